@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <variant>
 
 #include "battle/action_execution.h"
@@ -30,6 +31,7 @@
 #include "model/values/numeric.h"
 #include "platform/printf_format.h"
 #include "platform/rng.h"
+#include "rival/battle_advisor.h"
 #include "stats/primary_attributes.h"
 #include "stats/stat_calculator.h"
 #include "stats/stat_sheet.h"
@@ -403,37 +405,23 @@ double DrawPlanner::damage_worth(const StatSheet& stats, const std::string& sour
   return Numeric::product(stats.value(ATK), Numeric::ratio(Numeric::normalized(gain_total), current_total));
 }
 
-// The attack steps an action is counted with: its attacks, and of a luck or
-// chance step the branch with fewer attacks (the failure branch on a tie).
-ActionSteps DrawPlanner::attack_steps(const ActionSteps& steps) {
-  ActionSteps attacks;
-  for (const ActionStepPtr& step : steps) {
-    if (!step) continue;
-    if (step->kind == ActionStep::Kind::ATTACK) {
-      attacks.push_back(step);
-    } else if (step->kind == ActionStep::Kind::LUCKY || step->kind == ActionStep::Kind::CHANCE) {
-      const ActionSteps success = attack_steps(step->on_success), failure = attack_steps(step->on_failure);
-      const ActionSteps& taken = failure.size() <= success.size() ? failure : success;
-      attacks.insert(attacks.end(), taken.begin(), taken.end());
-    }
-  }
-  return attacks;
-}
-
 void DrawPlanner::prepare_samples() {
-  // Each weighted action's preview frame on the run itself, which a preview
-  // leaves as it was; draws come outside battle, so the frame has no target.
+  // Each weighted action's preview frame against the advisor's reference
+  // enemy; draws come outside battle, so the run is projected.
   samples_ready_ = true;
+  if (engine_.state.loadout.empty()) return;
+  const std::unique_ptr<GameEngine> projected = BattleAdvisor::preview(engine_);
+  if (!projected) return;
   for (Id id : engine_.state.loadout) {
     const auto* action = engine_.registry.find_as<ActionDefinition>(id);
     if (!action || action->category == ActionDefinition::Category::AUXILIARY) continue;
     const double weight = ActionMetrics::weight(engine_, *action);
     if (weight <= 0) continue;
-    const std::shared_ptr<ActionExecution> execution = ActionPreview::preview(engine_, id);
+    const std::shared_ptr<ActionExecution> execution = ActionPreview::preview(*projected, id);
     if (!execution || !execution->input) continue;
     execution->invocation = ActionInvocation::wheel();
     const ActionContext& input = *execution->input;
-    const ActionSteps steps = attack_steps(action->steps(input));
+    const ActionSteps steps = BattleAdvisor::attack_steps(action->steps(input));
     for (size_t index = 0; index < steps.size(); ++index) {
       const ActionStep& step = *steps[index];
       const auto* build = std::get_if<ActionStep::AttackBuild>(&step.formula);
@@ -443,7 +431,7 @@ void DrawPlanner::prepare_samples() {
           found != input.results->frames.end())
         frame = found->second.get();
       AttackRequest request = (*build)(*frame);
-      Query query = AttackResolver::attack_query(engine_, request, names::PLAYER, names::ENEMY, execution,
+      Query query = AttackResolver::attack_query(*projected, request, names::PLAYER, names::ENEMY, execution,
                                                  static_cast<int64_t>(index));
       Array types = {query.get(Id("damage_type"))};
       for (Id extra : request.extra_damage_types) types.push_back(extra.str());

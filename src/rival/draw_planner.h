@@ -16,8 +16,8 @@
 //   the first of equals wins; ranks of different length compare over the
 //   shorter prefix.
 // - Damage samples: the attack steps of each weighted loadout action, in
-//   loadout then step order, from its preview frame on the run itself (until
-//   the battle advisor's projection against its reference enemy stands).
+//   loadout then step order, from its preview frame on the battle advisor's
+//   projection against its reference enemy.
 #pragma once
 
 #include <array>
@@ -195,7 +195,6 @@ class DrawPlanner {
   double damage_worth(const StatSheet& stats, const std::string& source_uid,
                       const std::vector<ValueModifier>& terms, bool candidate);
   void prepare_samples();
-  static ActionSteps attack_steps(const ActionSteps& steps);
   double hit_damage(const StatSheet& stats, const Sample& sample, const Query& query, bool critical,
                     const std::string& removed_uid, const std::vector<ValueModifier>& extra) const;
   double attack_stat(const StatSheet& stats, Id target, double base, const std::vector<ValueModifier>& local,

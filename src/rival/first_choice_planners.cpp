@@ -34,13 +34,6 @@ Value FirstChoicePlanners::inventory(GameEngine& engine, const Value&) {
   return Dict();
 }
 
-Value FirstChoicePlanners::battle(GameEngine& engine) {
-  const GameState& state = engine.state;
-  if (!state.pending_battle.empty() && !state.pending_battle_confirmed) return GameCommand::make("confirm");
-  if (state.battle.is_active()) return GameCommand::make("spin");
-  return Dict();
-}
-
 Value FirstChoicePlanners::event_choice(GameEngine& engine, const Value& event, int64_t) {
   if (MerchantController::current(engine)) return GameCommand::make("leave");
   const Value& choices = part(event, "choices");

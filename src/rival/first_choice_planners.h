@@ -1,9 +1,8 @@
-// The rival's planners until the real ones land (the draw planner has): each
+// The rival's planners until the real ones land (the draw planner and the battle advisor have): each
 // takes the first thing it is offered, so the rival's run is a plain
-// deterministic walk. The four answers live here, one function per planner
+// deterministic walk. The three answers live here, one function per planner
 // the automatic player asks:
 // - inventory: claim every pending reward; nothing else;
-// - battle: confirm a queued battle, spin a running one;
 // - event choice: leave a merchant, else the first available choice, else leave;
 // - event entry: the first event entry offered.
 // Each answers a command record, or {} when it has nothing to do.
@@ -21,7 +20,6 @@ class GameEngine;
 class FirstChoicePlanners {
  public:
   static Value inventory(GameEngine& engine, const Value& view);
-  static Value battle(GameEngine& engine);
   static Value event_choice(GameEngine& engine, const Value& event, int64_t target);
   static Value event_entry(GameEngine& engine, const Value& entries, const Value& view);
 

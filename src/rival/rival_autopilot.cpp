@@ -1,6 +1,7 @@
 #include "rival/rival_autopilot.h"
 
 #include "engine/game_engine.h"
+#include "rival/battle_advisor.h"
 #include "rival/draw_planner.h"
 #include "rival/first_choice_planners.h"
 #include "rival/record_parts.h"
@@ -22,7 +23,7 @@ Value RivalAutopilot::next_command(GameEngine& engine, int64_t target) {
   if (flag(draw, "blocks_play")) return DrawPlanner::choose(engine, draw);
   if (filled(part(part(view, "battle"), "pending_rewards"))) return GameCommand::make("claim_battle");
   if (Value command = FirstChoicePlanners::inventory(engine, view); filled(command)) return command;
-  if (Value command = FirstChoicePlanners::battle(engine); filled(command)) return command;
+  if (Value command = BattleAdvisor::suggest(engine); filled(command)) return command;
   const Value& events = part(view, "events");
   if (filled(part(events, "current")))
     return FirstChoicePlanners::event_choice(engine, part(events, "current"), target);

@@ -1,0 +1,282 @@
+#include "rival/battle_advisor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/battle_state.h"
+#include "engine/game_engine.h"
+#include "fixtures/fixture_sure_hit.h"
+#include "model/definitions/action_definition.h"
+#include "model/definitions/content_definition.h"
+#include "model/records/action_step.h"
+#include "model/records/attack_request.h"
+#include "model/records/resource_request.h"
+#include "model/records/rule_effect.h"
+#include "model/values/stat_map.h"
+#include "platform/value.h"
+#include "platform/value_json.h"
+#include "session/game_command.h"
+#include "support/content_harness.h"
+
+namespace wf {
+namespace {
+
+using fixtures::ContentHarness;
+using fixtures::SureHitAction;
+
+struct Owned {
+  const char* id;
+  double damage;
+  int64_t hits = 1;
+  bool sure = true;
+  double mp = 0;
+  int64_t capacity = 1;
+};
+
+Value loadout(const std::vector<std::string>& ids) {
+  Array args;
+  for (const std::string& id : ids) args.push_back(id);
+  return GameCommand::make("loadout", {Value(std::move(args))});
+}
+
+void define(ContentHarness& h, const Owned& row) {
+  SureHitAction& action = h.action(Id(row.id), row.damage);
+  action.hits = row.hits;
+  action.sure = row.sure;
+  action.mp_cost = row.mp;
+  action.base_capacity = row.capacity;
+}
+
+// A support action that recovers amount hit points of the player (0: recovers nothing).
+void define_healer(ContentHarness& h, const char* id, double amount) {
+  SureHitAction& action = h.action(Id(id));
+  action.category = ActionDefinition::Category::DEFENSE;
+  if (amount > 0)
+    action.extra = [amount] {
+      return EffectList{RuleEffect::resource_change(ResourceRequest(amount, Id("hp")))};
+    };
+}
+
+void own(ContentHarness& h, const std::vector<Owned>& rows) {
+  for (const Owned& row : rows) h.fixture().own(Id(row.id));
+  h.engine().rebuild();
+}
+
+// The answer, checked to change nothing of the run and to come out the same twice.
+Value suggest(GameEngine& engine) {
+  Bytes before, after;
+  const int64_t generator = engine.rng.state();
+  engine.encode_checkpoint(before);
+  const Value first = BattleAdvisor::suggest(engine);
+  EXPECT_EQ(BattleAdvisor::suggest(engine), first);
+  engine.encode_checkpoint(after);
+  EXPECT_EQ(before, after);
+  EXPECT_EQ(engine.rng.state(), generator);
+  return first;
+}
+
+TEST(BattleAdvisor, TheFirstMomentOfABattleSetsTheBestWheel) {
+  struct Case {
+    const char* name;
+    StatMap enemy;
+    std::vector<Owned> owned;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      // A single hit against a damage ceiling is left off; two segments are not.
+      {"ceiling", {{"damage_cap_flat", 50}}, {{"t.single", 100}, {"t.double", 100, 2}}, {"t.double"}},
+      // Against an evasive enemy the sure hit comes first, and the evadable one still earns its place.
+      {"evasive",
+       {{"evade_chance", 0.5}},
+       {{"t.swing", 300, 1, false}, {"t.sure", 100}},
+       {"t.sure", "t.swing"}},
+      // Otherwise the higher dps leads and the sure hit falls below half of it.
+      {"steady", {}, {{"t.swing", 300, 1, false}, {"t.sure", 100}}, {"t.swing"}},
+      // Below half of the first attack's dps only the first attack without mana cost goes on.
+      {"dps share",
+       {},
+       {{"t.big", 400, 1, true, 10}, {"t.tiny", 50, 1, true, 5}, {"t.small", 100}},
+       {"t.big", "t.small"}},
+      // What would overflow the wheel is not slotted.
+      {"capacity", {}, {{"t.a", 200, 1, true, 0, 6}, {"t.b", 190, 1, true, 0, 6}}, {"t.a"}},
+      // Nothing worth slotting leaves the wheel as it is rather than empty.
+      {"nothing", {}, {{"t.none", 0}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ContentHarness h;
+    for (const auto& [stat, value] : c.enemy) h.enemy_stats.set(stat, value);
+    for (const Owned& row : c.owned) define(h, row);
+    GameEngine& engine = h.battle();
+    own(h, c.owned);
+    EXPECT_EQ(suggest(engine), c.expected.empty() ? GameCommand::make("spin") : loadout(c.expected));
+  }
+}
+
+TEST(BattleAdvisor, PassivesShareAFifthOfTheWheelLeftBesideTheBestAttack) {
+  struct Case {
+    const char* name;
+    int64_t attack_capacity;
+    std::vector<std::string> expected;
+  };
+  // Capacity 10: two points for passives, one once the attack takes nine.
+  const std::vector<Case> cases = {{"small attack", 1, {"p.one", "p.two", "t.hit"}},
+                                   {"wide attack", 9, {"p.one", "t.hit"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ContentHarness h;
+    const std::vector<Owned> owned = {{"p.one", 0},
+                                      {"p.two", 0},
+                                      {"p.three", 0},
+                                      {"p.deaf", 0},
+                                      {"t.hit", 200, 1, true, 0, c.attack_capacity}};
+    for (const Owned& row : owned) define(h, row);
+    for (const char* id : {"p.one", "p.two", "p.three", "p.deaf"}) {
+      SureHitAction& passive = h.action(Id(id));
+      passive.category = ActionDefinition::Category::AUXILIARY;
+      // A passive that listens to nothing does nothing on the wheel.
+      if (std::string(id) != "p.deaf") passive.listened_facts = {Id("attack_resolved")};
+    }
+    GameEngine& engine = h.battle();
+    own(h, owned);
+    EXPECT_EQ(suggest(engine), loadout(c.expected));
+  }
+}
+
+TEST(BattleAdvisor, AttackStepsTakeTheBranchWithFewerAttacks) {
+  const auto hit = [] { return ActionStep::attack([](const ActionContext&) { return AttackRequest(1.0); }); };
+  const auto chance = [](ActionSteps success, ActionSteps failure) {
+    return ActionStep::luck_check(
+        Id("k"), [](const ActionContext&) { return 50.0; }, std::move(success), std::move(failure));
+  };
+  const ActionStepPtr a = hit(), b = hit(), c = hit(), d = hit();
+  struct Case {
+    const char* name;
+    ActionSteps steps;
+    ActionSteps expected;
+  };
+  const std::vector<Case> cases = {
+      {"plain", {a, ActionStep::effects([](const ActionContext&) { return EffectList{}; }), b}, {a, b}},
+      {"fewer on success", {a, chance({b}, {c, d})}, {a, b}},
+      {"tie takes failure", {chance({b}, {c})}, {c}},
+      {"nested", {chance({chance({b, c}, {d})}, {a, b})}, {d}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(BattleAdvisor::attack_steps(c.steps), c.expected);
+  }
+}
+
+TEST(BattleAdvisor, AWheelWithTheSameActionsInAnotherOrderIsKept) {
+  ContentHarness h;
+  h.enemy_stats.set("evade_chance", 0.5);
+  define(h, {"t.swing", 300, 1, false});
+  define(h, {"t.sure", 100});
+  h.loadout = {Id("t.swing"), Id("t.sure")};
+  GameEngine& engine = h.battle();
+  EXPECT_EQ(suggest(engine), GameCommand::make("spin"));
+}
+
+TEST(BattleAdvisor, ARunningBattleIsConfirmedEscapedOrSpun) {
+  struct Case {
+    const char* name;
+    int64_t round;
+    int64_t last_damage;
+    int64_t revivals;
+    bool awaiting;
+    bool boss;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"duel waits", 40, -1, 0, true, false, "confirm"},
+      {"ten quiet rounds", 11, -1, 0, false, false, "escape"},
+      {"nine quiet rounds", 10, -1, 0, false, false, "spin"},
+      {"damage dealt lately", 11, 5, 0, false, false, "spin"},
+      {"round limit", 100, -1, 0, false, false, "spin"},
+      {"second revival", 2, 1, 2, false, false, "escape"},
+      {"boss", 50, -1, 0, false, true, "spin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ContentHarness h;
+    h.loadout = {ContentHarness::STRIKE};
+    GameEngine& engine = h.battle();
+    BattleState& battle = engine.state.battle;
+    battle.round_number = c.round;
+    battle.rival_last_damage_round = c.last_damage;
+    battle.player_revivals = c.revivals;
+    battle.rival_awaiting_start = c.awaiting;
+    battle.is_stage_boss = c.boss;
+    EXPECT_EQ(suggest(engine), GameCommand::make(c.expected));
+  }
+}
+
+TEST(BattleAdvisor, APendingBattleGetsItsWheelThenItsConfirmation) {
+  ContentHarness h;
+  define(h, {"t.hit", 200});
+  GameEngine& engine = h.start();
+  own(h, {{"t.hit", 200}});
+  engine.state.pending_battle = BattleAdvisor::REFERENCE_ENEMY;
+  const Value first = suggest(engine);
+  EXPECT_EQ(first, loadout({"t.hit"}));
+  h.command(first);
+  EXPECT_EQ(suggest(engine), GameCommand::make("confirm"));
+  engine.state.pending_battle_confirmed = true;
+  EXPECT_EQ(suggest(engine), Value(Dict()));
+}
+
+TEST(BattleAdvisor, OutsideBattleSupportThatHealsTooLittleIsDropped) {
+  struct Case {
+    const char* name;
+    double healed;  // of 1000 hit points
+    bool dropped;
+  };
+  const std::vector<Case> cases = {{"15 %", 150, true}, {"25 %", 250, false}, {"nothing", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ContentHarness h;
+    define_healer(h, "t.mend", c.healed);
+    h.loadout = {ContentHarness::STRIKE, Id("t.mend")};
+    GameEngine& engine = h.start();
+    const double hp = engine.state.player().hp;
+    EXPECT_EQ(suggest(engine), c.dropped ? loadout({ContentHarness::STRIKE.str()}) : Value(Dict()));
+    EXPECT_EQ(engine.state.player().hp, hp);
+  }
+}
+
+// The shipped actions on a wheel against the reference enemy: whatever the
+// advisor answers, the game takes, until the battle is decided.
+TEST(BattleAdvisorShipped, EveryAnswerIsALegalCommand) {
+  ContentHarness h;
+  GameEngine& engine = h.start();
+  int64_t held = 0;
+  for (const ContentDefinition* definition : engine.registry.by_kind(ContentDefinition::Kind::ACTION)) {
+    if (held == 30) break;
+    engine.state.instances.push_back(engine.state.make_numbered(definition->id, Id("player")));
+    ++held;
+  }
+  engine.rebuild();
+  engine.state.pending_battle = BattleAdvisor::REFERENCE_ENEMY;
+  std::shared_ptr<CommandTable> table = CommandTable::standard();
+  int answered = 0;
+  bool loadout_set = false;
+  for (int step = 0; step < 80; ++step) {
+    const Value command = suggest(engine);
+    if (!command.is_dict() || command.as_dict().empty()) break;
+    loadout_set = loadout_set || command.as_dict().at("op").as_string() == "loadout";
+    SCOPED_TRACE(step);
+    ASSERT_EQ(GameCommand::execute(engine, command, *table).error, Err::OK) << to_json_text(command);
+    while (engine.is_busy()) engine.pump(1 << 30);
+    ASSERT_FALSE(engine.is_failed()) << engine.error_message;
+    ++answered;
+    if (engine.state.battle.phase == BattleState::Phase::ENDED) break;
+  }
+  EXPECT_GT(answered, 2);
+  EXPECT_TRUE(loadout_set);
+}
+
+}  // namespace
+}  // namespace wf
