@@ -1,15 +1,12 @@
-// The rival's planners until the real ones land (the draw planner has): each
-// takes the first thing it is offered, so the rival's run is a plain
-// deterministic walk. The four answers live here, one function per planner
-// the automatic player asks:
+// The rival's planners until the real ones land (the draw planner and the
+// event policy have): each takes the first thing it is offered, so the rival's
+// run is a plain deterministic walk. One function per planner the automatic
+// player asks:
 // - inventory: claim every pending reward; nothing else;
-// - battle: confirm a queued battle, spin a running one;
-// - event choice: leave a merchant, else the first available choice, else leave;
-// - event entry: the first event entry offered.
+// - battle: confirm a queued battle, spin a running one.
 // Each answers a command record, or {} when it has nothing to do.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "platform/value.h"
@@ -22,8 +19,6 @@ class FirstChoicePlanners {
  public:
   static Value inventory(GameEngine& engine, const Value& view);
   static Value battle(GameEngine& engine);
-  static Value event_choice(GameEngine& engine, const Value& event, int64_t target);
-  static Value event_entry(GameEngine& engine, const Value& entries, const Value& view);
 
   // The uid of the first owned talent that takes a slot and may be removed;
   // empty when none may.
