@@ -191,8 +191,8 @@ Value EventPolicy::entry(GameEngine& engine, const Value& entries, const Value& 
     const Value& kind = part(slot, "kind");
     const Value& uid = part(slot, "uid");
     const Value& id = part(slot, "id");
-    if (!kind.is_string() || kind.as_string() != "event" || !uid.is_string() || !id.is_string()) continue;
-    const ContentDefinition* definition = engine.registry.find(id.as_id());
+    if (!kind.is_string() || kind.as_string() != "event" || !uid.is_string()) continue;
+    const ContentDefinition* definition = id.is_string() ? engine.registry.find(id.as_id()) : nullptr;
     if (const auto* merchant = dynamic_cast<const MerchantEventDefinition*>(definition)) {
       const Id seller = merchant->merchant_id;
       if (seller == APOTHECARY && potion_seeker(engine) && can_afford_visit(engine, seller, true))
