@@ -3,6 +3,7 @@
 #include "engine/game_engine.h"
 #include "rival/battle_advisor.h"
 #include "rival/draw_planner.h"
+#include "rival/event_policy.h"
 #include "rival/first_choice_planners.h"
 #include "rival/record_parts.h"
 #include "run/run_controller.h"
@@ -26,11 +27,11 @@ Value RivalAutopilot::next_command(GameEngine& engine, int64_t target) {
   if (Value command = BattleAdvisor::suggest(engine); filled(command)) return command;
   const Value& events = part(view, "events");
   if (filled(part(events, "current")))
-    return FirstChoicePlanners::event_choice(engine, part(events, "current"), target);
+    return EventPolicy::choice(engine, part(events, "current"), target);
   const Value& chances = part(draw, "chances");
   if (chances.is_int() && chances.as_int() > 0 && !flag(draw, "suspended")) return GameCommand::make("draw");
   if (engine.state.completed_steps >= target) return Dict();
-  if (Value command = FirstChoicePlanners::event_entry(engine, part(events, "entries"), view);
+  if (Value command = EventPolicy::entry(engine, part(events, "entries"), view);
       filled(command))
     return command;
   const Value& journey = part(view, "journey");
