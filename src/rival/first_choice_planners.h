@@ -1,7 +1,8 @@
 // The rival's planner until the real one lands (the draw planner, the battle
 // advisor and the event policy have): the inventory takes the first thing it
-// is offered, claiming every pending reward and nothing else. It answers a
-// command record, or {} when it has nothing to do.
+// is offered, claiming every pending reward that fits and leaving the rest,
+// and nothing else. It answers a command record, or {} when it has nothing
+// to do.
 #pragma once
 
 #include <string>
