@@ -3,10 +3,12 @@
 places the screens put their buttons, a screenshot after every step, and the
 player's files (autosave, slot save, replays) as the proof that each step took.
 
-    window_run.py GAME_BINARY FINISHED_REPLAY_TOOL OUTPUT_DIRECTORY
+    window_run.py GAME_BINARY FINISHED_REPLAY_TOOL RIVAL_CLASH_TOOL OUTPUT_DIRECTORY
 
 The replays screen lists only runs that ended, and no run ends in a few clicks,
-so the tool first leaves one finished run's recording in the player's data.
+so the first tool leaves one finished run's recording in the player's data.
+Then, in a second window with data of its own, a rival traveller's run left at
+its first clash by the second tool is continued through the clash and its duel.
 
 Exits 77 (skipped) when the X tools are missing, 1 on the first step that does
 not reach its expected state (its screenshot shows where it stood).
@@ -52,6 +54,7 @@ CENTRE = (800, 450)
 OPENING_DRAW_CARD = (495, 450)  # inside the first card of a draw of two or three
 PANEL_BACKGROUND = (1500, 860)
 WHEEL_RIM = (614, 280)  # the wheel's black rim under its pointer, page background outside battle
+DUEL_WHEEL_RIM = (599, 280)  # the same in a duel, where the rival's wheel stands beside the player's
 BARS = (16, 190, 332, 266)  # left, top, right, bottom of the character panel's HP and MP bars
 
 
@@ -60,11 +63,11 @@ class Failed(Exception):
 
 
 class Window:
-    def __init__(self, game, replay_tool, out):
+    def __init__(self, game, setup_tool, out, shots=0):
         self.out = out
         self.data = tempfile.mkdtemp(prefix="wf_window_run_")
-        self.shots = 0
-        subprocess.run([replay_tool, os.path.join(self.data, "wayfarer")], check=True, timeout=300)
+        self.shots = shots
+        subprocess.run([setup_tool, os.path.join(self.data, "wayfarer")], check=True, timeout=300)
         read, write = os.pipe()
         self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
                                       "-nolisten", "tcp"], pass_fds=[write], stderr=subprocess.DEVNULL)
@@ -77,7 +80,8 @@ class Window:
                                      stderr=subprocess.STDOUT)
         self.window = self.xdotool("search", "--sync", "--name", "Wayfarer").split()[0]
         self.settle()
-        print(f"figure: resident memory at start {self.memory('VmRSS')} MB", flush=True)
+        if shots == 0:
+            print(f"figure: resident memory at start {self.memory('VmRSS')} MB", flush=True)
 
     def memory(self, field):
         """VmRSS (now) or VmHWM (the peak) of the game, in MB."""
@@ -229,7 +233,8 @@ def bars(window):
 
 
 def in_battle(window):
-    return sum(pixel(window.frame(), *WHEEL_RIM)) < 3 * 80
+    frame = window.frame()
+    return any(sum(pixel(frame, *rim)) < 3 * 80 for rim in (WHEEL_RIM, DUEL_WHEEL_RIM))
 
 
 def win_by_spins(window):
@@ -362,31 +367,62 @@ def play(window):
     print(f"figure: peak resident memory {window.memory('VmHWM')} MB", flush=True)
 
 
+def play_clash(window):
+    """A rival traveller's run at its first clash: the story, the duel set up
+    with both wheels, who goes first, and the duel spun to its end (won or lost:
+    the rival may be the stronger)."""
+    forward = EVENT_SLOT[4]
+    step(window, "clash_continued", lambda: (window.click(CONTINUE, 2.0), window.dismiss_notices()))
+    step(window, "clash_story", lambda: pressed_on(window, forward, "继续 on the clash's first page"))
+    def duel_shown():
+        if not in_battle(window):
+            raise Failed("the clash's 继续 did not set up the duel")
+    step(window, "rival_duel", lambda: (window.click(forward, 1.0), window.dismiss_notices()), duel_shown)
+    # 开始战斗 rolls who goes first on a wheel of its own, which covers the duel's until it closes.
+    step(window, "rival_initiative", lambda: window.click(SPIN, 0.5))
+    def to_its_end():
+        end = time.time() + 15
+        while not in_battle(window):
+            if time.time() > end:
+                raise Failed("the initiative's wheel did not give the duel back")
+            window.settle(0.5)
+        win_by_spins(window)
+        if not window.result_open():  # a lost duel ends the run: its result stays
+            window.dismiss_notices()
+    def over():
+        if in_battle(window):
+            raise Failed("the duel did not end")
+    step(window, "rival_duel_over", to_its_end, over)
+
+
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 5:
         print(__doc__)
         return 2
     for tool in ("Xvfb", "xdotool", "xwd"):
         if shutil.which(tool) is None:
             print(f"skipped: {tool} is not installed")
             return SKIPPED
-    game, replay_tool, out = (os.path.abspath(path) for path in sys.argv[1:4])
+    game, replay_tool, clash_tool, out = (os.path.abspath(path) for path in sys.argv[1:5])
     os.makedirs(out, exist_ok=True)
     for old in glob.glob(os.path.join(out, "*.png")):
         os.remove(old)
-    window = None
-    try:
-        window = Window(game, replay_tool, out)
-        play(window)
-    except (Failed, subprocess.SubprocessError) as failure:
-        print(f"failed: {failure}", flush=True)
-        return 1
-    finally:
-        status = window.close() if window else 0
-    # Closed while a run is on: it must tear down cleanly, not abort.
-    if status != 0:
-        print(f"failed: the game ended with status {status} when it was closed", flush=True)
-        return 1
+    shots = 0
+    for tool, run in ((replay_tool, play), (clash_tool, play_clash)):
+        window = None
+        try:
+            window = Window(game, tool, out, shots)
+            run(window)
+        except (Failed, subprocess.SubprocessError) as failure:
+            print(f"failed: {failure}", flush=True)
+            return 1
+        finally:
+            status = window.close() if window else 0
+            shots = window.shots if window else shots
+        # Closed while a run is on: it must tear down cleanly, not abort.
+        if status != 0:
+            print(f"failed: the game ended with status {status} when it was closed", flush=True)
+            return 1
     print(f"played in a real window; screenshots in {out}")
     return 0
 
