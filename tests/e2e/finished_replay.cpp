@@ -10,9 +10,8 @@
 #include <string>
 #include <system_error>
 
-#include "content/content_catalog.h"
+#include "fixtures/shipped_catalog.h"
 #include "model/definitions/content_registry.h"
-#include "model/definitions/definition_table.h"
 #include "support/random_play.h"
 
 int main(int argc, char** argv) {
@@ -22,13 +21,7 @@ int main(int argc, char** argv) {
   }
   namespace fs = std::filesystem;
   const fs::path data = argv[1];
-  wf::DefinitionTable table;
-  wf::register_content(table);
-  wf::ContentRegistry registry;
-  for (const std::string& message : registry.load_manifest("content/catalog.json", table)) {
-    std::fprintf(stderr, "%s\n", message.c_str());
-    return 1;
-  }
+  const wf::ContentRegistry& registry = wf::fixtures::shipped_catalog();
   const fs::path scratch = data / "finished-runs";
   wf::RandomPlay play(registry, scratch.string(),
                       {.max_commands = 3000, .bad_one_in = 1000000, .keep_files = true});

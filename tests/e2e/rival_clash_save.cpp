@@ -11,11 +11,10 @@
 #include <string>
 #include <system_error>
 
-#include "content/content_catalog.h"
 #include "engine/game_engine.h"
 #include "fixtures/run_walker.h"
+#include "fixtures/shipped_catalog.h"
 #include "model/definitions/content_registry.h"
-#include "model/definitions/definition_table.h"
 #include "model/definitions/enemy_definition.h"
 #include "run/event_instance.h"
 #include "run/event_offers.h"
@@ -80,13 +79,7 @@ int main(int argc, char** argv) {
   }
   namespace fs = std::filesystem;
   const fs::path data = argv[1];
-  wf::DefinitionTable table;
-  wf::register_content(table);
-  wf::ContentRegistry registry;
-  for (const std::string& message : registry.load_manifest("content/catalog.json", table)) {
-    std::fprintf(stderr, "%s\n", message.c_str());
-    return 1;
-  }
+  const wf::ContentRegistry& registry = wf::fixtures::shipped_catalog();
   for (int64_t seed = 1; seed <= 20; ++seed) {
     std::error_code ignored;
     fs::remove_all(data / "saves", ignored);
