@@ -36,7 +36,7 @@ namespace wf {
 namespace {
 
 constexpr int64_t SEED = 23;
-constexpr size_t LATE_RUN_COMMANDS = 3000;
+constexpr size_t LATE_RUN_COMMANDS = 5000;  // a late run's, with the window full
 constexpr int64_t IDLE_BUDGET_USEC = 1000;
 
 const ContentRegistry& pair_content() {
