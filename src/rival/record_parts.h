@@ -2,14 +2,13 @@
 // a missing key, or a part of another type, reads as absent.
 #pragma once
 
+#include "platform/record.h"
 #include "platform/value.h"
 
 namespace wf::record_parts {
 
 inline const Value& part(const Value& value, const char* key) {
-  static const Value NONE;
-  const Value* found = value.is_dict() ? value.as_dict().find(key) : nullptr;
-  return found ? *found : NONE;
+  return entry_or_null(value, key);
 }
 
 inline bool flag(const Value& value, const char* key) {

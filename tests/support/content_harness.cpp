@@ -142,6 +142,15 @@ void ContentHarness::run(const EffectList& effects) {
   pump_to_idle(fixture_);
 }
 
+std::vector<Id> ContentHarness::fillers(Id tag, size_t count, const std::string& prefix, size_t first) {
+  std::vector<Id> ids;
+  for (size_t i = first; i < first + count; ++i) {
+    ids.emplace_back(prefix + "." + std::to_string(i));
+    fixture_.scripted(ids.back()).tags = {tag};
+  }
+  return ids;
+}
+
 void ContentHarness::acquire(Id definition, Id owner) {
   EffectRef acquisition = RuleEffect::acquire(definition);
   acquisition->actor_id = owner;

@@ -73,6 +73,9 @@ class ContentHarness {
   EngineFixture& fixture() { return fixture_; }
   // An action of the test's own, which the player or the enemy may use.
   SureHitAction& action(Id id, double damage = 0);
+  // Plain talents of the tag, which only raise its count: ids prefix.first,
+  // prefix.first+1, ... in order, not yet held.
+  std::vector<Id> fillers(Id tag, size_t count, const std::string& prefix, size_t first = 0);
 
   // A battle against the enemy, begun by the "battle" command: READY, the player to spin.
   GameEngine& battle(Id enemy = FOE, int64_t seed = 1);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/id.h"
+#include "platform/record.h"
 #include "platform/value.h"
 
 namespace wf::fields {
@@ -25,8 +26,7 @@ inline const Value& part(const Dict& record, const char* key) {
   return at(record, key);
 }
 inline const Value& part(const Value& record, const char* key) {
-  static const Value NIL;
-  return record.is_dict() ? at(record.as_dict(), key) : NIL;
+  return entry_or_null(record, key);
 }
 const Value& part(Value&& record, const char* key) = delete;
 const Value& part(Dict&& record, const char* key) = delete;

@@ -50,11 +50,7 @@ struct Bleeder {
       if (stat != Id("hp") && stat != Id("mp")) (owner == PLAYER ? h.player_stats : h.enemy_stats).set(stat, value);
     std::vector<Id> held;
     for (const Fillers& group : fillers)
-      for (size_t i = 0; i < group.count; ++i) {
-        const Id id("test.filler." + group.tag.str() + "." + std::to_string(i));
-        h.fixture().scripted(id).tags = {group.tag};
-        held.push_back(id);
-      }
+      for (Id id : h.fillers(group.tag, group.count, "test.filler." + group.tag.str())) held.push_back(id);
     if (in_battle) {
       h.battle();
     } else {

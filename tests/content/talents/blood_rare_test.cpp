@@ -44,12 +44,7 @@ constexpr content::ActionRow SPELL_ROW{
 struct Holder {
   explicit Holder(std::vector<Id> talents, StatMap stats = {}, int blood = 0) {
     h.fixture().content.add(DefinitionTable::make_row<content::RowAction>(SPELL_ROW, nullptr));
-    std::vector<Id> held;
-    for (int i = 0; i < blood; ++i) {
-      const Id id(BLOOD_FILLER.str() + "." + std::to_string(i));
-      h.fixture().scripted(id).tags = {Id("blood")};
-      held.push_back(id);
-    }
+    const std::vector<Id> held = h.fillers(Id("blood"), size_t(blood), BLOOD_FILLER.str());
     h.player_stats.set("talent_slots", 99);
     for (const auto& [stat, value] : stats) h.player_stats.set(stat, value);
     h.battle();

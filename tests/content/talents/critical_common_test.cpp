@@ -42,13 +42,12 @@ struct Critic {
     h.player_stats.set("talent_slots", 99);
     for (const auto& [stat, value] : stats)
       (owner == PLAYER ? h.player_stats : h.enemy_stats).set(stat, value);
-    int made = 0;
-    for (const Fillers& group : fillers)
-      for (int i = 0; i < group.count; ++i) {
-        const Id id("test.filler." + std::to_string(made++));
-        h.fixture().scripted(id).tags = {group.tag};
-        talents.insert(talents.begin(), id);
-      }
+    size_t made = 0;
+    for (const Fillers& group : fillers) {
+      const std::vector<Id> ids = h.fillers(group.tag, size_t(group.count), "test.filler", made);
+      talents.insert(talents.begin(), ids.rbegin(), ids.rend());
+      made += ids.size();
+    }
     if (prepare) prepare(h);
     h.battle();
     for (Id talent : talents) h.acquire(talent, owner);

@@ -40,13 +40,12 @@ struct Idler {
     h.player_stats.set("talent_slots", 99);
     if (prepare) prepare(h);
     for (const auto& [stat, value] : stats) h.player_stats.set(stat, value);
-    int n = 0;
-    for (const auto& [tag, count] : fillers)
-      for (int i = 0; i < count; ++i) {
-        const Id id("test.filler." + std::to_string(n++));
-        h.fixture().scripted(id).tags = {Id(tag)};
-        talents.push_back(id);
-      }
+    size_t n = 0;
+    for (const auto& [tag, count] : fillers) {
+      const std::vector<Id> ids = h.fillers(Id(tag), size_t(count), "test.filler", n);
+      talents.insert(talents.end(), ids.begin(), ids.end());
+      n += ids.size();
+    }
     h.battle();
     for (Id talent : talents) h.acquire(talent);
     set(100, 0);

@@ -53,11 +53,7 @@ struct Dodger {
     for (const auto& [stat, value] : BASE) h.player_stats.set(stat, value);
     std::vector<Id> held;
     for (const Fillers& group : fillers)
-      for (int i = 0; i < group.count; ++i) {
-        const Id id("test.filler." + group.tag.str() + "." + std::to_string(i));
-        h.fixture().scripted(id).tags = {group.tag};
-        held.push_back(id);
-      }
+      for (Id id : h.fillers(group.tag, size_t(group.count), "test.filler." + group.tag.str())) held.push_back(id);
     if (prepare) prepare(h);
     if (in_battle) {
       h.battle();

@@ -45,12 +45,7 @@ struct Holder {
                   std::vector<Id> enemy_actions = {ContentHarness::WAIT}) {
     h.enemy_actions = std::move(enemy_actions);
     h.fixture().content.add(DefinitionTable::make_row<content::RowAction>(SPELL_ROW, nullptr));
-    std::vector<Id> held;
-    for (int i = 0; i < evasion; ++i) {
-      const Id id(EVASION_FILLER.str() + "." + std::to_string(i));
-      h.fixture().scripted(id).tags = {Id("evasion")};
-      held.push_back(id);
-    }
+    const std::vector<Id> held = h.fillers(Id("evasion"), size_t(evasion), EVASION_FILLER.str());
     h.player_stats.set("talent_slots", 99);
     for (const auto& [stat, value] : stats) h.player_stats.set(stat, value);
     h.battle();

@@ -41,12 +41,7 @@ struct Holder {
   explicit Holder(std::vector<Id> talents, StatMap stats = {}, int guards = 0, Pins pins = {},
                   const std::function<void(fixtures::EngineFixture&)>& prepare = nullptr) {
     if (prepare) prepare(h.fixture());
-    std::vector<Id> held;
-    for (int i = 0; i < guards; ++i) {
-      const Id id(GUARD_FILLER.str() + "." + std::to_string(i));
-      h.fixture().scripted(id).tags = {Id("guard")};
-      held.push_back(id);
-    }
+    const std::vector<Id> held = h.fillers(Id("guard"), size_t(guards), GUARD_FILLER.str());
     const auto pinned = [this](const char* id, const StatMap& values) {
       h.fixture().scripted(Id(id)).on_modifiers = [values](const ModifierContext&) {
         std::vector<ValueModifier> out;

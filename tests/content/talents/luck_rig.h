@@ -25,11 +25,7 @@ struct LuckHolder {
     h.player_stats.set("talent_slots", 99);
     h.enemy_actions = std::move(enemy_actions);
     for (const auto& [stat, value] : stats) h.player_stats.set(stat, value);
-    for (size_t i = 0; i < fillers; ++i) {
-      const Id id("test.filler." + std::to_string(i));
-      h.fixture().scripted(id).tags = {Id("luck")};
-      talents.push_back(id);
-    }
+    for (Id id : h.fillers(Id("luck"), fillers, "test.filler")) talents.push_back(id);
     if (in_battle)
       h.battle();
     else

@@ -45,11 +45,7 @@ struct Holder {
     h.player_stats.set("talent_slots", 99);
     h.player_stats.set("inventory_slots", 10);
     for (const auto& [stat, value] : stats) h.player_stats.set(stat, value);
-    for (size_t i = 0; i < fillers; ++i) {
-      const Id id("test.filler." + std::to_string(i));
-      h.fixture().scripted(id).tags = {LUCK_TAG};
-      talents.push_back(id);
-    }
+    for (Id id : h.fillers(LUCK_TAG, fillers, "test.filler")) talents.push_back(id);
     for (size_t i = 0; i < spares; ++i) h.fixture().scripted(spare(i)).tags = {LUCK_TAG};
     begin(h);
     for (Id talent : talents) gain(talent);

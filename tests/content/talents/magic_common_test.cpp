@@ -56,11 +56,7 @@ struct Mage {
     for (const auto& [stat, value] : BASE) h.player_stats.set(stat, value);
     std::vector<Id> held;
     for (const Fillers& group : fillers)
-      for (size_t i = 0; i < group.count; ++i) {
-        const Id id("test.filler." + group.tag.str() + "." + std::to_string(i));
-        h.fixture().scripted(id).tags = {group.tag};
-        held.push_back(id);
-      }
+      for (Id id : h.fillers(group.tag, group.count, "test.filler." + group.tag.str())) held.push_back(id);
     SureHitAction& spell = h.action(SPELL, 100);
     spell.category = ActionDefinition::Category::MAGIC;
     spell.hits = 2;
