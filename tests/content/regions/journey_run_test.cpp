@@ -11,21 +11,18 @@
 #include <vector>
 
 #include "content/content_catalog.h"
-#include "content/kit/names.h"
 #include "engine/game_engine.h"
 #include "engine/world_capture.h"
 #include "fixtures/content_fixture.h"
 #include "fixtures/fixture_texts.h"
-#include "fixtures/run_walker.h"
+#include "fixtures/journey_walker.h"
 #include "fixtures/shipped_catalog.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/definition_table.h"
-#include "model/definitions/enemy_definition.h"
 #include "platform/resource_root.h"
 #include "presentation/audio_catalog.h"
 #include "run/event_instance.h"
-#include "run/event_offers.h"
 #include "run/run_controller.h"
 #include "session/game_command.h"
 #include "session/player_progress.h"
@@ -40,77 +37,6 @@ namespace {
 using content_ids::TRAVELER;
 using fixtures::shipped_catalog;
 using fixtures::sturdy_shipped_catalog;
-
-const Id RETRACE("event.travel.return");
-
-// How soon a walker takes an offered entry: a merchant (left at once) first,
-// then the fights, the roadside events (whose hp losses add up), the special
-// fights, and the retrace (which walks the route back) last.
-int entry_rank(Id event) {
-  const std::string& id = event.str();
-  if (id == "event.roadside_merchant" || id == "event.apothecary" || id == "event.scrollwright" ||
-      id == "event.mysterious_merchant")
-    return 0;
-  if (event == RETRACE) return 4;
-  if (id.starts_with("event.special.")) return 3;
-  return id.starts_with("event.roadside.") ? 2 : 1;
-}
-
-std::string best_entry(const GameEngine& engine) {
-  std::string best;
-  int best_rank = 5;
-  for (const std::string& uid : engine.state.events.slots) {
-    if (uid.empty() || uid == EventState::BOSS_ENTRY) continue;
-    const std::shared_ptr<EventInstance> instance = engine.state.events.find(uid);
-    if (!instance || !EventOffers::can_open(engine, *instance)) continue;
-    if (const int rank = entry_rank(instance->definition_id); rank < best_rank) {
-      best = uid;
-      best_rank = rank;
-    }
-  }
-  return best;
-}
-
-bool above_weight(const GameEngine& engine, Id enemy) {
-  const auto* foe = engine.registry.find_as<EnemyDefinition>(enemy);
-  return foe && foe->rank != EnemyDefinition::Rank::WEAK;
-}
-
-bool hurt(const GameEngine& engine) {
-  const ActorState& player = engine.state.player();
-  return player.hp < 0.4 * player.stats.value(Id("hp_max"));
-}
-
-const Id HEALING_POTIONS[] = {"P005", "P004", "P003", "P002", "P001"};
-
-// An owned potion that restores hp, the strongest first; empty when none.
-std::string healing_potion(const GameEngine& engine) {
-  for (Id potion : HEALING_POTIONS)
-    for (const InstanceRef& instance : engine.state.instances)
-      if (instance->definition_id == potion && instance->location == ContentInstance::Location::OWNED)
-        return instance->uid;
-  return "";
-}
-
-// The run walker that leaves merchants at once and takes entries by rank;
-// a cautious one flees fights above its weight, and any when hurt, and
-// drinks its potions between fights and events.
-struct Policy : fixtures::RunWalker {
-  bool cautious = false;
-
- protected:
-  Value urgent(GameEngine& engine) override {
-    const GameState& state = engine.state;
-    if (cautious && hurt(engine) && !healing_potion(engine).empty() && state.events.active_uid.empty() &&
-        !state.battle.is_active())
-      return GameCommand::make("use", {healing_potion(engine), ""});
-    return Value();
-  }
-  bool flees(const GameEngine& engine) override {
-    return cautious && (hurt(engine) || above_weight(engine, engine.state.actor(names::ENEMY).definition_id));
-  }
-  std::string entry_to_take(const GameEngine& engine) override { return best_entry(engine); }
-};
 
 // One story or event the journey opened, where it stood.
 struct Opened {
@@ -181,7 +107,7 @@ struct Walk {
   std::vector<Id> regions;
   std::vector<Opened> opened;
   std::string last_uid;
-  Policy policy;
+  fixtures::JourneyWalker policy;
   int64_t spins = 0;
   static constexpr int64_t MAX_SPINS = 40;
 };
