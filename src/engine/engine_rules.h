@@ -1,5 +1,5 @@
-// The tables that make an engine's behaviour: the effect dispatch, the settle
-// chain and the seams to subsystems not built yet. A default-made set holds
+// The tables that make an engine's behaviour: the effect dispatch and the
+// settle chain. A default-made set holds
 // what the engine does itself; standard() adds every subsystem built so far and
 // is the one place where a new subsystem registers its handlers and steps.
 // Engines share one set; tests make their own to put fakes in.
@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "engine/effect_dispatch.h"
-#include "engine/engine_seams.h"
 #include "engine/settle_chain.h"
 
 namespace wf {
@@ -35,7 +34,6 @@ struct EngineRules {
 
   EffectDispatch dispatch;
   SettleChain settle_chain;
-  EngineSeams seams;
   int64_t max_cycle_tasks = MAX_CYCLE_TASKS;  // lowered by tests that run into it
   size_t max_chain_length = MAX_CHAIN_LENGTH;
 

@@ -9,6 +9,7 @@
 #include "battle/battle_controller.h"
 #include "battle/battle_start.h"
 #include "battle/life_rules.h"
+#include "battle/loadout_check.h"
 #include "battle/loadout_planner.h"
 #include "battle/reward_summary.h"
 #include "battle/status_rules.h"
@@ -100,7 +101,7 @@ GameEngine::GameEngine(const ContentRegistry& registry_, int64_t seed,
                        std::shared_ptr<const EngineRules> rules)
     : registry(registry_),
       rng(seed),
-      loadout_check(EngineSeams::empty_loadout_check()),
+      loadout_check(LoadoutCheck().to_record()),
       rules_(std::move(rules)),
       clock_(&SteadyClock::instance()) {
   WF_CHECK(rules_ != nullptr, "An engine needs its rules");
