@@ -87,17 +87,14 @@ DrawPlanner::Distance DrawPlanner::distance_of(const Tracked& tracked, const Bui
           missing.begin(), missing.end(),
           [&](const ContentDefinition* m) { return m && contains(m->tags, requirement.key) && also(*m); }));
     };
+    const int64_t held = static_cast<int64_t>(requirement.current(measures));
     if (requirement.kind == Requirement::TAG_COUNT) {
-      const int64_t short_by = wanted(requirement) - build.tag_counts.get(requirement.key) -
-                               missing_with([](const ContentDefinition&) { return true; });
+      const int64_t short_by = wanted(requirement) - held - missing_with([](const ContentDefinition&) { return true; });
       other += std::max<int64_t>(0, short_by);
     } else if (requirement.kind == Requirement::TAG_QUALITY_COUNT) {
-      int64_t held = 0;
-      bool rare_only = true;
-      for (ContentDefinition::Quality quality : requirement.qualities) {
-        held += build.tag_quality_count(requirement.key, quality);
-        rare_only = rare_only && quality >= ContentDefinition::Quality::UR;
-      }
+      const bool rare_only =
+          std::all_of(requirement.qualities.begin(), requirement.qualities.end(),
+                      [](ContentDefinition::Quality quality) { return quality >= ContentDefinition::Quality::UR; });
       const int64_t short_by = wanted(requirement) - held - missing_with([&](const ContentDefinition& m) {
                                  return std::find(requirement.qualities.begin(), requirement.qualities.end(),
                                                   m.quality) != requirement.qualities.end();
