@@ -30,6 +30,7 @@
 #include "model/records/rule_adjustment.h"
 #include "model/records/rule_effect.h"
 #include "model/values/numeric.h"
+#include "platform/contains.h"
 #include "rival/record_parts.h"
 #include "session/game_command.h"
 #include "stats/enemy_preview.h"
@@ -50,10 +51,6 @@ using AdjustmentKind = RuleAdjustment::Kind;
 const Id DAMAGE("damage"), ABSOLUTE_BONUS("absolute_damage_bonus"), HP("hp"), HP_MAX("hp_max"),
     CAP_FLAT("damage_cap_flat"), CAP_RATIO("damage_cap_ratio"), CAPACITY("roulette_capacity");
 constexpr double INF = std::numeric_limits<double>::infinity();
-
-bool contains(const std::vector<Id>& ids, Id id) {
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
 
 std::vector<Id> without(std::vector<Id> ids, Id id) {
   std::erase(ids, id);

@@ -29,6 +29,7 @@
 #include "model/values/action_invocation.h"
 #include "model/values/calculation_rules.h"
 #include "model/values/numeric.h"
+#include "platform/contains.h"
 #include "platform/printf_format.h"
 #include "platform/rng.h"
 #include "rival/battle_advisor.h"
@@ -60,10 +61,6 @@ const Id CURSE("curse");
 // Gains up to these are noise, not value.
 constexpr double HP_GAIN_FLOOR = 300.0;
 constexpr double GAIN_FLOOR = 10.0;
-
-bool contains(const std::vector<Id>& ids, Id id) {
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
 
 bool has_tag(const ContentDefinition& definition, Id tag) {
   return contains(definition.tags, tag);

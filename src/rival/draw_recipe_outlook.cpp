@@ -9,6 +9,7 @@
 #include "model/records/build_snapshot.h"
 #include "model/records/recipe_requirement.h"
 #include "model/values/numeric.h"
+#include "platform/contains.h"
 #include "rival/draw_planner.h"
 
 namespace wf {
@@ -20,10 +21,6 @@ using Requirement = RecipeRequirement::Kind;
 const Id NEVER_TRACKED[] = {Id("T263"), Id("T348")};
 constexpr size_t LARGE_RECIPE = 5;
 constexpr int64_t MOST_MISSING = 2;
-
-bool contains(const std::vector<Id>& ids, Id id) {
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
 
 void add_once(std::vector<Id>& ids, Id id) {
   if (!contains(ids, id)) ids.push_back(id);

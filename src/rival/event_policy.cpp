@@ -18,6 +18,7 @@
 #include "model/definitions/scroll_definition.h"
 #include "model/records/build_snapshot.h"
 #include "model/values/numeric.h"
+#include "platform/contains.h"
 #include "rival/record_parts.h"
 #include "run/event_controller.h"
 #include "run/merchant_controller.h"
@@ -39,7 +40,6 @@ const Id FLEE("flee");
 const Id SUPPLIES("supplies");
 const Id STRENGTH("strength");
 
-bool contains(const std::vector<Id>& ids, Id id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
 // FNV-1a over the little-endian bytes of each word: fixed on every platform.
 uint32_t fnv1a(std::initializer_list<uint64_t> words) {
