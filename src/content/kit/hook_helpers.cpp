@@ -140,6 +140,14 @@ std::vector<OwnedAction> owned_actions(const RuleContext& context, Id actor) {
   return out;
 }
 
+EffectList cut_owned_cooldowns(const RuleContext& context, int64_t spins, Id category) {
+  EffectList effects;
+  for (const OwnedAction& action : owned_actions(context, context.actor_id))
+    if ((category.empty() || action.category == category) && action.cooldown > 0)
+      effects.push_back(RuleEffect::change_cooldown(action.id, -spins, context.actor_id));
+  return effects;
+}
+
 double entry_real(const RuleContext& context, Id actor, Name key) {
   const Value* entry = context.actors->find(actor);
   const Value* value = entry && entry->is_dict() ? entry->as_dict().find(key.id()) : nullptr;

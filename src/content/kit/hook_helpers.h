@@ -215,6 +215,9 @@ struct OwnedAction {
 // actions, another's from its entry in the context; entries without an id
 // are left out.
 std::vector<OwnedAction> owned_actions(const RuleContext& context, Id actor);
+// One change of the owner's own cooldowns, by spins, for each of its owned
+// actions still cooling down (of the category, when one is given), in order.
+EffectList cut_owned_cooldowns(const RuleContext& context, int64_t spins, Id category = Id());
 // A number of the actor's entry in the context ("hp", "mp"): 0 without one.
 double entry_real(const RuleContext& context, Id actor, Name key);
 

@@ -35,6 +35,7 @@ using Quality = TalentRow::Quality;
 constexpr Name MP = "mp";
 constexpr Name TAG = "tag";
 constexpr Name EVASION_SEARCH = "evasion_search";
+const Id DEFENSE("defense");  // the action category
 constexpr Name STAGES = "stages";
 constexpr Name STEPS = "steps";
 constexpr double SIX_STEPS = 6;
@@ -67,16 +68,6 @@ EffectList grow_from(const TalentRow& row, size_t first, size_t count, const Rul
                       factor);
 }
 
-// One change of the owner's cooldown for each defense action of its loadout
-// that is cooling down, in loadout order.
-EffectList cool_defense_actions(int64_t spins, const RuleContext& c) {
-  static const Id DEFENSE("defense");
-  EffectList effects;
-  for (const OwnedAction& action : owned_actions(c, c.actor_id))
-    if (action.category == DEFENSE && action.cooldown > 0)
-      effects.push_back(RuleEffect::change_cooldown(action.id, -spins, c.actor_id));
-  return effects;
-}
 
 // T31: each success of its own evasion search rolls for the four seasons'
 // recipe, then, with T174 held, for the seamless robe's.
@@ -266,7 +257,7 @@ constexpr TalentRow ROWS[] = {
      .facts = {fact::ATTACK_RESOLVED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!evaded_enemy_attack(f, c)) return {};
-       return cool_defense_actions(count_of(row.n.a(c), 0, 1000), c);
+       return cut_owned_cooldowns(c, count_of(row.n.a(c), 0, 1000), DEFENSE);
      }},
     // T354: agility and evasion for less capacity of defense actions; agility
     // by level for every dodged enemy attack

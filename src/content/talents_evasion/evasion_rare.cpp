@@ -275,9 +275,8 @@ EffectList wind_of_ages(const TalentRow& row, const GameFact& f, const RuleConte
   EffectList effects = std::move(crossed.effects);
   if (crossed.count > 0) effects.push_back(count_up(c, EXTRA_COUNT, crossed.count));
   effects.push_back(RuleEffect::progress(c.source_uid, EVADED_ACTION.id(), action));
-  const int64_t cut = count_of(row.n.c(c), 0, INT32_MAX);
-  for (const OwnedAction& owned : owned_actions(c, c.actor_id))
-    if (owned.cooldown > 0) effects.push_back(RuleEffect::change_cooldown(owned.id, -cut, c.actor_id));
+  const EffectList cut = cut_owned_cooldowns(c, count_of(row.n.c(c), 0, INT32_MAX));
+  effects.insert(effects.end(), cut.begin(), cut.end());
   return effects;
 }
 
