@@ -5,6 +5,8 @@
 // the run's generator, so its answer depends on the rival's state only.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/value.h"
@@ -15,7 +17,17 @@ class GameEngine;
 
 class RivalAutopilot {
  public:
-  static Value next_command(GameEngine& engine, int64_t target);
+  // The parts of one answer, in the order they are asked.
+  enum class Part { VIEW, DRAW, INVENTORY, BATTLE, EVENT, JOURNEY, COUNT };
+  // Where one answer's time went, for a caller that measures: the steady
+  // clock's nanoseconds per part, and the part that answered (the last asked).
+  struct Trace {
+    std::array<int64_t, static_cast<size_t>(Part::COUNT)> nsec{};
+    Part answered = Part::VIEW;
+  };
+
+  // The trace, when given, is filled in; it changes no answer.
+  static Value next_command(GameEngine& engine, int64_t target, Trace* trace = nullptr);
 };
 
 }  // namespace wf

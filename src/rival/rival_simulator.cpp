@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -15,6 +16,7 @@
 #include "model/definitions/content_definition.h"
 #include "model/definitions/region_definition.h"
 #include "model/values/calculation_rules.h"
+#include "platform/clock.h"
 #include "rival/record_parts.h"
 #include "rival/rival_autopilot.h"
 #include "run/journey_state.h"
@@ -102,7 +104,33 @@ bool run_finished(const Value& run) {
   return false;
 }
 
+int64_t now_nsec() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Adds the nanoseconds of its scope to the counter, when there is one.
+class Charge {
+ public:
+  explicit Charge(int64_t* counter) : counter_(counter), start_(counter ? now_nsec() : 0) {}
+  ~Charge() {
+    if (counter_) *counter_ += now_nsec() - start_;
+  }
+  Charge(const Charge&) = delete;
+  Charge& operator=(const Charge&) = delete;
+
+ private:
+  int64_t* counter_;
+  int64_t start_;
+};
+
 }  // namespace
+
+int64_t RivalSimulator::Trace::CountingClock::now_usec() const {
+  ++reads;
+  return SteadyClock::instance().now_usec();
+}
 
 RivalSimulator::RivalSimulator() = default;
 RivalSimulator::~RivalSimulator() = default;
@@ -169,6 +197,21 @@ void RivalSimulator::prepare(GameEngine& host) {
   state.rival = std::move(edited);
 }
 
+void RivalSimulator::set_trace(Trace* trace) {
+  trace_ = trace;
+  install_clock();
+}
+
+void RivalSimulator::install_clock() {
+  if (opponent_) opponent_->set_clock(trace_ ? static_cast<const Clock&>(trace_->clock) : SteadyClock::instance());
+}
+
+int64_t* RivalSimulator::traced(int64_t Trace::Step::*field) {
+  if (!trace_) return nullptr;
+  Trace::Step& step = trace_->steps.empty() ? trace_->start : trace_->steps.back();
+  return &(step.*field);
+}
+
 void RivalSimulator::reset() {
   opponent_.reset();
   checkpoints_ = Dict();
@@ -197,6 +240,7 @@ bool RivalSimulator::make_opponent(GameEngine& host) {
   }
   opponent_ = std::make_unique<GameEngine>(host.registry, seed, host.shared_rules());
   opponent_->log = host.log;
+  install_clock();
   if (has_checkpoint(record)) {
     const Value& checkpoint = record.at("checkpoint");
     if (Err code = opponent_->load_checkpoint(checkpoint); code != Err::OK) {
@@ -218,6 +262,7 @@ bool RivalSimulator::make_opponent(GameEngine& host) {
   opponent_->state.rival_simulation = true;
   opponent_->state.draw.sequence_seed = host.state.draw.sequence_seed;
   const Value start = GameCommand::make("start", {character ? character->rival_character.str() : ""});
+  Charge charge(traced(&Trace::Step::execution_nsec));
   if (CommandResult result = GameCommand::execute(*opponent_, start, command_table());
       result.error != Err::OK) {
     error_ = result.error;
@@ -242,26 +287,49 @@ void RivalSimulator::pump(GameEngine& host, int64_t budget_usec) {
   if (target_ < 0) begin_leg(host.state.rival);
   GameEngine& rival = *opponent_;
   if (rival.is_busy()) {
-    rival.pump(RIVAL_TASKS_PER_PUMP, std::max<int64_t>(1, budget_usec));
+    const int64_t reads = trace_ ? trace_->clock.reads : 0;
+    {
+      Charge charge(traced(&Trace::Step::execution_nsec));
+      rival.pump(RIVAL_TASKS_PER_PUMP, std::max<int64_t>(1, budget_usec));
+    }
+    if (int64_t* tasks = traced(&Trace::Step::tasks)) *tasks += trace_->clock.reads - reads - 1;
     return;
   }
   if (!rival.error_message.empty() || rival.is_failed()) {
     error_ = Err::INVALID_DATA;
     return;
   }
-  if (opening_.is_null()) opening_ = latest_ = rival.capture_checkpoint();
+  if (opening_.is_null()) {
+    Charge charge(traced(&Trace::Step::capture_nsec));
+    opening_ = latest_ = rival.capture_checkpoint();
+  }
   if (!pending_command_.is_null()) {
     collect_notices(host);
-    latest_ = rival.capture_checkpoint();
+    {
+      Charge charge(traced(&Trace::Step::capture_nsec));
+      latest_ = rival.capture_checkpoint();
+    }
+    Value checksum;
+    {
+      Charge charge(traced(&Trace::Step::hash_nsec));
+      checksum = ReplayCodec::checksum(latest_);
+    }
     leg_entries_.push_back(Dict{{"command", std::exchange(pending_command_, Value())},
-                                {"checksum", ReplayCodec::checksum(latest_)}});
+                                {"checksum", std::move(checksum)}});
     store_checkpoint(committed_count(host.state.rival) + static_cast<int64_t>(leg_entries_.size()), latest_);
     return;
   }
   if (leg_left_ > 0) {
-    Value command = RivalAutopilot::next_command(rival, target_);
-    if (command.is_dict() && !command.as_dict().empty() &&
-        GameCommand::execute(rival, command, command_table()).error == Err::OK) {
+    if (trace_) trace_->steps.emplace_back();
+    Value command = RivalAutopilot::next_command(rival, target_, trace_ ? &trace_->steps.back().choice : nullptr);
+    bool executed = false;
+    {
+      Charge charge(traced(&Trace::Step::execution_nsec));
+      executed = command.is_dict() && !command.as_dict().empty() &&
+                 GameCommand::execute(rival, command, command_table()).error == Err::OK;
+    }
+    if (executed) {
+      if (trace_) trace_->steps.back().recorded = true;
       pending_command_ = std::move(command);
       --leg_left_;
       return;
@@ -282,6 +350,8 @@ void RivalSimulator::pump(GameEngine& host, int64_t budget_usec) {
 }
 
 void RivalSimulator::commit(GameEngine& host) {
+  Charge charge(trace_ ? &trace_->commit_nsec : nullptr);
+  if (trace_) ++trace_->legs;
   Dict record = host.state.rival.take();
   if (!record.find("commands")) {
     record.erase("recent");
@@ -363,6 +433,7 @@ void RivalSimulator::apply_duel_result(GameEngine& host, const Dict& result) {
       return;
     }
     opponent_ = std::move(rebuilt);
+    install_clock();
     pending_command_ = Value();
     leg_entries_ = Array();
     leg_notices_ = Array();

@@ -10,10 +10,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/err.h"
 #include "platform/id.h"
+#include "platform/clock.h"
 #include "platform/value.h"
+#include "rival/rival_autopilot.h"
 
 namespace wf {
 
@@ -23,6 +26,31 @@ struct EngineRules;
 
 class RivalSimulator {
  public:
+  // Where a measured catch-up's time went, one step per autopilot answer, in
+  // the steady clock's nanoseconds. A trace changes no command and no record.
+  struct Trace {
+    struct Step {
+      RivalAutopilot::Trace choice;
+      bool recorded = false;  // the answer was executed and recorded
+      int64_t execution_nsec = 0;  // the command's start and its pumps to idle
+      int64_t capture_nsec = 0;
+      int64_t hash_nsec = 0;
+      int64_t tasks = 0;
+    };
+    Step start;  // the rival's start and its opening checkpoint
+    std::vector<Step> steps;
+    int64_t legs = 0;
+    int64_t commit_nsec = 0;
+
+    // Counts the rival engine's clock reads: its pump reads once, then after every task.
+    class CountingClock final : public Clock {
+     public:
+      int64_t now_usec() const override;
+      mutable int64_t reads = 0;
+    };
+    CountingClock clock;
+  };
+
   static constexpr int64_t LEG_COMMANDS = 192;
   static constexpr int64_t CHECKPOINT_WINDOW = 24;
   static constexpr int64_t RECENT_CHECKPOINTS = 4;
@@ -62,6 +90,8 @@ class RivalSimulator {
   void apply_duel_result(GameEngine& host, const Dict& result);
   // The rival's engine; null until the first pump.
   const GameEngine* opponent() const { return opponent_.get(); }
+  // Measures what follows into the trace, which must outlive it; null stops.
+  void set_trace(Trace* trace);
 
   // The rival record holds a checkpoint whose run has a character.
   static bool has_checkpoint(const Dict& record);
@@ -86,6 +116,9 @@ class RivalSimulator {
   void collect_notices(const GameEngine& host);
   void commit(GameEngine& host);
   void reset();
+  void install_clock();
+  // The field of the step under way (the start's before the first answer); null untraced.
+  int64_t* traced(int64_t Trace::Step::*field);
 
   std::unique_ptr<GameEngine> opponent_;
   Dict checkpoints_;
@@ -98,6 +131,7 @@ class RivalSimulator {
   Array leg_notices_;
   Array notices_;
   Err error_ = Err::OK;
+  Trace* trace_ = nullptr;
 };
 
 // The settle steps of the rival's record, and the handler of its duel result.

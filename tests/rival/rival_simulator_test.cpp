@@ -1,6 +1,6 @@
 // The rival's record is a function of its target: the same host run, caught
 // up in slices of any budget, live or inside the settle chain, interrupted by a
-// restore, gives the same commands, checksums and checkpoints; and every
+// restore, measured by a trace, gives the same commands, checksums and checkpoints; and every
 // recorded command replays to its checksum from the opening.
 #include "rival/rival_simulator.h"
 
@@ -68,6 +68,7 @@ struct Mode {
   int frames;               // idle frames after each host command
   int64_t restore_at = -1;  // after this host command, the run goes on in a new engine from its checkpoint
   const char* character = fixtures::WHOLE_PAIR;
+  bool traced = false;
 };
 
 struct Outcome {
@@ -78,6 +79,7 @@ struct Outcome {
   int64_t completed_steps = 0;
   int64_t first_duel_command = -1;  // the first host command after which a rival duel is under way
   Err error = Err::OK;
+  std::shared_ptr<RivalSimulator::Trace> trace;  // when traced
 };
 
 std::unique_ptr<GameEngine> new_host(bool live) {
@@ -99,6 +101,10 @@ Outcome play(const Mode& mode) {
   Outcome out;
   const CommandTable& table = RivalSimulator::command_table();
   std::unique_ptr<GameEngine> host = new_host(mode.live);
+  if (mode.traced) {
+    out.trace = std::make_shared<RivalSimulator::Trace>();
+    simulator_of(*host).set_trace(out.trace.get());
+  }
   fixtures::WholeRunPlayer player;
   Value command = GameCommand::make("start", {mode.character});
   for (int64_t i = 0; i < 300; ++i) {
@@ -174,11 +180,26 @@ TEST(RivalRecord, IsTheSameWhateverTheBudgetsLivenessAndRestores) {
       {"unlimited", true, UNLIMITED, 1},
       {"1 us, restored after command 9", true, 1, 3, 9},
       {"not live, restored after command 12", false, 0, 0, 12},
+      {"1 us, traced", true, 1, 1, -1, fixtures::WHOLE_PAIR, true},
+      {"not live, traced", false, 0, 0, -1, fixtures::WHOLE_PAIR, true},
   };
   for (const Mode& mode : modes) {
     SCOPED_TRACE(mode.name);
     const Outcome got = play(mode);
     EXPECT_EQ(got.error, Err::OK);
+    if (got.trace) {
+      // One recorded step per recorded command, each with the tasks it ran.
+      int64_t recorded = 0;
+      int64_t tasks = 0;
+      for (const RivalSimulator::Trace::Step& step : got.trace->steps) {
+        recorded += step.recorded;
+        tasks += step.tasks;
+        EXPECT_EQ(step.recorded, step.hash_nsec > 0);
+      }
+      EXPECT_EQ(recorded, static_cast<int64_t>(commands_of(got.record).size()));
+      EXPECT_GT(tasks, recorded);
+      EXPECT_GT(got.trace->start.tasks, 0);
+    }
     EXPECT_EQ(got.host_checksums, expected.host_checksums);
     EXPECT_EQ(got.completed_steps, expected.completed_steps);
     EXPECT_EQ(ReplayCodec::checksum(got.record), ReplayCodec::checksum(expected.record));
