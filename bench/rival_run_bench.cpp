@@ -7,7 +7,8 @@
 // process's resident high-water mark over the run, with the simulator's
 // window of checkpoints full.
 //
-// And the T140 loop: a potion seeker at the apothecary with gold for many
+// And the battle advisor's worst cases on the rival at its final with about
+// 30 owned actions. And the T140 loop: a potion seeker at the apothecary with gold for many
 // potions, which fills its healing stock, buys one more, drinks the surplus
 // and buys again while the gold and the shelf last; every command of the loop
 // asked of the autopilot and executed to idle.
@@ -29,7 +30,10 @@
 #include "fixtures/shipped_catalog.h"
 #include "model/records/rule_effect.h"
 #include "platform/value_codec.h"
+#include "model/definitions/content_definition.h"
+#include "rival/battle_advisor.h"
 #include "rival/event_policy.h"
+#include "rival/record_parts.h"
 #include "rival/rival_autopilot.h"
 #include "rival/rival_simulator.h"
 #include "run/event_controller.h"
@@ -88,6 +92,7 @@ struct RunFigures {
   int64_t checkpoints_held = 0;
   int64_t record_bytes = 0;
   double rss_before_kb = 0, high_water_kb = 0;
+  Value final_checkpoint;  // the rival's own, at the end
 };
 
 int64_t recorded_commands(const RivalSimulator::Trace& trace) {
@@ -142,6 +147,7 @@ RunFigures whole_rival_run(RivalSimulator::Trace& trace) {
   out.high_water_kb = status_kb("VmHWM");
   out.checkpoints_held = static_cast<int64_t>(simulator.checkpoints().size());
   out.record_bytes = static_cast<int64_t>(encode_value(host->state.rival.value()).size());
+  out.final_checkpoint = host->state.rival.get().at("checkpoint");
   simulator.set_trace(nullptr);
   return out;
 }
@@ -260,14 +266,108 @@ void BM_WholeRivalRun(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeRivalRun)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-const Id GROWING_TALENT("T140");
-const Id APOTHECARY_EVENT("event.apothecary");
+// The planners' worst cases on the rival as it stands at its final, owning
+// about 30 actions (the shipped ones it lacks added in the registry's order):
+// the battle loadout against the reference enemy, one projection and an
+// estimate of every owned action; and one answer in that battle near round
+// 100. Each prints its mean and its slowest single call.
+constexpr int64_t OWNED_ACTIONS = 30;
 
 bool play(GameEngine& engine, const Value& command) {
   if (GameCommand::execute(engine, command, RivalSimulator::command_table()).error != Err::OK) return false;
   while (engine.is_busy()) engine.pump();
   return engine.error_message.empty();
 }
+
+const Value& final_rival_checkpoint() {
+  static const Value made = [] {
+    RivalSimulator::Trace trace;
+    return whole_rival_run(trace).final_checkpoint;
+  }();
+  return made;
+}
+
+int64_t owned_actions(const GameEngine& engine) {
+  int64_t owned = 0;
+  for (const InstanceRef& held : engine.state.instances)
+    if (const ContentDefinition* definition = engine.registry.find(held->definition_id))
+      owned += held->owned_by(Id("player")) && definition->kind == ContentDefinition::Kind::ACTION;
+  return owned;
+}
+
+std::unique_ptr<GameEngine> late_rival() {
+  auto rival = std::make_unique<GameEngine>(fixtures::shipped_catalog(), SEED);
+  rival->log = [](const std::string&) {};
+  if (final_rival_checkpoint().is_null() || rival->load_checkpoint(final_rival_checkpoint()) != Err::OK)
+    return nullptr;
+  GameState& state = rival->state;
+  int64_t owned = owned_actions(*rival);
+  for (const ContentDefinition* action : rival->registry.by_kind(ContentDefinition::Kind::ACTION)) {
+    if (owned >= OWNED_ACTIONS) break;
+    const bool held = std::any_of(state.instances.begin(), state.instances.end(), [&](const InstanceRef& instance) {
+      return instance->owned_by(Id("player")) && instance->definition_id == action->id;
+    });
+    if (held) continue;
+    state.instances.push_back(state.make_numbered(action->id, Id("player")));
+    ++owned;
+  }
+  rival->rebuild();
+  return rival;
+}
+
+template <class Call>
+void late_calls(benchmark::State& state, GameEngine& rival, Call&& call) {
+  int64_t worst = 0;
+  bool answered = false;
+  for (auto _ : state) {
+    const int64_t start = now_nsec();
+    const Value answer = call(rival);
+    worst = std::max(worst, now_nsec() - start);
+    answered = answered || (answer.is_dict() && !answer.as_dict().empty());
+    benchmark::DoNotOptimize(answer);
+  }
+  state.counters["worst_call_us"] = static_cast<double>(worst) / 1e3;
+  state.counters["answered"] = answered ? 1 : 0;
+  state.counters["owned_actions"] = static_cast<double>(owned_actions(rival));
+  state.counters["on_wheel"] = static_cast<double>(rival.state.loadout.size());
+  int64_t talents = 0;
+  for (const InstanceRef& held : rival.state.instances)
+    if (const ContentDefinition* definition = rival.registry.find(held->definition_id))
+      talents += held->owned_by(Id("player")) && definition->kind == ContentDefinition::Kind::TALENT;
+  state.counters["talents"] = static_cast<double>(talents);
+}
+
+void BM_LateBattleLoadout(benchmark::State& state) {
+  std::unique_ptr<GameEngine> rival = late_rival();
+  if (!rival) return state.SkipWithError("the rival's final checkpoint does not load");
+  rival->state.pending_battle = BattleAdvisor::REFERENCE_ENEMY;
+  late_calls(state, *rival, [](GameEngine& run) { return BattleAdvisor::battle_loadout(run); });
+}
+BENCHMARK(BM_LateBattleLoadout)->Unit(benchmark::kMicrosecond);
+
+// On the wheel the advisor gives it for the battle, which the trim measures each round.
+void BM_LateAnswerNearRound100(benchmark::State& state) {
+  std::unique_ptr<GameEngine> rival = late_rival();
+  if (!rival) return state.SkipWithError("the rival's final checkpoint does not load");
+  rival->state.pending_battle = BattleAdvisor::REFERENCE_ENEMY;
+  const Value wheel = BattleAdvisor::battle_loadout(*rival);
+  rival->state.pending_battle = Id();
+  if (record_parts::filled(wheel) && !play(*rival, wheel)) return state.SkipWithError("the wheel was refused");
+  if (rival->start_battle(BattleAdvisor::REFERENCE_ENEMY) != Err::OK)
+    return state.SkipWithError("the battle did not start");
+  while (rival->is_busy()) rival->pump(128);
+  // The rival's battle waits for its confirmation, as the autopilot gives it.
+  if (rival->state.battle.rival_awaiting_start && !play(*rival, GameCommand::make("confirm")))
+    return state.SkipWithError("the battle was not confirmed");
+  rival->state.battle.round_number = 99;
+  rival->state.battle.rival_last_damage_round = 98;
+  late_calls(state, *rival, [](GameEngine& run) { return BattleAdvisor::suggest(run); });
+  state.counters["round"] = static_cast<double>(rival->state.battle.round_number);
+}
+BENCHMARK(BM_LateAnswerNearRound100)->Unit(benchmark::kMicrosecond);
+
+const Id GROWING_TALENT("T140");
+const Id APOTHECARY_EVENT("event.apothecary");
 
 // A rival's own run, through its first step, holding T140 and the gold, with
 // the apothecary open; made once, kept as its checkpoint.
