@@ -12,10 +12,11 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "bench_shipped.h"
 #include "battle/action_metrics.h"
+#include "bench_shipped.h"
 #include "engine/game_engine.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/content_definition.h"

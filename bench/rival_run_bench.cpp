@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -24,22 +23,23 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/game_engine.h"
 #include "fixtures/shipped_catalog.h"
+#include "model/definitions/content_definition.h"
 #include "model/records/rule_effect.h"
 #include "platform/value_codec.h"
-#include "model/definitions/content_definition.h"
 #include "rival/battle_advisor.h"
 #include "rival/event_policy.h"
 #include "rival/record_parts.h"
 #include "rival/rival_autopilot.h"
 #include "rival/rival_simulator.h"
+#include "rival/trace_timers.h"
 #include "run/event_controller.h"
 #include "run/event_instance.h"
 #include "run/journey_state.h"
-#include "run/run_controller.h"
 #include "session/game_command.h"
 
 namespace wf {
@@ -56,11 +56,7 @@ constexpr int64_t LATE_CLASH_STAGE = 3, LATE_CLASH_STEP = 15;
 using Part = RivalAutopilot::Part;
 using Step = RivalSimulator::Trace::Step;
 
-int64_t now_nsec() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+using trace_timers::now_nsec;
 
 // A line of /proc/self/status in kB ("VmHWM", "VmRSS"); 0 when unreadable.
 double status_kb(const std::string& key) {
@@ -86,7 +82,8 @@ struct Mark {
 };
 
 struct RunFigures {
-  std::array<Mark, 3> marks{{{"first clash", "first_clash"}, {"second clash", "second_clash"}, {"final", "final"}}};
+  std::array<Mark, 3> marks{
+      {{"first clash", "first_clash"}, {"second clash", "second_clash"}, {"final", "final"}}};
   int64_t nsec = 0;
   int64_t longest_pump_nsec = 0;
   int64_t checkpoints_held = 0;
@@ -96,7 +93,8 @@ struct RunFigures {
 };
 
 int64_t recorded_commands(const RivalSimulator::Trace& trace) {
-  return std::count_if(trace.steps.begin(), trace.steps.end(), [](const Step& step) { return step.recorded; });
+  return std::count_if(trace.steps.begin(), trace.steps.end(),
+                       [](const Step& step) { return step.recorded; });
 }
 
 int64_t tasks_of(const RivalSimulator::Trace& trace) {
@@ -108,11 +106,13 @@ int64_t tasks_of(const RivalSimulator::Trace& trace) {
 bool reached(const GameEngine& host, const GameEngine& rival, size_t mark) {
   const JourneyState& journey = rival.state.journey;
   switch (mark) {
-    case 0: return rival.state.completed_steps >= FIRST_CLASH_STEP;
+    case 0:
+      return rival.state.completed_steps >= FIRST_CLASH_STEP;
     case 1:
       return journey.stage > LATE_CLASH_STAGE ||
              (journey.stage == LATE_CLASH_STAGE && journey.completed_steps >= LATE_CLASH_STEP);
-    default: return RivalSimulator::is_final_ready(host, host.state.rival.get().at("checkpoint"));
+    default:
+      return RivalSimulator::is_final_ready(host, host.state.rival.get().at("checkpoint"));
   }
 }
 
@@ -123,7 +123,8 @@ RunFigures whole_rival_run(RivalSimulator::Trace& trace) {
   host->live = true;
   host->log = [](const std::string&) {};
   const CommandTable& table = RivalSimulator::command_table();
-  if (GameCommand::execute(*host, GameCommand::make("start", {RIVAL.str()}), table).error != Err::OK) return out;
+  if (GameCommand::execute(*host, GameCommand::make("start", {RIVAL.str()}), table).error != Err::OK)
+    return out;
   while (host->is_busy()) host->pump();
   RivalSimulator& simulator = *host->rival_simulator;
   simulator.set_trace(&trace);
@@ -142,7 +143,8 @@ RunFigures whole_rival_run(RivalSimulator::Trace& trace) {
     }
     if (simulator.error() != Err::OK || !simulator.opponent()) break;
     for (; next_mark < out.marks.size() && reached(*host, *simulator.opponent(), next_mark); ++next_mark)
-      out.marks[next_mark] = {out.marks[next_mark].name, out.marks[next_mark].key, step, out.nsec, recorded_commands(trace), tasks_of(trace)};
+      out.marks[next_mark] = {out.marks[next_mark].name, out.marks[next_mark].key, step, out.nsec,
+                              recorded_commands(trace),  tasks_of(trace)};
   }
   out.high_water_kb = status_kb("VmHWM");
   out.checkpoints_held = static_cast<int64_t>(simulator.checkpoints().size());
@@ -164,7 +166,8 @@ Spread spread(std::vector<int64_t> values, double scale = 1e3) {
   if (values.empty()) return out;
   std::sort(values.begin(), values.end());
   const auto at = [&](double q) {
-    return static_cast<double>(values[static_cast<size_t>(q * static_cast<double>(values.size() - 1))]) / scale;
+    return static_cast<double>(values[static_cast<size_t>(q * static_cast<double>(values.size() - 1))]) /
+           scale;
   };
   out.p50 = at(0.5);
   out.p95 = at(0.95);
@@ -181,8 +184,8 @@ int64_t answer_nsec(const Step& step) {
 // The per-command table: every answer for the autopilot's parts (a planner
 // over the answers that asked it), every recorded command for the rest.
 void print_table(const RivalSimulator::Trace& trace, benchmark::State& state) {
-  static constexpr const char* PART_NAMES[] = {"view", "draw planner", "inventory", "battle advisor",
-                                               "event policy", "journey"};
+  static constexpr const char* PART_NAMES[] = {"view",           "draw planner", "inventory",
+                                               "battle advisor", "event policy", "journey"};
   struct Row {
     std::string name;
     Spread spread;
@@ -190,7 +193,8 @@ void print_table(const RivalSimulator::Trace& trace, benchmark::State& state) {
   std::vector<Row> rows;
   // An answer asked a part when it reached it; the draw planner, only when it answered.
   const auto asked = [](const Step& step, size_t part) {
-    return part == static_cast<size_t>(Part::DRAW) ? step.choice.answered == Part::DRAW : step.choice.nsec[part] > 0;
+    return part == static_cast<size_t>(Part::DRAW) ? step.choice.answered == Part::DRAW
+                                                   : step.choice.nsec[part] > 0;
   };
   const auto column = [&](const std::string& name, const std::function<bool(const Step&)>& counts,
                           const std::function<int64_t(const Step&)>& of) {
@@ -203,8 +207,9 @@ void print_table(const RivalSimulator::Trace& trace, benchmark::State& state) {
   const auto recorded = [](const Step& step) { return step.recorded; };
   column("next_command", every, answer_nsec);
   for (size_t part = 0; part < static_cast<size_t>(Part::COUNT); ++part)
-    column(PART_NAMES[part], [&asked, part](const Step& step) { return asked(step, part); },
-           [part](const Step& step) { return step.choice.nsec[part]; });
+    column(
+        PART_NAMES[part], [&asked, part](const Step& step) { return asked(step, part); },
+        [part](const Step& step) { return step.choice.nsec[part]; });
   column("execution", recorded, [](const Step& step) { return step.execution_nsec; });
   column("capture", recorded, [](const Step& step) { return step.capture_nsec; });
   column("hash", recorded, [](const Step& step) { return step.hash_nsec; });
@@ -216,8 +221,8 @@ void print_table(const RivalSimulator::Trace& trace, benchmark::State& state) {
   std::printf("%-16s %7s %10s %10s %10s %9s\n", "per command", "n", "p50 us", "p95 us", "max us", "answered");
   for (size_t i = 0; i < rows.size(); ++i) {
     const Row& row = rows[i];
-    std::printf("%-16s %7zu %10.1f %10.1f %10.1f", row.name.c_str(), row.spread.n, row.spread.p50, row.spread.p95,
-                row.spread.max);
+    std::printf("%-16s %7zu %10.1f %10.1f %10.1f", row.name.c_str(), row.spread.n, row.spread.p50,
+                row.spread.p95, row.spread.max);
     if (i >= 1 && i <= answered.size()) std::printf(" %9lld", static_cast<long long>(answered[i - 1]));
     std::printf("\n");
   }
@@ -249,15 +254,17 @@ void BM_WholeRivalRun(benchmark::State& state) {
     std::printf("  to the %-12s host step %4lld  %8.1f ms  %6lld commands  %8lld tasks\n", mark.name,
                 static_cast<long long>(mark.host_steps), static_cast<double>(mark.nsec) / 1e6,
                 static_cast<long long>(mark.commands), static_cast<long long>(mark.tasks));
-  std::printf("  longest pump %.1f us; resident %.0f kB before, high water %.0f kB over the run; "
-              "%lld checkpoints held; record %lld bytes\n",
-              static_cast<double>(figures.longest_pump_nsec) / 1e3, figures.rss_before_kb, figures.high_water_kb,
-              static_cast<long long>(figures.checkpoints_held), static_cast<long long>(figures.record_bytes));
+  std::printf(
+      "  longest pump %.1f us; resident %.0f kB before, high water %.0f kB over the run; "
+      "%lld checkpoints held; record %lld bytes\n",
+      static_cast<double>(figures.longest_pump_nsec) / 1e3, figures.rss_before_kb, figures.high_water_kb,
+      static_cast<long long>(figures.checkpoints_held), static_cast<long long>(figures.record_bytes));
   print_table(trace, state);
   state.counters["run_ms"] = static_cast<double>(figures.nsec) / 1e6;
   state.counters["commands"] = static_cast<double>(recorded_commands(trace));
   state.counters["tasks"] = static_cast<double>(tasks_of(trace));
-  for (const Mark& mark : figures.marks) state.counters[std::string(mark.key) + "_ms"] = static_cast<double>(mark.nsec) / 1e6;
+  for (const Mark& mark : figures.marks)
+    state.counters[std::string(mark.key) + "_ms"] = static_cast<double>(mark.nsec) / 1e6;
   state.counters["pump_budget_us"] = static_cast<double>(PUMP_BUDGET_USEC);
   state.counters["longest_pump_us"] = static_cast<double>(figures.longest_pump_nsec) / 1e3;
   state.counters["rss_before_kB"] = figures.rss_before_kb;
@@ -304,9 +311,10 @@ std::unique_ptr<GameEngine> late_rival() {
   int64_t owned = owned_actions(*rival);
   for (const ContentDefinition* action : rival->registry.by_kind(ContentDefinition::Kind::ACTION)) {
     if (owned >= OWNED_ACTIONS) break;
-    const bool held = std::any_of(state.instances.begin(), state.instances.end(), [&](const InstanceRef& instance) {
-      return instance->owned_by(Id("player")) && instance->definition_id == action->id;
-    });
+    const bool held =
+        std::any_of(state.instances.begin(), state.instances.end(), [&](const InstanceRef& instance) {
+          return instance->owned_by(Id("player")) && instance->definition_id == action->id;
+        });
     if (held) continue;
     state.instances.push_back(state.make_numbered(action->id, Id("player")));
     ++owned;
@@ -352,7 +360,8 @@ void BM_LateAnswerNearRound100(benchmark::State& state) {
   rival->state.pending_battle = BattleAdvisor::REFERENCE_ENEMY;
   const Value wheel = BattleAdvisor::battle_loadout(*rival);
   rival->state.pending_battle = Id();
-  if (record_parts::filled(wheel) && !play(*rival, wheel)) return state.SkipWithError("the wheel was refused");
+  if (record_parts::filled(wheel) && !play(*rival, wheel))
+    return state.SkipWithError("the wheel was refused");
   if (rival->start_battle(BattleAdvisor::REFERENCE_ENEMY) != Err::OK)
     return state.SkipWithError("the battle did not start");
   while (rival->is_busy()) rival->pump(128);

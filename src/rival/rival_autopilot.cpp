@@ -1,13 +1,12 @@
 #include "rival/rival_autopilot.h"
 
-#include <chrono>
-
 #include "engine/game_engine.h"
 #include "rival/battle_advisor.h"
 #include "rival/draw_planner.h"
 #include "rival/event_policy.h"
 #include "rival/first_choice_planners.h"
 #include "rival/record_parts.h"
+#include "rival/trace_timers.h"
 #include "run/run_controller.h"
 #include "session/game_command.h"
 
@@ -17,45 +16,10 @@ using record_parts::filled;
 using record_parts::flag;
 using record_parts::part;
 
-namespace {
-
 using Part = RivalAutopilot::Part;
 
-// Charges the time since the last mark to the part under way, and the rest
-// to the part that answers when the answer is returned; idle without a trace.
-class Laps {
- public:
-  explicit Laps(RivalAutopilot::Trace* trace) : trace_(trace) {
-    if (!trace_) return;
-    *trace_ = {};
-    mark_ = now();
-  }
-  ~Laps() { to(trace_ ? trace_->answered : Part::VIEW); }
-  Laps(const Laps&) = delete;
-  Laps& operator=(const Laps&) = delete;
-
-  void to(Part next) {
-    if (!trace_) return;
-    const int64_t at = now();
-    trace_->nsec[static_cast<size_t>(trace_->answered)] += at - mark_;
-    mark_ = at;
-    trace_->answered = next;
-  }
-
- private:
-  static int64_t now() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-  }
-  RivalAutopilot::Trace* trace_;
-  int64_t mark_ = 0;
-};
-
-}  // namespace
-
 Value RivalAutopilot::next_command(GameEngine& engine, int64_t target, Trace* trace) {
-  Laps laps(trace);
+  trace_timers::Laps laps(trace);
   if (RunController::is_finished(engine)) return Dict();
   const Value view = engine.view();
   laps.to(Part::DRAW);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -19,6 +18,7 @@
 #include "platform/clock.h"
 #include "rival/record_parts.h"
 #include "rival/rival_autopilot.h"
+#include "rival/trace_timers.h"
 #include "run/journey_state.h"
 #include "run/run_controller.h"
 #include "session/game_command.h"
@@ -35,6 +35,7 @@ constexpr const char* VOLATILE_KEYS[] = {"target",   "opening", "checkpoint",
                                          "commands", "recent",  "infinity_notice"};
 
 using record_parts::part;
+using trace_timers::Charge;
 
 bool flag(const Dict& record, const char* key) {
   const Value* found = record.find(key);
@@ -103,27 +104,6 @@ bool run_finished(const Value& run) {
       return part(actor, "alive").is_bool() && !part(actor, "alive").as_bool();
   return false;
 }
-
-int64_t now_nsec() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-// Adds the nanoseconds of its scope to the counter, when there is one.
-class Charge {
- public:
-  explicit Charge(int64_t* counter) : counter_(counter), start_(counter ? now_nsec() : 0) {}
-  ~Charge() {
-    if (counter_) *counter_ += now_nsec() - start_;
-  }
-  Charge(const Charge&) = delete;
-  Charge& operator=(const Charge&) = delete;
-
- private:
-  int64_t* counter_;
-  int64_t start_;
-};
 
 }  // namespace
 
@@ -203,7 +183,8 @@ void RivalSimulator::set_trace(Trace* trace) {
 }
 
 void RivalSimulator::install_clock() {
-  if (opponent_) opponent_->set_clock(trace_ ? static_cast<const Clock&>(trace_->clock) : SteadyClock::instance());
+  if (opponent_)
+    opponent_->set_clock(trace_ ? static_cast<const Clock&>(trace_->clock) : SteadyClock::instance());
 }
 
 int64_t* RivalSimulator::traced(int64_t Trace::Step::*field) {
@@ -314,14 +295,15 @@ void RivalSimulator::pump(GameEngine& host, int64_t budget_usec) {
       Charge charge(traced(&Trace::Step::hash_nsec));
       checksum = ReplayCodec::checksum(latest_);
     }
-    leg_entries_.push_back(Dict{{"command", std::exchange(pending_command_, Value())},
-                                {"checksum", std::move(checksum)}});
+    leg_entries_.push_back(
+        Dict{{"command", std::exchange(pending_command_, Value())}, {"checksum", std::move(checksum)}});
     store_checkpoint(committed_count(host.state.rival) + static_cast<int64_t>(leg_entries_.size()), latest_);
     return;
   }
   if (leg_left_ > 0) {
     if (trace_) trace_->steps.emplace_back();
-    Value command = RivalAutopilot::next_command(rival, target_, trace_ ? &trace_->steps.back().choice : nullptr);
+    Value command =
+        RivalAutopilot::next_command(rival, target_, trace_ ? &trace_->steps.back().choice : nullptr);
     bool executed = false;
     {
       Charge charge(traced(&Trace::Step::execution_nsec));

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/err.h"
 #include "platform/id.h"
-#include "platform/clock.h"
 #include "platform/value.h"
 #include "rival/rival_autopilot.h"
 
@@ -31,7 +31,7 @@ class RivalSimulator {
   struct Trace {
     struct Step {
       RivalAutopilot::Trace choice;
-      bool recorded = false;  // the answer was executed and recorded
+      bool recorded = false;       // the answer was executed and recorded
       int64_t execution_nsec = 0;  // the command's start and its pumps to idle
       int64_t capture_nsec = 0;
       int64_t hash_nsec = 0;

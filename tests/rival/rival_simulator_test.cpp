@@ -117,7 +117,8 @@ Outcome play(const Mode& mode) {
     for (int frame = 0; mode.live && frame < mode.frames; ++frame) idle_frame(*host, mode.budget);
     out.host_checksums.push_back(ReplayCodec::checksum(host->capture_checkpoint()));
     out.rival_records.push_back(record_checksum(*host));
-    if (out.first_duel_command < 0 && host->state.battle.is_active() && host->state.battle.encounter.rival_duel)
+    if (out.first_duel_command < 0 && host->state.battle.is_active() &&
+        host->state.battle.encounter.rival_duel)
       out.first_duel_command = i;
     if (i == mode.restore_at) {
       const Value checkpoint = host->capture_checkpoint();
@@ -585,7 +586,9 @@ TEST(RivalRecord, AFinalDuelNeverWaitsOnARivalThatCannotReachIt) {
        },
        false},
       {"stuck on the way",
-       [](Dict& run) { run["journey"].as_dict().set("phase", static_cast<int64_t>(JourneyState::Phase::NARRATIVE)); },
+       [](Dict& run) {
+         run["journey"].as_dict().set("phase", static_cast<int64_t>(JourneyState::Phase::NARRATIVE));
+       },
        true},
   };
   for (const Case& c : cases) {
