@@ -4,7 +4,7 @@
 #include "rival/battle_advisor.h"
 #include "rival/draw_planner.h"
 #include "rival/event_policy.h"
-#include "rival/first_choice_planners.h"
+#include "rival/inventory_planner.h"
 #include "rival/record_parts.h"
 #include "run/run_controller.h"
 #include "session/game_command.h"
@@ -23,7 +23,7 @@ Value RivalAutopilot::next_command(GameEngine& engine, int64_t target) {
   // planner's answer is taken as it is, also when empty.
   if (flag(draw, "blocks_play")) return DrawPlanner::choose(engine, draw);
   if (filled(part(part(view, "battle"), "pending_rewards"))) return GameCommand::make("claim_battle");
-  if (Value command = FirstChoicePlanners::inventory(engine, view); filled(command)) return command;
+  if (Value command = InventoryPlanner::next_command(engine, view); filled(command)) return command;
   if (Value command = BattleAdvisor::suggest(engine); filled(command)) return command;
   const Value& events = part(view, "events");
   if (filled(part(events, "current")))
