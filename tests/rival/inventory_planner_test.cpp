@@ -101,6 +101,7 @@ struct Bag {
     item.stat_modifiers = {std::move(term)};
     item.shop_price = 20.0;
     item.shop_stock = 1;
+    item.sale_price = 5;
   }
   GameEngine& start(double slots = 8) {
     GameEngine& engine = f.start(7);
@@ -335,8 +336,9 @@ TEST(InventoryPlanner, RatesEquipmentAgainstThePlayerWithoutAny) {
 }
 
 // At the roadside merchant: the first purchase of a visit needs gold for its
-// two cheapest units; the best piece the rival does not own is bought; once
-// bought from in this stage, never again.
+// two cheapest units; the best piece the rival does not own is bought, and
+// without room a weaker piece is sold for it; once bought from in this stage,
+// never again.
 TEST(InventoryPlanner, BuysAtTheRoadsideByRankOncePerStage) {
   struct Case {
     const char* name;
@@ -344,7 +346,8 @@ TEST(InventoryPlanner, BuysAtTheRoadsideByRankOncePerStage) {
     const char* owned;
     int64_t purchases;
     bool bought_here;
-    const char* expected;  // the offer bought; null for nothing
+    const char* expected;  // the offer bought, "sell" for the owned piece; null for nothing
+    bool full = false;     // no free slot
   };
   const std::vector<Case> cases = {
       {"the stronger piece", 50, nullptr, 0, false, "O.axe"},
@@ -352,19 +355,31 @@ TEST(InventoryPlanner, BuysAtTheRoadsideByRankOncePerStage) {
       {"after a first purchase one unit will do", 25, nullptr, 1, false, "O.blade"},
       {"an owned id is never bought (a slot is free)", 50, "item.axe", 0, false, "O.blade"},
       {"bought from in this stage", 50, nullptr, 0, true, nullptr},
+      {"no room: the weaker piece goes for a stronger offer", 50, "item.blade", 0, false, "sell", true},
+      {"no room and no weaker piece: nothing", 50, "item.axe", 0, false, nullptr, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bag bag;
     GameEngine& engine = bag.start();
     engine.state.player().stats.base.set("equipment_slots", 2);
-    if (c.owned) bag.hold(c.owned, 1, true);
+    const std::string owned = c.owned ? bag.hold(c.owned, 1, true) : "";
+    if (c.full) {
+      engine.state.player().stats.base.set("inventory_slots", 1);
+      engine.rebuild();
+    }
     MerchantInstance& stall = bag.visit(EventPolicy::EQUIPMENT, c.gold);
     stall.purchases = c.purchases;
     if (c.bought_here)
       engine.state.history.rival_purchases.set(RunHistory::purchase_key(1, Id(EventPolicy::EQUIPMENT)), true);
     const Value answer = bag.ask();
-    EXPECT_EQ(answer, c.expected ? command("buy", {stall.uid, c.expected}) : Value(Dict()));
+    if (!c.expected) {
+      EXPECT_EQ(answer, Value(Dict()));
+    } else if (std::string(c.expected) == "sell") {
+      EXPECT_EQ(answer, command("sell", {owned}));
+    } else {
+      EXPECT_EQ(answer, command("buy", {stall.uid, c.expected}));
+    }
   }
 }
 
