@@ -14,6 +14,7 @@
 #include "model/definitions/event_definition.h"
 #include "model/definitions/event_node.h"
 #include "model/definitions/merchant_definition.h"
+#include "model/definitions/scroll_definition.h"
 #include "model/records/game_fact.h"
 #include "model/records/merchant_offer.h"
 #include "model/records/rule_effect.h"
@@ -26,6 +27,8 @@
 #include "run/merchant_instance.h"
 #include "run/run_history.h"
 #include "session/game_command.h"
+#include "fixtures/fixture_sure_hit.h"
+#include "support/content_harness.h"
 
 namespace wf {
 namespace {
@@ -414,6 +417,66 @@ TEST(InventoryPlanner, APotionSeekerFillsItsStockBuysAFifthAndDrinksTheSurplus) 
     } else {
       EXPECT_EQ(answer, command("buy", {stall.uid, c.expected}));
     }
+  }
+}
+
+// At the scrollwright: of the scrolls whose action fits the wheel, has damage
+// per spin and can be paid for, the one of the highest dps is bought.
+TEST(InventoryPlanner, BuysTheScrollOfTheHighestDamagePerSpin) {
+  struct Scroll {
+    const char* id;
+    double damage;
+    int64_t capacity = 1;
+    double mp = 0;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Scroll> scrolls;
+    int expected;  // index of the scroll bought; -1 for none
+  };
+  const std::vector<Case> cases = {
+      {"the highest dps", {{"s.small", 100}, {"s.big", 400}, {"s.mid", 200}}, 1},
+      {"first of equals", {{"s.one", 200}, {"s.two", 200}}, 0},
+      {"too wide for the wheel", {{"s.wide", 900, 20}, {"s.small", 100}}, 1},
+      {"more mana than held", {{"s.dear", 900, 1, 500}, {"s.small", 100}}, 1},
+      {"no damage", {{"s.none", 0}, {"s.zero", 0}}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixtures::ContentHarness h;
+    h.player_stats.set(Id("inventory_slots"), 8);
+    std::vector<MerchantOffer> offers;
+    for (const Scroll& row : c.scrolls) {
+      fixtures::SureHitAction& action = h.action(Id(std::string("action.") + row.id), row.damage);
+      action.base_capacity = row.capacity;
+      action.mp_cost = row.mp;
+      ScrollDefinition& scroll = h.fixture().content.define<ScrollDefinition>(row.id);
+      scroll.learned_action = action.id;
+      offers.emplace_back(Id(std::string("O.") + row.id), Id(row.id), 10, 1);
+    }
+    h.fixture().content.define<MerchantDefinition>(EventPolicy::SCROLLWRIGHT).offers = offers;
+    EventDefinition& market = h.fixture().content.define<EventDefinition>("event.scrolls");
+    market.nodes[Id("start")] = EventNode::make("书摊。");
+    market.nodes[Id("start")]->merchant_id = EventPolicy::SCROLLWRIGHT;
+    GameEngine& engine = h.start();
+    engine.state.journey.stage = 1;
+    engine.state.player().gold = 100;
+    auto event = std::make_shared<EventInstance>();
+    event->uid = engine.state.next_uid();
+    event->definition_id = "event.scrolls";
+    event->node = "start";
+    engine.state.events.instances = {event};
+    engine.state.events.active_uid = event->uid;
+    MerchantController::prepare(engine, *event);
+    const std::string stall = MerchantController::current(engine)->uid;
+    Bytes before, after;
+    engine.encode_checkpoint(before);
+    const Value answer = InventoryPlanner::next_command(engine, engine.view());
+    engine.encode_checkpoint(after);
+    EXPECT_EQ(before, after);
+    EXPECT_EQ(answer, c.expected < 0 ? Value(Dict())
+                                     : command("buy", {stall, std::string("O.") +
+                                                                  c.scrolls[static_cast<size_t>(c.expected)].id}));
   }
 }
 
