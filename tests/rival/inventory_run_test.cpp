@@ -30,7 +30,8 @@ bool filled(const Value& command) {
   return command.is_dict() && !command.as_dict().empty();
 }
 
-TEST(InventoryPlannerShipped, EveryAnswerIsACommandTheRunAccepts) {
+// On the rival's road every answer is pure and a command the run accepts.
+TEST(InventoryPlannerShipped, EveryAnswerIsAPureCommandTheRunAccepts) {
   int64_t asked = 0;
   Dict ops;
   for (const char* character : {"character.traveler", "character.ranger", RIVAL_TRAVELER}) {
@@ -47,8 +48,14 @@ TEST(InventoryPlannerShipped, EveryAnswerIsACommandTheRunAccepts) {
       while (engine.is_busy()) engine.pump();
       ASSERT_FALSE(engine.is_failed()) << engine.error_message;
       if (RunController::is_finished(engine)) break;
+      // Asking changes nothing of the run, and asking again gives the same.
+      Bytes before, after;
+      engine.encode_checkpoint(before);
       const Value view = engine.view();
       const Value answer = InventoryPlanner::next_command(engine, view);
+      ASSERT_EQ(InventoryPlanner::next_command(engine, view), answer);
+      engine.encode_checkpoint(after);
+      ASSERT_EQ(before, after);
       next = RivalAutopilot::next_command(engine, 1000);
       from_planner = filled(answer) && next == answer;
       if (from_planner) {
