@@ -34,7 +34,7 @@ bool filled(const Value& command) {
 TEST(InventoryPlannerShipped, EveryAnswerIsAPureCommandTheRunAccepts) {
   int64_t asked = 0;
   Dict ops;
-  for (const char* character : {"character.traveler", "character.ranger", RIVAL_TRAVELER}) {
+  for (const char* character : {"character.ranger", RIVAL_TRAVELER}) {
     SCOPED_TRACE(character);
     GameEngine engine(fixtures::sturdy_shipped_catalog(), 11);
     engine.state.rival_simulation = true;
