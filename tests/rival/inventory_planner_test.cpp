@@ -45,6 +45,41 @@ Value command(const char* op, Array args = {}) {
   return GameCommand::make(op, std::move(args));
 }
 
+// A merchant of these offers and the event whose start node is its stall.
+void define_market(fixtures::ContentFixture& content, const char* id, std::vector<MerchantOffer> offers) {
+  content.define<MerchantDefinition>(id).offers = std::move(offers);
+  EventDefinition& market = content.define<EventDefinition>(std::string("event.") + id);
+  market.nodes[Id("start")] = EventNode::make("集市。");
+  market.nodes[Id("start")]->merchant_id = id;
+}
+
+// The player stands at the merchant's stall on stage 1 with this much gold.
+MerchantInstance& visit(GameEngine& engine, const char* id, double gold) {
+  engine.state.journey.stage = 1;
+  engine.state.player().gold = gold;
+  auto event = std::make_shared<EventInstance>();
+  event->uid = engine.state.next_uid();
+  event->definition_id = std::string("event.") + id;
+  event->node = "start";
+  engine.state.events.instances = {event};
+  engine.state.events.active_uid = event->uid;
+  MerchantController::prepare(engine, *event);
+  return *MerchantController::current(engine);
+}
+
+// The answer, checked to change nothing of the run and to come out the same twice.
+Value ask(GameEngine& engine) {
+  Bytes before, after;
+  const int64_t generator = engine.rng.state();
+  engine.encode_checkpoint(before);
+  const Value first = InventoryPlanner::next_command(engine, engine.view());
+  EXPECT_EQ(InventoryPlanner::next_command(engine, engine.view()), first);
+  engine.encode_checkpoint(after);
+  EXPECT_EQ(before, after);
+  EXPECT_EQ(engine.rng.state(), generator);
+  return first;
+}
+
 // Hp salves of grades C (two kinds) and B, an mp-only ether of grade A, an
 // elixir that recovers both, two kinds of plain pebbles, the growth tonic;
 // a blade (strength +50), an axe (strength +100) and a ring (luck only).
@@ -64,31 +99,11 @@ struct Bag {
     equipment("item.blade", Quality::C, ValueModifier::flat(Id("strength"), 50));
     equipment("item.axe", Quality::C, ValueModifier::flat(Id("strength"), 100));
     equipment("item.ring", Quality::B, ValueModifier::flat(Id("luck"), 5));
-    merchant(EventPolicy::EQUIPMENT, {MerchantOffer("O.blade", "item.blade", 20, 1),
+    define_market(f.content, EventPolicy::EQUIPMENT, {MerchantOffer("O.blade", "item.blade", 20, 1),
                                       MerchantOffer("O.axe", "item.axe", 30, 1)});
-    merchant(EventPolicy::APOTHECARY, {MerchantOffer("O.salve.b", "item.salve.b", 12, 5),
+    define_market(f.content, EventPolicy::APOTHECARY, {MerchantOffer("O.salve.b", "item.salve.b", 12, 5),
                                        MerchantOffer("O.salve.c", "item.salve.c", 10, 5)});
     f.content.talent({.id = "T140"});
-  }
-  void merchant(const char* id, std::vector<MerchantOffer> offers) {
-    f.content.define<MerchantDefinition>(id).offers = std::move(offers);
-    EventDefinition& market = f.content.define<EventDefinition>(std::string("event.") + id);
-    market.nodes[Id("start")] = EventNode::make("集市。");
-    market.nodes[Id("start")]->merchant_id = id;
-  }
-  // The player stands at the merchant's stall with this much gold.
-  MerchantInstance& visit(const char* id, double gold) {
-    GameEngine& engine = f.engine();
-    engine.state.journey.stage = 1;
-    engine.state.player().gold = gold;
-    auto event = std::make_shared<EventInstance>();
-    event->uid = engine.state.next_uid();
-    event->definition_id = std::string("event.") + id;
-    event->node = "start";
-    engine.state.events.instances = {event};
-    engine.state.events.active_uid = event->uid;
-    MerchantController::prepare(engine, *event);
-    return *MerchantController::current(engine);
   }
   void consumable(const char* id, Quality quality, std::vector<Id> recovers) {
     ConsumableDefinition& item = f.content.define<ConsumableDefinition>(id);
@@ -136,19 +151,7 @@ struct Bag {
     reward.item_id = id;
     f.engine().state.rewards.push_back(std::move(reward));
   }
-  // The answer, checked to change nothing of the run and to come out the same twice.
-  Value ask() {
-    GameEngine& engine = f.engine();
-    Bytes before, after;
-    const int64_t generator = engine.rng.state();
-    engine.encode_checkpoint(before);
-    const Value first = InventoryPlanner::next_command(engine, engine.view());
-    EXPECT_EQ(InventoryPlanner::next_command(engine, engine.view()), first);
-    engine.encode_checkpoint(after);
-    EXPECT_EQ(before, after);
-    EXPECT_EQ(engine.rng.state(), generator);
-    return first;
-  }
+  Value ask() { return wf::ask(f.engine()); }
   EngineFixture f;
 };
 
@@ -371,7 +374,7 @@ TEST(InventoryPlanner, BuysAtTheRoadsideByRankOncePerStage) {
       engine.state.player().stats.base.set("inventory_slots", 1);
       engine.rebuild();
     }
-    MerchantInstance& stall = bag.visit(EventPolicy::EQUIPMENT, c.gold);
+    MerchantInstance& stall = visit(engine, EventPolicy::EQUIPMENT, c.gold);
     stall.purchases = c.purchases;
     if (c.bought_here)
       engine.state.history.rival_purchases.set(RunHistory::purchase_key(1, Id(EventPolicy::EQUIPMENT)), true);
@@ -408,7 +411,7 @@ TEST(InventoryPlanner, APotionSeekerFillsItsStockBuysAFifthAndDrinksTheSurplus) 
     bag.start();
     if (c.seeker) bag.hold("T140");
     const std::string stack = bag.hold("item.salve.c2", c.held);
-    MerchantInstance& stall = bag.visit(EventPolicy::APOTHECARY, 100);
+    MerchantInstance& stall = visit(bag.f.engine(), EventPolicy::APOTHECARY, 100);
     const Value answer = bag.ask();
     if (!c.expected) {
       EXPECT_EQ(answer, Value(Dict()));
@@ -454,26 +457,10 @@ TEST(InventoryPlanner, BuysTheScrollOfTheHighestDamagePerSpin) {
       scroll.learned_action = action.id;
       offers.emplace_back(Id(std::string("O.") + row.id), Id(row.id), 10, 1);
     }
-    h.fixture().content.define<MerchantDefinition>(EventPolicy::SCROLLWRIGHT).offers = offers;
-    EventDefinition& market = h.fixture().content.define<EventDefinition>("event.scrolls");
-    market.nodes[Id("start")] = EventNode::make("书摊。");
-    market.nodes[Id("start")]->merchant_id = EventPolicy::SCROLLWRIGHT;
+    define_market(h.fixture().content, EventPolicy::SCROLLWRIGHT, std::move(offers));
     GameEngine& engine = h.start();
-    engine.state.journey.stage = 1;
-    engine.state.player().gold = 100;
-    auto event = std::make_shared<EventInstance>();
-    event->uid = engine.state.next_uid();
-    event->definition_id = "event.scrolls";
-    event->node = "start";
-    engine.state.events.instances = {event};
-    engine.state.events.active_uid = event->uid;
-    MerchantController::prepare(engine, *event);
-    const std::string stall = MerchantController::current(engine)->uid;
-    Bytes before, after;
-    engine.encode_checkpoint(before);
-    const Value answer = InventoryPlanner::next_command(engine, engine.view());
-    engine.encode_checkpoint(after);
-    EXPECT_EQ(before, after);
+    const std::string stall = visit(engine, EventPolicy::SCROLLWRIGHT, 100).uid;
+    const Value answer = ask(engine);
     EXPECT_EQ(answer, c.expected < 0 ? Value(Dict())
                                      : command("buy", {stall, std::string("O.") +
                                                                   c.scrolls[static_cast<size_t>(c.expected)].id}));
