@@ -82,8 +82,9 @@ Value ask(GameEngine& engine) {
 
 // Hp salves of grades C (two kinds) and B, an mp-only ether of grade A, an
 // elixir that recovers both, two kinds of plain pebbles, the growth tonic;
-// a blade (strength +50), an axe (strength +100) and a ring (luck only).
-// The player: 1000 hp, 100 mp, no attributes (which would add to both), one
+// a blade (strength +50), an axe (strength +100) and a ring (luck only); the
+// roadside merchant (blade 20, axe 30), the apothecary (salves B 12, C 10) and
+// the potion-growing talent. The player: 1000 hp, 100 mp, no attributes (which would add to both), one
 // equipment slot.
 struct Bag {
   Bag() {
