@@ -132,6 +132,12 @@ class GameEngine {
                    const ExecutionRef& execution = nullptr);
   // Copies of the facts of the last cycle; empty while busy.
   std::vector<FactRef> last_facts() const;
+  // Forgets the facts of the last cycle, as a load does: an owner that resumes
+  // runs from checkpoints calls it at each one, so that a run that went on and
+  // one resumed there read the same.
+  void forget_last_facts() {
+    if (!busy_) facts_.clear();
+  }
 
   // Queries and derived state.
   RuleAdjustments before(Id actor_id, AdjustmentPhase phase, const Query& query, double amount,

@@ -9,6 +9,7 @@
 #include "model/records/build_snapshot.h"
 #include "model/values/numeric.h"
 #include "rival/draw_planner.h"
+#include "rival/rank_array.h"
 #include "run/draw_controller.h"
 #include "session/game_command.h"
 
@@ -51,7 +52,7 @@ template <class Pass>
 const DrawPlanner::Card* best_of(const std::vector<DrawPlanner::Card>& cards, Pass&& pass) {
   const DrawPlanner::Card* best = nullptr;
   for (const DrawPlanner::Card& card : cards)
-    if (pass(card) && (!best || DrawPlanner::outranks(card.rank, best->rank))) best = &card;
+    if (pass(card) && (!best || outranks(card.rank, best->rank))) best = &card;
   return best;
 }
 

@@ -93,14 +93,6 @@ double term_amount(const ValueModifier& term) {
 
 }  // namespace
 
-bool DrawPlanner::outranks(const Rank& first, const Rank& second) {
-  if (second.empty()) return true;
-  const size_t length = std::min(first.size(), second.size());
-  for (size_t i = 0; i < length; ++i)
-    if (first[i] != second[i]) return first[i] > second[i];
-  return false;
-}
-
 DrawPlanner::DrawPlanner(GameEngine& engine) : engine_(engine) {
   build_ = engine_.build(names::PLAYER);
   if (!build_) build_ = preview_build(nullptr);

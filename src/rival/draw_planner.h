@@ -37,6 +37,7 @@
 #include "model/records/value_modifier.h"
 #include "platform/id.h"
 #include "platform/value.h"
+#include "rival/rank_array.h"
 
 namespace wf {
 
@@ -70,7 +71,7 @@ class DrawPlanner {
   // How readily an owned talent is given up, most readily first.
   enum class Discard : int { SPENT_DRAW, BASE, EXPERIENCE, OTHER, COMPONENT };
 
-  using Rank = std::vector<double>;
+  using Rank = RankArray;
   using Distance = std::pair<int64_t, int64_t>;  // (rare shortfall, other missing pieces)
   using Triple = std::array<int64_t, 3>;
 
@@ -118,10 +119,6 @@ class DrawPlanner {
 
   // The command for the draw part of the engine's view; {} when none.
   static Value choose(GameEngine& engine, const Value& draw);
-  // first outranks second: second is empty, or at the first index where the
-  // two differ (over the shorter prefix) first's element is greater.
-  static bool outranks(const Rank& first, const Rank& second);
-
   explicit DrawPlanner(GameEngine& engine);
   ~DrawPlanner();
   DrawPlanner(const DrawPlanner&) = delete;

@@ -4,7 +4,7 @@
 #include "rival/battle_advisor.h"
 #include "rival/draw_planner.h"
 #include "rival/event_policy.h"
-#include "rival/first_choice_planners.h"
+#include "rival/inventory_planner.h"
 #include "rival/record_parts.h"
 #include "rival/trace_timers.h"
 #include "run/run_controller.h"
@@ -29,7 +29,7 @@ Value RivalAutopilot::next_command(GameEngine& engine, int64_t target, Trace* tr
   if (flag(draw, "blocks_play")) return DrawPlanner::choose(engine, draw);
   laps.to(Part::INVENTORY);  // the rewards too
   if (filled(part(part(view, "battle"), "pending_rewards"))) return GameCommand::make("claim_battle");
-  if (Value command = FirstChoicePlanners::inventory(engine, view); filled(command)) return command;
+  if (Value command = InventoryPlanner::next_command(engine, view); filled(command)) return command;
   laps.to(Part::BATTLE);
   if (Value command = BattleAdvisor::suggest(engine); filled(command)) return command;
   laps.to(Part::EVENT);

@@ -334,6 +334,9 @@ void RivalSimulator::pump(GameEngine& host, int64_t budget_usec) {
 void RivalSimulator::commit(GameEngine& host) {
   Charge charge(trace_ ? &trace_->commit_nsec : nullptr);
   if (trace_) ++trace_->legs;
+  // A simulator made later starts from this checkpoint, which holds no facts:
+  // the rival's planners read none here either.
+  if (opponent_) opponent_->forget_last_facts();
   Dict record = host.state.rival.take();
   if (!record.find("commands")) {
     record.erase("recent");

@@ -316,7 +316,7 @@ TEST(EventPolicyShipped, EveryAnswerIsACommandTheRunAccepts) {
     bool from_policy = false;
     for (int i = 0; i < 600 && next.is_dict() && !next.as_dict().empty(); ++i) {
       const CommandResult result = GameCommand::execute(engine, next, table);
-      // The stand-in planners may be refused, which ends the rival's leg as well.
+      // Another planner's command may be refused, which ends the rival's leg as well.
       if (!from_policy && result.error != Err::OK) break;
       ASSERT_EQ(result.error, Err::OK) << next.debug_text() << " " << result.details;
       while (engine.is_busy()) engine.pump();
