@@ -284,6 +284,7 @@ inline double StatSheet::value_at(uint32_t target, const Query& query) const {
     Slot& slot = slots_[target];
     if (slot.report_generation == generation_) return slot.report->result;
     if (slot.value_generation == generation_) return slot.value;
+    if (const double* kept = carried_value(slot, target)) return *kept;
     double result = result_at(target, original_at(target), EMPTY_QUERY);
     slot.value = result;
     slot.value_generation = generation_;
@@ -407,7 +408,8 @@ const std::shared_ptr<const CalculationReport>& StatSheet::explained(uint32_t ta
   if (!scoped_read(target, query)) {
     Slot& slot = slots_[target];
     if (slot.report_generation != generation_) {
-      slot.report = kept_form(evaluate_at(target, original_at(target), EMPTY_QUERY, NO_TERMS, true));
+      if (!still_holds(slot.report_generation, target))
+        slot.report = kept_form(evaluate_at(target, original_at(target), EMPTY_QUERY, NO_TERMS, true));
       slot.report_generation = generation_;
     }
     return slot.report;
@@ -506,7 +508,8 @@ StatMap StatSheet::originals() const {
 
 double StatSheet::rate_at(size_t position) const {
   if (rate_generations_[position] != generation_) {
-    rates_[position] = result_at(rate_positions(*rules_)[position], 1.0, EMPTY_QUERY);
+    const uint32_t target = rate_positions(*rules_)[position];
+    if (!still_holds(rate_generations_[position], target)) rates_[position] = result_at(target, 1.0, EMPTY_QUERY);
     rate_generations_[position] = generation_;
   }
   return rates_[position];
@@ -617,8 +620,9 @@ void StatSheet::read_family_sums() const {
   std::vector<uint32_t> converted;  // of those, the ones with conversions, in order
   visit_family_targets([&](uint32_t target) {
     FamilySums& kept = family_sums_[target];
-    if (kept.generation == generation_) return;
+    const bool held = still_holds(kept.generation, target);
     kept.generation = generation_;
+    if (held) return;
     kept.sums.fill(0.0);
     for (TermRef ref : index_[target]) {
       const ValueModifier& term = term_at(ref);
@@ -695,9 +699,10 @@ StatSheet::Terms StatSheet::source_terms(const std::string& uid) const {
 double StatSheet::target_value(uint32_t position) const {
   WF_CHECK(position < count_, "No calculation target at %u", position);
   // A kept value straight from its slot; anything else as value() reads it.
-  const Slot& slot = slots_[position];
+  Slot& slot = slots_[position];
   if (slot.report_generation == generation_) return slot.report->result;
   if (slot.value_generation == generation_) return slot.value;
+  if (const double* kept = carried_value(slot, position)) return *kept;
   return value(rules_->targets()[position]);
 }
 
@@ -709,11 +714,13 @@ void StatSheet::grow(Id stat, double amount) {
     clear_caches();
     return;
   }
-  carry_.from = generation_;
+  // Only what the growth reaches is stamped: every other kept read still
+  // holds by reads_since_ (still_holds).
   carry_.touched.assign(count_, 0);
   carry_.touched[static_cast<size_t>(at)] = 1;
   clear_caches();
-  carry_reads();
+  reads_since_[static_cast<size_t>(at)] = generation_;
+  for (uint32_t target : spread_touches()) reads_since_[target] = generation_;
   since_generation_ = generation_;
 }
 
@@ -1132,7 +1139,7 @@ void StatSheet::finish_build(std::shared_ptr<const BuildRecipe> recipe) {
   finished.set_aside = false;
 }
 
-void StatSheet::carry_reads() {
+std::vector<uint32_t> StatSheet::spread_touches() {
   std::vector<uint8_t>& touched = carry_.touched;
   auto reads_touched = [&](uint32_t target) {
     for (uint32_t position : conversions_by_target_[target])
@@ -1142,34 +1149,47 @@ void StatSheet::carry_reads() {
       }
     return false;
   };
+  std::vector<uint32_t> added;
   for (bool grew = true; grew;) {
     grew = false;
     for (uint32_t target : conversion_order_)
-      if (!touched[target] && reads_touched(target)) touched[target] = grew = true;
+      if (!touched[target] && reads_touched(target)) {
+        touched[target] = grew = true;
+        added.push_back(target);
+      }
   }
-  // The reads of an untouched target hold from wherever they held in the build reopened.
+  return added;
+}
+
+void StatSheet::carry_reads() {
+  spread_touches();
+  // The reads of an untouched target hold from wherever they held in the build
+  // reopened; those taken while it was being made (after the reopening) are
+  // of a sheet that was not yet this one.
   // Read once: the generations written below could otherwise be these.
   const uint64_t from = carry_.from, now = generation_;
   const bool since_known = since_generation_ == from;
   reads_since_.resize(count_);
-  const uint8_t* flags = touched.data();
+  const uint8_t* flags = carry_.touched.data();
   uint64_t* since = reads_since_.data();
   Slot* slots = slots_.data();
   FamilySums* sums = family_sums_.data();
+  auto midway = [from, now](uint64_t& stamp) {
+    if (stamp > from && stamp != now) stamp = 0;
+  };
   for (size_t target = 0; target < count_; ++target) {
     if (flags[target]) {
       since[target] = now;
       continue;
     }
     if (!since_known) since[target] = from;
-    Slot& slot = slots[target];
-    if (slot.value_generation == from) slot.value_generation = now;
-    if (slot.report_generation == from) slot.report_generation = now;
-    if (sums[target].generation == from) sums[target].generation = now;
+    midway(slots[target].value_generation);
+    midway(slots[target].report_generation);
+    midway(sums[target].generation);
   }
   const std::vector<uint32_t>& positions = rate_positions(*rules_);
   for (size_t i = 0; i < positions.size(); ++i)
-    if (!flags[positions[i]] && rate_generations_[i] == from) rate_generations_[i] = now;
+    if (!flags[positions[i]]) midway(rate_generations_[i]);
 }
 
 bool StatSheet::as_built() const {

@@ -411,6 +411,9 @@ class StatSheet {
   // The carry at the end of a reopened build: the reads kept of every target
   // that reads no touched target through its conversions.
   void carry_reads();
+  // Adds to the touched targets those whose conversions read one of them, in
+  // conversion order; returns the targets it added.
+  std::vector<uint32_t> spread_touches();
   // Whether a growth may carry the reads of the targets it does not reach.
   bool reads_hold_through_growth() const;
   std::vector<std::vector<TermRef>> index_;
@@ -446,6 +449,26 @@ class StatSheet {
   uint64_t since_generation_ = 0;
   uint64_t reads_since(uint32_t target) const {
     return since_generation_ == generation_ ? reads_since_[target] : generation_;
+  }
+  // Whether a read of the target kept at the stamp's generation is what a
+  // read gives now. A growth moves the generation but leaves the kept reads
+  // of what it does not reach in place: they hold by reads_since_, so the
+  // growth costs what it reaches, not the whole sheet.
+  bool still_holds(uint64_t stamp, uint32_t target) const {
+    return stamp == generation_ || (stamp != 0 && since_generation_ == generation_ &&
+                                    reads_since_.size() == count_ && stamp >= reads_since_[target]);
+  }
+  // The slot's kept value while it still holds, stamped with this generation.
+  const double* carried_value(Slot& slot, uint32_t target) const {
+    if (still_holds(slot.report_generation, target)) {
+      slot.report_generation = generation_;
+      return &slot.report->result;
+    }
+    if (still_holds(slot.value_generation, target)) {
+      slot.value_generation = generation_;
+      return &slot.value;
+    }
+    return nullptr;
   }
   mutable std::vector<MapEntry> maps_;
   mutable size_t next_map_ = 0;
