@@ -136,6 +136,7 @@ StatSheet::StatSheet()
     : rules_(&CalculationRules::standard()),
       count_(rules_->targets().size()),
       lists_(1),
+      conversion_revision_(next_generation()),
       index_(count_),
       conversions_by_target_(count_),
       exchanged_(count_, 0),
@@ -956,6 +957,7 @@ void StatSheet::rebuild_index() {
 void StatSheet::index_conversion(std::shared_ptr<const AttributeConversion> conversion) {
   uint32_t target = index_of(conversion->modifier.target);
   note_scope(conversion->modifier);
+  conversion_revision_ = next_generation();
   if (conversions_by_target_[target].empty()) conversion_order_.push_back(target);
   conversions_by_target_[target].push_back(static_cast<uint32_t>(conversions_.size()));
   conversions_.push_back(std::move(conversion));
@@ -1018,6 +1020,7 @@ StatSheet::Terms StatSheet::conversion_terms(Id uid) const {
 void StatSheet::clear_conversions() {
   clear_caches();
   conversions_kept_ = false;
+  conversion_revision_ = next_generation();
   conversions_.clear();
   // The order lists every target that has conversions.
   for (uint32_t target : conversion_order_) conversions_by_target_[target].clear();
@@ -1040,6 +1043,7 @@ void StatSheet::trade_with(Finished& finished) {
   std::swap(index_, finished.index);
   std::swap(index_order_, finished.index_order);
   std::swap(conversions_, finished.conversions);
+  conversion_revision_ = next_generation();
   std::swap(conversions_by_target_, finished.conversions_by_target);
   std::swap(conversion_order_, finished.conversion_order);
   std::swap(exchanged_, finished.exchanged);
@@ -1139,24 +1143,40 @@ void StatSheet::finish_build(std::shared_ptr<const BuildRecipe> recipe) {
   finished.set_aside = false;
 }
 
+const StatSheet::ConversionReads& StatSheet::conversion_reads() const {
+  ConversionReads& reads = conversion_reads_;
+  if (reads.revision == conversion_revision_) return reads;
+  reads.revision = conversion_revision_;
+  reads.targets.clear();
+  reads.ends.clear();
+  reads.inputs.clear();
+  for (uint32_t target : conversion_order_) {
+    for (uint32_t position : conversions_by_target_[target])
+      for (Id input : conversions_[position]->inputs) reads.inputs.push_back(rules_->index_of(input));
+    reads.targets.push_back(target);
+    reads.ends.push_back(reads.inputs.size());
+  }
+  return reads;
+}
+
 std::vector<uint32_t> StatSheet::spread_touches() {
   std::vector<uint8_t>& touched = carry_.touched;
-  auto reads_touched = [&](uint32_t target) {
-    for (uint32_t position : conversions_by_target_[target])
-      for (Id input : conversions_[position]->inputs) {
-        const int at = rules_->index_of(input);
-        if (at < 0 || touched[static_cast<size_t>(at)]) return true;
-      }
+  const ConversionReads& reads = conversion_reads();
+  auto reads_touched = [&](size_t at) {
+    for (size_t i = at == 0 ? 0 : reads.ends[at - 1]; i < reads.ends[at]; ++i)
+      if (reads.inputs[i] < 0 || touched[static_cast<size_t>(reads.inputs[i])]) return true;
     return false;
   };
   std::vector<uint32_t> added;
   for (bool grew = true; grew;) {
     grew = false;
-    for (uint32_t target : conversion_order_)
-      if (!touched[target] && reads_touched(target)) {
+    for (size_t at = 0; at < reads.targets.size(); ++at) {
+      const uint32_t target = reads.targets[at];
+      if (!touched[target] && reads_touched(at)) {
         touched[target] = grew = true;
         added.push_back(target);
       }
+    }
   }
   return added;
 }

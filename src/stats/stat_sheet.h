@@ -414,6 +414,18 @@ class StatSheet {
   // Adds to the touched targets those whose conversions read one of them, in
   // conversion order; returns the targets it added.
   std::vector<uint32_t> spread_touches();
+  // The conversion targets in conversion order, each with the positions of
+  // what its conversions read (-1: no target), made once per conversion
+  // state: every growth asks them.
+  struct ConversionReads {
+    uint64_t revision = 0;
+    std::vector<uint32_t> targets;
+    std::vector<size_t> ends;  // per target, where its inputs end
+    std::vector<int> inputs;
+  };
+  uint64_t conversion_revision_;  // renewed whenever the conversions change
+  mutable ConversionReads conversion_reads_;
+  const ConversionReads& conversion_reads() const;
   // Whether a growth may carry the reads of the targets it does not reach.
   bool reads_hold_through_growth() const;
   std::vector<std::vector<TermRef>> index_;
