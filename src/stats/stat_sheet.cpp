@@ -1126,10 +1126,10 @@ void StatSheet::finish_build(std::shared_ptr<const BuildRecipe> recipe) {
     // A reopened build reads the persisted values, scales and conversions of
     // the one it was reopened from, if they are unchanged.
     if (carry && carry_.from == finished.generation && same_conversions && conditional_.empty() &&
-        same_bits(finished.numerical_scale, numerical_scale) &&
-        same_bits(finished.source_scale, source_scale) && finished.scale_exempt_stats == scale_exempt_stats &&
-        same_bits(finished.base, base) && same_bits(finished.permanent, permanent))
+        same_persisted(finished))
       carry_reads();
+    else if (replaces_set_aside(finished))
+      carry_set_aside_reads(finished);
     else
       reads_since_.assign(count_, generation_);
     since_generation_ = generation_;
@@ -1141,6 +1141,65 @@ void StatSheet::finish_build(std::shared_ptr<const BuildRecipe> recipe) {
     finished.scale_exempt_stats = scale_exempt_stats;
   }
   finished.set_aside = false;
+}
+
+bool StatSheet::same_persisted(const Finished& finished) const {
+  return same_bits(finished.numerical_scale, numerical_scale) && same_bits(finished.source_scale, source_scale) &&
+         finished.scale_exempt_stats == scale_exempt_stats && same_bits(finished.base, base) &&
+         same_bits(finished.permanent, permanent);
+}
+
+bool StatSheet::replaces_set_aside(const Finished& finished) const {
+  // Exchanges and conditions read final values of anything.
+  auto exchanges = [](const std::vector<uint8_t>& flags) {
+    return std::memchr(flags.data(), 1, flags.size()) != nullptr;
+  };
+  return finished.set_aside && conditional_.empty() && finished.index.size() == count_ &&
+         finished.conversions_by_target.size() == count_ && finished.slots.size() == count_ &&
+         finished.scoped.size() == count_ && finished.exchanged.size() == count_ &&
+         finished.rate_generations.size() == rate_generations_.size() && !exchanges(exchanged_) &&
+         !exchanges(finished.exchanged) && same_persisted(finished);
+}
+
+bool StatSheet::same_target_build(const Finished& finished, uint32_t target) const {
+  const std::vector<TermRef>& now = index_[target];
+  const std::vector<TermRef>& then = finished.index[target];
+  if (now.size() != then.size() || scoped_[target] != finished.scoped[target] ||
+      (scoped_[target] && scope_keys_[target] != finished.scope_keys[target]))
+    return false;
+  for (size_t i = 0; i < now.size(); ++i)
+    if (!same_term(term_at(now[i]), finished.lists[then[i].list][then[i].position])) return false;
+  // Only the very same conversion is known to compute the same.
+  const std::vector<uint32_t>& converted = conversions_by_target_[target];
+  const std::vector<uint32_t>& before = finished.conversions_by_target[target];
+  if (converted.size() != before.size()) return false;
+  for (size_t i = 0; i < converted.size(); ++i)
+    if (conversions_[converted[i]] != finished.conversions[before[i]]) return false;
+  return true;
+}
+
+void StatSheet::carry_set_aside_reads(Finished& finished) {
+  carry_.touched.assign(count_, 0);
+  for (uint32_t target = 0; target < count_; ++target)
+    if (!same_target_build(finished, target)) carry_.touched[target] = 1;
+  spread_touches();
+  // The set-aside build's kept reads come back; those of this build, made
+  // while it was being filled, go with the spare buffers.
+  std::swap(slots_, finished.slots);
+  std::swap(rate_generations_, finished.rate_generations);
+  std::swap(rates_, finished.rates);
+  const uint64_t from = finished.generation, now = generation_;
+  const bool since_known = finished.since_generation == from && finished.reads_since.size() == count_;
+  reads_since_.resize(count_);
+  for (uint32_t target = 0; target < count_; ++target) {
+    if (carry_.touched[target]) {
+      reads_since_[target] = now;
+      continue;
+    }
+    reads_since_[target] = since_known ? finished.reads_since[target] : from;
+    uint64_t& sums = family_sums_[target].generation;
+    if (sums > from && sums != now) sums = 0;
+  }
 }
 
 const StatSheet::ConversionReads& StatSheet::conversion_reads() const {

@@ -383,6 +383,13 @@ class StatSheet {
   void trade_with(Finished& finished);
   void size_buffers();
   bool same_build(const Finished& finished) const;
+  bool same_persisted(const Finished& finished) const;
+  // A full build, made while the last finished one was set aside unchanged,
+  // takes over that build's reads of every target whose terms and
+  // conversions it left as they were, reading nothing it changed.
+  bool replaces_set_aside(const Finished& finished) const;
+  bool same_target_build(const Finished& finished, uint32_t target) const;
+  void carry_set_aside_reads(Finished& finished);
 
   const CalculationRules* rules_;
   size_t count_;

@@ -235,12 +235,16 @@ TEST(StatSheetRebuild, KeptReadsAgreeWithAFreshSheetOverRandomChanges) {
       std::vector<double> out;
       const Id read = stat();
       const auto position = static_cast<uint32_t>(of.rules().index_of(read));
-      switch (rng.random_index(5)) {
+      switch (rng.random_index(6)) {
         case 0: out.push_back(of.value(read)); break;
         case 1: out.push_back(of.explain(read)->result); break;
         case 2: out.push_back(of.target_value(position)); break;
         case 3:
           for (const auto& [name, rate] : of.base_rates()) out.push_back(rate);
+          break;
+        case 4:
+          for (const auto& [family, amounts] : of.source_values())
+            for (const auto& [name, value] : amounts.as_dict()) out.push_back(value.as_real());
           break;
         default:
           for (const auto& [name, value] : of.snapshot()) out.push_back(value);
@@ -266,7 +270,14 @@ TEST(StatSheetRebuild, KeptReadsAgreeWithAFreshSheetOverRandomChanges) {
       sheet.rebuild_index();
       if (rng.random_index(2) == 0) read_some(sheet);  // as the assembly reads the amplification
       if (!keep_conversions) sheet.add_conversions(conversions);
+      // Conversions made anew, and an exchange, in a few full builds.
+      if (!reopened && rng.random_index(4) == 0)
+        sheet.add_conversion(
+            uids[0], "talent",
+            AttributeConversion(ValueModifier::flat(rng.random_index(2) ? "armor" : "healing", 0), {"strength"},
+                                [share = amount()](const StatReader& r) { return r.value("strength") * share; }));
       sheet.resolve_conditions();
+      if (!reopened && rng.random_index(8) == 0) sheet.exchange_attributes(AttributeExchange("luck", "armor"));
       sheet.finish_build();
     };
     auto full_build = [&] {
