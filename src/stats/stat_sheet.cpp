@@ -127,6 +127,14 @@ bool same_term(const ValueModifier& a, const ValueModifier& b) {
   return a.source_uid == b.source_uid && same_term_but_uid(a, b);
 }
 
+// Every touched target, in target order.
+std::vector<uint32_t> touched_targets(const std::vector<uint8_t>& touched) {
+  std::vector<uint32_t> out;
+  for (size_t target = 0; target < touched.size(); ++target)
+    if (touched[target]) out.push_back(static_cast<uint32_t>(target));
+  return out;
+}
+
 }  // namespace
 
 const Query StatSheet::EMPTY_QUERY;
@@ -717,11 +725,12 @@ void StatSheet::grow(Id stat, double amount) {
   }
   // Only what the growth reaches is stamped: every other kept read still
   // holds by reads_since_ (still_holds).
+  const auto grown = static_cast<uint32_t>(at);
   carry_.touched.assign(count_, 0);
-  carry_.touched[static_cast<size_t>(at)] = 1;
+  carry_.touched[grown] = 1;
   clear_caches();
-  reads_since_[static_cast<size_t>(at)] = generation_;
-  for (uint32_t target : spread_touches()) reads_since_[target] = generation_;
+  reads_since_[grown] = generation_;
+  for (uint32_t target : spread_touches({grown})) reads_since_[target] = generation_;
   since_generation_ = generation_;
 }
 
@@ -1182,7 +1191,7 @@ void StatSheet::carry_set_aside_reads(Finished& finished) {
   carry_.touched.assign(count_, 0);
   for (uint32_t target = 0; target < count_; ++target)
     if (!same_target_build(finished, target)) carry_.touched[target] = 1;
-  spread_touches();
+  spread_touches(touched_targets(carry_.touched));
   // The set-aside build's kept reads come back; those of this build, made
   // while it was being filled, go with the spare buffers.
   std::swap(slots_, finished.slots);
@@ -1206,42 +1215,49 @@ const StatSheet::ConversionReads& StatSheet::conversion_reads() const {
   ConversionReads& reads = conversion_reads_;
   if (reads.revision == conversion_revision_) return reads;
   reads.revision = conversion_revision_;
-  reads.targets.clear();
-  reads.ends.clear();
-  reads.inputs.clear();
-  for (uint32_t target : conversion_order_) {
+  reads.begins.assign(count_ + 1, 0);
+  reads.readers.clear();
+  reads.unregistered.clear();
+  // Each reader once per target it reads, counted first, then filed.
+  std::vector<std::pair<uint32_t, uint32_t>> edges;  // (read, reader)
+  for (uint32_t target : conversion_order_)
     for (uint32_t position : conversions_by_target_[target])
-      for (Id input : conversions_[position]->inputs) reads.inputs.push_back(rules_->index_of(input));
-    reads.targets.push_back(target);
-    reads.ends.push_back(reads.inputs.size());
-  }
+      for (Id input : conversions_[position]->inputs) {
+        const int at = rules_->index_of(input);
+        if (at < 0)
+          reads.unregistered.push_back(target);
+        else
+          edges.emplace_back(static_cast<uint32_t>(at), target);
+      }
+  for (const auto& [read, reader] : edges) ++reads.begins[read + 1];
+  for (size_t at = 0; at < count_; ++at) reads.begins[at + 1] += reads.begins[at];
+  reads.readers.resize(edges.size());
+  std::vector<size_t> next(reads.begins.begin(), reads.begins.end() - 1);
+  for (const auto& [read, reader] : edges) reads.readers[next[read]++] = reader;
   return reads;
 }
 
-std::vector<uint32_t> StatSheet::spread_touches() {
+std::vector<uint32_t> StatSheet::spread_touches(std::vector<uint32_t> frontier) {
   std::vector<uint8_t>& touched = carry_.touched;
   const ConversionReads& reads = conversion_reads();
-  auto reads_touched = [&](size_t at) {
-    for (size_t i = at == 0 ? 0 : reads.ends[at - 1]; i < reads.ends[at]; ++i)
-      if (reads.inputs[i] < 0 || touched[static_cast<size_t>(reads.inputs[i])]) return true;
-    return false;
-  };
   std::vector<uint32_t> added;
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (size_t at = 0; at < reads.targets.size(); ++at) {
-      const uint32_t target = reads.targets[at];
-      if (!touched[target] && reads_touched(at)) {
-        touched[target] = grew = true;
-        added.push_back(target);
-      }
-    }
+  auto reach = [&](uint32_t target) {
+    if (touched[target]) return;
+    touched[target] = 1;
+    added.push_back(target);
+    frontier.push_back(target);
+  };
+  for (uint32_t target : reads.unregistered) reach(target);
+  while (!frontier.empty()) {
+    const uint32_t at = frontier.back();
+    frontier.pop_back();
+    for (size_t i = reads.begins[at]; i < reads.begins[at + 1]; ++i) reach(reads.readers[i]);
   }
   return added;
 }
 
 void StatSheet::carry_reads() {
-  spread_touches();
+  spread_touches(touched_targets(carry_.touched));
   // The reads of an untouched target hold from wherever they held in the build
   // reopened; those taken while it was being made (after the reopening) are
   // of a sheet that was not yet this one.

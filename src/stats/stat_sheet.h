@@ -418,17 +418,18 @@ class StatSheet {
   // The carry at the end of a reopened build: the reads kept of every target
   // that reads no touched target through its conversions.
   void carry_reads();
-  // Adds to the touched targets those whose conversions read one of them, in
-  // conversion order; returns the targets it added.
-  std::vector<uint32_t> spread_touches();
-  // The conversion targets in conversion order, each with the positions of
-  // what its conversions read (-1: no target), made once per conversion
-  // state: every growth asks them.
+  // Adds to the touched targets those whose conversions read one of them
+  // (from the given touched ones on) or read what is no target; returns the
+  // targets it added.
+  std::vector<uint32_t> spread_touches(std::vector<uint32_t> touched);
+  // Who reads each target through a conversion (the conversion targets
+  // whose conversions read it), and the conversion targets that read what
+  // is no target, made once per conversion state: every growth asks them.
   struct ConversionReads {
     uint64_t revision = 0;
-    std::vector<uint32_t> targets;
-    std::vector<size_t> ends;  // per target, where its inputs end
-    std::vector<int> inputs;
+    std::vector<size_t> begins;  // per target, where its readers begin; one more at the end
+    std::vector<uint32_t> readers;
+    std::vector<uint32_t> unregistered;
   };
   uint64_t conversion_revision_;  // renewed whenever the conversions change
   mutable ConversionReads conversion_reads_;
