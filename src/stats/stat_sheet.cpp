@@ -1128,9 +1128,13 @@ void StatSheet::finish_build(std::shared_ptr<const BuildRecipe> recipe) {
   const bool same_conversions = conversions_kept_ || conversions_ == carry_.conversions;
   conversions_kept_ = false;
   if (finished.set_aside && same_build(finished)) {
-    // The build state on both sides is the same; the caches come back.
+    // The build state on both sides is the same; the caches come back. The
+    // family sums stay with the sheet: those read while this build was being
+    // made are of no finished state.
     trade_with(finished);
     generation_ = finished.generation;
+    for (FamilySums& sums : family_sums_)
+      if (sums.generation > generation_) sums.generation = 0;
   } else {
     // A reopened build reads the persisted values, scales and conversions of
     // the one it was reopened from, if they are unchanged.

@@ -475,7 +475,7 @@ class StatSheet {
   // of what it does not reach in place: they hold by reads_since_, so the
   // growth costs what it reaches, not the whole sheet.
   bool still_holds(uint64_t stamp, uint32_t target) const {
-    return stamp == generation_ || (stamp != 0 && since_generation_ == generation_ &&
+    return stamp == generation_ || (stamp != 0 && stamp < generation_ && since_generation_ == generation_ &&
                                     reads_since_.size() == count_ && stamp >= reads_since_[target]);
   }
   // The slot's kept value while it still holds, stamped with this generation.

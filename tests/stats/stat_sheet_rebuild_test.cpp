@@ -318,6 +318,37 @@ TEST(StatSheetRebuild, KeptReadsAgreeWithAFreshSheetOverRandomChanges) {
   }
 }
 
+// A build that comes out as the one before it takes back that build's
+// reads; what was read while it was being made (before its conversions were
+// in) stays behind, also through a growth that reaches none of it.
+TEST(StatSheetRebuild, AnUnchangedBuildLeavesItsHalfMadeReadsBehind) {
+  ValueModifier armor = ValueModifier::flat("armor", 0);
+  armor.source_uid = Id("i00000001");
+  armor.source_family = Id("talent");
+  const std::vector<std::shared_ptr<const AttributeConversion>> conversions = {
+      std::make_shared<const AttributeConversion>(armor, std::vector<Id>{"strength"},
+                                                  [](const StatReader& r) { return r.value("strength") / 2; })};
+  auto build = [&](StatSheet& sheet, bool read_midway) {
+    sheet.reset_sources();
+    sheet.set_source("i00000001", {ValueModifier::flat("armor", 1)});
+    sheet.rebuild_index();
+    if (read_midway) sheet.source_values();
+    sheet.add_conversions(conversions);
+    sheet.finish_build();
+  };
+  StatSheet sheet;
+  sheet.base = {{"strength", 10}};
+  build(sheet, false);
+  const uint64_t generation = sheet.generation();
+  build(sheet, true);
+  ASSERT_EQ(sheet.generation(), generation);
+  sheet.grow("luck", 1);
+  StatSheet fresh = sheet;
+  fresh.clear_caches();
+  EXPECT_TRUE(same_bits(sheet.source_values(), fresh.source_values()));
+  EXPECT_EQ(sheet.source_values().at("talent").as_dict().at("armor").as_real(), 5);
+}
+
 // The sheet tells whether a reader's kept source values are what it would
 // give now, without making them: any amount, stat or family off is a miss.
 TEST(StatSheetRebuild, KeptSourceValuesAreToldApartWithoutMakingThem) {
