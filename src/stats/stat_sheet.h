@@ -449,7 +449,8 @@ class StatSheet {
   std::vector<uint8_t> scoped_;
   std::vector<std::vector<Id>> scope_keys_;
 
-  // Caches. A new generation empties the per-target slots at once.
+  // Caches. A new generation empties the per-target slots at once, but for
+  // those whose reads still hold at a finished build (still_holds).
   mutable uint64_t generation_;
   mutable std::vector<Slot> slots_;
   mutable std::unordered_map<size_t, std::vector<ScopedEntry>> scoped_cache_;
