@@ -127,6 +127,14 @@ bool same_term(const ValueModifier& a, const ValueModifier& b) {
   return a.source_uid == b.source_uid && same_term_but_uid(a, b);
 }
 
+// Every touched target, in target order.
+std::vector<uint32_t> touched_targets(const std::vector<uint8_t>& touched) {
+  std::vector<uint32_t> out;
+  for (size_t target = 0; target < touched.size(); ++target)
+    if (touched[target]) out.push_back(static_cast<uint32_t>(target));
+  return out;
+}
+
 }  // namespace
 
 const Query StatSheet::EMPTY_QUERY;
@@ -136,6 +144,7 @@ StatSheet::StatSheet()
     : rules_(&CalculationRules::standard()),
       count_(rules_->targets().size()),
       lists_(1),
+      conversion_revision_(next_generation()),
       index_(count_),
       conversions_by_target_(count_),
       exchanged_(count_, 0),
@@ -284,6 +293,7 @@ inline double StatSheet::value_at(uint32_t target, const Query& query) const {
     Slot& slot = slots_[target];
     if (slot.report_generation == generation_) return slot.report->result;
     if (slot.value_generation == generation_) return slot.value;
+    if (const double* kept = carried_value(slot, target)) return *kept;
     double result = result_at(target, original_at(target), EMPTY_QUERY);
     slot.value = result;
     slot.value_generation = generation_;
@@ -407,7 +417,8 @@ const std::shared_ptr<const CalculationReport>& StatSheet::explained(uint32_t ta
   if (!scoped_read(target, query)) {
     Slot& slot = slots_[target];
     if (slot.report_generation != generation_) {
-      slot.report = kept_form(evaluate_at(target, original_at(target), EMPTY_QUERY, NO_TERMS, true));
+      if (!still_holds(slot.report_generation, target))
+        slot.report = kept_form(evaluate_at(target, original_at(target), EMPTY_QUERY, NO_TERMS, true));
       slot.report_generation = generation_;
     }
     return slot.report;
@@ -506,7 +517,8 @@ StatMap StatSheet::originals() const {
 
 double StatSheet::rate_at(size_t position) const {
   if (rate_generations_[position] != generation_) {
-    rates_[position] = result_at(rate_positions(*rules_)[position], 1.0, EMPTY_QUERY);
+    const uint32_t target = rate_positions(*rules_)[position];
+    if (!still_holds(rate_generations_[position], target)) rates_[position] = result_at(target, 1.0, EMPTY_QUERY);
     rate_generations_[position] = generation_;
   }
   return rates_[position];
@@ -617,8 +629,9 @@ void StatSheet::read_family_sums() const {
   std::vector<uint32_t> converted;  // of those, the ones with conversions, in order
   visit_family_targets([&](uint32_t target) {
     FamilySums& kept = family_sums_[target];
-    if (kept.generation == generation_) return;
+    const bool held = still_holds(kept.generation, target);
     kept.generation = generation_;
+    if (held) return;
     kept.sums.fill(0.0);
     for (TermRef ref : index_[target]) {
       const ValueModifier& term = term_at(ref);
@@ -695,9 +708,10 @@ StatSheet::Terms StatSheet::source_terms(const std::string& uid) const {
 double StatSheet::target_value(uint32_t position) const {
   WF_CHECK(position < count_, "No calculation target at %u", position);
   // A kept value straight from its slot; anything else as value() reads it.
-  const Slot& slot = slots_[position];
+  Slot& slot = slots_[position];
   if (slot.report_generation == generation_) return slot.report->result;
   if (slot.value_generation == generation_) return slot.value;
+  if (const double* kept = carried_value(slot, position)) return *kept;
   return value(rules_->targets()[position]);
 }
 
@@ -709,11 +723,14 @@ void StatSheet::grow(Id stat, double amount) {
     clear_caches();
     return;
   }
-  carry_.from = generation_;
+  // Only what the growth reaches is stamped: every other kept read still
+  // holds by reads_since_ (still_holds).
+  const auto grown = static_cast<uint32_t>(at);
   carry_.touched.assign(count_, 0);
-  carry_.touched[static_cast<size_t>(at)] = 1;
+  carry_.touched[grown] = 1;
   clear_caches();
-  carry_reads();
+  reads_since_[grown] = generation_;
+  for (uint32_t target : spread_touches({grown})) reads_since_[target] = generation_;
   since_generation_ = generation_;
 }
 
@@ -949,6 +966,7 @@ void StatSheet::rebuild_index() {
 void StatSheet::index_conversion(std::shared_ptr<const AttributeConversion> conversion) {
   uint32_t target = index_of(conversion->modifier.target);
   note_scope(conversion->modifier);
+  conversion_revision_ = next_generation();
   if (conversions_by_target_[target].empty()) conversion_order_.push_back(target);
   conversions_by_target_[target].push_back(static_cast<uint32_t>(conversions_.size()));
   conversions_.push_back(std::move(conversion));
@@ -1011,6 +1029,7 @@ StatSheet::Terms StatSheet::conversion_terms(Id uid) const {
 void StatSheet::clear_conversions() {
   clear_caches();
   conversions_kept_ = false;
+  conversion_revision_ = next_generation();
   conversions_.clear();
   // The order lists every target that has conversions.
   for (uint32_t target : conversion_order_) conversions_by_target_[target].clear();
@@ -1033,6 +1052,7 @@ void StatSheet::trade_with(Finished& finished) {
   std::swap(index_, finished.index);
   std::swap(index_order_, finished.index_order);
   std::swap(conversions_, finished.conversions);
+  conversion_revision_ = next_generation();
   std::swap(conversions_by_target_, finished.conversions_by_target);
   std::swap(conversion_order_, finished.conversion_order);
   std::swap(exchanged_, finished.exchanged);
@@ -1108,17 +1128,21 @@ void StatSheet::finish_build(std::shared_ptr<const BuildRecipe> recipe) {
   const bool same_conversions = conversions_kept_ || conversions_ == carry_.conversions;
   conversions_kept_ = false;
   if (finished.set_aside && same_build(finished)) {
-    // The build state on both sides is the same; the caches come back.
+    // The build state on both sides is the same; the caches come back. The
+    // family sums stay with the sheet: those read while this build was being
+    // made are of no finished state.
     trade_with(finished);
     generation_ = finished.generation;
+    for (FamilySums& sums : family_sums_)
+      if (sums.generation > generation_) sums.generation = 0;
   } else {
     // A reopened build reads the persisted values, scales and conversions of
     // the one it was reopened from, if they are unchanged.
     if (carry && carry_.from == finished.generation && same_conversions && conditional_.empty() &&
-        same_bits(finished.numerical_scale, numerical_scale) &&
-        same_bits(finished.source_scale, source_scale) && finished.scale_exempt_stats == scale_exempt_stats &&
-        same_bits(finished.base, base) && same_bits(finished.permanent, permanent))
+        same_persisted(finished))
       carry_reads();
+    else if (replaces_set_aside(finished))
+      carry_set_aside_reads(finished);
     else
       reads_since_.assign(count_, generation_);
     since_generation_ = generation_;
@@ -1132,44 +1156,139 @@ void StatSheet::finish_build(std::shared_ptr<const BuildRecipe> recipe) {
   finished.set_aside = false;
 }
 
-void StatSheet::carry_reads() {
-  std::vector<uint8_t>& touched = carry_.touched;
-  auto reads_touched = [&](uint32_t target) {
+bool StatSheet::same_persisted(const Finished& finished) const {
+  return same_bits(finished.numerical_scale, numerical_scale) && same_bits(finished.source_scale, source_scale) &&
+         finished.scale_exempt_stats == scale_exempt_stats && same_bits(finished.base, base) &&
+         same_bits(finished.permanent, permanent);
+}
+
+bool StatSheet::replaces_set_aside(const Finished& finished) const {
+  // Exchanges and conditions read final values of anything.
+  auto exchanges = [](const std::vector<uint8_t>& flags) {
+    return std::memchr(flags.data(), 1, flags.size()) != nullptr;
+  };
+  return finished.set_aside && conditional_.empty() && finished.index.size() == count_ &&
+         finished.conversions_by_target.size() == count_ && finished.slots.size() == count_ &&
+         finished.scoped.size() == count_ && finished.exchanged.size() == count_ &&
+         finished.rate_generations.size() == rate_generations_.size() && !exchanges(exchanged_) &&
+         !exchanges(finished.exchanged) && same_persisted(finished);
+}
+
+bool StatSheet::same_target_build(const Finished& finished, uint32_t target) const {
+  const std::vector<TermRef>& now = index_[target];
+  const std::vector<TermRef>& then = finished.index[target];
+  if (now.size() != then.size() || scoped_[target] != finished.scoped[target] ||
+      (scoped_[target] && scope_keys_[target] != finished.scope_keys[target]))
+    return false;
+  for (size_t i = 0; i < now.size(); ++i)
+    if (!same_term(term_at(now[i]), finished.lists[then[i].list][then[i].position])) return false;
+  // Only the very same conversion is known to compute the same.
+  const std::vector<uint32_t>& converted = conversions_by_target_[target];
+  const std::vector<uint32_t>& before = finished.conversions_by_target[target];
+  if (converted.size() != before.size()) return false;
+  for (size_t i = 0; i < converted.size(); ++i)
+    if (conversions_[converted[i]] != finished.conversions[before[i]]) return false;
+  return true;
+}
+
+void StatSheet::carry_set_aside_reads(Finished& finished) {
+  carry_.touched.assign(count_, 0);
+  for (uint32_t target = 0; target < count_; ++target)
+    if (!same_target_build(finished, target)) carry_.touched[target] = 1;
+  spread_touches(touched_targets(carry_.touched));
+  // The set-aside build's kept reads come back; those of this build, made
+  // while it was being filled, go with the spare buffers.
+  std::swap(slots_, finished.slots);
+  std::swap(rate_generations_, finished.rate_generations);
+  std::swap(rates_, finished.rates);
+  const uint64_t from = finished.generation, now = generation_;
+  const bool since_known = finished.since_generation == from && finished.reads_since.size() == count_;
+  reads_since_.resize(count_);
+  for (uint32_t target = 0; target < count_; ++target) {
+    if (carry_.touched[target]) {
+      reads_since_[target] = now;
+      continue;
+    }
+    reads_since_[target] = since_known ? finished.reads_since[target] : from;
+    uint64_t& sums = family_sums_[target].generation;
+    if (sums > from && sums != now) sums = 0;
+  }
+}
+
+const StatSheet::ConversionReads& StatSheet::conversion_reads() const {
+  ConversionReads& reads = conversion_reads_;
+  if (reads.revision == conversion_revision_) return reads;
+  reads.revision = conversion_revision_;
+  reads.begins.assign(count_ + 1, 0);
+  reads.readers.clear();
+  reads.unregistered.clear();
+  // Each reader once per target it reads, counted first, then filed.
+  std::vector<std::pair<uint32_t, uint32_t>> edges;  // (read, reader)
+  for (uint32_t target : conversion_order_)
     for (uint32_t position : conversions_by_target_[target])
       for (Id input : conversions_[position]->inputs) {
         const int at = rules_->index_of(input);
-        if (at < 0 || touched[static_cast<size_t>(at)]) return true;
+        if (at < 0)
+          reads.unregistered.push_back(target);
+        else
+          edges.emplace_back(static_cast<uint32_t>(at), target);
       }
-    return false;
+  for (const auto& [read, reader] : edges) ++reads.begins[read + 1];
+  for (size_t at = 0; at < count_; ++at) reads.begins[at + 1] += reads.begins[at];
+  reads.readers.resize(edges.size());
+  std::vector<size_t> next(reads.begins.begin(), reads.begins.end() - 1);
+  for (const auto& [read, reader] : edges) reads.readers[next[read]++] = reader;
+  return reads;
+}
+
+std::vector<uint32_t> StatSheet::spread_touches(std::vector<uint32_t> frontier) {
+  std::vector<uint8_t>& touched = carry_.touched;
+  const ConversionReads& reads = conversion_reads();
+  std::vector<uint32_t> added;
+  auto reach = [&](uint32_t target) {
+    if (touched[target]) return;
+    touched[target] = 1;
+    added.push_back(target);
+    frontier.push_back(target);
   };
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (uint32_t target : conversion_order_)
-      if (!touched[target] && reads_touched(target)) touched[target] = grew = true;
+  for (uint32_t target : reads.unregistered) reach(target);
+  while (!frontier.empty()) {
+    const uint32_t at = frontier.back();
+    frontier.pop_back();
+    for (size_t i = reads.begins[at]; i < reads.begins[at + 1]; ++i) reach(reads.readers[i]);
   }
-  // The reads of an untouched target hold from wherever they held in the build reopened.
+  return added;
+}
+
+void StatSheet::carry_reads() {
+  spread_touches(touched_targets(carry_.touched));
+  // The reads of an untouched target hold from wherever they held in the build
+  // reopened; those taken while it was being made (after the reopening) are
+  // of a sheet that was not yet this one.
   // Read once: the generations written below could otherwise be these.
   const uint64_t from = carry_.from, now = generation_;
   const bool since_known = since_generation_ == from;
   reads_since_.resize(count_);
-  const uint8_t* flags = touched.data();
+  const uint8_t* flags = carry_.touched.data();
   uint64_t* since = reads_since_.data();
   Slot* slots = slots_.data();
   FamilySums* sums = family_sums_.data();
+  auto midway = [from, now](uint64_t& stamp) {
+    if (stamp > from && stamp != now) stamp = 0;
+  };
   for (size_t target = 0; target < count_; ++target) {
     if (flags[target]) {
       since[target] = now;
       continue;
     }
     if (!since_known) since[target] = from;
-    Slot& slot = slots[target];
-    if (slot.value_generation == from) slot.value_generation = now;
-    if (slot.report_generation == from) slot.report_generation = now;
-    if (sums[target].generation == from) sums[target].generation = now;
+    midway(slots[target].value_generation);
+    midway(slots[target].report_generation);
+    midway(sums[target].generation);
   }
   const std::vector<uint32_t>& positions = rate_positions(*rules_);
   for (size_t i = 0; i < positions.size(); ++i)
-    if (!flags[positions[i]] && rate_generations_[i] == from) rate_generations_[i] = now;
+    if (!flags[positions[i]]) midway(rate_generations_[i]);
 }
 
 bool StatSheet::as_built() const {

@@ -383,6 +383,13 @@ class StatSheet {
   void trade_with(Finished& finished);
   void size_buffers();
   bool same_build(const Finished& finished) const;
+  bool same_persisted(const Finished& finished) const;
+  // A full build, made while the last finished one was set aside unchanged,
+  // takes over that build's reads of every target whose terms and
+  // conversions it left as they were, reading nothing it changed.
+  bool replaces_set_aside(const Finished& finished) const;
+  bool same_target_build(const Finished& finished, uint32_t target) const;
+  void carry_set_aside_reads(Finished& finished);
 
   const CalculationRules* rules_;
   size_t count_;
@@ -411,6 +418,22 @@ class StatSheet {
   // The carry at the end of a reopened build: the reads kept of every target
   // that reads no touched target through its conversions.
   void carry_reads();
+  // Adds to the touched targets those whose conversions read one of them
+  // (from the given touched ones on) or read what is no target; returns the
+  // targets it added.
+  std::vector<uint32_t> spread_touches(std::vector<uint32_t> touched);
+  // Who reads each target through a conversion (the conversion targets
+  // whose conversions read it), and the conversion targets that read what
+  // is no target, made once per conversion state: every growth asks them.
+  struct ConversionReads {
+    uint64_t revision = 0;
+    std::vector<size_t> begins;  // per target, where its readers begin; one more at the end
+    std::vector<uint32_t> readers;
+    std::vector<uint32_t> unregistered;
+  };
+  uint64_t conversion_revision_;  // renewed whenever the conversions change
+  mutable ConversionReads conversion_reads_;
+  const ConversionReads& conversion_reads() const;
   // Whether a growth may carry the reads of the targets it does not reach.
   bool reads_hold_through_growth() const;
   std::vector<std::vector<TermRef>> index_;
@@ -426,7 +449,8 @@ class StatSheet {
   std::vector<uint8_t> scoped_;
   std::vector<std::vector<Id>> scope_keys_;
 
-  // Caches. A new generation empties the per-target slots at once.
+  // Caches. A new generation empties the per-target slots at once, but for
+  // those whose reads still hold at a finished build (still_holds).
   mutable uint64_t generation_;
   mutable std::vector<Slot> slots_;
   mutable std::unordered_map<size_t, std::vector<ScopedEntry>> scoped_cache_;
@@ -446,6 +470,26 @@ class StatSheet {
   uint64_t since_generation_ = 0;
   uint64_t reads_since(uint32_t target) const {
     return since_generation_ == generation_ ? reads_since_[target] : generation_;
+  }
+  // Whether a read of the target kept at the stamp's generation is what a
+  // read gives now. A growth moves the generation but leaves the kept reads
+  // of what it does not reach in place: they hold by reads_since_, so the
+  // growth costs what it reaches, not the whole sheet.
+  bool still_holds(uint64_t stamp, uint32_t target) const {
+    return stamp == generation_ || (stamp != 0 && stamp < generation_ && since_generation_ == generation_ &&
+                                    reads_since_.size() == count_ && stamp >= reads_since_[target]);
+  }
+  // The slot's kept value while it still holds, stamped with this generation.
+  const double* carried_value(Slot& slot, uint32_t target) const {
+    if (still_holds(slot.report_generation, target)) {
+      slot.report_generation = generation_;
+      return &slot.report->result;
+    }
+    if (still_holds(slot.value_generation, target)) {
+      slot.value_generation = generation_;
+      return &slot.value;
+    }
+    return nullptr;
   }
   mutable std::vector<MapEntry> maps_;
   mutable size_t next_map_ = 0;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "model/contexts/stat_reader.h"
+#include "platform/rng.h"
 #include "stats/attribute_exchange.h"
 #include "stats/primary_attributes.h"
 #include "stats/stat_sheet.h"
@@ -201,6 +202,151 @@ TEST(StatSheetRebuild, AGrowthKeepsTheReadsOfWhatItDoesNotReach) {
     for (const auto& [position, value] : moves.stats) kept.value_at(position) = value;
     EXPECT_TRUE(same_bits(kept, now));
   }
+}
+
+// Kept reads ride through growths and reopened builds; whatever the sheet
+// went through, each read is what a sheet that keeps none reads. Random runs
+// of growths, reopened and full builds, changes outside a build and reads of
+// every kind (some in the middle of a build), against a fresh copy.
+TEST(StatSheetRebuild, KeptReadsAgreeWithAFreshSheetOverRandomChanges) {
+  const Id stats[] = {"strength", "agility", "intelligence", "technique", "atk",
+                      "armor",    "hp_max",  "mp_max",       "healing",   "luck"};
+  const char* const uids[] = {"i00000001", "i00000002", "i00000003"};
+  const auto& conversions = *PrimaryAttributes::shared_conversions(Id(), {});
+  for (int64_t seed = 1; seed <= 300; ++seed) {
+    SCOPED_TRACE(seed);
+    Rng rng(seed);
+    auto stat = [&] { return stats[rng.random_index(std::size(stats))]; };
+    auto amount = [&] { return static_cast<double>(rng.random_int(-3, 9)); };
+    auto some_terms = [&] {
+      std::vector<ValueModifier> terms;
+      for (int64_t n = rng.random_int(0, 3); n > 0; --n)
+        terms.push_back(rng.random_index(3) == 0 ? ValueModifier::pool_increase("hp_max", amount() / 10, "attribute")
+                                                 : ValueModifier::flat(stat(), amount()));
+      return terms;
+    };
+    std::vector<std::vector<ValueModifier>> lists = {some_terms(), some_terms(), some_terms()};
+    StatSheet sheet;
+    sheet.base = {{"strength", 10}, {"agility", 4}, {"intelligence", 6}};
+
+    // Every kind of read of one stat, or of the whole sheet; the same of a
+    // copy whose new generation holds none of the kept reads.
+    auto read_some = [&](const StatSheet& of) {
+      std::vector<double> out;
+      const Id read = stat();
+      const auto position = static_cast<uint32_t>(of.rules().index_of(read));
+      switch (rng.random_index(6)) {
+        case 0: out.push_back(of.value(read)); break;
+        case 1: out.push_back(of.explain(read)->result); break;
+        case 2: out.push_back(of.target_value(position)); break;
+        case 3:
+          for (const auto& [name, rate] : of.base_rates()) out.push_back(rate);
+          break;
+        case 4:
+          for (const auto& [family, amounts] : of.source_values())
+            for (const auto& [name, value] : amounts.as_dict()) out.push_back(value.as_real());
+          break;
+        default:
+          for (const auto& [name, value] : of.snapshot()) out.push_back(value);
+      }
+      return out;
+    };
+    auto agrees = [&](const char* step) {
+      SCOPED_TRACE(step);
+      StatSheet fresh = sheet;
+      fresh.clear_caches();
+      const Rng at = rng;
+      const std::vector<double> kept = read_some(sheet);
+      rng = at;  // the same read of the fresh copy
+      const std::vector<double> now = read_some(fresh);
+      ASSERT_EQ(kept.size(), now.size());
+      for (size_t i = 0; i < kept.size(); ++i) EXPECT_TRUE(same_bits(kept[i], now[i])) << i;
+      EXPECT_TRUE(same_bits(sheet.source_values(), fresh.source_values()));
+    };
+    auto fill = [&](bool reopened, bool keep_conversions) {
+      for (size_t i = 0; i < lists.size(); ++i)
+        if (!reopened || rng.random_index(2) == 0 || !sheet.keep_held_source(uids[i]))
+          sheet.set_source(uids[i], lists[i]);
+      sheet.rebuild_index();
+      if (rng.random_index(2) == 0) read_some(sheet);  // as the assembly reads the amplification
+      if (!keep_conversions) sheet.add_conversions(conversions);
+      // Conversions made anew, and an exchange, in a few full builds.
+      if (!reopened && rng.random_index(4) == 0)
+        sheet.add_conversion(
+            uids[0], "talent",
+            AttributeConversion(ValueModifier::flat(rng.random_index(2) ? "armor" : "healing", 0), {"strength"},
+                                [share = amount()](const StatReader& r) { return r.value("strength") * share; }));
+      sheet.resolve_conditions();
+      if (!reopened && rng.random_index(8) == 0) sheet.exchange_attributes(AttributeExchange("luck", "armor"));
+      sheet.finish_build();
+    };
+    auto full_build = [&] {
+      sheet.reset_sources();
+      sheet.source_scale = 1.0;
+      sheet.scale_exempt_stats.clear();
+      fill(false, false);
+    };
+    full_build();
+    for (int step = 0; step < 40; ++step) {
+      switch (rng.random_index(6)) {
+        case 0:
+        case 1:
+          sheet.grow(stat(), amount());
+          agrees("growth");
+          break;
+        case 2: {
+          lists[rng.random_index(lists.size())] = some_terms();
+          const bool keep = rng.random_index(2) == 0;
+          sheet.reopen_sources(keep);
+          fill(true, keep);
+          agrees("reopened build");
+          break;
+        }
+        case 3:
+          if (rng.random_index(2) == 0) lists[rng.random_index(lists.size())] = some_terms();
+          full_build();
+          agrees("full build");
+          break;
+        case 4:
+          sheet.grow_modifier(ValueModifier::flat(stat(), amount()));
+          agrees("grown term");
+          break;
+        default:
+          agrees("read");
+      }
+    }
+  }
+}
+
+// A build that comes out as the one before it takes back that build's
+// reads; what was read while it was being made (before its conversions were
+// in) stays behind, also through a growth that reaches none of it.
+TEST(StatSheetRebuild, AnUnchangedBuildLeavesItsHalfMadeReadsBehind) {
+  ValueModifier armor = ValueModifier::flat("armor", 0);
+  armor.source_uid = Id("i00000001");
+  armor.source_family = Id("talent");
+  const std::vector<std::shared_ptr<const AttributeConversion>> conversions = {
+      std::make_shared<const AttributeConversion>(armor, std::vector<Id>{"strength"},
+                                                  [](const StatReader& r) { return r.value("strength") / 2; })};
+  auto build = [&](StatSheet& sheet, bool read_midway) {
+    sheet.reset_sources();
+    sheet.set_source("i00000001", {ValueModifier::flat("armor", 1)});
+    sheet.rebuild_index();
+    if (read_midway) sheet.source_values();
+    sheet.add_conversions(conversions);
+    sheet.finish_build();
+  };
+  StatSheet sheet;
+  sheet.base = {{"strength", 10}};
+  build(sheet, false);
+  const uint64_t generation = sheet.generation();
+  build(sheet, true);
+  ASSERT_EQ(sheet.generation(), generation);
+  sheet.grow("luck", 1);
+  StatSheet fresh = sheet;
+  fresh.clear_caches();
+  EXPECT_TRUE(same_bits(sheet.source_values(), fresh.source_values()));
+  EXPECT_EQ(sheet.source_values().at("talent").as_dict().at("armor").as_real(), 5);
 }
 
 // The sheet tells whether a reader's kept source values are what it would
