@@ -113,14 +113,14 @@ struct TalentRow {
   // Terms the modifiers hook gives only while a condition of its own holds (a
   // tier reached), at a factor it chooses (gated_term): shown in the lines
   // as the terms are, never standing terms by themselves.
-  List<TermRow, 8> gated{};
-  List<FluctuationRow, 3> fluctuations{};
+  ListRef<TermRow> gated{};
+  ListRef<FluctuationRow> fluctuations{};
   // Standing terms whose amounts the stat assembly computes from the stats
   // their formulas name (conversions), shown in the lines as the terms are.
-  List<TermRow, 2> derived{};
+  ListRef<TermRow> derived{};
   List<TagAmount, 3> contributions{};
   Numbers n{};
-  List<NamedNumber, 8> named{};
+  ListRef<NamedNumber> named{};
   int64_t limit = 0;  // acquisitions per run, 0: no limit
   bool occupies_slot = true;
   bool drawable = true;

@@ -126,6 +126,10 @@ EffectList overflow_pool(const TalentRow& row, const GameFact& f, const RuleCont
   return {RuleEffect::progress(c.source_uid, POOL.id(), filled)};
 }
 
+constexpr TermRow T93_GATED[] = {increase(stat::DAMAGE, 0.5, pool::FINAL_DAMAGE)};
+constexpr TermRow T90_GATED[] = {
+    increase(stat::ACTION_WEIGHT, 0.25, pool::ATTRIBUTE).when(scope::ATTACK_ACTIONS)};
+
 constexpr TalentRow ROWS[] = {
     // T25: the family's search entry, after every battle its owner wins
     {.id = "T25",
@@ -173,7 +177,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::BLOOD},
      .icon = "blood",
      .terms = {lifesteal(stat::PHYSICAL_LIFESTEAL, 0.01), lifesteal(stat::MAGICAL_LIFESTEAL, 0.01)},
-     .gated = {increase(stat::DAMAGE, 0.5, pool::FINAL_DAMAGE)},
+     .gated = T93_GATED,
      .phases = {phase::DAMAGE},
      // Only the owner's own damage: as the target a damage term takes no part.
      .before =
@@ -248,7 +252,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::BLOOD},
      .icon = "blood",
      .terms = {lifesteal(stat::PHYSICAL_LIFESTEAL, 0.03), lifesteal(stat::MAGICAL_LIFESTEAL, 0.03)},
-     .gated = {increase(stat::ACTION_WEIGHT, 0.25, pool::ATTRIBUTE).when(scope::ATTACK_ACTIONS)},
+     .gated = T90_GATED,
      .n = {.a = tag::BLOOD * 10.0, .b = pct(50)},
      .facts = {fact::SPIN_ENDED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {

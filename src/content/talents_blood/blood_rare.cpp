@@ -171,6 +171,10 @@ EffectList immortal(const TalentRow& row, const GameFact& f, const RuleContext& 
 constexpr TermRow ATTACK_WEIGHT = increase(stat::ACTION_WEIGHT, 0.0, pool::ATTRIBUTE).when(scope::ATTACK_ACTIONS);
 constexpr TermRow NORMAL_DAMAGE = increase(stat::DAMAGE, 0.0, pool::DAMAGE_DELIVERY).when(scope::NORMAL_ATTACK);
 
+constexpr TermRow T218_GATED[] = {
+    increase(stat::DAMAGE, 0.3, pool::FINAL_DAMAGE), flat(stat::CRIT_CHANCE, 0.1),
+    increase(stat::ACTION_WEIGHT, 0.4, pool::ATTRIBUTE).when(scope::ATTACK_ACTIONS)};
+
 constexpr TalentRow ROWS[] = {
     // T26: lifesteal; every unit consumed may grow HP maximum and critical damage
     {.id = "T26",
@@ -207,11 +211,11 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SSR,
      .tags = {tag::BLOOD, tag::GUARD},
      .icon = "blood",
-     .terms = term_list(List<TermRow, 2>{flat(stat::PHYSICAL_LIFESTEAL, 0.05), flat(stat::MAGICAL_LIFESTEAL, 0.05)},
-                        on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, 2), "growth")),
+     .terms = term_list(
+         List<TermRow, 2>{flat(stat::PHYSICAL_LIFESTEAL, 0.05), flat(stat::MAGICAL_LIFESTEAL, 0.05)},
+         on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, 2), "growth")),
      // Counted while HP is below half the maximum.
-     .gated = {increase(stat::DAMAGE, 0.3, pool::FINAL_DAMAGE), flat(stat::CRIT_CHANCE, 0.1),
-               increase(stat::ACTION_WEIGHT, 0.4, pool::ATTRIBUTE).when(scope::ATTACK_ACTIONS)},
+     .gated = T218_GATED,
      .n = {.a = pct(50)},
      .facts = {fact::ATTACK_RESOLVED},
      .react = struck_recovery,
@@ -228,7 +232,8 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SSR,
      .tags = {tag::BLOOD, tag::MARTIAL},
      .icon = "blood",
-     .terms = {flat(stat::PHYSICAL_LIFESTEAL, 0.05), flat(stat::MAGICAL_LIFESTEAL, 0.05), flat(stat::ATK_GROWTH, 13)},
+     .terms = {flat(stat::PHYSICAL_LIFESTEAL, 0.05), flat(stat::MAGICAL_LIFESTEAL, 0.05),
+               flat(stat::ATK_GROWTH, 13)},
      .n = {.a = pct(50),
            .b = stat::ATK * 0.66,
            .c = pct(20),
@@ -264,7 +269,8 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::BLOOD, tag::TRAVEL},
      .icon = "blood",
      .terms = {flat(stat::PHYSICAL_LIFESTEAL, 0.05), flat(stat::MAGICAL_LIFESTEAL, 0.05),
-               increase(stat::DAMAGE, 0.35, pool::DAMAGE_TYPE).when(scope::PHYSICAL), flat(stat::AGILITY_GROWTH, 2)},
+               increase(stat::DAMAGE, 0.35, pool::DAMAGE_TYPE).when(scope::PHYSICAL),
+               flat(stat::AGILITY_GROWTH, 2)},
      .n = {.a = pct(3), .b = pct(12)},
      .facts = {fact::STAGE_CLEARED},
      .react = stage_growth},
@@ -274,10 +280,11 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SSR,
      .tags = {tag::BLOOD},
      .icon = "blood",
-     .terms = term_list(List<TermRow, 2>{flat(stat::PHYSICAL_LIFESTEAL, 0.05), flat(stat::MAGICAL_LIFESTEAL, 0.05)},
-                        on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, 2), "growth"),
-                        List<TermRow, 2>{flat(stat::PHYSICAL_BLOCK_RATIO, pct(-50) + tag::BLOOD * 0.05),
-                                         flat(stat::MAGICAL_BLOCK_RATIO, pct(-50) + tag::BLOOD * 0.05)}),
+     .terms = term_list(
+         List<TermRow, 2>{flat(stat::PHYSICAL_LIFESTEAL, 0.05), flat(stat::MAGICAL_LIFESTEAL, 0.05)},
+         on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, 2), "growth"),
+         List<TermRow, 2>{flat(stat::PHYSICAL_BLOCK_RATIO, pct(-50) + tag::BLOOD * 0.05),
+                          flat(stat::MAGICAL_BLOCK_RATIO, pct(-50) + tag::BLOOD * 0.05)}),
      .n = {.a = pct(30)},
      .facts = {fact::RESOURCE_RECOVERED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
@@ -285,16 +292,18 @@ constexpr TalentRow ROWS[] = {
        return {RuleEffect::grow(stat::HP_MAX.id(), Numeric::product(row.n.a(c), ResourceFactView(f.data).actual()))};
      }},
     // T222: lifesteal, growth and damage of both types
-    {.id = "T222",
-     .quality = Quality::SSR,
-     .tags = {tag::BLOOD},
-     .icon = "blood",
-     .terms = term_list(List<TermRow, 2>{flat(stat::PHYSICAL_LIFESTEAL, 0.05), flat(stat::MAGICAL_LIFESTEAL, 0.05)},
-                        on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, 3), "growth"),
-                        List<TermRow, 2>{
-                            increase(stat::DAMAGE, 0.35, pool::DAMAGE_TYPE).when(scope::PHYSICAL).shown_as("damage"),
-                            increase(stat::DAMAGE, 0.35, pool::DAMAGE_TYPE).when(scope::MAGICAL).shown_as("damage")}),
-},
+    {
+        .id = "T222",
+        .quality = Quality::SSR,
+        .tags = {tag::BLOOD},
+        .icon = "blood",
+        .terms = term_list(
+            List<TermRow, 2>{flat(stat::PHYSICAL_LIFESTEAL, 0.05), flat(stat::MAGICAL_LIFESTEAL, 0.05)},
+            on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, 3), "growth"),
+            List<TermRow, 2>{
+                increase(stat::DAMAGE, 0.35, pool::DAMAGE_TYPE).when(scope::PHYSICAL).shown_as("damage"),
+                increase(stat::DAMAGE, 0.35, pool::DAMAGE_TYPE).when(scope::MAGICAL).shown_as("damage")}),
+    },
     // T257: HP growth and experience; the first taking in a run finds a blood talent
     {.id = "T257",
      .quality = Quality::SSR,
@@ -311,7 +320,8 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SSR,
      .tags = {tag::BLOOD, tag::MAGIC},
      .icon = "blood",
-     .terms = {flat(stat::MP_MAX_GROWTH, 25), flat(stat::PHYSICAL_LIFESTEAL, 0.05), flat(stat::MAGICAL_LIFESTEAL, 0.05)},
+     .terms = {flat(stat::MP_MAX_GROWTH, 25), flat(stat::PHYSICAL_LIFESTEAL, 0.05),
+               flat(stat::MAGICAL_LIFESTEAL, 0.05)},
      .n = {.a = stat::HP_MAX * 0.03, .b = pct(3), .c = pct(35), .d = pct(10) + tag::BLOOD * 0.02},
      .facts = {fact::COST_PAID},
      .phases = {phase::COST, phase::DAMAGE},

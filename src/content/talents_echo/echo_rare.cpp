@@ -421,6 +421,19 @@ constexpr TalentRow ROWS[] = {
 };
 
 // The recipe products: no draw offers a talent above SSR.
+constexpr NamedNumber T52_NAMED[] = {{"dream_step", num(5)},
+                                     {"dream_shallow", num(60)},
+                                     {"dream_deep", num(80)},
+                                     {"dream_full", num(100)},
+                                     {"enemy_swing", num(5)},
+                                     {"dream_damage", stat::ATK * 1.0},
+                                     {"dream_collapse", target(stat::HP_MAX) * 0.2}};
+
+constexpr auto T52_GATED =
+    term_list(List<TermRow, 1>{flat(stat::COOLDOWN_REDUCTION, 0.5)},
+              on_each(stat::PRIMARY, flat(stat::STRENGTH, 3000), "attributes"),
+              on_each(stat::PRIMARY, increase(stat::STRENGTH, 1.5, pool::ATTRIBUTE), "attribute_share"));
+
 constexpr TalentRow RECIPE_PRODUCTS[] = {
     // T170, a recipe product: attack actions come up less; experience and the
     // primary growths; every idle spin and every quiet event grow the primary stats
@@ -500,10 +513,7 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
          term_list(List<TermRow, 2>{increase(stat::STRENGTH, 0.05, pool::ATTRIBUTE).shown_as("dream_share"),
                                     flat(stat::STRENGTH_GROWTH, 6).shown_as("dream_growth")},
                    on_each(stat::PRIMARY, increase(stat::STRENGTH, 0.2, pool::ATTRIBUTE), "dream_peak")),
-     .gated =
-         term_list(List<TermRow, 1>{flat(stat::COOLDOWN_REDUCTION, 0.5)},
-                   on_each(stat::PRIMARY, flat(stat::STRENGTH, 3000), "attributes"),
-                   on_each(stat::PRIMARY, increase(stat::STRENGTH, 1.5, pool::ATTRIBUTE), "attribute_share")),
+     .gated = T52_GATED,
      .n = {.a = (tag::ECHO * 0.01).as_percent(),
            .b = num(2),
            .c = num(2),
@@ -512,13 +522,7 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
            .f = num(40),
            .g = pct(2),
            .h = pct(80)},
-     .named = {{"dream_step", num(5)},
-               {"dream_shallow", num(60)},
-               {"dream_deep", num(80)},
-               {"dream_full", num(100)},
-               {"enemy_swing", num(5)},
-               {"dream_damage", stat::ATK * 1.0},
-               {"dream_collapse", target(stat::HP_MAX) * 0.2}},
+     .named = T52_NAMED,
      .facts = {fact::SPIN_ENDED, fact::BATTLE_STARTED},
      .references = {DREAM_ENEMY, DREAM_NEXT_DIRECT},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {

@@ -95,6 +95,9 @@ AttributeConversion from_discount(Stat target, AttributeConversion::Formula form
                              std::move(formula));
 }
 
+constexpr TermRow T127_GATED[] = {increase(stat::EXPERIENCE, 0.2, pool::ATTRIBUTE),
+                                  flat(stat::MERCHANT_EXTRA_OFFERS, 1)};
+
 constexpr TalentRow ROWS[] = {
     // T126: better sale prices; mana at every paid purchase and every sale for gold
     {.id = "T126",
@@ -112,7 +115,7 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SR,
      .tags = {tag::TRADE, tag::KNOWLEDGE},
      .icon = "star",
-     .gated = {increase(stat::EXPERIENCE, 0.2, pool::ATTRIBUTE), flat(stat::MERCHANT_EXTRA_OFFERS, 1)},
+     .gated = T127_GATED,
      .n = {.a = num(30) + tag::TRADE * 5.0, .b = num(10) + tag::TRADE * 2.0},
      .facts = {fact::COST_PAID, fact::ITEM_SOLD},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
@@ -154,7 +157,8 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SSR,
      .tags = {tag::TRADE},
      .icon = "star",
-     .grows = {flat(stat::HP_MAX, 40), flat(stat::MP_MAX, 15), flat(stat::PURCHASE_DISCOUNT, tag::TRADE * 0.003)},
+     .grows = {flat(stat::HP_MAX, 40), flat(stat::MP_MAX, 15),
+               flat(stat::PURCHASE_DISCOUNT, tag::TRADE * 0.003)},
      .n = {.a = num(100)},
      .facts = {fact::ITEM_PURCHASED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
@@ -197,7 +201,8 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SSR,
      .tags = {tag::TRADE, tag::ARTIFACT},
      .icon = "star",
-     .terms = {increase(stat::GOLD_INCOME, 0.25, pool::ATTRIBUTE), increase(stat::MP_MAX, 0.3, pool::ATTRIBUTE)},
+     .terms = {increase(stat::GOLD_INCOME, 0.25, pool::ATTRIBUTE),
+               increase(stat::MP_MAX, 0.3, pool::ATTRIBUTE)},
      .n = {.a = num(2)},
      .conversions = [](const TalentRow& row, const ModifierContext& c) -> std::vector<AttributeConversion> {
        const double rate = row.n.a(c);
@@ -210,7 +215,8 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SSR,
      .tags = {tag::TRADE, tag::KNOWLEDGE},
      .icon = "star",
-     .terms = {increase(stat::EXPERIENCE, 0.35, pool::ATTRIBUTE), flat(stat::PURCHASE_DISCOUNT, 0.22).when(EQUIPMENT)},
+     .terms = {increase(stat::EXPERIENCE, 0.35, pool::ATTRIBUTE),
+               flat(stat::PURCHASE_DISCOUNT, 0.22).when(EQUIPMENT)},
      .n = {.a = num(0.1) + tag::KNOWLEDGE * 0.01, .b = pct(1)},
      .conversions = [](const TalentRow& row, const ModifierContext& c) -> std::vector<AttributeConversion> {
        // so much growth for every point of the equipment discount
@@ -225,7 +231,8 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SR,
      .tags = {tag::TRADE, tag::BLOOD},
      .icon = "star",
-     .terms = {increase(stat::HEALING, 0.25, pool::RECOVERY), flat(stat::PURCHASE_DISCOUNT, 0.15).when(CONSUMABLES)},
+     .terms = {increase(stat::HEALING, 0.25, pool::RECOVERY),
+               flat(stat::PURCHASE_DISCOUNT, 0.15).when(CONSUMABLES)},
      .n = {.a = pct(10) + tag::TRADE * 0.03},
      .phases = {phase::RECOVERY},
      .before =
