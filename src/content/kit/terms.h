@@ -186,9 +186,9 @@ std::string scope_words(const Scope& scope);
 // from the stats its formula names. The rows must outlive the conversions.
 std::vector<AttributeConversion> derived_conversions(std::span<const TermRow> derived);
 
-// Every term of a list, made for the owner.
-template <size_t N>
-std::vector<ValueModifier> make_terms(const List<TermRow, N>& rows, const FormulaInputs& inputs) {
+// Every term of a list (a List, a ListRef), made for the owner.
+template <class Terms>
+std::vector<ValueModifier> make_terms(const Terms& rows, const FormulaInputs& inputs) {
   std::vector<ValueModifier> out;
   out.reserve(rows.size());
   for (const TermRow& row : rows) out.push_back(row.make(inputs));
