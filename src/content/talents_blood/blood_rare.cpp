@@ -175,6 +175,10 @@ constexpr TermRow T218_GATED[] = {
     increase(stat::DAMAGE, 0.3, pool::FINAL_DAMAGE), flat(stat::CRIT_CHANCE, 0.1),
     increase(stat::ACTION_WEIGHT, 0.4, pool::ATTRIBUTE).when(scope::ATTACK_ACTIONS)};
 
+constexpr TermRow T26_GROWS[] = {flat(stat::HP_MAX, 500), flat(stat::CRIT_MULTIPLIER, 0.1)};
+constexpr TermRow T30_GROWS[] = {flat(stat::CRIT_CHANCE, pct(10) + tag::BLOOD * 0.01)};
+constexpr TermRow T350_GROWS[] = {flat(stat::STRENGTH, num(5) + tag::BLOOD * 1.0).shown_as("grown_strength")};
+
 constexpr TalentRow ROWS[] = {
     // T26: lifesteal; every unit consumed may grow HP maximum and critical damage
     {.id = "T26",
@@ -182,7 +186,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::BLOOD, tag::ARTIFACT},
      .icon = "blood",
      .terms = {flat(stat::PHYSICAL_LIFESTEAL, 0.05), flat(stat::MAGICAL_LIFESTEAL, 0.05)},
-     .grows = {flat(stat::HP_MAX, 500), flat(stat::CRIT_MULTIPLIER, 0.1)},
+     .grows = T26_GROWS,
      .n = {.a = pct(20)},
      .facts = {fact::ITEM_CONSUMED},
      .react = consumed_growth},
@@ -193,7 +197,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::BLOOD},
      .icon = "blood",
      .terms = {flat(stat::PHYSICAL_LIFESTEAL, 0.06), flat(stat::MAGICAL_LIFESTEAL, 0.06)},
-     .grows = {flat(stat::CRIT_CHANCE, pct(10) + tag::BLOOD * 0.01)},
+     .grows = T30_GROWS,
      .n = {.a = pct(100), .b = num(3)},
      .acquired = [](const TalentRow& row, const RuleContext& c) { return grow_effects(row, c); },
      .conversions = [](const TalentRow& row, const ModifierContext& c) -> std::vector<AttributeConversion> {
@@ -352,7 +356,7 @@ constexpr TalentRow ROWS[] = {
      .icon = "blood",
      .terms = {flat(stat::STRENGTH, 120), increase(stat::HP_MAX, 0.35, pool::ATTRIBUTE),
                flat(stat::PHYSICAL_LIFESTEAL, 0.05), flat(stat::PHYSICAL_PENETRATION_RATIO, 0.15)},
-     .grows = {flat(stat::STRENGTH, num(5) + tag::BLOOD * 1.0).shown_as("grown_strength")},
+     .grows = T350_GROWS,
      .n = {.a = stat::STRENGTH * 0.5},
      .facts = {fact::RESOURCE_RECOVERED},
      .shown = {RESTORED_HP},

@@ -89,6 +89,8 @@ constexpr TermRow T82_GATED[] = {flat(stat::MAGICAL_BLOCK_FLAT, num(10) + quanti
 constexpr TermRow T87_GATED[] = {flat(stat::PHYSICAL_BLOCK_FLAT, num(8) + tag::GUARD * 2.0).shown_as("block"),
                                  flat(stat::MAGICAL_BLOCK_FLAT, num(8) + tag::GUARD * 2.0).shown_as("block")};
 
+constexpr TermRow T85_GROWS[] = {flat(stat::HP_MAX_GROWTH, tag::GUARD * 30.0)};
+
 constexpr TalentRow ROWS[] = {
     // T19: the family's search entry, one search on every hit another lands on the owner
     {.id = "T19",
@@ -220,7 +222,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::GUARD, tag::CRITICAL},
      .icon = "shield",
      .terms = {flat(stat::ARMOR_GROWTH, 0.6)},
-     .grows = {flat(stat::HP_MAX_GROWTH, tag::GUARD * 30.0)},
+     .grows = T85_GROWS,
      .n = {.a = num(5), .b = pct(5)},
      // The count of that moment, itself included; later counts change nothing.
      .acquired = [](const TalentRow& row, const RuleContext& c) -> EffectList {

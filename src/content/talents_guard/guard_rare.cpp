@@ -229,6 +229,10 @@ constexpr TermRow T22_DERIVED[] = {increase(stat::DAMAGE, stat::ARMOR * 0.012, p
                                        .when(scope::MAGICAL)
                                        .shown_as("type_damage")};
 
+constexpr TermRow T216_GROWS[] = {flat(stat::HP_REGENERATION, 20).shown_as("grown_regeneration")};
+constexpr TermRow T217_GROWS[] = {flat(stat::ARMOR_GROWTH, 1).shown_as("grown_armor_growth")};
+constexpr TermRow T245_GROWS[] = {flat(stat::HP_MAX, 600).shown_as("grown_hp_max")};
+
 constexpr TalentRow ROWS[] = {
     // T22: armor into damage of both types; recoveries after heavy damage and
     // on every spin, more the more HP is missing
@@ -310,7 +314,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::GUARD, tag::BLOOD},
      .icon = "shield",
      .terms = {flat(stat::HP_MAX_GROWTH, 100)},
-     .grows = {flat(stat::HP_REGENERATION, 20).shown_as("grown_regeneration")},
+     .grows = T216_GROWS,
      .n = {.a = num(6), .b = pct(0.1)},
      .facts = {fact::ADVANCED, fact::ENEMY_ACTION_ENDED},
      .react = steady_blood},
@@ -322,7 +326,7 @@ constexpr TalentRow ROWS[] = {
      .terms = {flat(stat::PHYSICAL_BLOCK_RATIO, 0.15), flat(stat::MAGICAL_BLOCK_RATIO, 0.15),
                flat(stat::ARMOR_GROWTH, tag::KNOWLEDGE * 1.0),
                increase(stat::EXPERIENCE, 0.33, pool::ATTRIBUTE)},
-     .grows = {flat(stat::ARMOR_GROWTH, 1).shown_as("grown_armor_growth")},
+     .grows = T217_GROWS,
      .facts = {fact::STAGE_CLEARED},
      .react = [](const TalentRow& row, const GameFact&, const RuleContext& c) -> EffectList {
        return grow_effects(row, c);
@@ -335,7 +339,7 @@ constexpr TalentRow ROWS[] = {
      .terms = term_list(on_each(stat::PRIMARY_GROWTH, increase(stat::STRENGTH_GROWTH, 0.35, pool::GROWTH),
                                 "growth_increase"),
                         List<TermRow, 1>{flat(stat::HP_MAX_GROWTH, 80)}),
-     .grows = {flat(stat::HP_MAX, 600).shown_as("grown_hp_max")},
+     .grows = T245_GROWS,
      .n = {.a = tag::GUARD * 20.0, .b = num(6), .c = num(5)},
      .facts = {fact::SPIN_ENDED, fact::ADVANCED},
      .shown = {MEMORY},

@@ -70,6 +70,10 @@ constexpr TermRow T79_GATED[] = {
     increase(stat::ACTION_WEIGHT, -0.2, pool::ATTRIBUTE).when(scope::ATTACK_ACTIONS).shown_as("weight"),
     increase(stat::ACTION_WEIGHT, -0.1, pool::ATTRIBUTE).when(scope::ATTACK_ACTIONS).shown_as("echo_weight")};
 
+constexpr TermRow T285_GROWS[] = {flat(stat::MP_MAX, tag::KNOWLEDGE * 1.0)};
+constexpr TermRow T81_GROWS[] = {flat(stat::MP_MAX, tag::ARTIFACT * 15.0),
+                                 flat(stat::INTELLIGENCE_GROWTH, 1).shown_as("fill_growth")};
+
 constexpr TalentRow ROWS[] = {
     // T13: the family's search entry, on every step and on every MP the owner spends
     {.id = "T13",
@@ -135,7 +139,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::MAGIC, tag::KNOWLEDGE},
      .icon = "staff",
      .terms = {flat(stat::MP_MAX_GROWTH, 5)},
-     .grows = {flat(stat::MP_MAX, tag::KNOWLEDGE * 1.0)},
+     .grows = T285_GROWS,
      .facts = {fact::LEVELED},
      // Also a grow of 0 while no knowledge talent is held.
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
@@ -205,8 +209,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::MAGIC, tag::ARTIFACT},
      .icon = "staff",
      .terms = {flat(stat::INTELLIGENCE_GROWTH, 1)},
-     .grows = {flat(stat::MP_MAX, tag::ARTIFACT * 15.0),
-               flat(stat::INTELLIGENCE_GROWTH, 1).shown_as("fill_growth")},
+     .grows = T81_GROWS,
      .facts = {fact::RESOURCE_RECOVERED, fact::ITEM_CONSUMED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        if (f.kind == GameFact::ITEM_CONSUMED) {

@@ -148,11 +148,13 @@ TEST(TalentRowHooks, AnInvokedSearchIsTheRowsOwnSearch) {
 }
 
 // Grows twice its grows when acquired; ATK of twice the agility while held.
+constexpr kit::TermRow GROWER_GROWS[] = {kit::flat(kit::stat::ARMOR, 5),
+                                         kit::flat(kit::stat::DAMAGE, 0.25).when(kit::scope::PHYSICAL),
+                                         kit::increase(kit::stat::STRENGTH_GROWTH, 0.5, kit::pool::GROWTH)};
 constexpr kit::TalentRow GROWER{
     .id = "test.talent.grower",
     .tags = {kit::tag::KNOWLEDGE},
-    .grows = {kit::flat(kit::stat::ARMOR, 5), kit::flat(kit::stat::DAMAGE, 0.25).when(kit::scope::PHYSICAL),
-              kit::increase(kit::stat::STRENGTH_GROWTH, 0.5, kit::pool::GROWTH)},
+    .grows = GROWER_GROWS,
     .acquired = [](const kit::TalentRow& row,
                    const RuleContext& c) { return kit::grow_effects(row, c, 2.0); },
     .conversions = [](const kit::TalentRow&, const ModifierContext&) -> std::vector<AttributeConversion> {
