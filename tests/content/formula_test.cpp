@@ -123,7 +123,7 @@ TEST(Formula, EqualWhenWrittenAlikeWhereverItsTextsLie) {
   const std::string second = "amount";
   ASSERT_NE(first.data(), second.data());
   EXPECT_EQ(param(first.c_str()), param(second.c_str()));
-  EXPECT_EQ(moved(first.c_str(), "移动的HP") * 1.0, moved(second.c_str(), "移动的HP") * 1.0);
+  EXPECT_EQ(moved(first.c_str(), "失去的MP") * 1.0, moved(second.c_str(), "失去的MP") * 1.0);
   EXPECT_EQ(param(first.c_str()).per(quantity::LEVEL), param("amount").per(quantity::LEVEL));
   const Formula base = param("amount");
   const Formula different[] = {
@@ -131,12 +131,12 @@ TEST(Formula, EqualWhenWrittenAlikeWhereverItsTextsLie) {
       param("amounts"),
       param("amount").per(quantity::LEVEL),
       Formula::of({FormulaPart::Source::TAG, "amount", 1.0}),
-      moved("amount", "移动的HP") * 1.0,
+      moved("amount", "失去的MP") * 1.0,
       param("amount") + num(1),
       param("amount").as_percent(),
   };
   for (const Formula& other : different) EXPECT_FALSE(base == other) << other.text();
-  EXPECT_FALSE(moved("amount", "移动的HP") * 1.0 == moved("amount", "移动的MP") * 1.0);
+  EXPECT_FALSE(moved("amount", "失去的MP") * 1.0 == moved("amount", "本次恢复的MP") * 1.0);
   EXPECT_FALSE(Formula() == num(0));
   const std::string long_name(70000, 'a');
   EXPECT_THROW(param(long_name.c_str()), CheckFailure);

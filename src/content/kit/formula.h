@@ -158,13 +158,24 @@ inline constexpr Quantity EXPERIENCED_KINDS{"experienced_kinds"};
 inline constexpr Quantity DISTINCT_TAGS{"distinct_tags"};
 }  // namespace quantity
 
+namespace detail {
+void not_a_result_label();
+// The words a text shows for what a step moved: a term of the game, like
+// the quantities' labels, and kept as its place in this table.
+inline constexpr std::string_view RESULT_LABELS[] = {"失去的MP", "本次恢复的MP"};
+constexpr bool is_result_label(std::string_view name) {
+  return listed(RESULT_LABELS, name);
+}
+}  // namespace detail
+using ResultLabel = CheckedName<detail::is_result_label, detail::not_a_result_label>;
+
 // What a keyed resource step of the same execution moved (its projection in
 // a preview), written with the label the text shows for it; 0 before it ran.
 struct StepResult {
   Name key;
-  std::string_view label;
+  ResultLabel label;
 };
-constexpr StepResult moved(Name key, std::string_view label) {
+constexpr StepResult moved(Name key, ResultLabel label) {
   return StepResult{key, label};
 }
 
@@ -263,28 +274,34 @@ constexpr uint8_t quantity_index(std::string_view id) {
     if (QUANTITIES[i].id == id) return static_cast<uint8_t>(i + 1);
   return 0;
 }
+constexpr uint8_t result_label_index(std::string_view label) {
+  for (size_t i = 0; i < std::size(RESULT_LABELS); ++i)
+    if (RESULT_LABELS[i] == label) return static_cast<uint8_t>(i + 1);
+  return 0;
+}
 }  // namespace detail
 
-// Its texts are kept as starts and sizes and its factor as an index: rows
-// hold many formulas of four parts each, most of them never set.
+// Its name is kept as its start and size, its factor and label as places in
+// their tables: rows hold many formulas of four parts each, most never set.
 class FormulaPart {
  public:
   enum class Source : uint8_t { STAT, PARAM, TAG, QUANTITY, TARGET_STAT, RESULT };
 
   constexpr FormulaPart() = default;
-  constexpr FormulaPart(Source source, std::string_view name, double coefficient, std::string_view label = {})
+  constexpr FormulaPart(Source source, std::string_view name, double coefficient, ResultLabel label = {})
       : name_(name.data()),
-        label_(label.data()),
         coefficient_(coefficient),
         name_size_(detail::short_size(name)),
-        label_size_(detail::short_size(label)),
-        source_(source) {}
+        source_(source),
+        label_(detail::result_label_index(label.text)) {}
 
   constexpr Source source() const { return source_; }
   constexpr double coefficient() const { return coefficient_; }
   constexpr std::string_view name() const { return detail::short_text(name_, name_size_); }
   // A step result's.
-  constexpr std::string_view label() const { return detail::short_text(label_, label_size_); }
+  constexpr std::string_view label() const {
+    return label_ == 0 ? std::string_view() : detail::RESULT_LABELS[label_ - 1];
+  }
   // A quantity the part is multiplied by ("per point of free capacity"), or empty.
   constexpr std::string_view per() const {
     return per_ == 0 ? std::string_view() : detail::QUANTITIES[per_ - 1].id;
@@ -303,17 +320,16 @@ class FormulaPart {
 
   friend constexpr bool operator==(const FormulaPart& a, const FormulaPart& b) {
     return a.coefficient_ == b.coefficient_ && a.source_ == b.source_ && a.per_ == b.per_ &&
-           a.name() == b.name() && a.label() == b.label();
+           a.label_ == b.label_ && a.name() == b.name();
   }
 
  private:
   const char* name_ = nullptr;
-  const char* label_ = nullptr;
   double coefficient_ = 0.0;
   uint16_t name_size_ = 0;
-  uint16_t label_size_ = 0;
   Source source_ = Source::STAT;
-  uint8_t per_ = 0;  // 1 + the quantity's index in QUANTITIES, 0 for none
+  uint8_t per_ = 0;    // 1 + the quantity's place in QUANTITIES, 0 for none
+  uint8_t label_ = 0;  // 1 + the label's place in RESULT_LABELS, 0 for none
 };
 
 class Formula {

@@ -14,6 +14,7 @@ constexpr StatusRow ROW = {.id = "status.test.fine",
 constexpr TermRow GATED[] = {flat(stat::ARMOR, 1)};
 constexpr auto EACH = on_each(stat::PRIMARY, flat(stat::STRENGTH, 1), "each");
 constexpr TalentRow TALENT = {.id = "T1", .gated = GATED, .derived = EACH};
+constexpr Formula MOVED = moved("drain", "失去的MP") * 2.0;
 #elif CASE == 1
 constexpr StatusRow ROW = {.id = "status.test.stat", .terms = {flat("armour", 1)}};
 #elif CASE == 2
@@ -30,6 +31,8 @@ constexpr TalentRow TALENT = {.id = "T1", .gated = {flat(stat::ARMOR, 1)}};
 TalentRow made() {
   return {.id = "T1", .gated = on_each(stat::PRIMARY, flat(stat::STRENGTH, 1), "each")};
 }
+#elif CASE == 8
+constexpr Formula MOVED = moved("drain", "失掉的MP") * 2.0;
 #endif
 
 #if CASE < 6
