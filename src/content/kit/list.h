@@ -11,10 +11,25 @@ namespace wf::content {
 
 namespace detail {
 [[noreturn]] void list_overflow(size_t capacity);
+
+// What reading a list asks, the same for a list that holds its items and one
+// that points at them: the list gives data() and size().
+template <class Self, class T>
+class ListReading {
+ public:
+  constexpr const T* begin() const { return self().data(); }
+  constexpr const T* end() const { return self().data() + self().size(); }
+  constexpr bool empty() const { return self().size() == 0; }
+  constexpr const T& operator[](size_t index) const { return self().data()[index]; }
+  constexpr const T& front() const { return self().data()[0]; }
+
+ private:
+  constexpr const Self& self() const { return static_cast<const Self&>(*this); }
+};
 }  // namespace detail
 
 template <class T, size_t N>
-class List {
+class List : public detail::ListReading<List<T, N>, T> {
  public:
   constexpr List() = default;
   constexpr List(std::initializer_list<T> items) {  // NOLINT: rows write lists as braces
@@ -22,12 +37,8 @@ class List {
     for (const T& item : items) items_[size_++] = item;
   }
 
-  constexpr const T* begin() const { return items_; }
-  constexpr const T* end() const { return items_ + size_; }
+  constexpr const T* data() const { return items_; }
   constexpr size_t size() const { return size_; }
-  constexpr bool empty() const { return size_ == 0; }
-  constexpr const T& operator[](size_t index) const { return items_[index]; }
-  constexpr const T& front() const { return items_[0]; }
   constexpr void push_back(const T& item) {
     if (size_ == N) detail::list_overflow(N);
     items_[size_++] = item;
@@ -49,7 +60,7 @@ class List {
 // A list a helper returns (on_each) is named the same way. Braces written in
 // the row, or a temporary, do not compile: nothing would keep them.
 template <class T>
-class ListRef {
+class ListRef : public detail::ListReading<ListRef<T>, T> {
  public:
   constexpr ListRef() = default;
   template <size_t N>
@@ -61,12 +72,8 @@ class ListRef {
   template <size_t N>
   ListRef(const List<T, N>&& items) = delete;
 
-  constexpr const T* begin() const { return items_; }
-  constexpr const T* end() const { return items_ + size_; }
+  constexpr const T* data() const { return items_; }
   constexpr size_t size() const { return size_; }
-  constexpr bool empty() const { return size_ == 0; }
-  constexpr const T& operator[](size_t index) const { return items_[index]; }
-  constexpr const T& front() const { return items_[0]; }
 
  private:
   const T* items_ = nullptr;
