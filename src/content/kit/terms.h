@@ -28,7 +28,8 @@ void pool_not_of_target();
 }  // namespace detail
 
 // One entry of a scope: a query key and the value it must hold. Its texts
-// are kept as starts and sizes, as a formula's are: every term holds three.
+// are kept as starts and sizes, as a formula's are, and a whole number where
+// a text would be: every term holds three.
 class ScopeEntry {
  public:
   constexpr ScopeEntry() = default;
@@ -42,16 +43,19 @@ class ScopeEntry {
   // A key that holds a whole number.
   static constexpr ScopeEntry whole_number(Name key, int64_t number) {
     ScopeEntry entry(key);
-    entry.whole_ = true;
     entry.number_ = number;
+    entry.text_size_ = 0;
+    entry.whole_ = true;
     return entry;
   }
 
   constexpr std::string_view key() const { return detail::short_text(key_, key_size_); }
-  constexpr std::string_view text() const { return detail::short_text(text_, text_size_); }
+  constexpr std::string_view text() const {
+    return whole_ ? std::string_view() : detail::short_text(text_, text_size_);
+  }
   constexpr bool flag() const { return flag_; }
   constexpr bool whole() const { return whole_; }
-  constexpr int64_t number() const { return number_; }
+  constexpr int64_t number() const { return whole_ ? number_ : 0; }
   Value value() const {
     if (whole_) return Value(number_);
     return text_size_ == 0 ? Value(flag_) : Value(text());
@@ -59,8 +63,10 @@ class ScopeEntry {
 
  private:
   const char* key_ = nullptr;
-  const char* text_ = nullptr;
-  int64_t number_ = 0;  // the value, when whole
+  union {
+    const char* text_ = nullptr;
+    int64_t number_;  // when whole
+  };
   uint16_t key_size_ = 0;
   uint16_t text_size_ = 0;
   bool flag_ = false;  // the value, when the text is empty and it is not whole
