@@ -29,7 +29,7 @@ constexpr ActionRow STEP_ROWS[] = {
                      {{"physical_block_flat", num(25), "block"}, {"magical_block_flat", num(25), "block"}}),
                drain("mp", num(30), 0.5).keyed("siphon"),
                attack(DamageType::PHYSICAL,
-                      stat::ATK * 1.0 + quantity::PAID_HP * 1.0 + moved("siphon", "吸取的MP") * 2.0)
+                      stat::ATK * 1.0 + quantity::PAID_HP * 1.0 + moved("siphon", "失去的MP") * 2.0)
                    .keyed("hit")
                    .never_evaded()
                    .with(flat(stat::PHYSICAL_PENETRATION_FLAT, 9.0))}},
@@ -56,7 +56,7 @@ TEST(ActionRowSteps, TextNamesAndStepsAsTheRowSays) {
   const RowAction made(STEP_ROWS[0], &step_texts());
   EXPECT_EQ(made.validate(), std::vector<std::string>{});
   EXPECT_EQ(made.render_description(), (std::vector<std::string>{"另耗10%HP上限的HP。", "回复40，双格挡各25，吸取30。",
-                                                                  "打100%ATK+100%消耗的HP+2×吸取的MP，穿透9。"}));
+                                                                  "打100%ATK+100%消耗的HP+2×失去的MP，穿透9。"}));
   EXPECT_EQ(made.action_features, std::vector<Id>{Id("fixed_block")});
 }
 

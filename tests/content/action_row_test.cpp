@@ -81,10 +81,12 @@ TEST(ActionRow, AVariantShowsItsBasesLinesUnlessItHasItsOwn) {
 // A growth counter counts the row's growing term in its own steps; a counter
 // toward a number of the row shows that number as its maximum.
 TEST(ActionRow, CountersReadTheRowsOwnNumbers) {
+  static constexpr TermRow GROWING[] = {increase(stat::ATK, 0.3, pool::ATTRIBUTE).keyed("growing")};
+  static constexpr TermRow UNKEYED[] = {increase(stat::ATK, 0.3, pool::ATTRIBUTE)};
   constexpr ActionRow growing = {.id = "action.test.growing",
                                  .category = ActionRow::Category::AUXILIARY,
                                  .counter = growth_counter(stat::ATK),
-                                 .grows = {increase(stat::ATK, 0.3, pool::ATTRIBUTE).keyed("growing")}};
+                                 .grows = GROWING};
   constexpr ActionRow counting = {.id = "action.test.counting",
                                   .category = ActionRow::Category::AUXILIARY,
                                   .counter = progress_counter("renewal", &Numbers::a),
@@ -92,7 +94,7 @@ TEST(ActionRow, CountersReadTheRowsOwnNumbers) {
   constexpr ActionRow miscounted = {.id = "action.test.miscounted",
                                     .category = ActionRow::Category::AUXILIARY,
                                     .counter = growth_counter(stat::ARMOR),
-                                    .grows = {increase(stat::ATK, 0.3, pool::ATTRIBUTE)}};
+                                    .grows = UNKEYED};
   const ContentTexts texts = row_texts(
       "## action.test.growing | 渐强\nATK提高{atk}。\n"
       "## action.test.counting | 计数\n每{a}次。\n"
@@ -125,12 +127,12 @@ TEST(ActionRow, CountersReadTheRowsOwnNumbers) {
 
 // A derived term is a conversion of the owner's computed stats, so it may read stats only.
 TEST(ActionRow, DerivedTermsReadStatsOnly) {
-  constexpr ActionRow hide = {.id = "action.test.hide",
-                              .category = ActionRow::Category::AUXILIARY,
-                              .derived = {flat(stat::FINAL_DAMAGE_REDUCTION, stat::ATK * 0.8)}};
-  constexpr ActionRow odd = {.id = "action.test.odd",
-                             .category = ActionRow::Category::AUXILIARY,
-                             .derived = {flat(stat::FINAL_DAMAGE_REDUCTION, param("amount"))}};
+  static constexpr TermRow FROM_ATK[] = {flat(stat::FINAL_DAMAGE_REDUCTION, stat::ATK * 0.8)};
+  static constexpr TermRow FROM_PARAM[] = {flat(stat::FINAL_DAMAGE_REDUCTION, param("amount"))};
+  constexpr ActionRow hide = {
+      .id = "action.test.hide", .category = ActionRow::Category::AUXILIARY, .derived = FROM_ATK};
+  constexpr ActionRow odd = {
+      .id = "action.test.odd", .category = ActionRow::Category::AUXILIARY, .derived = FROM_PARAM};
   const ContentTexts texts = row_texts(
       "## action.test.hide | 硬皮\n减伤+{final_damage_reduction}。\n"
       "## action.test.odd | 怪皮\n减伤。\n");
@@ -364,11 +366,10 @@ TEST(ActionRow, AHooksNumberShowsUnderTheTextsName) {
 // Numbers that grow with the action power: a count held to 1..128, a value
 // (a percent shown as its hundredfold) and a formula shown as a scaled step's.
 TEST(ActionRow, PoweredNumbersFollowTheActionPower) {
-  constexpr ActionRow powered = {
-      .id = "action.test.powered",
-      .powered = {powered_count("hits", 3), powered_value("chance", pct(100))}};
-  constexpr ActionRow bonus = {.id = "action.test.bonus",
-                               .powered = {powered_formula("bonus", target(stat::HP_MAX) * 0.05)}};
+  static constexpr PoweredNumber HITS_AND_CHANCE[] = {powered_count("hits", 3), powered_value("chance", pct(100))};
+  static constexpr PoweredNumber BONUS[] = {powered_formula("bonus", target(stat::HP_MAX) * 0.05)};
+  constexpr ActionRow powered = {.id = "action.test.powered", .powered = HITS_AND_CHANCE};
+  constexpr ActionRow bonus = {.id = "action.test.bonus", .powered = BONUS};
   const ContentTexts texts = row_texts(
       "## action.test.powered | 增幅\n掷出{hits}片，暴击率+{chance}%。\n"
       "## action.test.bonus | 追加\n再造成{bonus}。\n");

@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <map>
+#include <string>
 
 #include "content/kit/hook_helpers.h"
 #include "content/kit/terms.h"
@@ -11,6 +12,7 @@
 #include "model/contexts/content_context.h"
 #include "model/records/content_instance.h"
 #include "model/values/numeric.h"
+#include "platform/check.h"
 
 namespace wf::content {
 namespace {
@@ -111,6 +113,34 @@ TEST(Formula, RendersFromTheSameNumbersItEvaluates) {
   // Parameters known but stats not (an applied status described): the formula, filled in.
   ProgressInputs applied(owner.progress);
   EXPECT_EQ((param("amount") + stat::ATK * 0.1).text(applied), "30+10%ATK");
+}
+
+// Formulas are equal when written alike, wherever their texts are kept, and
+// differ in any one thing they are written with; a text too long to keep is
+// refused, not cut.
+TEST(Formula, EqualWhenWrittenAlikeWhereverItsTextsLie) {
+  const std::string first = "amount";
+  const std::string second = "amount";
+  ASSERT_NE(first.data(), second.data());
+  EXPECT_EQ(param(first.c_str()), param(second.c_str()));
+  EXPECT_EQ(moved(first.c_str(), "失去的MP") * 1.0, moved(second.c_str(), "失去的MP") * 1.0);
+  EXPECT_EQ(param(first.c_str()).per(quantity::LEVEL), param("amount").per(quantity::LEVEL));
+  const Formula base = param("amount");
+  const Formula different[] = {
+      param("amount", 2.0),
+      param("amounts"),
+      param("amount").per(quantity::LEVEL),
+      Formula::of({FormulaPart::Source::TAG, "amount", 1.0}),
+      moved("amount", "失去的MP") * 1.0,
+      param("amount") + num(1),
+      param("amount").as_percent(),
+  };
+  for (const Formula& other : different) EXPECT_FALSE(base == other) << other.text();
+  EXPECT_FALSE(moved("amount", "失去的MP") * 1.0 == moved("amount", "本次恢复的MP") * 1.0);
+  EXPECT_FALSE(Formula() == num(0));
+  const std::string long_name(70000, 'a');
+  EXPECT_THROW(param(long_name.c_str()), CheckFailure);
+  EXPECT_THROW(ScopeEntry(long_name.c_str(), "x"), CheckFailure);
 }
 
 // What the wheel leaves and weighs, read from an action's context.

@@ -18,6 +18,10 @@ using enum AttackRequest::DamageType;
 // Increases are shares (0.35 for +35 %); the row names its rate per percent.
 constexpr double PERCENT_PER_SHARE = 100.0;
 
+constexpr TermRow RT043_TERMS[] = {increase(stat::MP_COST, -0.3, pool::COST).when(scope::MAGIC_ACTIONS)};
+constexpr TermRow RT043_DERIVED[] = {flat(stat::PHYSICAL_BLOCK_FLAT, stat::HP_MAX * 0.01).shown_as("block"),
+                                     flat(stat::MAGICAL_BLOCK_FLAT, stat::HP_MAX * 0.01).shown_as("block")};
+
 constexpr ActionRow ROWS[] = {
     // RT038
     {.id = "RT038",
@@ -87,9 +91,8 @@ constexpr ActionRow ROWS[] = {
      .capacity = 4,
      .weight = 2,
      .icon = "hourglass",
-     .terms = {increase(stat::MP_COST, -0.3, pool::COST).when(scope::MAGIC_ACTIONS)},
-     .derived = {flat(stat::PHYSICAL_BLOCK_FLAT, stat::HP_MAX * 0.01).shown_as("block"),
-                 flat(stat::MAGICAL_BLOCK_FLAT, stat::HP_MAX * 0.01).shown_as("block")}},
+     .terms = RT043_TERMS,
+     .derived = RT043_DERIVED},
     // RT044: the next magic action's first hit is tripled
     {.id = "RT044",
      .quality = Quality::SSR,

@@ -14,6 +14,9 @@ namespace {
 using Category = ActionRow::Category;
 using enum AttackRequest::DamageType;
 
+constexpr TermRow BLOODTHIRST_TERMS[] = {flat(stat::PHYSICAL_LIFESTEAL, 0.15),
+                                         flat(stat::MAGICAL_LIFESTEAL, 0.15)};
+
 constexpr ActionRow ROWS[] = {
     // enemy_action.acid_spit: one corrosion per holder, so hits never stack it
     {.id = "enemy_action.acid_spit",
@@ -54,7 +57,7 @@ constexpr ActionRow ROWS[] = {
     {.id = "enemy_action.bloodthirst",
      .category = Category::AUXILIARY,
      .icon = "blood",
-     .terms = {flat(stat::PHYSICAL_LIFESTEAL, 0.15), flat(stat::MAGICAL_LIFESTEAL, 0.15)}},
+     .terms = BLOODTHIRST_TERMS},
     // enemy_action.barbed_armor: the answer is additional damage, which no
     // reaction to direct hits answers again
     {.id = "enemy_action.barbed_armor",

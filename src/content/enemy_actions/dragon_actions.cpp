@@ -15,6 +15,8 @@ namespace {
 using Category = ActionRow::Category;
 using enum AttackRequest::DamageType;
 
+constexpr TermRow ANCIENT_SCALES_TERMS[] = {flat(stat::ABSOLUTE_DAMAGE_REDUCTION, 0.8)};
+
 constexpr ActionRow ROWS[] = {
     // enemy_action.consume_all: a charge of one enemy action that twelve landed
     // direct hits break; broken, the living dragon answers with the claw alone
@@ -70,7 +72,7 @@ constexpr ActionRow ROWS[] = {
     {.id = "enemy_action.ancient_scales",
      .category = Category::AUXILIARY,
      .icon = "shield",
-     .terms = {flat(stat::ABSOLUTE_DAMAGE_REDUCTION, 0.8)},
+     .terms = ANCIENT_SCALES_TERMS,
      .n = {.a = num(9)},
      .facts = {fact::BATTLE_STARTED},
      .references = {StatusId("status.common.hit_barrier")},

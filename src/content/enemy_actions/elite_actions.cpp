@@ -19,6 +19,9 @@ using enum AttackRequest::DamageType;
 
 constexpr Name VULNERABLE = "vulnerable";
 
+constexpr TermRow LICH_RITUAL_GROWS[] = {
+    increase(stat::DAMAGE, 1.5, pool::DAMAGE_TYPE).keyed("lich_ritual").when(scope::MAGICAL)};
+
 constexpr ActionRow ROWS[] = {
     // enemy_action.mage_hunt: the hits are counted from the MP the target had
     // when the hunt began, the drain from what the hits left
@@ -126,7 +129,7 @@ constexpr ActionRow ROWS[] = {
      .category = Category::AUXILIARY,
      .icon = "staff",
      .counter = growth_counter(stat::DAMAGE),
-     .grows = {increase(stat::DAMAGE, 1.5, pool::DAMAGE_TYPE).keyed("lich_ritual").when(scope::MAGICAL)},
+     .grows = LICH_RITUAL_GROWS,
      .n = {.a = stat::MP_MAX * 0.25, .b = stat::HP_MAX * 0.05},
      .facts = TURN_END_FACTS,
      .react = [](const ActionRow& s, const GameFact& fact, const RuleContext& c) -> EffectList {

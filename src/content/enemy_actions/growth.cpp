@@ -13,6 +13,18 @@ namespace {
 
 constexpr ActionRow::Category AUXILIARY = ActionRow::Category::AUXILIARY;
 
+constexpr TermRow WAR_FERVOR_GROWS[] = {increase(stat::ATK, 0.3, pool::ATTRIBUTE).keyed("war_fervor")};
+constexpr TermRow BLOOD_FRENZY_GROWS[] = {increase(stat::ATK, 0.15, pool::ATTRIBUTE).keyed("blood_frenzy"),
+                                          flat(stat::PHYSICAL_LIFESTEAL, 0.03).keyed("blood_frenzy"),
+                                          flat(stat::MAGICAL_LIFESTEAL, 0.03).keyed("blood_frenzy")};
+constexpr TermRow RELENTLESS_GROWS[] = {increase(stat::ATK, 0.06, pool::ATTRIBUTE).keyed("relentless")};
+constexpr TermRow DRAGON_FURY_GROWS[] = {increase(stat::ATK, 1.5, pool::ATTRIBUTE).keyed("dragon_fury")};
+constexpr TermRow DRAGON_HUNGER_GROWS[] = {increase(stat::ATK, 0.35, pool::ATTRIBUTE).keyed("dragon_hunger"),
+                                           flat(stat::PHYSICAL_LIFESTEAL, 0.05).keyed("dragon_hunger"),
+                                           flat(stat::MAGICAL_LIFESTEAL, 0.05).keyed("dragon_hunger")};
+constexpr TermRow GROWING_CARAPACE_GROWS[] = {
+    flat(stat::FINAL_DAMAGE_REDUCTION, stat::ATK * 0.5 + quantity::LEVEL * 100.0).keyed("growing_carapace")};
+
 constexpr ActionRow ROWS[] = {
     // enemy_action.regeneration: a dead owner's recovery is refused by the resource rules
     {.id = "enemy_action.regeneration",
@@ -29,7 +41,7 @@ constexpr ActionRow ROWS[] = {
      .category = AUXILIARY,
      .icon = "sword",
      .counter = growth_counter(stat::ATK),
-     .grows = {increase(stat::ATK, 0.3, pool::ATTRIBUTE).keyed("war_fervor")},
+     .grows = WAR_FERVOR_GROWS,
      .facts = TURN_END_FACTS,
      .react = grow_each_turn},
     // enemy_action.blood_frenzy
@@ -37,9 +49,7 @@ constexpr ActionRow ROWS[] = {
      .category = AUXILIARY,
      .icon = "blood",
      .counter = growth_counter(stat::ATK),
-     .grows = {increase(stat::ATK, 0.15, pool::ATTRIBUTE).keyed("blood_frenzy"),
-               flat(stat::PHYSICAL_LIFESTEAL, 0.03).keyed("blood_frenzy"),
-               flat(stat::MAGICAL_LIFESTEAL, 0.03).keyed("blood_frenzy")},
+     .grows = BLOOD_FRENZY_GROWS,
      .facts = TURN_END_FACTS,
      .react = grow_each_turn},
     // enemy_action.relentless: kept although nothing lists it
@@ -47,7 +57,7 @@ constexpr ActionRow ROWS[] = {
      .category = AUXILIARY,
      .icon = "flame",
      .counter = growth_counter(stat::ATK),
-     .grows = {increase(stat::ATK, 0.06, pool::ATTRIBUTE).keyed("relentless")},
+     .grows = RELENTLESS_GROWS,
      .facts = TURN_END_FACTS,
      .react = grow_each_turn},
     // enemy_action.dragon_fury
@@ -55,7 +65,7 @@ constexpr ActionRow ROWS[] = {
      .category = AUXILIARY,
      .icon = "flame",
      .counter = growth_counter(stat::ATK),
-     .grows = {increase(stat::ATK, 1.5, pool::ATTRIBUTE).keyed("dragon_fury")},
+     .grows = DRAGON_FURY_GROWS,
      .facts = TURN_END_FACTS,
      .react = grow_each_turn},
     // enemy_action.dragon_hunger
@@ -63,9 +73,7 @@ constexpr ActionRow ROWS[] = {
      .category = AUXILIARY,
      .icon = "blood",
      .counter = growth_counter(stat::ATK),
-     .grows = {increase(stat::ATK, 0.35, pool::ATTRIBUTE).keyed("dragon_hunger"),
-               flat(stat::PHYSICAL_LIFESTEAL, 0.05).keyed("dragon_hunger"),
-               flat(stat::MAGICAL_LIFESTEAL, 0.05).keyed("dragon_hunger")},
+     .grows = DRAGON_HUNGER_GROWS,
      .facts = ACTION_END_FACTS,
      .react = grow_each_action},
     // enemy_action.growing_carapace: each layer from the ATK and level of its own moment
@@ -73,8 +81,7 @@ constexpr ActionRow ROWS[] = {
      .category = AUXILIARY,
      .icon = "shield",
      .counter = progress_counter("layers"),
-     .grows = {flat(stat::FINAL_DAMAGE_REDUCTION, stat::ATK * 0.5 + quantity::LEVEL * 100.0)
-                   .keyed("growing_carapace")},
+     .grows = GROWING_CARAPACE_GROWS,
      .facts = TURN_END_FACTS,
      .react = [](const ActionRow& s, const GameFact& fact, const RuleContext& c) -> EffectList {
        EffectList effects = grow_each_turn(s, fact, c);

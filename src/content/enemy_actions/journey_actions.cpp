@@ -48,6 +48,8 @@ EffectRef crystal_barrier_on(const ActionRow& s, const RuleContext& c) {
                             {{"remaining", s.n.b.value()}});
 }
 
+constexpr TermRow ROCK_HIDE_DERIVED[] = {flat(stat::FINAL_DAMAGE_REDUCTION, stat::ATK * 0.8)};
+
 constexpr ActionRow ROWS[] = {
     // enemy_action.frost_trial: only a trial that lands sets up the execution's relief
     {.id = "enemy_action.frost_trial",
@@ -80,7 +82,7 @@ constexpr ActionRow ROWS[] = {
     {.id = "enemy_action.rock_hide",
      .category = Category::AUXILIARY,
      .icon = "shield",
-     .derived = {flat(stat::FINAL_DAMAGE_REDUCTION, stat::ATK * 0.8)}},
+     .derived = ROCK_HIDE_DERIVED},
     // enemy_action.hunter_hounds: the panic comes whether the bite lands or not
     {.id = "enemy_action.hunter_hounds",
      .cooldown = 2,

@@ -21,6 +21,11 @@ constexpr StatusId OVERHEAT = "status.boss.solar_overheat";
 constexpr StatusId CHARGE_EXPOSED = "status.enemy.charge_exposed";
 constexpr StatusId SHATTERED_ARMOR = "status.boss.shattered_armor";
 
+constexpr TermRow SOLAR_CORE_GROWS[] = {
+    increase(stat::DAMAGE, 0.25, pool::DAMAGE_TYPE).keyed("solar_core").when(scope::MAGICAL)};
+constexpr TermRow HEADLESS_MARCH_GROWS[] = {
+    increase(stat::ATK, 0.2, pool::ATTRIBUTE).keyed("headless_march")};
+
 constexpr ActionRow ROWS[] = {
     // enemy_action.solar_wings
     {.id = "enemy_action.solar_wings",
@@ -54,7 +59,7 @@ constexpr ActionRow ROWS[] = {
      .category = Category::AUXILIARY,
      .icon = "flame",
      .counter = growth_counter(stat::DAMAGE),
-     .grows = {increase(stat::DAMAGE, 0.25, pool::DAMAGE_TYPE).keyed("solar_core").when(scope::MAGICAL)},
+     .grows = SOLAR_CORE_GROWS,
      .n = {.a = pct(25), .b = pct(25)},
      .facts = ACTION_END_FACTS,
      .phases = {phase::DAMAGE},
@@ -90,7 +95,7 @@ constexpr ActionRow ROWS[] = {
      .category = Category::AUXILIARY,
      .icon = "flame",
      .counter = growth_counter(stat::ATK),
-     .grows = {increase(stat::ATK, 0.2, pool::ATTRIBUTE).keyed("headless_march")},
+     .grows = HEADLESS_MARCH_GROWS,
      .facts = ACTION_END_FACTS,
      .react = grow_each_action},
     // enemy_action.centurion_sunder: a share of the armour the target has left

@@ -15,28 +15,30 @@ namespace {
 using Category = ActionRow::Category;
 constexpr Category AUXILIARY = Category::AUXILIARY;
 
+constexpr TermRow WARD_SKIN_TERMS[] = {flat(stat::MAGICAL_BLOCK_RATIO, 0.2)};
+constexpr TermRow THICK_HIDE_TERMS[] = {flat(stat::PHYSICAL_BLOCK_RATIO, 0.25)};
+constexpr TermRow GEL_BODY_TERMS[] = {flat(stat::PHYSICAL_BLOCK_RATIO, 0.2)};
+constexpr TermRow ABYSSAL_MIGHT_GROWS[] = {increase(stat::ATK, 1.0, pool::ATTRIBUTE).keyed("abyssal_might")};
+constexpr TermRow PREDATORY_FRENZY_GROWS[] = {
+    increase(stat::ATK, 0.75, pool::ATTRIBUTE).keyed("predatory_frenzy"),
+    flat(stat::PHYSICAL_LIFESTEAL, 0.15).keyed("predatory_frenzy"),
+    flat(stat::MAGICAL_LIFESTEAL, 0.15).keyed("predatory_frenzy")};
+constexpr TermRow ARCANE_SURGE_GROWS[] = {
+    increase(stat::DAMAGE, 1.0, pool::DAMAGE_TYPE).keyed("arcane_surge").when(scope::MAGICAL)};
+
 constexpr ActionRow ROWS[] = {
     // enemy_action.ward_skin
-    {.id = "enemy_action.ward_skin",
-     .category = AUXILIARY,
-     .icon = "armor",
-     .terms = {flat(stat::MAGICAL_BLOCK_RATIO, 0.2)}},
+    {.id = "enemy_action.ward_skin", .category = AUXILIARY, .icon = "armor", .terms = WARD_SKIN_TERMS},
     // enemy_action.thick_hide
-    {.id = "enemy_action.thick_hide",
-     .category = AUXILIARY,
-     .icon = "armor",
-     .terms = {flat(stat::PHYSICAL_BLOCK_RATIO, 0.25)}},
+    {.id = "enemy_action.thick_hide", .category = AUXILIARY, .icon = "armor", .terms = THICK_HIDE_TERMS},
     // enemy_action.gel_body
-    {.id = "enemy_action.gel_body",
-     .category = AUXILIARY,
-     .icon = "vial",
-     .terms = {flat(stat::PHYSICAL_BLOCK_RATIO, 0.2)}},
+    {.id = "enemy_action.gel_body", .category = AUXILIARY, .icon = "vial", .terms = GEL_BODY_TERMS},
     // enemy_action.abyssal_might
     {.id = "enemy_action.abyssal_might",
      .category = AUXILIARY,
      .icon = "flame",
      .counter = growth_counter(stat::ATK),
-     .grows = {increase(stat::ATK, 1.0, pool::ATTRIBUTE).keyed("abyssal_might")},
+     .grows = ABYSSAL_MIGHT_GROWS,
      .facts = TURN_END_FACTS,
      .react = grow_each_turn},
     // enemy_action.predatory_frenzy
@@ -44,9 +46,7 @@ constexpr ActionRow ROWS[] = {
      .category = AUXILIARY,
      .icon = "blood",
      .counter = growth_counter(stat::ATK),
-     .grows = {increase(stat::ATK, 0.75, pool::ATTRIBUTE).keyed("predatory_frenzy"),
-               flat(stat::PHYSICAL_LIFESTEAL, 0.15).keyed("predatory_frenzy"),
-               flat(stat::MAGICAL_LIFESTEAL, 0.15).keyed("predatory_frenzy")},
+     .grows = PREDATORY_FRENZY_GROWS,
      .facts = TURN_END_FACTS,
      .react = grow_each_turn},
     // enemy_action.arcane_surge: the mana first, then the growth
@@ -54,7 +54,7 @@ constexpr ActionRow ROWS[] = {
      .category = AUXILIARY,
      .icon = "staff",
      .counter = growth_counter(stat::DAMAGE),
-     .grows = {increase(stat::DAMAGE, 1.0, pool::DAMAGE_TYPE).keyed("arcane_surge").when(scope::MAGICAL)},
+     .grows = ARCANE_SURGE_GROWS,
      .n = {.a = stat::MP_MAX * 0.2},
      .facts = TURN_END_FACTS,
      .react = [](const ActionRow& s, const GameFact& fact, const RuleContext& c) -> EffectList {

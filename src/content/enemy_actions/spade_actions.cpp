@@ -65,6 +65,9 @@ EffectList desecrate(const ActionRow& s, const GameFact& fact, const RuleContext
           RuleEffect::resource_change(ResourceRequest::fill(names::MP, c.actor_id))};
 }
 
+constexpr TermRow SPADE_DOUBLE_STRIKE_TERMS[] = {flat(stat::TURN_ACTION_COUNT, 1.0)};
+constexpr TermRow SPADE_EXECUTION_INSTINCT_TERMS[] = {flat(stat::CRIT_CHANCE, 1.0)};
+
 constexpr ActionRow ROWS[] = {
     // enemy_action.spade_cleave
     {.id = "enemy_action.spade_cleave",
@@ -124,19 +127,18 @@ constexpr ActionRow ROWS[] = {
          return {};
        return {counter_damage(c, fact.subject.actor_id(), powered(c, s.n.a(c)), PHYSICAL, "spade_bulwark")};
      },
-     .before = [](const ActionRow&, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       bulwark_limit(c, out);
-     }},
+     .before = [](const ActionRow&, Phase, const AdjustmentContext& c,
+                  RuleAdjustments& out) { bulwark_limit(c, out); }},
     // enemy_action.spade_double_strike
     {.id = "enemy_action.spade_double_strike",
      .category = Category::AUXILIARY,
      .icon = "blades",
-     .terms = {flat(stat::TURN_ACTION_COUNT, 1.0)}},
+     .terms = SPADE_DOUBLE_STRIKE_TERMS},
     // enemy_action.spade_execution_instinct
     {.id = "enemy_action.spade_execution_instinct",
      .category = Category::AUXILIARY,
      .icon = "blades",
-     .terms = {flat(stat::CRIT_CHANCE, 1.0)},
+     .terms = SPADE_EXECUTION_INSTINCT_TERMS,
      .n = {.a = pct(20), .b = pct(15), .c = num(1)},
      .facts = {fact::ATTACK_RESOLVED},
      .phases = {phase::ATTACK, phase::DAMAGE_LIMIT},
@@ -163,10 +165,11 @@ constexpr ActionRow ROWS[] = {
      .icon = "blades",
      .n = {.a = pct(20), .b = num(10000)},
      .phases = {phase::EXECUTION},
-     .before = [](const ActionRow& s, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (c.preview || !c.subject().is_from(c.actor_id) || !c.roll(s.n.a.value())) return;
-       out.push_back(RuleAdjustment::execution_damage(s.n.b.value()));
-     }},
+     .before =
+         [](const ActionRow& s, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
+           if (c.preview || !c.subject().is_from(c.actor_id) || !c.roll(s.n.a.value())) return;
+           out.push_back(RuleAdjustment::execution_damage(s.n.b.value()));
+         }},
     // enemy_action.spade_iron_will: the knight itself grows and answers
     {.id = "enemy_action.spade_iron_will",
      .category = Category::AUXILIARY,

@@ -37,6 +37,20 @@ bool counts_round_end(const GameFact& fact, const RuleContext& c) {
   return fact.kind == GameFact::BATTLE_ROUND_ENDED && c.battle_active && owner_alive(c);
 }
 
+constexpr PoweredNumber RAVEN_BLADES_POWERED[] = {powered_count("hits", 3)};
+constexpr PoweredNumber BLACK_SUN_POWERED[] = {powered_count("hits", 2)};
+constexpr PoweredNumber WITCH_CRITICAL_POWERED[] = {powered_value("chance", pct(100))};
+constexpr PoweredNumber WITCH_ABSOLUTE_POWERED[] = {powered_value("bonus", pct(100))};
+constexpr PoweredNumber WHITE_NIGHT_STARS_POWERED[] = {powered_count("hits", 4),
+                                                       powered_formula("bonus", target(stat::HP_MAX) * 0.05)};
+constexpr PoweredNumber WITCH_EVASION_POWERED[] = {powered_value("chance", pct(100))};
+constexpr TermRow DOUBLE_TURN_DERIVED[] = {
+    said_in_words(flat(stat::TURN_ACTION_COUNT, num(-1) + stat::ACTION_POWER * 2.0))};
+constexpr PoweredNumber DOUBLE_TURN_POWERED[] = {powered_count("count", 2)};
+constexpr TermRow INEXHAUSTIBLE_MANA_TERMS[] = {switch_on(stat::UNLIMITED_MP)};
+constexpr TermRow INEXHAUSTIBLE_MANA_DERIVED[] = {
+    TermRow{stat::MP_MAX, TermRow::Operation::OVERRIDE, stat::HP_MAX * 2.0}.keyed("inexhaustible_mana")};
+
 constexpr ActionRow ROWS[] = {
     // enemy_action.seven_lives: shows the lives her definition counts
     {.id = "enemy_action.seven_lives",
@@ -60,7 +74,7 @@ constexpr ActionRow ROWS[] = {
                    .keyed("damage")
                    .scaled()
                    .repeated(powered_hits)},
-     .powered = {powered_count("hits", 3)}},
+     .powered = RAVEN_BLADES_POWERED},
     // enemy_action.black_sun: a tenth of her MP maximum for two suns times her power
     {.id = "enemy_action.black_sun",
      .category = Category::MAGIC,
@@ -71,12 +85,12 @@ constexpr ActionRow ROWS[] = {
                    .keyed("damage")
                    .scaled()
                    .repeated(powered_hits)},
-     .powered = {powered_count("hits", 2)}},
+     .powered = BLACK_SUN_POWERED},
     // enemy_action.witch_critical
     {.id = "enemy_action.witch_critical",
      .category = AUXILIARY,
      .icon = "eye",
-     .powered = {powered_value("chance", pct(100))},
+     .powered = WITCH_CRITICAL_POWERED,
      .modifiers = [](const ActionRow& s, const ModifierContext&) -> std::vector<ValueModifier> {
        return {ValueModifier::flat(stat::CRIT_CHANCE.id(), s.powered[0].base.value())};
      }},
@@ -85,7 +99,7 @@ constexpr ActionRow ROWS[] = {
     {.id = "enemy_action.witch_absolute",
      .category = AUXILIARY,
      .icon = "sword",
-     .powered = {powered_value("bonus", pct(100))},
+     .powered = WITCH_ABSOLUTE_POWERED,
      .facts = {fact::BATTLE_STARTED, fact::ACTION_FINISHED},
      .react = [](const ActionRow&, const GameFact& fact, const RuleContext& c) -> EffectList {
        if (fact.kind == GameFact::BATTLE_STARTED)
@@ -138,7 +152,7 @@ constexpr ActionRow ROWS[] = {
                      star.as_additional(Id("starfall_max_hp"));
                      return {RuleEffect::damage(star, c.actor_id, c.target_id)};
                    })},
-     .powered = {powered_count("hits", 4), powered_formula("bonus", target(stat::HP_MAX) * 0.05)}},
+     .powered = WHITE_NIGHT_STARS_POWERED},
     // enemy_action.mana_eclipse: the MP taken first, so the strike counts it as lost
     {.id = "enemy_action.mana_eclipse",
      .category = Category::MAGIC,
@@ -174,7 +188,7 @@ constexpr ActionRow ROWS[] = {
     {.id = "enemy_action.witch_evasion",
      .category = AUXILIARY,
      .icon = "wind",
-     .powered = {powered_value("chance", pct(100))},
+     .powered = WITCH_EVASION_POWERED,
      .modifiers = [](const ActionRow& s, const ModifierContext&) -> std::vector<ValueModifier> {
        return {ValueModifier::flat(stat::EVADE_CHANCE.id(), s.powered[0].base.value())};
      }},
@@ -191,15 +205,14 @@ constexpr ActionRow ROWS[] = {
     {.id = "enemy_action.double_turn",
      .category = AUXILIARY,
      .icon = "hourglass",
-     .derived = {said_in_words(flat(stat::TURN_ACTION_COUNT, num(-1) + stat::ACTION_POWER * 2.0))},
-     .powered = {powered_count("count", 2)}},
+     .derived = DOUBLE_TURN_DERIVED,
+     .powered = DOUBLE_TURN_POWERED},
     // enemy_action.inexhaustible_mana: the MP maximum follows twice her HP maximum
     {.id = "enemy_action.inexhaustible_mana",
      .category = AUXILIARY,
      .icon = "star",
-     .terms = {switch_on(stat::UNLIMITED_MP)},
-     .derived = {TermRow{stat::MP_MAX, TermRow::Operation::OVERRIDE, stat::HP_MAX * 2.0}.keyed(
-         "inexhaustible_mana")}},
+     .terms = INEXHAUSTIBLE_MANA_TERMS,
+     .derived = INEXHAUSTIBLE_MANA_DERIVED},
 };
 
 }  // namespace

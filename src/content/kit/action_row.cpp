@@ -329,9 +329,9 @@ std::vector<std::string> RowAction::validate() const {
   }
   for (const TermRow& term : row_.derived)
     for (const FormulaPart& part : term.amount.parts())
-      if (part.source != FormulaPart::Source::STAT)
+      if (part.source() != FormulaPart::Source::STAT)
         errors.push_back(wf::printf_format("A derived term of %s reads more than stats: %s", id.str(),
-                                           std::string(part.name)));
+                                           std::string(part.name())));
   return errors;
 }
 

@@ -17,7 +17,8 @@
 // A passive (category AUXILIARY) states its standing terms in .terms, the terms
 // it gains at each trigger in .grows (its react hook accumulates them) and the
 // terms computed from its owner's stats in .derived; the text shows each by its
-// target's name.
+// target's name. Few actions have them, so each names an array beside the
+// table (a ListRef), as .powered does.
 #pragma once
 
 #include <span>
@@ -391,10 +392,10 @@ struct ActionRow {
   CounterRow counter{};
   WindupRow windup{};
   List<StepRow, 4> steps{};
-  List<TermRow, 3> terms{};
-  List<TermRow, 3> grows{};
-  List<TermRow, 2> derived{};
-  List<PoweredNumber, 2> powered{};
+  ListRef<TermRow> terms{};
+  ListRef<TermRow> grows{};
+  ListRef<TermRow> derived{};
+  ListRef<PoweredNumber> powered{};
   Numbers n{};
   List<NumberShown, 2> named{};
   List<Fact, 4> facts{};

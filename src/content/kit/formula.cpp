@@ -18,6 +18,14 @@ void list_overflow(size_t capacity) {
   WF_CHECK(false, "A row list holds at most %d entries", capacity);
   __builtin_unreachable();
 }
+// Reached only by a formula made outside a constant row; a constant row fails to compile instead.
+void not_a_quantity() {
+  WF_CHECK(false, "A formula part is multiplied by a second quantity");
+}
+void text_too_long(size_t size) {
+  WF_CHECK(false, "A row text holds at most 65535 bytes, not %d", size);
+  __builtin_unreachable();
+}
 }  // namespace detail
 
 namespace {
@@ -69,13 +77,13 @@ std::string stat_label(std::string_view name) {
 // A part written as "2×label" rather than as a percent of it. A ratio stat is
 // a percent already: "200×购买折扣", not "20000%购买折扣".
 bool counted(const FormulaPart& part) {
-  if (part.source == FormulaPart::Source::TAG || part.source == FormulaPart::Source::RESULT) return true;
-  if (part.source == FormulaPart::Source::STAT || part.source == FormulaPart::Source::TARGET_STAT) {
-    const CalculationTarget* target = find_calculation_target(part.name);
+  if (part.source() == FormulaPart::Source::TAG || part.source() == FormulaPart::Source::RESULT) return true;
+  if (part.source() == FormulaPart::Source::STAT || part.source() == FormulaPart::Source::TARGET_STAT) {
+    const CalculationTarget* target = find_calculation_target(part.name());
     return target != nullptr && target->ratio;
   }
   const detail::QuantityEntry* entry =
-      part.source == FormulaPart::Source::QUANTITY ? detail::find_quantity(part.name) : nullptr;
+      part.source() == FormulaPart::Source::QUANTITY ? detail::find_quantity(part.name()) : nullptr;
   return entry && entry->count;
 }
 
@@ -89,25 +97,25 @@ double paid(const Dict& payment, const char* resource) {
 }
 
 std::string label_of(const FormulaPart& part) {
-  switch (part.source) {
+  switch (part.source()) {
     case FormulaPart::Source::STAT:
-      return stat_label(part.name);
+      return stat_label(part.name());
     case FormulaPart::Source::TARGET_STAT:
-      return "目标" + stat_label(part.name);
+      return "目标" + stat_label(part.name());
     case FormulaPart::Source::TAG:
       for (const BuildTagEntry& entry : BUILD_TAG_TABLE)
-        if (entry.id == part.name) return std::string(entry.label);
-      return std::string(part.name);
+        if (entry.id == part.name()) return std::string(entry.label);
+      return std::string(part.name());
     case FormulaPart::Source::QUANTITY: {
-      const detail::QuantityEntry* entry = detail::find_quantity(part.name);
-      return std::string(entry ? entry->label : part.name);
+      const detail::QuantityEntry* entry = detail::find_quantity(part.name());
+      return std::string(entry ? entry->label : part.name());
     }
     case FormulaPart::Source::RESULT:
-      return std::string(part.label);
+      return std::string(part.label());
     case FormulaPart::Source::PARAM:
       break;
   }
-  return std::string(part.name);
+  return std::string(part.name());
 }
 
 // A factor shows two decimals; a finer one (0.015×金币) is written as a percent.
@@ -257,32 +265,32 @@ double ActionInputs::result(Id key) const {
 
 double Formula::evaluate(const FormulaInputs& inputs) const {
   double total = Numeric::normalized(constant_);
-  for (const FormulaPart& part : parts_) {
+  for (const FormulaPart& part : parts()) {
     double read = 0.0;
-    switch (part.source) {
+    switch (part.source()) {
       case FormulaPart::Source::STAT:
-        read = inputs.stat(Id(part.name));
+        read = inputs.stat(Id(part.name()));
         break;
       case FormulaPart::Source::TARGET_STAT:
-        read = inputs.target_stat(Id(part.name));
+        read = inputs.target_stat(Id(part.name()));
         break;
       case FormulaPart::Source::PARAM:
-        read = inputs.param(Id(part.name));
+        read = inputs.param(Id(part.name()));
         break;
       case FormulaPart::Source::TAG:
-        read = inputs.tag(Id(part.name));
+        read = inputs.tag(Id(part.name()));
         break;
       case FormulaPart::Source::QUANTITY:
-        read = inputs.quantity(part.name);
+        read = inputs.quantity(part.name());
         break;
       case FormulaPart::Source::RESULT:
-        read = inputs.result(Id(part.name));
+        read = inputs.result(Id(part.name()));
         break;
     }
-    if (!part.per.empty()) read = Numeric::product(Numeric::normalized(read), inputs.quantity(part.per));
+    if (!part.per().empty()) read = Numeric::product(Numeric::normalized(read), inputs.quantity(part.per()));
     // Every part is added as a difference (NaN reading as +∞), so ∞ − ∞ is
     // 0 as everywhere else, whichever of the two came first.
-    const double signed_part = Numeric::product(part.coefficient, Numeric::normalized(read));
+    const double signed_part = Numeric::product(part.coefficient(), Numeric::normalized(read));
     total = Numeric::difference(total, -signed_part);
   }
   return total;
@@ -302,7 +310,7 @@ double Formula::operator()(const Dict& progress) const {
 }
 
 double Formula::value() const {
-  WF_CHECK(parts_.empty(), "A formula with parts needs its inputs");
+  WF_CHECK(constant_only(), "A formula with parts needs its inputs");
   return constant_;
 }
 
@@ -313,33 +321,33 @@ std::string Formula::written(const FormulaInputs* inputs) const {
     out += piece;
   };
   auto per = [](const FormulaPart& part) {
-    if (part.per.empty()) return std::string();
-    const detail::QuantityEntry* entry = detail::find_quantity(part.per);
-    return "×" + std::string(entry ? entry->label : part.per);
+    if (part.per().empty()) return std::string();
+    const detail::QuantityEntry* entry = detail::find_quantity(part.per());
+    return "×" + std::string(entry ? entry->label : part.per());
   };
-  if (constant_ != 0 || parts_.empty()) join(constant_text(constant_, show_));
-  for (const FormulaPart& part : parts_) {
-    if (part.source == FormulaPart::Source::PARAM) {
+  if (constant_ != 0 || constant_only()) join(constant_text(constant_, show_));
+  for (const FormulaPart& part : parts()) {
+    if (part.source() == FormulaPart::Source::PARAM) {
       if (inputs == nullptr || !inputs->knows_params()) {
         join(std::string(UNKNOWN_AMOUNT));
       } else {
-        join(constant_text(Numeric::product(part.coefficient, inputs->param(Id(part.name))), show_));
+        join(constant_text(Numeric::product(part.coefficient(), inputs->param(Id(part.name()))), show_));
       }
-    } else if (part.source == FormulaPart::Source::TAG) {
+    } else if (part.source() == FormulaPart::Source::TAG) {
       // A count of talents, each worth the coefficient in the formula's own unit.
       const std::string count = label_of(part) + "天赋数" + per(part);
-      if (show_ == Show::NUMBER && std::fabs(part.coefficient) == 1.0)
-        join(part.coefficient < 0 ? "-" + count : count);
+      if (show_ == Show::NUMBER && std::fabs(part.coefficient()) == 1.0)
+        join(part.coefficient() < 0 ? "-" + count : count);
       else
-        join(constant_text(part.coefficient, show_) + "×" + count);
-    } else if (counted(part) && shows_in_hundredths(part.coefficient)) {
+        join(constant_text(part.coefficient(), show_) + "×" + count);
+    } else if (counted(part) && shows_in_hundredths(part.coefficient())) {
       // A count in a percent formula is worth a percent per unit ("4%×已装备件数").
-      const std::string each = show_ == Show::PERCENT && part.source == FormulaPart::Source::QUANTITY
-                                   ? constant_text(part.coefficient, show_)
-                                   : NumberFormat::factor(part.coefficient);
+      const std::string each = show_ == Show::PERCENT && part.source() == FormulaPart::Source::QUANTITY
+                                   ? constant_text(part.coefficient(), show_)
+                                   : NumberFormat::factor(part.coefficient());
       join(each + "×" + label_of(part) + per(part));
     } else {
-      join(NumberFormat::factor(Numeric::product(part.coefficient, 100.0)) + "%" + label_of(part) +
+      join(NumberFormat::factor(Numeric::product(part.coefficient(), 100.0)) + "%" + label_of(part) +
            per(part));
     }
   }
@@ -352,10 +360,10 @@ std::string Formula::text() const {
 
 std::string Formula::text(const FormulaInputs& inputs) const {
   bool only_params = true;
-  for (const FormulaPart& part : parts_)
-    only_params = only_params && part.source == FormulaPart::Source::PARAM;
+  for (const FormulaPart& part : parts())
+    only_params = only_params && part.source() == FormulaPart::Source::PARAM;
   if (only_params) {
-    if (!parts_.empty() && !inputs.knows_params()) return std::string(UNKNOWN_AMOUNT);
+    if (!constant_only() && !inputs.knows_params()) return std::string(UNKNOWN_AMOUNT);
     return constant_text(evaluate(inputs), show_);
   }
   if (!inputs.knows_stats()) return written(&inputs);

@@ -15,6 +15,9 @@
 // never NaN.
 #pragma once
 
+#include <cstdint>
+#include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -155,13 +158,24 @@ inline constexpr Quantity EXPERIENCED_KINDS{"experienced_kinds"};
 inline constexpr Quantity DISTINCT_TAGS{"distinct_tags"};
 }  // namespace quantity
 
+namespace detail {
+void not_a_result_label();
+// The words a text shows for what a step moved: a term of the game, like
+// the quantities' labels, and kept as its place in this table.
+inline constexpr std::string_view RESULT_LABELS[] = {"失去的MP", "本次恢复的MP"};
+constexpr bool is_result_label(std::string_view name) {
+  return listed(RESULT_LABELS, name);
+}
+}  // namespace detail
+using ResultLabel = CheckedName<detail::is_result_label, detail::not_a_result_label>;
+
 // What a keyed resource step of the same execution moved (its projection in
 // a preview), written with the label the text shows for it; 0 before it ran.
 struct StepResult {
   Name key;
-  std::string_view label;
+  ResultLabel label;
 };
-constexpr StepResult moved(Name key, std::string_view label) {
+constexpr StepResult moved(Name key, ResultLabel label) {
   return StepResult{key, label};
 }
 
@@ -244,14 +258,78 @@ class ActionInputs : public ProgressInputs {
   const ActionContext& context_;
 };
 
-struct FormulaPart {
+namespace detail {
+[[noreturn]] void text_too_long(size_t size);
+constexpr uint16_t short_size(std::string_view text) {
+  if (text.size() > UINT16_MAX) text_too_long(text.size());
+  return static_cast<uint16_t>(text.size());
+}
+constexpr std::string_view short_text(const char* data, uint16_t size) {
+  return size == 0 ? std::string_view() : std::string_view(data, size);
+}
+// 1 + the quantity's place in QUANTITIES; 0 for none (an unset quantity: a
+// set one was checked against the table when it was written).
+constexpr uint8_t quantity_index(std::string_view id) {
+  for (size_t i = 0; i < std::size(QUANTITIES); ++i)
+    if (QUANTITIES[i].id == id) return static_cast<uint8_t>(i + 1);
+  return 0;
+}
+constexpr uint8_t result_label_index(std::string_view label) {
+  for (size_t i = 0; i < std::size(RESULT_LABELS); ++i)
+    if (RESULT_LABELS[i] == label) return static_cast<uint8_t>(i + 1);
+  return 0;
+}
+}  // namespace detail
+
+// Its name is kept as its start and size, its factor and label as places in
+// their tables: rows hold many formulas of four parts each, most never set.
+class FormulaPart {
+ public:
   enum class Source : uint8_t { STAT, PARAM, TAG, QUANTITY, TARGET_STAT, RESULT };
-  Source source = Source::STAT;
-  std::string_view name{};
-  double coefficient = 0.0;
-  std::string_view label{};  // a step result's
-  std::string_view per{};    // a quantity the part is multiplied by ("per point of free capacity")
-  friend constexpr bool operator==(const FormulaPart&, const FormulaPart&) = default;
+
+  constexpr FormulaPart() = default;
+  constexpr FormulaPart(Source source, std::string_view name, double coefficient, ResultLabel label = {})
+      : name_(name.data()),
+        coefficient_(coefficient),
+        name_size_(detail::short_size(name)),
+        source_(source),
+        label_(detail::result_label_index(label.text)) {}
+
+  constexpr Source source() const { return source_; }
+  constexpr double coefficient() const { return coefficient_; }
+  constexpr std::string_view name() const { return detail::short_text(name_, name_size_); }
+  // A step result's.
+  constexpr std::string_view label() const {
+    return label_ == 0 ? std::string_view() : detail::RESULT_LABELS[label_ - 1];
+  }
+  // A quantity the part is multiplied by ("per point of free capacity"), or empty.
+  constexpr std::string_view per() const {
+    return per_ == 0 ? std::string_view() : detail::QUANTITIES[per_ - 1].id;
+  }
+
+  constexpr FormulaPart negated() const {
+    FormulaPart copy = *this;
+    copy.coefficient_ = -coefficient_;
+    return copy;
+  }
+  constexpr FormulaPart times(Quantity factor) const {
+    FormulaPart copy = *this;
+    copy.per_ = detail::quantity_index(factor.text);
+    return copy;
+  }
+
+  friend constexpr bool operator==(const FormulaPart& a, const FormulaPart& b) {
+    return a.coefficient_ == b.coefficient_ && a.source_ == b.source_ && a.per_ == b.per_ &&
+           a.label_ == b.label_ && a.name() == b.name();
+  }
+
+ private:
+  const char* name_ = nullptr;
+  double coefficient_ = 0.0;
+  uint16_t name_size_ = 0;
+  Source source_ = Source::STAT;
+  uint8_t per_ = 0;    // 1 + the quantity's place in QUANTITIES, 0 for none
+  uint8_t label_ = 0;  // 1 + the label's place in RESULT_LABELS, 0 for none
 };
 
 class Formula {
@@ -263,26 +341,26 @@ class Formula {
   constexpr Formula(double constant, Show show) : constant_(constant), show_(show), set_(true) {}
   static constexpr Formula of(FormulaPart part) {
     Formula made(0.0, Show::NUMBER);
-    made.parts_.push_back(part);
+    made.push(part);
     return made;
   }
 
   constexpr bool set() const { return set_; }
-  constexpr bool constant_only() const { return parts_.empty(); }
+  constexpr bool constant_only() const { return count_ == 0; }
   constexpr double constant() const { return constant_; }
   constexpr Show show() const { return show_; }
-  constexpr const List<FormulaPart, 4>& parts() const { return parts_; }
+  constexpr std::span<const FormulaPart> parts() const { return {parts_, count_}; }
   // The only part is a parameter: what the applier passed, as it stands.
   constexpr bool is_param() const {
-    return constant_ == 0 && parts_.size() == 1 && parts_[0].source == FormulaPart::Source::PARAM;
+    return constant_ == 0 && count_ == 1 && parts_[0].source() == FormulaPart::Source::PARAM;
   }
   // Nothing in it adds: a description shows the magnitude of a formula that only takes away.
   constexpr bool never_positive() const {
     bool negative = constant_ < 0;
     if (constant_ > 0) return false;
-    for (const FormulaPart& part : parts_) {
-      if (part.coefficient > 0) return false;
-      negative = negative || part.coefficient < 0;
+    for (const FormulaPart& part : parts()) {
+      if (part.coefficient() > 0) return false;
+      negative = negative || part.coefficient() < 0;
     }
     return negative;
   }
@@ -291,12 +369,7 @@ class Formula {
   // is "10%敏捷×空闲容量". The constant stays as it is.
   constexpr Formula per(Quantity factor) const {
     Formula copy = *this;
-    List<FormulaPart, 4> multiplied;
-    for (FormulaPart part : copy.parts_) {
-      part.per = factor.text;
-      multiplied.push_back(part);
-    }
-    copy.parts_ = multiplied;
+    for (uint8_t i = 0; i < copy.count_; ++i) copy.parts_[i] = copy.parts_[i].times(factor);
     return copy;
   }
   constexpr Formula as_percent() const {
@@ -309,39 +382,32 @@ class Formula {
   constexpr Formula times(Quantity factor) const {
     Formula made(0.0, Show::NUMBER);
     made.set_ = set_;
-    if (constant_ != 0) made.parts_.push_back({FormulaPart::Source::QUANTITY, factor.text, constant_});
-    for (FormulaPart part : parts_) {
-      if (!part.per.empty()) detail::not_a_quantity();
-      part.per = factor.text;
-      made.parts_.push_back(part);
+    if (constant_ != 0) made.push({FormulaPart::Source::QUANTITY, factor.text, constant_});
+    for (const FormulaPart& part : parts()) {
+      if (!part.per().empty()) detail::not_a_quantity();
+      made.push(part.times(factor));
     }
     return made;
   }
   friend constexpr Formula operator+(Formula a, const Formula& b) {
     if (a.constant_ == 0 && b.constant_ != 0) a.show_ = b.show_;
     a.constant_ += b.constant_;
-    for (const FormulaPart& part : b.parts_) a.parts_.push_back(part);
+    for (const FormulaPart& part : b.parts()) a.push(part);
     a.set_ = a.set_ || b.set_;
     return a;
   }
   friend constexpr Formula operator-(Formula a) {
     a.constant_ = -a.constant_;
-    List<FormulaPart, 4> negated;
-    for (FormulaPart part : a.parts_) {
-      part.coefficient = -part.coefficient;
-      negated.push_back(part);
-    }
-    a.parts_ = negated;
+    for (uint8_t i = 0; i < a.count_; ++i) a.parts_[i] = a.parts_[i].negated();
     return a;
   }
   friend constexpr Formula operator-(const Formula& a, const Formula& b) { return a + -b; }
 
   // The same number written the same way.
   friend constexpr bool operator==(const Formula& a, const Formula& b) {
-    if (a.constant_ != b.constant_ || a.show_ != b.show_ || a.set_ != b.set_ ||
-        a.parts_.size() != b.parts_.size())
+    if (a.constant_ != b.constant_ || a.show_ != b.show_ || a.set_ != b.set_ || a.count_ != b.count_)
       return false;
-    for (size_t i = 0; i < a.parts_.size(); ++i)
+    for (size_t i = 0; i < a.count_; ++i)
       if (!(a.parts_[i] == b.parts_[i])) return false;
     return true;
   }
@@ -362,10 +428,16 @@ class Formula {
 
  private:
   std::string written(const FormulaInputs* inputs) const;
+  constexpr void push(const FormulaPart& part) {
+    if (count_ == MOST_PARTS) detail::list_overflow(MOST_PARTS);
+    parts_[count_++] = part;
+  }
 
+  static constexpr uint8_t MOST_PARTS = 4;
   double constant_ = 0.0;
+  FormulaPart parts_[MOST_PARTS]{};
+  uint8_t count_ = 0;
   Show show_ = Show::NUMBER;
-  List<FormulaPart, 4> parts_;
   bool set_ = false;
 };
 

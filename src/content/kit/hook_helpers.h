@@ -67,9 +67,9 @@ bool turn_end_of_owner(const GameFact& fact, const RuleContext& context);
 // finished as the player (an idle spin finishes none).
 bool action_end_of_owner(const GameFact& fact, const RuleContext& context);
 
-// One more copy of each term on the hook's own instance.
-template <size_t N>
-EffectList accumulate_terms(const RuleContext& context, const List<TermRow, N>& terms) {
+// One more copy of each term (of a List, a ListRef) on the hook's own instance.
+template <class Terms>
+EffectList accumulate_terms(const RuleContext& context, const Terms& terms) {
   EffectList effects;
   for (const TermRow& term : terms)
     effects.push_back(RuleEffect::accumulate(context.source_uid, term.make(RuleInputs(context))));

@@ -52,7 +52,7 @@ namespace {
 // the status's progress holds alone, never its owner.
 bool reads_only_params(const TermRow& term) {
   for (const FormulaPart& part : term.amount.parts())
-    if (part.source != FormulaPart::Source::PARAM || !part.per.empty()) return false;
+    if (part.source() != FormulaPart::Source::PARAM || !part.per().empty()) return false;
   return true;
 }
 
@@ -80,12 +80,12 @@ std::vector<std::string> RowStatus::validate() const {
   std::vector<std::string> errors = with_problems(StatusDefinition::validate());
   for (const TermRow& term : row_.terms)
     for (const FormulaPart& part : term.amount.parts()) {
-      if (part.source != FormulaPart::Source::PARAM) continue;
+      if (part.source() != FormulaPart::Source::PARAM) continue;
       bool declared = false;
-      for (const ParamRow& param : row_.params) declared = declared || param.name.text == part.name;
+      for (const ParamRow& param : row_.params) declared = declared || param.name.text == part.name();
       if (!declared)
         errors.push_back(wf::printf_format("A term of %s reads the undeclared parameter %s", id.str(),
-                                           std::string(part.name)));
+                                           std::string(part.name())));
     }
   if (duration < 1) errors.push_back(wf::printf_format("Status duration must be at least 1: %s", id.str()));
   return errors;

@@ -107,20 +107,23 @@ struct TalentRow {
   List<Tag, 4> tags{};  // the first is the family
   Name icon{};
   List<TermRow, 8> terms{};
+  // The lists below that few talents write name an array beside the table
+  // (ListRef): a row that leaves them empty pays for no capacity.
+  //
   // Permanent growth the hooks give (grow_effects), shown in the lines as the
   // terms are; never standing terms of the owner.
-  List<TermRow, 8> grows{};
+  ListRef<TermRow> grows{};
   // Terms the modifiers hook gives only while a condition of its own holds (a
   // tier reached), at a factor it chooses (gated_term): shown in the lines
   // as the terms are, never standing terms by themselves.
-  List<TermRow, 8> gated{};
-  List<FluctuationRow, 3> fluctuations{};
+  ListRef<TermRow> gated{};
+  ListRef<FluctuationRow> fluctuations{};
   // Standing terms whose amounts the stat assembly computes from the stats
   // their formulas name (conversions), shown in the lines as the terms are.
-  List<TermRow, 2> derived{};
+  ListRef<TermRow> derived{};
   List<TagAmount, 3> contributions{};
   Numbers n{};
-  List<NamedNumber, 8> named{};
+  ListRef<NamedNumber> named{};
   int64_t limit = 0;  // acquisitions per run, 0: no limit
   bool occupies_slot = true;
   bool drawable = true;

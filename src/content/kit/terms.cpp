@@ -41,7 +41,7 @@ std::vector<AttributeConversion> derived_conversions(std::span<const TermRow> de
   std::vector<AttributeConversion> out;
   for (const TermRow& term : derived) {
     std::vector<Id> inputs;
-    for (const FormulaPart& part : term.amount.parts()) inputs.emplace_back(part.name);
+    for (const FormulaPart& part : term.amount.parts()) inputs.emplace_back(part.name());
     const TermRow* t = &term;
     out.emplace_back(term.make(FormulaInputs()), std::move(inputs),
                      [t](const StatReader& reader) { return t->amount.evaluate(ReaderInputs(reader)); });
@@ -51,7 +51,7 @@ std::vector<AttributeConversion> derived_conversions(std::span<const TermRow> de
 
 Query query_of(const Scope& scope) {
   Query query;
-  for (const ScopeEntry& entry : scope) query.set(entry.key.id(), entry.value());
+  for (const ScopeEntry& entry : scope) query.set(Id(entry.key()), entry.value());
   return query;
 }
 
@@ -185,13 +185,14 @@ constexpr ScopeWord SCOPE_WORDS[] = {
 };
 
 const ScopeWord* word_of(const ScopeEntry& entry) {
-  if (entry.whole) {
+  if (entry.whole()) {
     for (const ScopeWord& word : SCOPE_WORDS)
-      if (word.key == entry.key.text && word.number >= 0 && word.number == entry.number) return &word;
+      if (word.key == entry.key() && word.number >= 0 && word.number == entry.number()) return &word;
     return nullptr;
   }
   for (const ScopeWord& word : SCOPE_WORDS)
-    if (word.number < 0 && word.key == entry.key.text && word.value == entry.text && (!word.value.empty() || word.flag == entry.flag))
+    if (word.number < 0 && word.key == entry.key() && word.value == entry.text() &&
+        (!word.value.empty() || word.flag == entry.flag()))
       return &word;
   return nullptr;
 }
@@ -203,7 +204,7 @@ std::string scope_words(const Scope& scope) {
   for (const ScopeEntry& entry : scope) {
     const ScopeWord* word = word_of(entry);
     if (word == nullptr) {
-      unknown += std::string(entry.key.text) + "=" + entry.value().debug_text() + " ";
+      unknown += std::string(entry.key()) + "=" + entry.value().debug_text() + " ";
       continue;
     }
     std::string& part = word->place == Place::BEFORE ? before : word->place == Place::CATEGORY ? category : label;

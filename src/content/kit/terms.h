@@ -27,17 +27,50 @@ namespace detail {
 void pool_not_of_target();
 }  // namespace detail
 
-// One entry of a scope: a query key and the value it must hold.
-struct ScopeEntry {
-  Name key{};
-  std::string_view text{};  // a text value, or
-  bool flag = false;        // a boolean, when text is empty and no number is set
-  bool whole = false;       // the value is the whole number below
-  int64_t number = 0;
-  Value value() const {
-    if (whole) return Value(number);
-    return text.empty() ? Value(flag) : Value(text);
+// One entry of a scope: a query key and the value it must hold. Its texts
+// are kept as starts and sizes, as a formula's are, and a whole number where
+// a text would be: every term holds three.
+class ScopeEntry {
+ public:
+  constexpr ScopeEntry() = default;
+  // A text value, or a boolean when the text is empty.
+  constexpr ScopeEntry(Name key, std::string_view text = {}, bool flag = false)  // NOLINT: rows write braces
+      : key_(key.text.data()),
+        text_(text.data()),
+        key_size_(detail::short_size(key.text)),
+        text_size_(detail::short_size(text)),
+        flag_(flag) {}
+  // A key that holds a whole number.
+  static constexpr ScopeEntry whole_number(Name key, int64_t number) {
+    ScopeEntry entry(key);
+    entry.number_ = number;
+    entry.text_size_ = 0;
+    entry.whole_ = true;
+    return entry;
   }
+
+  constexpr std::string_view key() const { return detail::short_text(key_, key_size_); }
+  constexpr std::string_view text() const {
+    return whole_ ? std::string_view() : detail::short_text(text_, text_size_);
+  }
+  constexpr bool flag() const { return flag_; }
+  constexpr bool whole() const { return whole_; }
+  constexpr int64_t number() const { return whole_ ? number_ : 0; }
+  Value value() const {
+    if (whole_) return Value(number_);
+    return text_size_ == 0 ? Value(flag_) : Value(text());
+  }
+
+ private:
+  const char* key_ = nullptr;
+  union {
+    const char* text_ = nullptr;
+    int64_t number_;  // when whole
+  };
+  uint16_t key_size_ = 0;
+  uint16_t text_size_ = 0;
+  bool flag_ = false;  // the value, when the text is empty and it is not whole
+  bool whole_ = false;
 };
 using Scope = List<ScopeEntry, 3>;
 Query query_of(const Scope& scope);
@@ -45,7 +78,7 @@ Query query_of(const Scope& scope);
 namespace scope {
 // A key that holds a whole number: equals("base_cooldown", 0), an attack's index.
 constexpr ScopeEntry equals(Name key, int64_t number) {
-  return ScopeEntry{.key = key, .whole = true, .number = number};
+  return ScopeEntry::whole_number(key, number);
 }
 inline constexpr ScopeEntry DIRECT{"delivery", "direct"};
 inline constexpr ScopeEntry PERIODIC{"delivery", "periodic"};
@@ -159,9 +192,9 @@ std::string scope_words(const Scope& scope);
 // from the stats its formula names. The rows must outlive the conversions.
 std::vector<AttributeConversion> derived_conversions(std::span<const TermRow> derived);
 
-// Every term of a list, made for the owner.
-template <size_t N>
-std::vector<ValueModifier> make_terms(const List<TermRow, N>& rows, const FormulaInputs& inputs) {
+// Every term of a list (a List, a ListRef), made for the owner.
+template <class Terms>
+std::vector<ValueModifier> make_terms(const Terms& rows, const FormulaInputs& inputs) {
   std::vector<ValueModifier> out;
   out.reserve(rows.size());
   for (const TermRow& row : rows) out.push_back(row.make(inputs));

@@ -126,6 +126,13 @@ EffectList overflow_pool(const TalentRow& row, const GameFact& f, const RuleCont
   return {RuleEffect::progress(c.source_uid, POOL.id(), filled)};
 }
 
+constexpr TermRow T93_GATED[] = {increase(stat::DAMAGE, 0.5, pool::FINAL_DAMAGE)};
+constexpr TermRow T90_GATED[] = {
+    increase(stat::ACTION_WEIGHT, 0.25, pool::ATTRIBUTE).when(scope::ATTACK_ACTIONS)};
+
+constexpr TermRow T88_GROWS[] = {flat(stat::HP_MAX, tag::BLOOD * 10.0)};
+constexpr TermRow T91_GROWS[] = {flat(stat::AGILITY, tag::TRAVEL * 5.0)};
+
 constexpr TalentRow ROWS[] = {
     // T25: the family's search entry, after every battle its owner wins
     {.id = "T25",
@@ -146,7 +153,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::BLOOD, tag::TRAVEL},
      .icon = "blood",
      .terms = {flat(stat::HP_MAX_GROWTH, 20)},
-     .grows = {flat(stat::HP_MAX, tag::BLOOD * 10.0)},
+     .grows = T88_GROWS,
      .n = {.a = num(6)},
      .facts = {fact::ADVANCED},
      .react = [](const TalentRow& row, const GameFact&, const RuleContext& c) -> EffectList {
@@ -173,7 +180,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::BLOOD},
      .icon = "blood",
      .terms = {lifesteal(stat::PHYSICAL_LIFESTEAL, 0.01), lifesteal(stat::MAGICAL_LIFESTEAL, 0.01)},
-     .gated = {increase(stat::DAMAGE, 0.5, pool::FINAL_DAMAGE)},
+     .gated = T93_GATED,
      .phases = {phase::DAMAGE},
      // Only the owner's own damage: as the target a damage term takes no part.
      .before =
@@ -248,7 +255,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::BLOOD},
      .icon = "blood",
      .terms = {lifesteal(stat::PHYSICAL_LIFESTEAL, 0.03), lifesteal(stat::MAGICAL_LIFESTEAL, 0.03)},
-     .gated = {increase(stat::ACTION_WEIGHT, 0.25, pool::ATTRIBUTE).when(scope::ATTACK_ACTIONS)},
+     .gated = T90_GATED,
      .n = {.a = tag::BLOOD * 10.0, .b = pct(50)},
      .facts = {fact::SPIN_ENDED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
@@ -266,7 +273,7 @@ constexpr TalentRow ROWS[] = {
      .icon = "blood",
      .terms = {lifesteal(stat::PHYSICAL_LIFESTEAL, 0.03), lifesteal(stat::MAGICAL_LIFESTEAL, 0.03),
                flat(stat::AGILITY_GROWTH, 1)},
-     .grows = {flat(stat::AGILITY, tag::TRAVEL * 5.0)},
+     .grows = T91_GROWS,
      .facts = {fact::STAGE_CLEARED},
      .react = [](const TalentRow& row, const GameFact&, const RuleContext& c) -> EffectList {
        return grow_effects(row, c, tag_count(c, tag::BLOOD));

@@ -171,6 +171,14 @@ EffectList immortal(const TalentRow& row, const GameFact& f, const RuleContext& 
 constexpr TermRow ATTACK_WEIGHT = increase(stat::ACTION_WEIGHT, 0.0, pool::ATTRIBUTE).when(scope::ATTACK_ACTIONS);
 constexpr TermRow NORMAL_DAMAGE = increase(stat::DAMAGE, 0.0, pool::DAMAGE_DELIVERY).when(scope::NORMAL_ATTACK);
 
+constexpr TermRow T218_GATED[] = {
+    increase(stat::DAMAGE, 0.3, pool::FINAL_DAMAGE), flat(stat::CRIT_CHANCE, 0.1),
+    increase(stat::ACTION_WEIGHT, 0.4, pool::ATTRIBUTE).when(scope::ATTACK_ACTIONS)};
+
+constexpr TermRow T26_GROWS[] = {flat(stat::HP_MAX, 500), flat(stat::CRIT_MULTIPLIER, 0.1)};
+constexpr TermRow T30_GROWS[] = {flat(stat::CRIT_CHANCE, pct(10) + tag::BLOOD * 0.01)};
+constexpr TermRow T350_GROWS[] = {flat(stat::STRENGTH, num(5) + tag::BLOOD * 1.0).shown_as("grown_strength")};
+
 constexpr TalentRow ROWS[] = {
     // T26: lifesteal; every unit consumed may grow HP maximum and critical damage
     {.id = "T26",
@@ -178,7 +186,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::BLOOD, tag::ARTIFACT},
      .icon = "blood",
      .terms = {flat(stat::PHYSICAL_LIFESTEAL, 0.05), flat(stat::MAGICAL_LIFESTEAL, 0.05)},
-     .grows = {flat(stat::HP_MAX, 500), flat(stat::CRIT_MULTIPLIER, 0.1)},
+     .grows = T26_GROWS,
      .n = {.a = pct(20)},
      .facts = {fact::ITEM_CONSUMED},
      .react = consumed_growth},
@@ -189,7 +197,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::BLOOD},
      .icon = "blood",
      .terms = {flat(stat::PHYSICAL_LIFESTEAL, 0.06), flat(stat::MAGICAL_LIFESTEAL, 0.06)},
-     .grows = {flat(stat::CRIT_CHANCE, pct(10) + tag::BLOOD * 0.01)},
+     .grows = T30_GROWS,
      .n = {.a = pct(100), .b = num(3)},
      .acquired = [](const TalentRow& row, const RuleContext& c) { return grow_effects(row, c); },
      .conversions = [](const TalentRow& row, const ModifierContext& c) -> std::vector<AttributeConversion> {
@@ -207,11 +215,11 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SSR,
      .tags = {tag::BLOOD, tag::GUARD},
      .icon = "blood",
-     .terms = term_list(List<TermRow, 2>{flat(stat::PHYSICAL_LIFESTEAL, 0.05), flat(stat::MAGICAL_LIFESTEAL, 0.05)},
-                        on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, 2), "growth")),
+     .terms = term_list(
+         List<TermRow, 2>{flat(stat::PHYSICAL_LIFESTEAL, 0.05), flat(stat::MAGICAL_LIFESTEAL, 0.05)},
+         on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, 2), "growth")),
      // Counted while HP is below half the maximum.
-     .gated = {increase(stat::DAMAGE, 0.3, pool::FINAL_DAMAGE), flat(stat::CRIT_CHANCE, 0.1),
-               increase(stat::ACTION_WEIGHT, 0.4, pool::ATTRIBUTE).when(scope::ATTACK_ACTIONS)},
+     .gated = T218_GATED,
      .n = {.a = pct(50)},
      .facts = {fact::ATTACK_RESOLVED},
      .react = struck_recovery,
@@ -228,7 +236,8 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SSR,
      .tags = {tag::BLOOD, tag::MARTIAL},
      .icon = "blood",
-     .terms = {flat(stat::PHYSICAL_LIFESTEAL, 0.05), flat(stat::MAGICAL_LIFESTEAL, 0.05), flat(stat::ATK_GROWTH, 13)},
+     .terms = {flat(stat::PHYSICAL_LIFESTEAL, 0.05), flat(stat::MAGICAL_LIFESTEAL, 0.05),
+               flat(stat::ATK_GROWTH, 13)},
      .n = {.a = pct(50),
            .b = stat::ATK * 0.66,
            .c = pct(20),
@@ -264,7 +273,8 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::BLOOD, tag::TRAVEL},
      .icon = "blood",
      .terms = {flat(stat::PHYSICAL_LIFESTEAL, 0.05), flat(stat::MAGICAL_LIFESTEAL, 0.05),
-               increase(stat::DAMAGE, 0.35, pool::DAMAGE_TYPE).when(scope::PHYSICAL), flat(stat::AGILITY_GROWTH, 2)},
+               increase(stat::DAMAGE, 0.35, pool::DAMAGE_TYPE).when(scope::PHYSICAL),
+               flat(stat::AGILITY_GROWTH, 2)},
      .n = {.a = pct(3), .b = pct(12)},
      .facts = {fact::STAGE_CLEARED},
      .react = stage_growth},
@@ -274,10 +284,11 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SSR,
      .tags = {tag::BLOOD},
      .icon = "blood",
-     .terms = term_list(List<TermRow, 2>{flat(stat::PHYSICAL_LIFESTEAL, 0.05), flat(stat::MAGICAL_LIFESTEAL, 0.05)},
-                        on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, 2), "growth"),
-                        List<TermRow, 2>{flat(stat::PHYSICAL_BLOCK_RATIO, pct(-50) + tag::BLOOD * 0.05),
-                                         flat(stat::MAGICAL_BLOCK_RATIO, pct(-50) + tag::BLOOD * 0.05)}),
+     .terms = term_list(
+         List<TermRow, 2>{flat(stat::PHYSICAL_LIFESTEAL, 0.05), flat(stat::MAGICAL_LIFESTEAL, 0.05)},
+         on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, 2), "growth"),
+         List<TermRow, 2>{flat(stat::PHYSICAL_BLOCK_RATIO, pct(-50) + tag::BLOOD * 0.05),
+                          flat(stat::MAGICAL_BLOCK_RATIO, pct(-50) + tag::BLOOD * 0.05)}),
      .n = {.a = pct(30)},
      .facts = {fact::RESOURCE_RECOVERED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
@@ -285,16 +296,18 @@ constexpr TalentRow ROWS[] = {
        return {RuleEffect::grow(stat::HP_MAX.id(), Numeric::product(row.n.a(c), ResourceFactView(f.data).actual()))};
      }},
     // T222: lifesteal, growth and damage of both types
-    {.id = "T222",
-     .quality = Quality::SSR,
-     .tags = {tag::BLOOD},
-     .icon = "blood",
-     .terms = term_list(List<TermRow, 2>{flat(stat::PHYSICAL_LIFESTEAL, 0.05), flat(stat::MAGICAL_LIFESTEAL, 0.05)},
-                        on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, 3), "growth"),
-                        List<TermRow, 2>{
-                            increase(stat::DAMAGE, 0.35, pool::DAMAGE_TYPE).when(scope::PHYSICAL).shown_as("damage"),
-                            increase(stat::DAMAGE, 0.35, pool::DAMAGE_TYPE).when(scope::MAGICAL).shown_as("damage")}),
-},
+    {
+        .id = "T222",
+        .quality = Quality::SSR,
+        .tags = {tag::BLOOD},
+        .icon = "blood",
+        .terms = term_list(
+            List<TermRow, 2>{flat(stat::PHYSICAL_LIFESTEAL, 0.05), flat(stat::MAGICAL_LIFESTEAL, 0.05)},
+            on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, 3), "growth"),
+            List<TermRow, 2>{
+                increase(stat::DAMAGE, 0.35, pool::DAMAGE_TYPE).when(scope::PHYSICAL).shown_as("damage"),
+                increase(stat::DAMAGE, 0.35, pool::DAMAGE_TYPE).when(scope::MAGICAL).shown_as("damage")}),
+    },
     // T257: HP growth and experience; the first taking in a run finds a blood talent
     {.id = "T257",
      .quality = Quality::SSR,
@@ -311,7 +324,8 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SSR,
      .tags = {tag::BLOOD, tag::MAGIC},
      .icon = "blood",
-     .terms = {flat(stat::MP_MAX_GROWTH, 25), flat(stat::PHYSICAL_LIFESTEAL, 0.05), flat(stat::MAGICAL_LIFESTEAL, 0.05)},
+     .terms = {flat(stat::MP_MAX_GROWTH, 25), flat(stat::PHYSICAL_LIFESTEAL, 0.05),
+               flat(stat::MAGICAL_LIFESTEAL, 0.05)},
      .n = {.a = stat::HP_MAX * 0.03, .b = pct(3), .c = pct(35), .d = pct(10) + tag::BLOOD * 0.02},
      .facts = {fact::COST_PAID},
      .phases = {phase::COST, phase::DAMAGE},
@@ -342,7 +356,7 @@ constexpr TalentRow ROWS[] = {
      .icon = "blood",
      .terms = {flat(stat::STRENGTH, 120), increase(stat::HP_MAX, 0.35, pool::ATTRIBUTE),
                flat(stat::PHYSICAL_LIFESTEAL, 0.05), flat(stat::PHYSICAL_PENETRATION_RATIO, 0.15)},
-     .grows = {flat(stat::STRENGTH, num(5) + tag::BLOOD * 1.0).shown_as("grown_strength")},
+     .grows = T350_GROWS,
      .n = {.a = stat::STRENGTH * 0.5},
      .facts = {fact::RESOURCE_RECOVERED},
      .shown = {RESTORED_HP},

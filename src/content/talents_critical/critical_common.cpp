@@ -65,13 +65,21 @@ AttributeConversion per_point_of(Stat target, Stat input, double per_point, bool
                              });
 }
 
+constexpr TermRow T71_GROWS[] = {flat(stat::AGILITY, tag::CRITICAL * 1.0)};
+constexpr TermRow T101_GROWS[] = {flat(stat::ATK, tag::CRITICAL * 2.0)};
+constexpr TermRow T102_GROWS[] = {flat(stat::MP_MAX, tag::CRITICAL * 10.0)};
+constexpr TermRow T103_GROWS[] = {flat(stat::AGILITY_GROWTH, 1), flat(stat::EVADE_CHANCE, 0.06),
+                                  flat(stat::CRIT_CHANCE, 0.06)};
+constexpr TermRow T105_GROWS[] = {flat(stat::STRENGTH, tag::BLOOD * 1.0)};
+constexpr TermRow T304_GROWS[] = {flat(stat::LUCK, 1).shown_as("luck_growth")};
+
 constexpr TalentRow ROWS[] = {
     // T71: agility on every critical of an attack action
     {.id = "T71",
      .tags = {tag::CRITICAL},
      .icon = "eye",
      .terms = {flat(stat::CRIT_CHANCE, 0.05)},
-     .grows = {flat(stat::AGILITY, tag::CRITICAL * 1.0)},
+     .grows = T71_GROWS,
      .facts = {fact::CRITICAL_RESOLVED},
      .react = grow_on_critical},
     // T100: a dodge of another's attack leaves a sure first critical for the
@@ -132,7 +140,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::CRITICAL, tag::MARTIAL},
      .icon = "eye",
      .terms = {flat(stat::CRIT_CHANCE, 0.07)},
-     .grows = {flat(stat::ATK, tag::CRITICAL * 2.0)},
+     .grows = T101_GROWS,
      .n = {.a = pct(50)},
      .facts = {fact::CRITICAL_RESOLVED},
      .phases = {phase::ATTACK},
@@ -153,7 +161,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::CRITICAL, tag::ARTIFACT},
      .icon = "eye",
      .terms = {flat(stat::CRIT_MULTIPLIER, 0.3)},
-     .grows = {flat(stat::MP_MAX, tag::CRITICAL * 10.0)},
+     .grows = T102_GROWS,
      .facts = {fact::ITEM_CONSUMED},
      .references = {TEST_POTION},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
@@ -168,7 +176,7 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SR,
      .tags = {tag::CRITICAL, tag::EVASION},
      .icon = "eye",
-     .grows = {flat(stat::AGILITY_GROWTH, 1), flat(stat::EVADE_CHANCE, 0.06), flat(stat::CRIT_CHANCE, 0.06)},
+     .grows = T103_GROWS,
      .n = {.a = num(3)},
      .limit = 1,
      .occupies_slot = false,
@@ -201,7 +209,7 @@ constexpr TalentRow ROWS[] = {
      .icon = "eye",
      .terms = {flat(stat::CRIT_CHANCE, 0.10), flat(stat::PHYSICAL_LIFESTEAL, 0.03).shown_as("lifesteal"),
                flat(stat::MAGICAL_LIFESTEAL, 0.03).shown_as("lifesteal")},
-     .grows = {flat(stat::STRENGTH, tag::BLOOD * 1.0)},
+     .grows = T105_GROWS,
      .n = {.a = pct(50)},
      .facts = {fact::CRITICAL_RESOLVED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
@@ -259,7 +267,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::CRITICAL, tag::LUCK},
      .icon = "eye",
      .terms = {flat(stat::LUCK, 1)},
-     .grows = {flat(stat::LUCK, 1).shown_as("luck_growth")},
+     .grows = T304_GROWS,
      .n = {.a = pct(10) + stat::LUCK * 0.01, .b = pct(4)},
      .facts = {fact::CRITICAL_RESOLVED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {

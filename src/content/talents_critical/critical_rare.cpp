@@ -180,6 +180,10 @@ AttributeConversion attribute_gap(Stat target, double per_point) {
   });
 }
 
+constexpr TermRow T153_GROWS[] = {flat(stat::STRENGTH_GROWTH, 2).shown_as("grown_strength_growth")};
+constexpr TermRow T225_GROWS[] = {flat(stat::ATK, num(10) + tag::CRITICAL * 1.0)};
+constexpr TermRow T353_GROWS[] = {flat(stat::CRIT_CHANCE, pct(1)).shown_as("grown_crit_chance")};
+
 constexpr TalentRow ROWS[] = {
     // T39: agility growth; with T42 the gap between intelligence and agility
     // turns into critical chance and multiplier; grants A12
@@ -218,7 +222,7 @@ constexpr TalentRow ROWS[] = {
      .icon = "eye",
      .terms = {flat(stat::STRENGTH_GROWTH, 2), flat(stat::MAGICAL_PENETRATION_FLAT, 20),
                flat(stat::LUCK, -3)},
-     .grows = {flat(stat::STRENGTH_GROWTH, 2).shown_as("grown_strength_growth")},
+     .grows = T153_GROWS,
      .facts = {fact::CRITICAL_RESOLVED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        return own_critical(f, c, true) ? grow_effects(row, c) : EffectList();
@@ -230,7 +234,7 @@ constexpr TalentRow ROWS[] = {
      .icon = "eye",
      .terms = {flat(stat::ATK_GROWTH, 10),
                increase(stat::DAMAGE, 0.35, pool::DAMAGE_DELIVERY).when(scope::NORMAL_ATTACK)},
-     .grows = {flat(stat::ATK, num(10) + tag::CRITICAL * 1.0)},
+     .grows = T225_GROWS,
      .facts = {fact::CRITICAL_RESOLVED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        const bool normal = f.subject.normal_attack_effects();
@@ -295,13 +299,18 @@ constexpr TalentRow ROWS[] = {
      .icon = "eye",
      .terms = {flat(stat::CRIT_CHANCE, 0.1), flat(stat::CRIT_MULTIPLIER, 0.4),
                increase(stat::HEALING, 0.35, pool::RECOVERY)},
-     .grows = {flat(stat::CRIT_CHANCE, pct(1)).shown_as("grown_crit_chance")},
+     .grows = T353_GROWS,
      .n = {.a = num(1000)},
      .facts = {fact::RESOURCE_RECOVERED},
      .react = critical_self_recovery},
 };
 
 // The recipe products: no draw offers a talent above SSR.
+constexpr TermRow T37_GROWS[] = {flat(stat::ATK, tag::CRITICAL * 100.0)};
+constexpr TermRow T41_GROWS[] = {flat(stat::STRENGTH, tag::CRITICAL * 1.0),
+                                 flat(stat::AGILITY, tag::CRITICAL * 1.0),
+                                 flat(stat::INTELLIGENCE, tag::CRITICAL * 1.0)};
+
 constexpr TalentRow RECIPE_PRODUCTS[] = {
     // T37: the critical and martial counts raise the multiplier and the
     // attributes; the leading count adds its own group
@@ -313,7 +322,7 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
                flat(stat::STRENGTH, tag::CRITICAL * 50.0 + tag::MARTIAL * 50.0).shown_as("attributes"),
                flat(stat::AGILITY, tag::CRITICAL * 50.0 + tag::MARTIAL * 50.0).shown_as("attributes"),
                flat(stat::INTELLIGENCE, tag::CRITICAL * 50.0 + tag::MARTIAL * 50.0).shown_as("attributes")},
-     .grows = {flat(stat::ATK, tag::CRITICAL * 100.0)},
+     .grows = T37_GROWS,
      .n = {.a = num(40), .b = pct(50), .c = pct(300), .d = pct(99), .e = num(6)},
      .facts = {fact::CRITICAL_RESOLVED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
@@ -374,8 +383,7 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .tags = {tag::CRITICAL},
      .icon = "eye",
      .terms = {flat(stat::PHYSICAL_BLOCK_RATIO, 0.8), flat(stat::MAGICAL_BLOCK_RATIO, 0.8)},
-     .grows = {flat(stat::STRENGTH, tag::CRITICAL * 1.0), flat(stat::AGILITY, tag::CRITICAL * 1.0),
-               flat(stat::INTELLIGENCE, tag::CRITICAL * 1.0)},
+     .grows = T41_GROWS,
      .contributions = {{.tag = tag::CRITICAL, .per = EXTRA_COUNT}},
      .n = {.a = pct(25), .b = pct(50), .c = num(2)},
      .facts = {fact::SPIN_ENDED, fact::CRITICAL_RESOLVED},

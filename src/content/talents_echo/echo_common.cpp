@@ -122,13 +122,20 @@ EffectList spin_growth(const TalentRow& row, const GameFact& fact, const RuleCon
   return std::move(crossings.effects);
 }
 
+constexpr TermRow T116_GATED[] = {
+    increase(stat::ACTION_WEIGHT, -0.1, pool::ATTRIBUTE).when(scope::ATTACK_ACTIONS)};
+
+constexpr TermRow T49_GROWS[] = {flat(stat::STRENGTH, 3).shown_as("primary"),
+                                 flat(stat::AGILITY, 3).shown_as("primary"),
+                                 flat(stat::INTELLIGENCE, 3).shown_as("primary")};
+constexpr TermRow T53_GROWS[] = {flat(stat::STRENGTH, 10)};
+
 constexpr TalentRow ROWS[] = {
     // T49: recoveries on idle spins, larger from the third in a row
     {.id = "T49",
      .tags = {tag::ECHO},
      .icon = "moon",
-     .grows = {flat(stat::STRENGTH, 3).shown_as("primary"), flat(stat::AGILITY, 3).shown_as("primary"),
-               flat(stat::INTELLIGENCE, 3).shown_as("primary")},
+     .grows = T49_GROWS,
      .n = {.a = pct(1), .b = pct(5), .c = num(3), .d = pct(10)},
      .facts = {fact::IDLED, fact::ACTION_USED, fact::BATTLE_ENDED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
@@ -162,7 +169,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::ECHO, tag::ARTIFACT},
      .icon = "moon",
      .terms = {flat(stat::ATK_GROWTH, 4)},
-     .gated = {increase(stat::ACTION_WEIGHT, -0.1, pool::ATTRIBUTE).when(scope::ATTACK_ACTIONS)},
+     .gated = T116_GATED,
      .n = {.a = tag::ARTIFACT * 1.0},
      .facts = {fact::IDLED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
@@ -202,7 +209,8 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::ECHO},
      .icon = "moon",
      .terms = {flat(stat::MP_MAX_GROWTH, 25), increase(stat::EXPERIENCE, -0.33, pool::ATTRIBUTE),
-               flat(stat::STRENGTH_GROWTH, 1.5).shown_as("growth"), flat(stat::AGILITY_GROWTH, 1.5).shown_as("growth"),
+               flat(stat::STRENGTH_GROWTH, 1.5).shown_as("growth"),
+               flat(stat::AGILITY_GROWTH, 1.5).shown_as("growth"),
                flat(stat::INTELLIGENCE_GROWTH, 1.5).shown_as("growth")},
      .n = {.a = num(2), .b = pct(40), .c = num(10)},
      .facts = {fact::SPIN_ENDED},
@@ -215,9 +223,10 @@ constexpr TalentRow ROWS[] = {
      .icon = "moon",
      .terms = {increase(stat::ACTION_WEIGHT, -0.1, pool::ATTRIBUTE).when(scope::ATTACK_ACTIONS),
                increase(stat::EXPERIENCE, -0.2, pool::ATTRIBUTE),
-               flat(stat::STRENGTH_GROWTH, 1.5).shown_as("growth"), flat(stat::AGILITY_GROWTH, 1.5).shown_as("growth"),
+               flat(stat::STRENGTH_GROWTH, 1.5).shown_as("growth"),
+               flat(stat::AGILITY_GROWTH, 1.5).shown_as("growth"),
                flat(stat::INTELLIGENCE_GROWTH, 1.5).shown_as("growth")},
-     .grows = {flat(stat::STRENGTH, 10)},
+     .grows = T53_GROWS,
      .n = {.a = (tag::ECHO * 0.05 + tag::GUARD * 0.05).as_percent()},
      .facts = {fact::SPIN_ENDED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {

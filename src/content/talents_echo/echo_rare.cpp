@@ -247,6 +247,11 @@ std::vector<ValueModifier> dreamer_terms(const TalentRow& row, const ModifierCon
   return terms;
 }
 
+constexpr TermRow T51_GROWS[] = {flat(stat::INTELLIGENCE, 10)};
+constexpr TermRow T54_GROWS[] = {flat(stat::HP_MAX_GROWTH, 60), flat(stat::MP_MAX_GROWTH, 25)};
+constexpr auto T167_GROWS = term_list(on_each(stat::PRIMARY, flat(stat::STRENGTH, 20), "gain"));
+constexpr TermRow T228_GROWS[] = {flat(stat::HP_MAX, 60)};
+
 constexpr TalentRow ROWS[] = {
     // T51: intelligence growth; long spells, tricks and consumables grow intelligence
     {.id = "T51",
@@ -255,7 +260,7 @@ constexpr TalentRow ROWS[] = {
      .icon = "moon",
      .terms = {flat(stat::INTELLIGENCE_GROWTH, 3),
                increase(stat::INTELLIGENCE_GROWTH, 0.3, pool::GROWTH).shown_as("growth_share")},
-     .grows = {flat(stat::INTELLIGENCE, 10)},
+     .grows = T51_GROWS,
      .n = {.a = num(3)},
      .facts = {fact::ACTION_USED, fact::ITEM_USED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
@@ -273,7 +278,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::ECHO, tag::ROTATION},
      .icon = "moon",
      .terms = {flat(stat::ARMOR_GROWTH, 1)},
-     .grows = {flat(stat::HP_MAX_GROWTH, 60), flat(stat::MP_MAX_GROWTH, 25)},
+     .grows = T54_GROWS,
      .n = {.a = pct(50), .b = pct(50), .c = num(1)},
      .grants = {"A14"},
      .facts = {fact::TALENT_SELECTED},
@@ -329,7 +334,7 @@ constexpr TalentRow ROWS[] = {
      .icon = "star",
      .terms = {increase(stat::ACTION_WEIGHT, -0.3, pool::ATTRIBUTE).when(scope::ATTACK_ACTIONS),
                increase(stat::EXPERIENCE, 0.66, pool::ATTRIBUTE)},
-     .grows = term_list(on_each(stat::PRIMARY, flat(stat::STRENGTH, 20), "gain")),
+     .grows = T167_GROWS,
      .n = {.a = num(6)},
      .facts = {fact::IDLED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
@@ -368,7 +373,7 @@ constexpr TalentRow ROWS[] = {
      .icon = "moon",
      .terms = {flat(stat::ARMOR_GROWTH, 1), flat(stat::PHYSICAL_BLOCK_RATIO, 0.15).shown_as("block_ratio"),
                flat(stat::MAGICAL_BLOCK_RATIO, 0.15).shown_as("block_ratio")},
-     .grows = {flat(stat::HP_MAX, 60)},
+     .grows = T228_GROWS,
      .n = {.a = stat::HP_MAX * 0.03, .b = num(2), .c = pct(10)},
      .facts = {fact::SPIN_ENDED, fact::IDLED, fact::ACTION_USED, fact::BATTLE_ENDED, fact::DAMAGE_DEALT},
      .references = {DRAGON_WAIT, DRAGON_DREAD},
@@ -421,6 +426,30 @@ constexpr TalentRow ROWS[] = {
 };
 
 // The recipe products: no draw offers a talent above SSR.
+constexpr NamedNumber T52_NAMED[] = {{"dream_step", num(5)},
+                                     {"dream_shallow", num(60)},
+                                     {"dream_deep", num(80)},
+                                     {"dream_full", num(100)},
+                                     {"enemy_swing", num(5)},
+                                     {"dream_damage", stat::ATK * 1.0},
+                                     {"dream_collapse", target(stat::HP_MAX) * 0.2}};
+
+constexpr auto T52_GATED =
+    term_list(List<TermRow, 1>{flat(stat::COOLDOWN_REDUCTION, 0.5)},
+              on_each(stat::PRIMARY, flat(stat::STRENGTH, 3000), "attributes"),
+              on_each(stat::PRIMARY, increase(stat::STRENGTH, 1.5, pool::ATTRIBUTE), "attribute_share"));
+
+constexpr auto T198_GROWS =
+    term_list(List<TermRow, 1>{flat(stat::INTELLIGENCE, tag::ECHO * 15.0).shown_as("insight")},
+              on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, -1), "growth_loss"),
+              List<TermRow, 1>{increase(stat::MP_COST, -0.05, pool::COST).when(scope::MAGIC_ACTIONS)});
+constexpr TermRow T199_GROWS[] = {flat(stat::STRENGTH, tag::ECHO * 10.0).shown_as("strength_gain"),
+                                  flat(stat::HP_MAX, tag::ECHO * 50.0)};
+constexpr auto T52_GROWS =
+    term_list(List<TermRow, 2>{increase(stat::STRENGTH, 0.05, pool::ATTRIBUTE).shown_as("dream_share"),
+                               flat(stat::STRENGTH_GROWTH, 6).shown_as("dream_growth")},
+              on_each(stat::PRIMARY, increase(stat::STRENGTH, 0.2, pool::ATTRIBUTE), "dream_peak"));
+
 constexpr TalentRow RECIPE_PRODUCTS[] = {
     // T170, a recipe product: attack actions come up less; experience and the
     // primary growths; every idle spin and every quiet event grow the primary stats
@@ -456,10 +485,7 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .terms = {flat(stat::INTELLIGENCE, num(400) + tag::ECHO * 20.0),
                flat(stat::PHYSICAL_PENETRATION_RATIO, 0.25).shown_as("penetration"),
                flat(stat::MAGICAL_PENETRATION_RATIO, 0.25).shown_as("penetration")},
-     .grows =
-         term_list(List<TermRow, 1>{flat(stat::INTELLIGENCE, tag::ECHO * 15.0).shown_as("insight")},
-                   on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, -1), "growth_loss"),
-                   List<TermRow, 1>{increase(stat::MP_COST, -0.05, pool::COST).when(scope::MAGIC_ACTIONS)}),
+     .grows = T198_GROWS,
      .n = {.a = num(6), .b = num(12)},
      .facts = {fact::IDLED},
      .references = {TRUTH_COOLDOWN},
@@ -475,8 +501,7 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .terms = {flat(stat::STRENGTH, num(300) + tag::ECHO * 15.0),
                flat(stat::PHYSICAL_BLOCK_RATIO, pct(10) + tag::ECHO * 0.03).shown_as("block_ratio"),
                flat(stat::MAGICAL_BLOCK_RATIO, pct(10) + tag::ECHO * 0.03).shown_as("block_ratio")},
-     .grows = {flat(stat::STRENGTH, tag::ECHO * 10.0).shown_as("strength_gain"),
-               flat(stat::HP_MAX, tag::ECHO * 50.0)},
+     .grows = T199_GROWS,
      .n = {.a = num(3), .b = tag::ECHO * 50.0, .c = stat::HP_MAX * 0.005},
      .facts = {fact::IDLED, fact::SPIN_ENDED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
@@ -496,14 +521,8 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .quality = Quality::UR_PLUS,
      .tags = {tag::ECHO},
      .icon = "moon",
-     .grows =
-         term_list(List<TermRow, 2>{increase(stat::STRENGTH, 0.05, pool::ATTRIBUTE).shown_as("dream_share"),
-                                    flat(stat::STRENGTH_GROWTH, 6).shown_as("dream_growth")},
-                   on_each(stat::PRIMARY, increase(stat::STRENGTH, 0.2, pool::ATTRIBUTE), "dream_peak")),
-     .gated =
-         term_list(List<TermRow, 1>{flat(stat::COOLDOWN_REDUCTION, 0.5)},
-                   on_each(stat::PRIMARY, flat(stat::STRENGTH, 3000), "attributes"),
-                   on_each(stat::PRIMARY, increase(stat::STRENGTH, 1.5, pool::ATTRIBUTE), "attribute_share")),
+     .grows = T52_GROWS,
+     .gated = T52_GATED,
      .n = {.a = (tag::ECHO * 0.01).as_percent(),
            .b = num(2),
            .c = num(2),
@@ -512,13 +531,7 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
            .f = num(40),
            .g = pct(2),
            .h = pct(80)},
-     .named = {{"dream_step", num(5)},
-               {"dream_shallow", num(60)},
-               {"dream_deep", num(80)},
-               {"dream_full", num(100)},
-               {"enemy_swing", num(5)},
-               {"dream_damage", stat::ATK * 1.0},
-               {"dream_collapse", target(stat::HP_MAX) * 0.2}},
+     .named = T52_NAMED,
      .facts = {fact::SPIN_ENDED, fact::BATTLE_STARTED},
      .references = {DREAM_ENEMY, DREAM_NEXT_DIRECT},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {

@@ -80,6 +80,15 @@ EffectList reserve_on_success(const TalentRow& row, const GameFact& f, const Rul
   return effects;
 }
 
+constexpr TermRow T98_GROWS[] = {flat(stat::STRENGTH, tag::EVASION * 5.0).shown_as("search_strength")};
+constexpr TermRow T172_GROWS[] = {flat(stat::EVADE_CHANCE, 0.01).shown_as("clear_evade_chance")};
+constexpr TermRow T96_GROWS[] = {flat(stat::AGILITY, 30), flat(stat::MP_MAX, tag::TRAVEL * 10.0)};
+constexpr TermRow T99_GROWS[] = {flat(stat::INTELLIGENCE, tag::MAGIC * 10.0)};
+constexpr TermRow T150_GROWS[] = {flat(stat::STRENGTH_GROWTH, -0.3),
+                                  flat(stat::MP_MAX_GROWTH, 15).shown_as("clear_mp_max_growth")};
+constexpr TermRow T354_GROWS[] = {
+    flat(stat::AGILITY, (tag::EVASION * 1.0).per(quantity::LEVEL)).shown_as("dodge_agility")};
+
 constexpr TalentRow ROWS[] = {
     // T31: the family's search entry, on every evaded attack between the owner and another
     {.id = SEARCH_ENTRY,
@@ -116,7 +125,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::EVASION},
      .icon = "wind",
      .terms = {flat(stat::STRENGTH, 20)},
-     .grows = {flat(stat::STRENGTH, tag::EVASION * 5.0).shown_as("search_strength")},
+     .grows = T98_GROWS,
      .n = {.a = num(3)},
      .facts = {fact::SEARCH_SUCCEEDED},
      .references = {SEARCH_ENTRY},
@@ -134,7 +143,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::EVASION, tag::TRADE},
      .icon = "wind",
      .terms = {flat(stat::EVADE_CHANCE, 0.05)},
-     .grows = {flat(stat::EVADE_CHANCE, 0.01).shown_as("clear_evade_chance")},
+     .grows = T172_GROWS,
      .n = {.a = pct(10)},
      .facts = {fact::STAGE_CLEARED},
      // Also a loss of 0 gold when there is none.
@@ -173,7 +182,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::EVASION, tag::TRAVEL},
      .icon = "wind",
      .terms = {flat(stat::EVADE_CHANCE, 0.07)},
-     .grows = {flat(stat::AGILITY, 30), flat(stat::MP_MAX, tag::TRAVEL * 10.0)},
+     .grows = T96_GROWS,
      .n = {.a = num(SIX_STEPS), .b = num(6)},
      .cycles = {{STEPS, SIX_STEPS}},
      .shown = {STEPS},
@@ -198,7 +207,7 @@ constexpr TalentRow ROWS[] = {
      .icon = "wind",
      .terms = {flat(stat::INTELLIGENCE_GROWTH, 1.5),
                increase(stat::DAMAGE, 0.5, pool::DAMAGE_TYPE).when(scope::MAGICAL)},
-     .grows = {flat(stat::INTELLIGENCE, tag::MAGIC * 10.0)},
+     .grows = T99_GROWS,
      .n = {.a = pct(10), .b = num(4), .c = num(10)},
      .facts = {fact::ATTACK_RESOLVED},
      .phases = {phase::ATTACK},
@@ -223,8 +232,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::EVASION, tag::MAGIC},
      .icon = "wind",
      .terms = {flat(stat::EVADE_CHANCE, 0.07), flat(stat::MP_MAX_GROWTH, 20)},
-     .grows = {flat(stat::STRENGTH_GROWTH, -0.3),
-               flat(stat::MP_MAX_GROWTH, 15).shown_as("clear_mp_max_growth")},
+     .grows = T150_GROWS,
      .n = {.a = num(9)},
      .facts = {fact::STAGE_CLEARED},
      .shown = {STAGES},
@@ -267,7 +275,7 @@ constexpr TalentRow ROWS[] = {
      .icon = "wind",
      .terms = {flat(stat::AGILITY, 50), flat(stat::EVADE_CHANCE, 0.1),
                flat(stat::ACTION_CAPACITY, -1).when(scope::DEFENSE_ACTIONS)},
-     .grows = {flat(stat::AGILITY, (tag::EVASION * 1.0).per(quantity::LEVEL)).shown_as("dodge_agility")},
+     .grows = T354_GROWS,
      .facts = {fact::ATTACK_RESOLVED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        return evaded_enemy_attack(f, c) ? grow_effects(row, c) : EffectList();

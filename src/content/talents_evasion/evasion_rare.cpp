@@ -97,6 +97,11 @@ EffectList miss_and_dodge(const TalentRow& row, const GameFact& f, const RuleCon
   return effects;
 }
 
+constexpr TermRow T32_GROWS[] = {flat(stat::CRIT_MULTIPLIER, 0.06)};
+constexpr auto T149_GROWS = term_list(on_each(stat::PRIMARY, flat(stat::STRENGTH, 10), "attributes"));
+constexpr TermRow T165_GROWS[] = {flat(stat::INTELLIGENCE, 10)};
+constexpr TermRow T223_GROWS[] = {flat(stat::AGILITY, 3)};
+
 constexpr TalentRow ROWS[] = {
     // T32: agility growth by the evasion count; with T165 every sixth advance
     // grows the critical multiplier
@@ -105,7 +110,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::EVASION},
      .icon = "wind",
      .terms = {increase(stat::AGILITY_GROWTH, pct(25) + tag::EVASION * 0.05, pool::GROWTH)},
-     .grows = {flat(stat::CRIT_MULTIPLIER, 0.06)},
+     .grows = T32_GROWS,
      .n = {.a = num(6)},
      .facts = {fact::ADVANCED},
      .references = {QUICK_MIND},
@@ -119,7 +124,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::EVASION},
      .icon = "wind",
      .terms = term_list(on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, 3), "growth")),
-     .grows = term_list(on_each(stat::PRIMARY, flat(stat::STRENGTH, 10), "attributes")),
+     .grows = T149_GROWS,
      .n = {.a = pct(10)},
      .facts = {fact::ATTACK_RESOLVED},
      .phases = {phase::ATTACK},
@@ -136,7 +141,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::EVASION, tag::MAGIC},
      .icon = "wind",
      .terms = {increase(stat::INTELLIGENCE_GROWTH, pct(25) + tag::EVASION * 0.05, pool::GROWTH)},
-     .grows = {flat(stat::INTELLIGENCE, 10)},
+     .grows = T165_GROWS,
      .n = {.a = num(2)},
      .facts = {fact::SPIN_ENDED},
      .references = {SWIFT_STEPS},
@@ -150,7 +155,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::EVASION, tag::CRITICAL},
      .icon = "wind",
      .terms = {flat(stat::AGILITY_GROWTH, 3)},
-     .grows = {flat(stat::AGILITY, 3)},
+     .grows = T223_GROWS,
      .n = {.a = num(100), .b = pct(3)},
      .facts = {fact::CRITICAL_RESOLVED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
@@ -281,6 +286,9 @@ EffectList wind_of_ages(const TalentRow& row, const GameFact& f, const RuleConte
 }
 
 // The recipe products: no draw offers a talent above SSR.
+constexpr auto T35_GROWS =
+    term_list(on_each(stat::PRIMARY, flat(stat::STRENGTH, tag::EVASION * 1.0), "attributes"));
+
 constexpr TalentRow RECIPE_PRODUCTS[] = {
     // T34, a recipe product: the attributes by the evasion count, growths;
     // final damage from evade chance far above certainty; an evaded direct
@@ -314,7 +322,7 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .icon = "wind",
      .terms = {increase(stat::AGILITY, 1.0, pool::ATTRIBUTE), flat(stat::HP_MAX_GROWTH, 300),
                flat(stat::MP_MAX_GROWTH, 150)},
-     .grows = term_list(on_each(stat::PRIMARY, flat(stat::STRENGTH, tag::EVASION * 1.0), "attributes")),
+     .grows = T35_GROWS,
      .n = {.a = pct(25), .b = pct(200)},
      .facts = {fact::ATTACK_RESOLVED},
      .phases = {phase::ATTACK},

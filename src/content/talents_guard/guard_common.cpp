@@ -80,6 +80,17 @@ void share_primary_growth(const TalentRow& row, Phase, const AdjustmentContext& 
   out.push_back(RuleAdjustment::primary_growth_share(row.terms[0].target.id(), row.n.a(c)));
 }
 
+constexpr TermRow T84_GATED[] = {flat(stat::HP_MAX_GROWTH, tag::GUARD * 2.0)};
+constexpr TermRow T176_GATED[] = {flat(stat::ARMOR, 10),
+                                  flat(stat::PHYSICAL_BLOCK_RATIO, 0.05).shown_as("block_ratio"),
+                                  flat(stat::MAGICAL_BLOCK_RATIO, 0.05).shown_as("block_ratio")};
+constexpr TermRow T21_GATED[] = {flat(stat::PHYSICAL_BLOCK_FLAT, num(8) + tag::GUARD * 2.0)};
+constexpr TermRow T82_GATED[] = {flat(stat::MAGICAL_BLOCK_FLAT, num(10) + quantity::LEVEL * 1.0)};
+constexpr TermRow T87_GATED[] = {flat(stat::PHYSICAL_BLOCK_FLAT, num(8) + tag::GUARD * 2.0).shown_as("block"),
+                                 flat(stat::MAGICAL_BLOCK_FLAT, num(8) + tag::GUARD * 2.0).shown_as("block")};
+
+constexpr TermRow T85_GROWS[] = {flat(stat::HP_MAX_GROWTH, tag::GUARD * 30.0)};
+
 constexpr TalentRow ROWS[] = {
     // T19: the family's search entry, one search on every hit another lands on the owner
     {.id = "T19",
@@ -101,7 +112,7 @@ constexpr TalentRow ROWS[] = {
      .terms = {increase(stat::DAMAGE, -0.1, pool::FINAL_DAMAGE),
                flat(stat::PHYSICAL_BLOCK_RATIO, 0.08).shown_as("block_ratio"),
                flat(stat::MAGICAL_BLOCK_RATIO, 0.08).shown_as("block_ratio")},
-     .gated = {flat(stat::HP_MAX_GROWTH, tag::GUARD * 2.0)},
+     .gated = T84_GATED,
      .n = {.a = num(6)},
      .modifiers = [](const TalentRow& row, const ModifierContext& c) -> std::vector<ValueModifier> {
        return gated_or_zero(row, c, guard_count_reaches(c, row.n.a(c)));
@@ -111,8 +122,7 @@ constexpr TalentRow ROWS[] = {
     {.id = "T176",
      .tags = {tag::GUARD},
      .icon = "shield",
-     .gated = {flat(stat::ARMOR, 10), flat(stat::PHYSICAL_BLOCK_RATIO, 0.05).shown_as("block_ratio"),
-               flat(stat::MAGICAL_BLOCK_RATIO, 0.05).shown_as("block_ratio")},
+     .gated = T176_GATED,
      .n = {.a = num(3), .b = tag::GUARD * 10.0, .c = pct(5), .d = num(300)},
      .facts = {fact::ADVANCED},
      .react = [](const TalentRow& row, const GameFact&, const RuleContext& c) -> EffectList {
@@ -164,7 +174,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::GUARD},
      .icon = "shield",
      .terms = {flat(stat::ARMOR_GROWTH, 0.6)},
-     .gated = {flat(stat::PHYSICAL_BLOCK_FLAT, num(8) + tag::GUARD * 2.0)},
+     .gated = T21_GATED,
      .n = {.a = num(2000), .b = stat::ARMOR * 2.0 + num(300), .c = num(4)},
      .facts = {fact::DAMAGE_DEALT},
      // Whoever dealt it, the owner included.
@@ -192,7 +202,7 @@ constexpr TalentRow ROWS[] = {
      .icon = "shield",
      .terms = {flat(stat::ARMOR_GROWTH, 0.5), flat(stat::HP_MAX_GROWTH, 35),
                flat(stat::PHYSICAL_BLOCK_FLAT, num(10) + quantity::LEVEL * 1.0)},
-     .gated = {flat(stat::MAGICAL_BLOCK_FLAT, num(10) + quantity::LEVEL * 1.0)},
+     .gated = T82_GATED,
      .n = {.a = num(4)},
      .modifiers = [](const TalentRow& row, const ModifierContext& c) -> std::vector<ValueModifier> {
        return gated_only_when(row, c, guard_count_reaches(c, row.n.a(c)));
@@ -212,7 +222,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::GUARD, tag::CRITICAL},
      .icon = "shield",
      .terms = {flat(stat::ARMOR_GROWTH, 0.6)},
-     .grows = {flat(stat::HP_MAX_GROWTH, tag::GUARD * 30.0)},
+     .grows = T85_GROWS,
      .n = {.a = num(5), .b = pct(5)},
      // The count of that moment, itself included; later counts change nothing.
      .acquired = [](const TalentRow& row, const RuleContext& c) -> EffectList {
@@ -241,8 +251,7 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SR,
      .tags = {tag::GUARD, tag::KNOWLEDGE},
      .icon = "shield",
-     .gated = {flat(stat::PHYSICAL_BLOCK_FLAT, num(8) + tag::GUARD * 2.0).shown_as("block"),
-               flat(stat::MAGICAL_BLOCK_FLAT, num(8) + tag::GUARD * 2.0).shown_as("block")},
+     .gated = T87_GATED,
      .n = {.a = num(4), .b = num(30), .c = num(90), .d = num(0.5), .e = num(1.2)},
      // Both drawn at every acquisition, in this order, claimed or not.
      .acquired = [](const TalentRow& row, const RuleContext& c) -> EffectList {

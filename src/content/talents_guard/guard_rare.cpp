@@ -222,6 +222,17 @@ EffectList titan_growth(const TalentRow& row, const GameFact& f, const RuleConte
 constexpr Formula GROWTH_SUM =
     stat::STRENGTH_GROWTH * 0.01 + stat::AGILITY_GROWTH * 0.01 + stat::INTELLIGENCE_GROWTH * 0.01;
 
+constexpr TermRow T22_DERIVED[] = {increase(stat::DAMAGE, stat::ARMOR * 0.012, pool::DAMAGE_TYPE)
+                                       .when(scope::PHYSICAL)
+                                       .shown_as("type_damage"),
+                                   increase(stat::DAMAGE, stat::ARMOR * 0.012, pool::DAMAGE_TYPE)
+                                       .when(scope::MAGICAL)
+                                       .shown_as("type_damage")};
+
+constexpr TermRow T216_GROWS[] = {flat(stat::HP_REGENERATION, 20).shown_as("grown_regeneration")};
+constexpr TermRow T217_GROWS[] = {flat(stat::ARMOR_GROWTH, 1).shown_as("grown_armor_growth")};
+constexpr TermRow T245_GROWS[] = {flat(stat::HP_MAX, 600).shown_as("grown_hp_max")};
+
 constexpr TalentRow ROWS[] = {
     // T22: armor into damage of both types; recoveries after heavy damage and
     // on every spin, more the more HP is missing
@@ -230,12 +241,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::GUARD},
      .icon = "shield",
      .terms = {flat(stat::ARMOR, 30)},
-     .derived = {increase(stat::DAMAGE, stat::ARMOR * 0.012, pool::DAMAGE_TYPE)
-                     .when(scope::PHYSICAL)
-                     .shown_as("type_damage"),
-                 increase(stat::DAMAGE, stat::ARMOR * 0.012, pool::DAMAGE_TYPE)
-                     .when(scope::MAGICAL)
-                     .shown_as("type_damage")},
+     .derived = T22_DERIVED,
      .n = {.a = num(2000), .b = stat::ARMOR * 3.0 + num(600), .c = num(4)},
      .facts = {fact::DAMAGE_DEALT, fact::SPIN_ENDED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
@@ -308,7 +314,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::GUARD, tag::BLOOD},
      .icon = "shield",
      .terms = {flat(stat::HP_MAX_GROWTH, 100)},
-     .grows = {flat(stat::HP_REGENERATION, 20).shown_as("grown_regeneration")},
+     .grows = T216_GROWS,
      .n = {.a = num(6), .b = pct(0.1)},
      .facts = {fact::ADVANCED, fact::ENEMY_ACTION_ENDED},
      .react = steady_blood},
@@ -320,7 +326,7 @@ constexpr TalentRow ROWS[] = {
      .terms = {flat(stat::PHYSICAL_BLOCK_RATIO, 0.15), flat(stat::MAGICAL_BLOCK_RATIO, 0.15),
                flat(stat::ARMOR_GROWTH, tag::KNOWLEDGE * 1.0),
                increase(stat::EXPERIENCE, 0.33, pool::ATTRIBUTE)},
-     .grows = {flat(stat::ARMOR_GROWTH, 1).shown_as("grown_armor_growth")},
+     .grows = T217_GROWS,
      .facts = {fact::STAGE_CLEARED},
      .react = [](const TalentRow& row, const GameFact&, const RuleContext& c) -> EffectList {
        return grow_effects(row, c);
@@ -333,7 +339,7 @@ constexpr TalentRow ROWS[] = {
      .terms = term_list(on_each(stat::PRIMARY_GROWTH, increase(stat::STRENGTH_GROWTH, 0.35, pool::GROWTH),
                                 "growth_increase"),
                         List<TermRow, 1>{flat(stat::HP_MAX_GROWTH, 80)}),
-     .grows = {flat(stat::HP_MAX, 600).shown_as("grown_hp_max")},
+     .grows = T245_GROWS,
      .n = {.a = tag::GUARD * 20.0, .b = num(6), .c = num(5)},
      .facts = {fact::SPIN_ENDED, fact::ADVANCED},
      .shown = {MEMORY},
@@ -350,6 +356,9 @@ constexpr TalentRow ROWS[] = {
 };
 
 // The recipe products: no draw offers a talent above SSR.
+constexpr TermRow T23_DERIVED[] = {flat(stat::PHYSICAL_BLOCK_RATIO, GROWTH_SUM).shown_as("growth_block"),
+                                   flat(stat::MAGICAL_BLOCK_RATIO, GROWTH_SUM).shown_as("growth_block")};
+
 constexpr TalentRow RECIPE_PRODUCTS[] = {
     // T255: memory raises growth and attributes; every damage the owner deals
     // adds more by HP; MP guards against a lethal direct hit
@@ -395,8 +404,7 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .terms =
          term_list(List<TermRow, 1>{increase(stat::HP_MAX, 0.99, pool::ATTRIBUTE)},
                    on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, tag::GUARD * 72.0), "growth")),
-     .derived = {flat(stat::PHYSICAL_BLOCK_RATIO, GROWTH_SUM).shown_as("growth_block"),
-                 flat(stat::MAGICAL_BLOCK_RATIO, GROWTH_SUM).shown_as("growth_block")},
+     .derived = T23_DERIVED,
      .n = {.a = pct(1), .b = num(1) + tag::GUARD * 1.0},
      .facts = {fact::SPIN_ENDED},
      .references = {TITAN_GROWTH},

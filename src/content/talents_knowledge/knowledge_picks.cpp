@@ -112,6 +112,39 @@ double tag_product(const ContentContext& c) {
 constexpr Formula COMMON_ROLL = pct(50);
 constexpr TalentId HEAVY_DRAW = "T196";
 
+constexpr TermRow T186_GROWS[] = {
+    increase(stat::EXPERIENCE, -0.2, pool::ATTRIBUTE).shown_as("experience_loss"),
+    flat(stat::PHYSICAL_PENETRATION_RATIO, 0.08).shown_as("penetration"),
+    flat(stat::MAGICAL_PENETRATION_RATIO, 0.08).shown_as("penetration")};
+constexpr auto T187_GROWS = term_list(
+    on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, -1.0), "growth_loss"),
+    on_each(stat::PRIMARY_GROWTH, increase(stat::STRENGTH_GROWTH, 0.3, pool::GROWTH), "growth_bonus"));
+constexpr TermRow T188_GROWS[] = {flat(stat::ARMOR, -15), flat(stat::ARMOR_GROWTH, 0.75)};
+constexpr TermRow T189_GROWS[] = {flat(stat::COOLDOWN_REDUCTION, 0.05),
+                                  increase(stat::GOLD_INCOME, -0.05, pool::ATTRIBUTE)};
+constexpr TermRow T190_GROWS[] = {flat(stat::ATK, -60), flat(stat::ATK_GROWTH, 5)};
+constexpr TermRow T191_GROWS[] = {flat(stat::MAGICAL_BLOCK_FLAT, -30), flat(stat::EVADE_CHANCE, 0.08)};
+constexpr TermRow T192_GROWS[] = {flat(stat::AGILITY, -10)};
+constexpr TermRow T194_GROWS[] = {flat(stat::PHYSICAL_LIFESTEAL, -0.03).shown_as("lifesteal"),
+                                  flat(stat::MAGICAL_LIFESTEAL, -0.03).shown_as("lifesteal"),
+                                  flat(stat::PHYSICAL_PENETRATION_FLAT, 10).shown_as("penetration"),
+                                  flat(stat::MAGICAL_PENETRATION_FLAT, 10).shown_as("penetration")};
+constexpr auto T195_GROWS = term_list(
+    on_each(stat::PRIMARY_GROWTH, increase(stat::STRENGTH_GROWTH, -0.15, pool::GROWTH), "growth_loss"),
+    on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, 1.5), "growth_gain"));
+constexpr TermRow T196_GROWS[] = {
+    flat(stat::HP_MAX_GROWTH, 60),
+    flat(stat::MP_MAX_GROWTH, 25),
+    increase(stat::DAMAGE, 0.3, pool::DAMAGE_TYPE).when(scope::PHYSICAL).shown_as("damage_low"),
+    increase(stat::DAMAGE, 0.3, pool::DAMAGE_TYPE).when(scope::MAGICAL).shown_as("damage_low"),
+    increase(stat::DAMAGE, 0.5, pool::DAMAGE_TYPE).when(scope::PHYSICAL).shown_as("damage_high"),
+    increase(stat::DAMAGE, 0.5, pool::DAMAGE_TYPE).when(scope::MAGICAL).shown_as("damage_high")};
+constexpr auto T56_GROWS = term_list(
+    on_each(stat::PRIMARY_GROWTH, increase(stat::STRENGTH_GROWTH, 0.02, pool::GROWTH), "growth_bonus"));
+constexpr TermRow T60_GROWS[] = {
+    increase(stat::DAMAGE, 0.02, pool::DAMAGE_TYPE).when(scope::PHYSICAL).shown_as("damage"),
+    increase(stat::DAMAGE, 0.02, pool::DAMAGE_TYPE).when(scope::MAGICAL).shown_as("damage")};
+
 constexpr TalentRow ROWS[] = {
     // T186: experience now; experience for penetration on a won roll
     {.id = "T186",
@@ -119,9 +152,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::KNOWLEDGE, tag::CRITICAL},
      .icon = "book",
      .terms = {increase(stat::EXPERIENCE, 0.2, pool::ATTRIBUTE)},
-     .grows = {increase(stat::EXPERIENCE, -0.2, pool::ATTRIBUTE).shown_as("experience_loss"),
-               flat(stat::PHYSICAL_PENETRATION_RATIO, 0.08).shown_as("penetration"),
-               flat(stat::MAGICAL_PENETRATION_RATIO, 0.08).shown_as("penetration")},
+     .grows = T186_GROWS,
      .n = {.a = COMMON_ROLL},
      .facts = {fact::TALENT_SELECTED},
      .react = trade_off},
@@ -130,8 +161,7 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SR,
      .tags = {tag::KNOWLEDGE},
      .icon = "book",
-     .grows = term_list(on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, -1.0), "growth_loss"),
-                        on_each(stat::PRIMARY_GROWTH, increase(stat::STRENGTH_GROWTH, 0.3, pool::GROWTH), "growth_bonus")),
+     .grows = T187_GROWS,
      .n = {.a = COMMON_ROLL, .b = num(1500)},
      .facts = {fact::TALENT_SELECTED},
      .acquired = once_initial<experience_gift>,
@@ -141,7 +171,7 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SR,
      .tags = {tag::KNOWLEDGE, tag::GUARD},
      .icon = "book",
-     .grows = {flat(stat::ARMOR, -15), flat(stat::ARMOR_GROWTH, 0.75)},
+     .grows = T188_GROWS,
      .n = {.a = COMMON_ROLL, .b = num(1500)},
      .facts = {fact::TALENT_SELECTED},
      .acquired = once_initial<gold_gift>,
@@ -151,7 +181,7 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SR,
      .tags = {tag::KNOWLEDGE, tag::ROTATION},
      .icon = "book",
-     .grows = {flat(stat::COOLDOWN_REDUCTION, 0.05), increase(stat::GOLD_INCOME, -0.05, pool::ATTRIBUTE)},
+     .grows = T189_GROWS,
      .n = {.a = COMMON_ROLL},
      .facts = {fact::TALENT_SELECTED},
      .react = trade_off},
@@ -161,7 +191,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::KNOWLEDGE, tag::MARTIAL},
      .icon = "book",
      .terms = term_list(on_each(stat::PRIMARY, flat(stat::STRENGTH, 30), "attributes")),
-     .grows = {flat(stat::ATK, -60), flat(stat::ATK_GROWTH, 5)},
+     .grows = T190_GROWS,
      .n = {.a = COMMON_ROLL},
      .facts = {fact::TALENT_SELECTED},
      .react = trade_off},
@@ -171,7 +201,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::KNOWLEDGE, tag::EVASION, tag::GUARD},
      .icon = "book",
      .terms = {flat(stat::ARMOR, 15)},
-     .grows = {flat(stat::MAGICAL_BLOCK_FLAT, -30), flat(stat::EVADE_CHANCE, 0.08)},
+     .grows = T191_GROWS,
      .n = {.a = COMMON_ROLL},
      .facts = {fact::TALENT_SELECTED},
      .react = trade_off},
@@ -180,7 +210,7 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SR,
      .tags = {tag::KNOWLEDGE},
      .icon = "book",
-     .grows = {flat(stat::AGILITY, -10)},
+     .grows = T192_GROWS,
      .n = {.a = COMMON_ROLL, .b = num(5)},
      .facts = {fact::TALENT_SELECTED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
@@ -204,10 +234,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::KNOWLEDGE, tag::CRITICAL},
      .icon = "book",
      .terms = {flat(stat::CRIT_CHANCE, 0.08)},
-     .grows = {flat(stat::PHYSICAL_LIFESTEAL, -0.03).shown_as("lifesteal"),
-               flat(stat::MAGICAL_LIFESTEAL, -0.03).shown_as("lifesteal"),
-               flat(stat::PHYSICAL_PENETRATION_FLAT, 10).shown_as("penetration"),
-               flat(stat::MAGICAL_PENETRATION_FLAT, 10).shown_as("penetration")},
+     .grows = T194_GROWS,
      .n = {.a = COMMON_ROLL},
      .facts = {fact::TALENT_SELECTED},
      .react = trade_off},
@@ -217,8 +244,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::KNOWLEDGE},
      .icon = "book",
      .terms = {increase(stat::EXPERIENCE, 0.2, pool::ATTRIBUTE)},
-     .grows = term_list(on_each(stat::PRIMARY_GROWTH, increase(stat::STRENGTH_GROWTH, -0.15, pool::GROWTH), "growth_loss"),
-                        on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, 1.5), "growth_gain")),
+     .grows = T195_GROWS,
      .n = {.a = COMMON_ROLL},
      .facts = {fact::TALENT_SELECTED},
      .react = trade_off},
@@ -228,11 +254,7 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SSR,
      .tags = {tag::KNOWLEDGE},
      .icon = "book",
-     .grows = {flat(stat::HP_MAX_GROWTH, 60), flat(stat::MP_MAX_GROWTH, 25),
-               increase(stat::DAMAGE, 0.3, pool::DAMAGE_TYPE).when(scope::PHYSICAL).shown_as("damage_low"),
-               increase(stat::DAMAGE, 0.3, pool::DAMAGE_TYPE).when(scope::MAGICAL).shown_as("damage_low"),
-               increase(stat::DAMAGE, 0.5, pool::DAMAGE_TYPE).when(scope::PHYSICAL).shown_as("damage_high"),
-               increase(stat::DAMAGE, 0.5, pool::DAMAGE_TYPE).when(scope::MAGICAL).shown_as("damage_high")},
+     .grows = T196_GROWS,
      .n = {.a = pct(52), .b = num(50), .c = num(60), .d = num(120), .e = num(25), .f = num(50)},
      .facts = {fact::TALENT_SELECTED},
      .acquired = heavy_draw_acquired,
@@ -248,7 +270,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::KNOWLEDGE},
      .icon = "book",
      .terms = term_list(on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, 3), "growth")),
-     .grows = term_list(on_each(stat::PRIMARY_GROWTH, increase(stat::STRENGTH_GROWTH, 0.02, pool::GROWTH), "growth_bonus")),
+     .grows = T56_GROWS,
      .n = {.a = num(10),
            .b = target(stat::HP_MAX) * 0.05 + stat::STRENGTH * 1.0 + stat::AGILITY * 1.0 +
                 stat::INTELLIGENCE * 1.0},
@@ -276,8 +298,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::KNOWLEDGE},
      .icon = "book",
      .terms = {flat(stat::CRIT_MULTIPLIER, 0.44)},
-     .grows = {increase(stat::DAMAGE, 0.02, pool::DAMAGE_TYPE).when(scope::PHYSICAL).shown_as("damage"),
-               increase(stat::DAMAGE, 0.02, pool::DAMAGE_TYPE).when(scope::MAGICAL).shown_as("damage")},
+     .grows = T60_GROWS,
      .n = {.a = pct(0.3), .b = num(10)},
      .facts = {fact::TALENT_SELECTED},
      .react = [](const TalentRow& row, const GameFact&, const RuleContext& c) -> EffectList {
@@ -297,6 +318,10 @@ constexpr TalentRow ROWS[] = {
 };
 
 // The picks' talent that only its recipe makes: no draw offers a talent above SSR.
+constexpr TermRow T318_GROWS[] = {flat(stat::STRENGTH, stat::STRENGTH * 0.01),
+                                  flat(stat::AGILITY, stat::AGILITY * 0.01),
+                                  flat(stat::INTELLIGENCE, stat::INTELLIGENCE * 0.01)};
+
 constexpr TalentRow RECIPE_PRODUCTS[] = {
     // T318: experience and growth, flat growth by the product of the tag
     // counts; the primaries with every own pick; an added normal attack after
@@ -305,10 +330,10 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .quality = Quality::UR,
      .tags = {tag::KNOWLEDGE, tag::MARTIAL},
      .icon = "book",
-     .terms = term_list(List<TermRow, 1>{increase(stat::EXPERIENCE, 0.99, pool::ATTRIBUTE)},
-                        on_each(stat::PRIMARY_GROWTH, increase(stat::STRENGTH_GROWTH, 0.99, pool::GROWTH), "growth_bonus")),
-     .grows = {flat(stat::STRENGTH, stat::STRENGTH * 0.01), flat(stat::AGILITY, stat::AGILITY * 0.01),
-               flat(stat::INTELLIGENCE, stat::INTELLIGENCE * 0.01)},
+     .terms = term_list(
+         List<TermRow, 1>{increase(stat::EXPERIENCE, 0.99, pool::ATTRIBUTE)},
+         on_each(stat::PRIMARY_GROWTH, increase(stat::STRENGTH_GROWTH, 0.99, pool::GROWTH), "growth_bonus")),
+     .grows = T318_GROWS,
      .n = {.a = num(6), .b = num(10)},
      .facts = {fact::TALENT_SELECTED, fact::ATTACK_RESOLVED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {

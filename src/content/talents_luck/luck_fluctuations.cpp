@@ -106,15 +106,53 @@ EffectList spent_gold_reacts(const TalentRow& row, const GameFact& f, const Rule
   return std::move(crossed.effects);
 }
 
+constexpr auto T185_FLUCTUATIONS =
+    on_each(stat::PRIMARY,
+            {.key = "three_attributes", .low = num(-20), .high = num(30), .term = flat(stat::STRENGTH, 0.0)});
+constexpr FluctuationRow T252_FLUCTUATIONS[] = {{.key = "discount",
+                                                 .low = pct(-3),
+                                                 .high = pct(7),
+                                                 .step = 0.01,
+                                                 .term = flat(stat::PURCHASE_DISCOUNT, 0.0)}};
+constexpr FluctuationRow T338_FLUCTUATIONS[] = {{.key = "first_action_reduction",
+                                                 .low = pct(-15),
+                                                 .high = pct(45),
+                                                 .step = 0.01,
+                                                 .term = increase(stat::DAMAGE_TAKEN, 0.0, pool::DAMAGE_TAKEN)
+                                                             .when(scope::DIRECT)
+                                                             .when(scope::equals("enemy_action_index", 1)),
+                                                 .scale = -1}};
+constexpr FluctuationRow T340_FLUCTUATIONS[] = {{.key = "equipment",
+                                                 .low = pct(-10),
+                                                 .high = pct(40),
+                                                 .step = 0.01,
+                                                 .term = flat(stat::EQUIPMENT_AMPLIFICATION, 0.0)}};
+constexpr FluctuationRow T342_FLUCTUATIONS[] = {
+    {.key = "magic_cost", .low = pct(-20), .high = pct(40), .step = 0.01, .term = MAGIC_COST, .scale = -1}};
+constexpr FluctuationRow T348_FLUCTUATIONS[] = {
+    {.key = "magic_cost", .low = pct(-50), .high = pct(75), .step = 0.01, .term = MAGIC_COST, .scale = -1}};
+constexpr auto T349_FLUCTUATIONS =
+    on_each(stat::PRIMARY, {.key = "primary_amplification",
+                            .low = pct(99),
+                            .high = pct(999),
+                            .step = 0.01,
+                            .term = increase(stat::STRENGTH, 0.0, pool::ATTRIBUTE)});
+constexpr FluctuationRow T355_FLUCTUATIONS[] = {{.key = "gold_income",
+                                                 .low = pct(-20),
+                                                 .high = pct(60),
+                                                 .step = 0.01,
+                                                 .term = increase(stat::GOLD_INCOME, 0.0, pool::ATTRIBUTE)}};
+
+constexpr FluctuationRow T341_FLUCTUATIONS[] = {
+    {.key = "growth", .low = num(-1), .high = num(4), .term = flat(stat::INTELLIGENCE_GROWTH, 0.0)}};
+
 constexpr TalentRow ROWS[] = {
     // T185: one rolled bonus on all three primaries; its own selection may
     // turn it into T184
     {.id = THREE_STARS,
      .tags = {tag::LUCK},
      .icon = "star",
-     .fluctuations = on_each(
-         stat::PRIMARY,
-         {.key = "three_attributes", .low = num(-20), .high = num(30), .term = flat(stat::STRENGTH, 0.0)}),
+     .fluctuations = T185_FLUCTUATIONS,
      .n = {.a = pct(50)},
      .facts = {fact::TALENT_SELECTED},
      .references = {FATE_BY_SELECTION_RECIPE},
@@ -124,11 +162,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::LUCK, tag::TRADE},
      .icon = "star",
      .terms = {flat(stat::LUCK, 1)},
-     .fluctuations = {{.key = "discount",
-                       .low = pct(-3),
-                       .high = pct(7),
-                       .step = 0.01,
-                       .term = flat(stat::PURCHASE_DISCOUNT, 0.0)}}},
+     .fluctuations = T252_FLUCTUATIONS},
     // T338: luck, HP maximum, and a rolled cut of direct damage during the
     // enemy's first action of each battle
     {.id = "T338",
@@ -136,45 +170,28 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::LUCK, tag::GUARD},
      .icon = "star",
      .terms = {flat(stat::LUCK, 1), increase(stat::HP_MAX, pct(25), pool::ATTRIBUTE)},
-     .fluctuations = {{.key = "first_action_reduction",
-                       .low = pct(-15),
-                       .high = pct(45),
-                       .step = 0.01,
-                       .term = increase(stat::DAMAGE_TAKEN, 0.0, pool::DAMAGE_TAKEN)
-                                   .when(scope::DIRECT)
-                                   .when(scope::equals("enemy_action_index", 1)),
-                       .scale = -1}}},
+     .fluctuations = T338_FLUCTUATIONS},
     // T340: luck and a rolled equipment amplification
     {.id = GOOD_OMEN,
      .quality = Quality::SR,
      .tags = {tag::LUCK, tag::ARTIFACT},
      .icon = "star",
      .terms = {flat(stat::LUCK, 2)},
-     .fluctuations = {{.key = "equipment",
-                       .low = pct(-10),
-                       .high = pct(40),
-                       .step = 0.01,
-                       .term = flat(stat::EQUIPMENT_AMPLIFICATION, 0.0)}}},
+     .fluctuations = T340_FLUCTUATIONS},
     // T341: experience and a rolled intelligence growth
     {.id = "T341",
      .quality = Quality::SR,
      .tags = {tag::LUCK, tag::KNOWLEDGE},
      .icon = "star",
      .terms = {increase(stat::EXPERIENCE, pct(25), pool::ATTRIBUTE)},
-     .fluctuations =
-         {{.key = "growth", .low = num(-1), .high = num(4), .term = flat(stat::INTELLIGENCE_GROWTH, 0.0)}}},
+     .fluctuations = T341_FLUCTUATIONS},
     // T342: less luck for MP maximum growth and a rolled cut of magic MP costs
     {.id = GAMBLERS_FOCUS,
      .quality = Quality::SR,
      .tags = {tag::LUCK, tag::MAGIC},
      .icon = "star",
      .terms = {flat(stat::LUCK, -2), flat(stat::MP_MAX_GROWTH, 20)},
-     .fluctuations = {{.key = "magic_cost",
-                       .low = pct(-20),
-                       .high = pct(40),
-                       .step = 0.01,
-                       .term = MAGIC_COST,
-                       .scale = -1}}},
+     .fluctuations = T342_FLUCTUATIONS},
     // T348: much less luck for MP maximum growth; every negative fluctuation
     // of the player turns positive, negative luck raises both flat blocks by a
     // factor fixed at the build, and its own rolled cut of magic MP costs
@@ -184,12 +201,7 @@ constexpr TalentRow ROWS[] = {
      .icon = "star",
      .terms = {flat(stat::LUCK, -5), flat(stat::MP_MAX_GROWTH, num(80) + tag::LUCK * 8.0),
                switch_on(stat::LUCK_INVERT_FAILURE)},
-     .fluctuations = {{.key = "magic_cost",
-                       .low = pct(-50),
-                       .high = pct(75),
-                       .step = 0.01,
-                       .term = MAGIC_COST,
-                       .scale = -1}},
+     .fluctuations = T348_FLUCTUATIONS,
      .n = {.a = num(25) + tag::LUCK * 4.0},
      .conversions = [](const TalentRow& row, const ModifierContext& c) -> std::vector<AttributeConversion> {
        const double per_point = row.n.a(c);
@@ -209,11 +221,7 @@ constexpr TalentRow ROWS[] = {
                                     flat(stat::LUCK_POSITIVE_AMPLIFICATION, pct(100) + tag::LUCK * 0.25)},
                    on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, num(12) + tag::LUCK * 2.0),
                            "primary_growth")),
-     .fluctuations = on_each(stat::PRIMARY, {.key = "primary_amplification",
-                                             .low = pct(99),
-                                             .high = pct(999),
-                                             .step = 0.01,
-                                             .term = increase(stat::STRENGTH, 0.0, pool::ATTRIBUTE)}),
+     .fluctuations = T349_FLUCTUATIONS,
      .n = {.a = num(2), .b = num(2), .c = num(50) + tag::LUCK * 10.0, .d = num(1)},
      .facts = {fact::FORTUNE_ROLLED, fact::LUCK_CHECKED},
      .phases = {phase::LUCK_CHECK, phase::EVENT_REWARD},
@@ -226,11 +234,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::LUCK},
      .icon = "star",
      .terms = {flat(stat::LUCK, 2)},
-     .fluctuations = {{.key = "gold_income",
-                       .low = pct(-20),
-                       .high = pct(60),
-                       .step = 0.01,
-                       .term = increase(stat::GOLD_INCOME, 0.0, pool::ATTRIBUTE)}},
+     .fluctuations = T355_FLUCTUATIONS,
      .n = {.a = num(1000), .b = num(1)},
      .facts = {fact::COST_PAID, fact::RESOURCE_LOST, fact::FORTUNE_ROLLED},
      .react = spent_gold_reacts},

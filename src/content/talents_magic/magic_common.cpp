@@ -65,6 +65,15 @@ EffectList grow_one(const TalentRow& row, Growth which, const RuleContext& c, do
   return grow_effects(std::span<const TermRow>(row.grows.begin(), row.grows.size()).subspan(which, 1), c, factor);
 }
 
+constexpr TermRow T77_GATED[] = {flat(stat::INTELLIGENCE_GROWTH, 1.5)};
+constexpr TermRow T79_GATED[] = {
+    increase(stat::ACTION_WEIGHT, -0.2, pool::ATTRIBUTE).when(scope::ATTACK_ACTIONS).shown_as("weight"),
+    increase(stat::ACTION_WEIGHT, -0.1, pool::ATTRIBUTE).when(scope::ATTACK_ACTIONS).shown_as("echo_weight")};
+
+constexpr TermRow T285_GROWS[] = {flat(stat::MP_MAX, tag::KNOWLEDGE * 1.0)};
+constexpr TermRow T81_GROWS[] = {flat(stat::MP_MAX, tag::ARTIFACT * 15.0),
+                                 flat(stat::INTELLIGENCE_GROWTH, 1).shown_as("fill_growth")};
+
 constexpr TalentRow ROWS[] = {
     // T13: the family's search entry, on every step and on every MP the owner spends
     {.id = "T13",
@@ -130,7 +139,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::MAGIC, tag::KNOWLEDGE},
      .icon = "staff",
      .terms = {flat(stat::MP_MAX_GROWTH, 5)},
-     .grows = {flat(stat::MP_MAX, tag::KNOWLEDGE * 1.0)},
+     .grows = T285_GROWS,
      .facts = {fact::LEVELED},
      // Also a grow of 0 while no knowledge talent is held.
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
@@ -160,7 +169,7 @@ constexpr TalentRow ROWS[] = {
      .terms = {multiply(stat::MP_COST, 1.5).keyed("overload").when(scope::MAGIC_ACTIONS),
                increase(stat::DAMAGE, 0.5, pool::DAMAGE_DELIVERY).when(scope::MAGIC_ACTIONS),
                flat(stat::MP_MAX_GROWTH, 30)},
-     .gated = {flat(stat::INTELLIGENCE_GROWTH, 1.5)},
+     .gated = T77_GATED,
      .n = {.a = num(3)},
      // The growth term is left out below the tier, not kept at 0.
      .modifiers = [](const TalentRow& row, const ModifierContext& c) -> std::vector<ValueModifier> {
@@ -187,10 +196,7 @@ constexpr TalentRow ROWS[] = {
      .icon = "staff",
      .terms = {increase(stat::DAMAGE, 0.25, pool::DAMAGE_TYPE).when(scope::MAGICAL),
                increase(stat::INTELLIGENCE_GROWTH, 0.3, pool::GROWTH), flat(stat::MP_MAX, 300)},
-     .gated = {increase(stat::ACTION_WEIGHT, -0.2, pool::ATTRIBUTE).when(scope::ATTACK_ACTIONS).shown_as("weight"),
-               increase(stat::ACTION_WEIGHT, -0.1, pool::ATTRIBUTE)
-                   .when(scope::ATTACK_ACTIONS)
-                   .shown_as("echo_weight")},
+     .gated = T79_GATED,
      .n = {.a = num(4)},
      .modifiers = [](const TalentRow& row, const ModifierContext& c) -> std::vector<ValueModifier> {
        const bool tier = tag_count(c, tag::ECHO) >= row.n.a(c);
@@ -203,7 +209,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::MAGIC, tag::ARTIFACT},
      .icon = "staff",
      .terms = {flat(stat::INTELLIGENCE_GROWTH, 1)},
-     .grows = {flat(stat::MP_MAX, tag::ARTIFACT * 15.0), flat(stat::INTELLIGENCE_GROWTH, 1).shown_as("fill_growth")},
+     .grows = T81_GROWS,
      .facts = {fact::RESOURCE_RECOVERED, fact::ITEM_CONSUMED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        if (f.kind == GameFact::ITEM_CONSUMED) {

@@ -296,6 +296,10 @@ constexpr TalentRow ROWS[] = {
 };
 
 // The recipe products: no draw offers a talent above SSR.
+constexpr TermRow T263_GATED[] = {increase(stat::DAMAGE, 0.99, pool::FINAL_DAMAGE)};
+
+constexpr TermRow T171_DERIVED[] = {flat(stat::HP_MAX_GROWTH, stat::INTELLIGENCE * 0.1)};
+
 constexpr TalentRow RECIPE_PRODUCTS[] = {
     // T171: the primary growths by both counts, HP maximum growth from
     // intelligence; mana regained cuts every spell's cooldown
@@ -309,7 +313,7 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
          on_each(stat::PRIMARY_GROWTH,
                  flat(stat::STRENGTH_GROWTH, num(13 * 33) + tag::MAGIC * 13.0 + tag::MARTIAL * 13.0),
                  "growth_bonus")),
-     .derived = {flat(stat::HP_MAX_GROWTH, stat::INTELLIGENCE * 0.1)},
+     .derived = T171_DERIVED,
      .n = {.a = num(100), .b = num(1)},
      .facts = {fact::RESOURCE_RECOVERED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
@@ -387,7 +391,7 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .quality = Quality::UR,
      .tags = {tag::MAGIC, tag::MARTIAL},
      .icon = "staff",
-     .gated = {increase(stat::DAMAGE, 0.99, pool::FINAL_DAMAGE)},
+     .gated = T263_GATED,
      .facts = {fact::ACTION_FINISHED},
      .references = {SWORD_TO_MAGIC, MAGIC_TO_SWORD},
      .react = [](const TalentRow&, const GameFact& f, const RuleContext& c) -> EffectList {

@@ -75,6 +75,8 @@ AttributeConversion per_free_capacity(Stat target, const BuildSnapshot& build, d
                              });
 }
 
+constexpr TermRow T46_GROWS[] = {flat(stat::STRENGTH, 15)};
+
 constexpr TalentRow ROWS[] = {
     // T43: the family's search entry, a sure search on every sixth spin of the
     // owner; the count runs on across battles
@@ -148,7 +150,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::ROTATION},
      .icon = "star",
      .terms = {attack_weight(1.0), flat(stat::HP_MAX_GROWTH, num(25) + tag::ROTATION * 5.0)},
-     .grows = {flat(stat::STRENGTH, 15)},
+     .grows = T46_GROWS,
      .n = {.a = pct(1.9)},
      .facts = {fact::ATTACK_RESOLVED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {

@@ -99,6 +99,13 @@ bool heavy_form(const ContentContext& c) {
   return progress_count(c, FORM) == 0;
 }
 
+constexpr TermRow T143_GATED[] = {
+    increase(stat::STRENGTH_GROWTH, 0.08, pool::GROWTH).shown_as("growth_rate"),
+    increase(stat::AGILITY_GROWTH, 0.08, pool::GROWTH).shown_as("growth_rate"),
+    increase(stat::INTELLIGENCE_GROWTH, 0.08, pool::GROWTH).shown_as("growth_rate"),
+    flat(stat::HP_MAX_GROWTH, 60)};
+constexpr TermRow T308_GATED[] = {increase(stat::MP_COST, -(pct(10) + tag::ROTATION * 0.02), pool::COST)};
+
 constexpr TalentRow ROWS[] = {
     // T143: the primary growths, and more of them and of the HP maximum growth
     // for each category the loadout holds
@@ -107,10 +114,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::ROTATION, tag::KNOWLEDGE},
      .icon = "star",
      .terms = term_list(on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, 3), "growth")),
-     .gated = {increase(stat::STRENGTH_GROWTH, 0.08, pool::GROWTH).shown_as("growth_rate"),
-               increase(stat::AGILITY_GROWTH, 0.08, pool::GROWTH).shown_as("growth_rate"),
-               increase(stat::INTELLIGENCE_GROWTH, 0.08, pool::GROWTH).shown_as("growth_rate"),
-               flat(stat::HP_MAX_GROWTH, 60)},
+     .gated = T143_GATED,
      .modifiers = [](const TalentRow& row, const ModifierContext& c) -> std::vector<ValueModifier> {
        const auto categories = static_cast<double>(category_count(c));
        std::vector<ValueModifier> out;
@@ -124,7 +128,8 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SSR,
      .tags = {tag::ROTATION, tag::MARTIAL},
      .icon = "star",
-     .terms = term_list(on_each(stat::PRIMARY_GROWTH, increase(stat::STRENGTH_GROWTH, 0.3, pool::GROWTH), "growth_rate")),
+     .terms = term_list(
+         on_each(stat::PRIMARY_GROWTH, increase(stat::STRENGTH_GROWTH, 0.3, pool::GROWTH), "growth_rate")),
      .n = {.a = pct(10)},
      .conversions = [](const TalentRow& row, const ModifierContext& c) -> std::vector<AttributeConversion> {
        Array loadout;
@@ -175,13 +180,14 @@ constexpr TalentRow ROWS[] = {
        return status_on_owner(EVADE_NEXT_ENEMY.id(), c, "evade_next_enemy");
      }},
     // T156: spells weigh more and cool faster, and pierce magical defence
-    {.id = "T156",
-     .quality = Quality::SSR,
-     .tags = {tag::ROTATION, tag::MAGIC},
-     .icon = "star",
-     .terms = {increase(stat::ACTION_WEIGHT, 0.35, pool::ATTRIBUTE).when(scope::MAGIC_ACTIONS),
-               flat(stat::COOLDOWN_REDUCTION, 0.18).when(scope::MAGIC_ACTIONS),
-               flat(stat::MAGICAL_PENETRATION_RATIO, 0.15)},
+    {
+        .id = "T156",
+        .quality = Quality::SSR,
+        .tags = {tag::ROTATION, tag::MAGIC},
+        .icon = "star",
+        .terms = {increase(stat::ACTION_WEIGHT, 0.35, pool::ATTRIBUTE).when(scope::MAGIC_ACTIONS),
+                  flat(stat::COOLDOWN_REDUCTION, 0.18).when(scope::MAGIC_ACTIONS),
+                  flat(stat::MAGICAL_PENETRATION_RATIO, 0.15)},
     },
     // T157: cooldowns and the primary growths; every fifteenth spin of the
     // owner readies a hit that leaves its target weak
@@ -215,7 +221,8 @@ constexpr TalentRow ROWS[] = {
        if (!own_action_of(f, c, "trick")) return {};
        std::vector<Id> cooling;
        for (const Entry& entry : c.build->loadout)
-         if (entry.category != TRICK && remaining_cooldown(*c.cooldowns, entry.id) > 0) cooling.push_back(entry.id);
+         if (entry.category != TRICK && remaining_cooldown(*c.cooldowns, entry.id) > 0)
+           cooling.push_back(entry.id);
        if (cooling.empty()) return {};
        const auto drawn = static_cast<size_t>(c.random_int(0, static_cast<int64_t>(cooling.size()) - 1));
        return {RuleEffect::change_cooldown(cooling[drawn], -count_of(row.n.a(c), 0, 1000), c.actor_id)};
@@ -243,16 +250,23 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::ROTATION, tag::MAGIC},
      .icon = "star",
      .terms = term_list(on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, 3), "growth")),
-     .gated = {increase(stat::MP_COST, -(pct(10) + tag::ROTATION * 0.02), pool::COST)},
+     .gated = T308_GATED,
      .n = {.a = num(3)},
      .phases = {phase::COST},
-     .before = [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (!prices(c, "mp") || category_count(c) < count_of(row.n.a(c), 0, 1000)) return;
-       out.push_back(term_for(c, row.gated[0]));
-     }},
+     .before =
+         [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
+           if (!prices(c, "mp") || category_count(c) < count_of(row.n.a(c), 0, 1000)) return;
+           out.push_back(term_for(c, row.gated[0]));
+         }},
 };
 
 // The recipe products: no draw offers a talent above SSR.
+constexpr TermRow T48_GATED[] = {
+    increase(stat::ACTION_WEIGHT, 0.2, pool::ATTRIBUTE).when(scope::ATTACK_ACTIONS).shown_as("heavy_weight"),
+    flat(stat::CRIT_MULTIPLIER, tag::ROTATION * 0.2).shown_as("heavy_crit"),
+    increase(stat::ACTION_WEIGHT, -0.2, pool::ATTRIBUTE).when(scope::ATTACK_ACTIONS).shown_as("combo_weight"),
+    flat(stat::CRIT_MULTIPLIER, tag::ROTATION * 0.5).shown_as("combo_crit")};
+
 constexpr TalentRow RECIPE_PRODUCTS[] = {
     // T44: a roomier wheel of smaller actions and much more growth; HP on every
     // spin; an action whose cooldown runs out runs once for free
@@ -311,14 +325,7 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .tags = {tag::ROTATION},
      .icon = "star",
      .terms = term_list(on_each(stat::PRIMARY, flat(stat::STRENGTH, 333), "attributes")),
-     .gated = {increase(stat::ACTION_WEIGHT, 0.2, pool::ATTRIBUTE)
-                   .when(scope::ATTACK_ACTIONS)
-                   .shown_as("heavy_weight"),
-               flat(stat::CRIT_MULTIPLIER, tag::ROTATION * 0.2).shown_as("heavy_crit"),
-               increase(stat::ACTION_WEIGHT, -0.2, pool::ATTRIBUTE)
-                   .when(scope::ATTACK_ACTIONS)
-                   .shown_as("combo_weight"),
-               flat(stat::CRIT_MULTIPLIER, tag::ROTATION * 0.5).shown_as("combo_crit")},
+     .gated = T48_GATED,
      .n = {.a = num(1), .b = tag::ROTATION * 1.0, .c = pct(10), .d = num(2)},
      .facts = {fact::ACTION_FINISHED},
      .phases = {phase::DAMAGE, phase::EXECUTION},

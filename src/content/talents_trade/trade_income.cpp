@@ -76,6 +76,14 @@ EffectList interest_at_clear(const TalentRow& row, const GameFact& f, const Rule
   return f.kind == GameFact::STAGE_CLEARED ? EffectList{interest(row.n.a(c), c)} : EffectList();
 }
 
+constexpr TermRow T232_GATED[] = {
+    flat(stat::HP_MAX, 1000),
+    increase(stat::ATK, 1.0, pool::ATTRIBUTE),
+    increase(stat::ACTION_WEIGHT, 0.2, pool::ATTRIBUTE).when(scope::ATTACK_ACTIONS),
+    increase(stat::STRENGTH, 0.7, pool::ATTRIBUTE).shown_as("primary"),
+    increase(stat::AGILITY, 0.7, pool::ATTRIBUTE).shown_as("primary"),
+    increase(stat::INTELLIGENCE, 0.7, pool::ATTRIBUTE).shown_as("primary")};
+
 constexpr TalentRow ROWS[] = {
     // T61: the family's search entry; more gold income, and a search on
     // every so many transaction points
@@ -183,11 +191,7 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SSR,
      .tags = {tag::TRADE},
      .icon = "star",
-     .gated = {flat(stat::HP_MAX, 1000), increase(stat::ATK, 1.0, pool::ATTRIBUTE),
-               increase(stat::ACTION_WEIGHT, 0.2, pool::ATTRIBUTE).when(scope::ATTACK_ACTIONS),
-               increase(stat::STRENGTH, 0.7, pool::ATTRIBUTE).shown_as("primary"),
-               increase(stat::AGILITY, 0.7, pool::ATTRIBUTE).shown_as("primary"),
-               increase(stat::INTELLIGENCE, 0.7, pool::ATTRIBUTE).shown_as("primary")},
+     .gated = T232_GATED,
      .n = {.a = pct(25),
            .b = num(1000),
            .c = num(3000),

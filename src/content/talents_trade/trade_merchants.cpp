@@ -95,6 +95,13 @@ AttributeConversion from_discount(Stat target, AttributeConversion::Formula form
                              std::move(formula));
 }
 
+constexpr TermRow T127_GATED[] = {increase(stat::EXPERIENCE, 0.2, pool::ATTRIBUTE),
+                                  flat(stat::MERCHANT_EXTRA_OFFERS, 1)};
+
+constexpr TermRow T234_GROWS[] = {flat(stat::HP_MAX, 40), flat(stat::MP_MAX, 15),
+                                  flat(stat::PURCHASE_DISCOUNT, tag::TRADE * 0.003)};
+constexpr TermRow T319_GROWS[] = {flat(stat::HP_MAX, tag::TRADE * 10.0)};
+
 constexpr TalentRow ROWS[] = {
     // T126: better sale prices; mana at every paid purchase and every sale for gold
     {.id = "T126",
@@ -112,7 +119,7 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SR,
      .tags = {tag::TRADE, tag::KNOWLEDGE},
      .icon = "star",
-     .gated = {increase(stat::EXPERIENCE, 0.2, pool::ATTRIBUTE), flat(stat::MERCHANT_EXTRA_OFFERS, 1)},
+     .gated = T127_GATED,
      .n = {.a = num(30) + tag::TRADE * 5.0, .b = num(10) + tag::TRADE * 2.0},
      .facts = {fact::COST_PAID, fact::ITEM_SOLD},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
@@ -154,7 +161,7 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SSR,
      .tags = {tag::TRADE},
      .icon = "star",
-     .grows = {flat(stat::HP_MAX, 40), flat(stat::MP_MAX, 15), flat(stat::PURCHASE_DISCOUNT, tag::TRADE * 0.003)},
+     .grows = T234_GROWS,
      .n = {.a = num(100)},
      .facts = {fact::ITEM_PURCHASED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
@@ -165,7 +172,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::TRADE},
      .icon = "star",
      .terms = {flat(stat::PURCHASE_DISCOUNT, 0.05)},
-     .grows = {flat(stat::HP_MAX, tag::TRADE * 10.0)},
+     .grows = T319_GROWS,
      .n = {.a = num(100)},
      .facts = {fact::ITEM_PURCHASED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
@@ -197,7 +204,8 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SSR,
      .tags = {tag::TRADE, tag::ARTIFACT},
      .icon = "star",
-     .terms = {increase(stat::GOLD_INCOME, 0.25, pool::ATTRIBUTE), increase(stat::MP_MAX, 0.3, pool::ATTRIBUTE)},
+     .terms = {increase(stat::GOLD_INCOME, 0.25, pool::ATTRIBUTE),
+               increase(stat::MP_MAX, 0.3, pool::ATTRIBUTE)},
      .n = {.a = num(2)},
      .conversions = [](const TalentRow& row, const ModifierContext& c) -> std::vector<AttributeConversion> {
        const double rate = row.n.a(c);
@@ -210,7 +218,8 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SSR,
      .tags = {tag::TRADE, tag::KNOWLEDGE},
      .icon = "star",
-     .terms = {increase(stat::EXPERIENCE, 0.35, pool::ATTRIBUTE), flat(stat::PURCHASE_DISCOUNT, 0.22).when(EQUIPMENT)},
+     .terms = {increase(stat::EXPERIENCE, 0.35, pool::ATTRIBUTE),
+               flat(stat::PURCHASE_DISCOUNT, 0.22).when(EQUIPMENT)},
      .n = {.a = num(0.1) + tag::KNOWLEDGE * 0.01, .b = pct(1)},
      .conversions = [](const TalentRow& row, const ModifierContext& c) -> std::vector<AttributeConversion> {
        // so much growth for every point of the equipment discount
@@ -225,7 +234,8 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SR,
      .tags = {tag::TRADE, tag::BLOOD},
      .icon = "star",
-     .terms = {increase(stat::HEALING, 0.25, pool::RECOVERY), flat(stat::PURCHASE_DISCOUNT, 0.15).when(CONSUMABLES)},
+     .terms = {increase(stat::HEALING, 0.25, pool::RECOVERY),
+               flat(stat::PURCHASE_DISCOUNT, 0.15).when(CONSUMABLES)},
      .n = {.a = pct(10) + tag::TRADE * 0.03},
      .phases = {phase::RECOVERY},
      .before =
@@ -241,6 +251,11 @@ constexpr TalentRow ROWS[] = {
 
 // A recipe's product: no draw offers a talent above SSR, and the catalog
 // takes one only beside the recipe that makes it.
+constexpr TermRow T329_GROWS[] = {
+    flat(stat::STRENGTH, num(20) + tag::ARTIFACT * 5.0).shown_as("primary"),
+    flat(stat::AGILITY, num(20) + tag::ARTIFACT * 5.0).shown_as("primary"),
+    flat(stat::INTELLIGENCE, num(20) + tag::ARTIFACT * 5.0).shown_as("primary")};
+
 constexpr TalentRow RECIPE_PRODUCTS[] = {
     // T260: cheaper equipment, much more experience, primary growth; merchants
     // restock and keep the star cup; a merchant each stage, and gold at every
@@ -249,8 +264,9 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .quality = Quality::UR,
      .tags = {tag::TRADE, tag::LUCK},
      .icon = "star",
-     .terms = {flat(stat::PURCHASE_DISCOUNT, 0.45).when(EQUIPMENT), increase(stat::EXPERIENCE, 1.5, pool::ATTRIBUTE),
-               flat(stat::MERCHANT_AUTO_RESTOCK, 1), flat(stat::STRENGTH_GROWTH, 6).shown_as("primary_growth"),
+     .terms = {flat(stat::PURCHASE_DISCOUNT, 0.45).when(EQUIPMENT),
+               increase(stat::EXPERIENCE, 1.5, pool::ATTRIBUTE), flat(stat::MERCHANT_AUTO_RESTOCK, 1),
+               flat(stat::STRENGTH_GROWTH, 6).shown_as("primary_growth"),
                flat(stat::AGILITY_GROWTH, 6).shown_as("primary_growth"),
                flat(stat::INTELLIGENCE_GROWTH, 6).shown_as("primary_growth")},
      .n = {.a = num(9000), .b = num(5)},
@@ -274,13 +290,12 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .tags = {tag::TRADE, tag::ARTIFACT},
      .icon = "star",
      .terms = {flat(stat::PURCHASE_DISCOUNT, pct(20) + tag::TRADE * 0.02),
-               increase(stat::GOLD_INCOME, 0.99, pool::ATTRIBUTE), increase(stat::HP_MAX, 0.99, pool::ATTRIBUTE),
+               increase(stat::GOLD_INCOME, 0.99, pool::ATTRIBUTE),
+               increase(stat::HP_MAX, 0.99, pool::ATTRIBUTE),
                flat(stat::STRENGTH_GROWTH, 6).shown_as("primary_growth"),
                flat(stat::AGILITY_GROWTH, 6).shown_as("primary_growth"),
                flat(stat::INTELLIGENCE_GROWTH, 6).shown_as("primary_growth")},
-     .grows = {flat(stat::STRENGTH, num(20) + tag::ARTIFACT * 5.0).shown_as("primary"),
-               flat(stat::AGILITY, num(20) + tag::ARTIFACT * 5.0).shown_as("primary"),
-               flat(stat::INTELLIGENCE, num(20) + tag::ARTIFACT * 5.0).shown_as("primary")},
+     .grows = T329_GROWS,
      .n = {.a = num(100), .b = pct(20) + tag::TRADE * 0.05, .c = tag::TRADE * 1.0},
      .facts = {fact::ITEM_PURCHASED, fact::ITEM_SOLD},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {

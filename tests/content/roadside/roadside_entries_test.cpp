@@ -236,9 +236,9 @@ std::string effect_words(const RoadsideEffect& e) {
                           std::string(e.term.pool.text) + ")";
         // "damage_type" = "physical" reads "scoped to damage type physical".
         for (const content::ScopeEntry& scope : e.term.scope) {
-          std::string key(scope.key.text);
+          std::string key(scope.key());
           std::replace(key.begin(), key.end(), '_', ' ');
-          out += ", scoped to " + key + " " + std::string(scope.text);
+          out += ", scoped to " + key + " " + std::string(scope.text());
         }
         return out;
       }

@@ -148,11 +148,13 @@ TEST(TalentRowHooks, AnInvokedSearchIsTheRowsOwnSearch) {
 }
 
 // Grows twice its grows when acquired; ATK of twice the agility while held.
+constexpr kit::TermRow GROWER_GROWS[] = {kit::flat(kit::stat::ARMOR, 5),
+                                         kit::flat(kit::stat::DAMAGE, 0.25).when(kit::scope::PHYSICAL),
+                                         kit::increase(kit::stat::STRENGTH_GROWTH, 0.5, kit::pool::GROWTH)};
 constexpr kit::TalentRow GROWER{
     .id = "test.talent.grower",
     .tags = {kit::tag::KNOWLEDGE},
-    .grows = {kit::flat(kit::stat::ARMOR, 5), kit::flat(kit::stat::DAMAGE, 0.25).when(kit::scope::PHYSICAL),
-              kit::increase(kit::stat::STRENGTH_GROWTH, 0.5, kit::pool::GROWTH)},
+    .grows = GROWER_GROWS,
     .acquired = [](const kit::TalentRow& row,
                    const RuleContext& c) { return kit::grow_effects(row, c, 2.0); },
     .conversions = [](const kit::TalentRow&, const ModifierContext&) -> std::vector<AttributeConversion> {
@@ -250,10 +252,12 @@ TEST(TalentRowHooks, ASummedContributionAddsTheCountsOfItsTags) {
 
 // Gated terms stand only as its modifiers hook gives them: armor at the
 // factor the progress "factor" holds, and a scoped damage term beside it.
+constexpr kit::TermRow GATED_TERMS[] = {kit::flat(kit::stat::ARMOR, 5),
+                                        kit::flat(kit::stat::DAMAGE, 0.25).when(kit::scope::PHYSICAL)};
 constexpr kit::TalentRow GATED{
     .id = "test.talent.gated",
     .tags = {kit::tag::TRADE},
-    .gated = {kit::flat(kit::stat::ARMOR, 5), kit::flat(kit::stat::DAMAGE, 0.25).when(kit::scope::PHYSICAL)},
+    .gated = GATED_TERMS,
     .modifiers = [](const kit::TalentRow& row, const ModifierContext& c) -> std::vector<ValueModifier> {
       const double factor = kit::progress_real(c, "factor");
       return {kit::gated_term(row, 0, c, factor), kit::gated_term(row, 1, c, factor)};
@@ -283,14 +287,12 @@ TEST(TalentRowHooks, GatedTermsStandOnlyAtTheFactorTheHookGives) {
 // One record per row, the primaries' three sharing their key; a range that
 // runs backwards or a step of 0 is refused when the row is built.
 TEST(TalentRowHooks, FluctuationsAreTheRowsRecordsAndRefuseABadRange) {
-  static constexpr kit::TalentRow ROLLED{
-      .id = "test.talent.rolled",
-      .tags = {kit::tag::LUCK},
-      .fluctuations = kit::on_each(kit::stat::PRIMARY, {.key = "each",
-                                                        .low = kit::num(-2),
-                                                        .high = kit::num(3),
-                                                        .term = kit::flat(kit::stat::STRENGTH, 0.0),
-                                                        .scale = -1})};
+  static constexpr auto EACH = kit::on_each(kit::stat::PRIMARY, {.key = "each",
+                                                                 .low = kit::num(-2),
+                                                                 .high = kit::num(3),
+                                                                 .term = kit::flat(kit::stat::STRENGTH, 0.0),
+                                                                 .scale = -1});
+  static constexpr kit::TalentRow ROLLED{.id = "test.talent.rolled", .tags = {kit::tag::LUCK}, .fluctuations = EACH};
   const auto rolled = DefinitionTable::make_row<kit::RowTalent>(ROLLED, nullptr);
   const ContentInstance instance;
   const std::vector<LuckFluctuation> records = rolled->luck_fluctuations(ContentContext(instance, nullptr));
@@ -305,16 +307,12 @@ TEST(TalentRowHooks, FluctuationsAreTheRowsRecordsAndRefuseABadRange) {
     EXPECT_DOUBLE_EQ(records[i].scale, -1);
   }
 
-  static constexpr kit::TalentRow BACKWARDS{
-      .id = "test.talent.backwards",
-      .fluctuations = {
-          {.key = "k", .low = kit::num(3), .high = kit::num(2), .term = kit::flat(kit::stat::LUCK, 0.0)}}};
-  static constexpr kit::TalentRow STILL{.id = "test.talent.still",
-                                        .fluctuations = {{.key = "k",
-                                                          .low = kit::num(0),
-                                                          .high = kit::num(2),
-                                                          .step = 0,
-                                                          .term = kit::flat(kit::stat::LUCK, 0.0)}}};
+  static constexpr kit::FluctuationRow BACKWARD_RANGE[] = {
+      {.key = "k", .low = kit::num(3), .high = kit::num(2), .term = kit::flat(kit::stat::LUCK, 0.0)}};
+  static constexpr kit::FluctuationRow NO_STEP[] = {
+      {.key = "k", .low = kit::num(0), .high = kit::num(2), .step = 0, .term = kit::flat(kit::stat::LUCK, 0.0)}};
+  static constexpr kit::TalentRow BACKWARDS{.id = "test.talent.backwards", .fluctuations = BACKWARD_RANGE};
+  static constexpr kit::TalentRow STILL{.id = "test.talent.still", .fluctuations = NO_STEP};
   for (const kit::TalentRow* row : {&BACKWARDS, &STILL}) {
     SCOPED_TRACE(row->id.text);
     EXPECT_THROW((void)DefinitionTable::make_row<kit::RowTalent>(*row, nullptr), CheckFailure);
