@@ -39,11 +39,12 @@ void store_attack_frame(GameEngine& copy, const ExecutionRef& execution, const A
   preview.results->frames[step.result_key] = std::move(frame);
 }
 
-void project_effects(GameEngine& copy, const ExecutionRef& execution, ActionContext& context,
+// Whether it played any effect on the copy.
+bool project_effects(GameEngine& copy, const ExecutionRef& execution, ActionContext& context,
                      const ActionStep& step) {
   const std::string source = "projection:" + execution->action_id.str();
-  for (const EffectRef& effect :
-       step.build_effects(context, ActionExecutor::snapshot_without(copy, *execution))) {
+  const EffectList effects = step.build_effects(context, ActionExecutor::snapshot_without(copy, *execution));
+  for (const EffectRef& effect : effects) {
     effect->execution = execution;
     if (effect->kind == RuleEffect::Kind::APPLY_STATUS) {
       GameEngine::assign_origin({effect}, source, execution->actor_id, {});
@@ -57,6 +58,7 @@ void project_effects(GameEngine& copy, const ExecutionRef& execution, ActionCont
     const ResourceResult result = ResourceRules::project(copy, request, execution);
     if (!request.effect_key.empty()) context.results->record_projected(request.effect_key, result);
   }
+  return !effects.empty();
 }
 
 }  // namespace
@@ -73,12 +75,14 @@ void ActionProjection::resources(GameEngine& engine, Id action, const ExecutionR
   // fingerprints of builds on objects now gone) is replaced or never read.
   Workspace own;
   Workspace& held = workspace ? *workspace : own;
-  if (!held || held->is_failed()) {
-    held = std::make_unique<GameEngine>(engine.registry, 1, engine.shared_rules());
-    held->projection_copy = true;
+  if (!held.engine || held.engine->is_failed()) {
+    held.engine = std::make_unique<GameEngine>(engine.registry, 1, engine.shared_rules());
+    held.engine->projection_copy = true;
+    held.balances_only = Id();
   }
-  GameEngine& copy = *held;
-  copy.state = StateCopier::copy(engine.state);
+  GameEngine& copy = *held.engine;
+  if (held.balances_only != execution->actor_id) copy.state = StateCopier::copy(engine.state);
+  held.balances_only = Id();  // until the steps below are known to leave the copy as it is
   copy.rng = engine.rng;
   copy.combat_rules = engine.combat_rules;
   // One rebuild serves: it clamps the previewed balances as a second would.
@@ -99,6 +103,7 @@ void ActionProjection::resources(GameEngine& engine, Id action, const ExecutionR
   // The context is read again only before a step that reads it, and only once
   // an earlier step may have changed the copy.
   bool fresh = true;
+  bool played = false;
   for (const ActionStepPtr& step : definition->steps(*projected)) {
     const bool reads = step->kind == StepKind::RESOURCE || step->kind == StepKind::STATUS ||
                        (step->kind == StepKind::ATTACK && !step->result_key.empty());
@@ -110,7 +115,7 @@ void ActionProjection::resources(GameEngine& engine, Id action, const ExecutionR
         break;
       case StepKind::RESOURCE:
       case StepKind::STATUS:
-        project_effects(copy, execution, *projected, *step);
+        played = project_effects(copy, execution, *projected, *step) || played;
         break;
       case StepKind::EFFECTS:
       case StepKind::LUCKY:
@@ -119,6 +124,7 @@ void ActionProjection::resources(GameEngine& engine, Id action, const ExecutionR
     }
   }
   execution->input = preview;
+  if (!played) held.balances_only = execution->actor_id;
 }
 
 }  // namespace wf
