@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "battle/action_execution.h"
+#include "battle/action_preview.h"
 #include "battle/battle_state.h"
 #include "engine/game_engine.h"
 #include "fixtures/fixture_sure_hit.h"
+#include "model/contexts/action_context.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/content_definition.h"
 #include "model/records/action_step.h"
@@ -19,6 +23,7 @@
 #include "platform/value.h"
 #include "platform/value_json.h"
 #include "session/game_command.h"
+#include "support/action_preview_check.h"
 #include "support/content_harness.h"
 
 namespace wf {
@@ -247,35 +252,81 @@ TEST(BattleAdvisor, OutsideBattleSupportThatHealsTooLittleIsDropped) {
   }
 }
 
+// The player owns the first 30 shipped actions, a battle against the reference enemy pending.
+std::vector<Id> own_shipped_actions(GameEngine& engine) {
+  std::vector<Id> owned;
+  for (const ContentDefinition* definition : engine.registry.by_kind(ContentDefinition::Kind::ACTION)) {
+    if (owned.size() == 30) break;
+    engine.state.instances.push_back(engine.state.make_numbered(definition->id, Id("player")));
+    owned.push_back(definition->id);
+  }
+  engine.rebuild();
+  engine.state.pending_battle = BattleAdvisor::REFERENCE_ENEMY;
+  return owned;
+}
+
+// Plays the advisor's answers until done holds or the battle is decided.
+void follow_advisor(GameEngine& engine, const std::function<bool()>& done, bool* loadout_set = nullptr,
+                    int* answered = nullptr) {
+  std::shared_ptr<CommandTable> table = CommandTable::standard();
+  for (int step = 0; step < 80 && !done(); ++step) {
+    const Value command = suggest(engine);
+    if (!command.is_dict() || command.as_dict().empty()) break;
+    if (loadout_set) *loadout_set = *loadout_set || command.as_dict().at("op").as_string() == "loadout";
+    SCOPED_TRACE(step);
+    ASSERT_EQ(GameCommand::execute(engine, command, *table).error, Err::OK) << to_json_text(command);
+    while (engine.is_busy()) engine.pump(1 << 30);
+    ASSERT_FALSE(engine.is_failed()) << engine.error_message;
+    if (answered) ++*answered;
+    if (engine.state.battle.phase == BattleState::Phase::ENDED) break;
+  }
+}
+
 // The shipped actions on a wheel against the reference enemy: whatever the
 // advisor answers, the game takes, until the battle is decided.
 TEST(BattleAdvisorShipped, EveryAnswerIsALegalCommand) {
   ContentHarness h;
   GameEngine& engine = h.start();
-  int64_t held = 0;
-  for (const ContentDefinition* definition : engine.registry.by_kind(ContentDefinition::Kind::ACTION)) {
-    if (held == 30) break;
-    engine.state.instances.push_back(engine.state.make_numbered(definition->id, Id("player")));
-    ++held;
-  }
-  engine.rebuild();
-  engine.state.pending_battle = BattleAdvisor::REFERENCE_ENEMY;
-  std::shared_ptr<CommandTable> table = CommandTable::standard();
+  own_shipped_actions(engine);
   int answered = 0;
   bool loadout_set = false;
-  for (int step = 0; step < 80; ++step) {
-    const Value command = suggest(engine);
-    if (!command.is_dict() || command.as_dict().empty()) break;
-    loadout_set = loadout_set || command.as_dict().at("op").as_string() == "loadout";
-    SCOPED_TRACE(step);
-    ASSERT_EQ(GameCommand::execute(engine, command, *table).error, Err::OK) << to_json_text(command);
-    while (engine.is_busy()) engine.pump(1 << 30);
-    ASSERT_FALSE(engine.is_failed()) << engine.error_message;
-    ++answered;
-    if (engine.state.battle.phase == BattleState::Phase::ENDED) break;
-  }
+  follow_advisor(engine, [] { return false; }, &loadout_set, &answered);
   EXPECT_GT(answered, 2);
   EXPECT_TRUE(loadout_set);
+}
+
+// The advisor previews every owned action in one batch on its projection,
+// the batch's projections sharing a copy of the run where nothing but
+// balances moved: each answers as a preview asked alone, before the battle,
+// with the player's hit points lowered for the healing measure, and in the
+// battle's second round.
+TEST(BattleAdvisorShipped, PreviewsInOneBatchAnswerAsAlone) {
+  ContentHarness h;
+  GameEngine& engine = h.start();
+  const std::vector<Id> owned = own_shipped_actions(engine);
+  const auto expect_batch_as_alone = [&owned](GameEngine& projected, const char* state) {
+    SCOPED_TRACE(state);
+    ActionPreview::Batch batch(projected);
+    for (Id id : owned) {
+      if (projected.registry.find_as<ActionDefinition>(id)->category == ActionDefinition::Category::AUXILIARY)
+        continue;
+      SCOPED_TRACE(id.str());
+      fixtures::expect_same_preview(*batch.preview(id)->input, *ActionPreview::preview(projected, id)->input);
+    }
+  };
+  const std::unique_ptr<GameEngine> pending = BattleAdvisor::preview(engine, BattleAdvisor::REFERENCE_ENEMY);
+  ASSERT_TRUE(pending);
+  expect_batch_as_alone(*pending, "pending");
+  ActorState& player = pending->state.player();
+  player.hp = 0.5 * player.stats.value(Id("hp_max"));
+  player.mp = 0;
+  expect_batch_as_alone(*pending, "lowered");
+
+  follow_advisor(engine, [&engine] { return engine.state.battle.round_number >= 2; });
+  ASSERT_TRUE(engine.state.battle.is_active());
+  const std::unique_ptr<GameEngine> running = BattleAdvisor::preview(engine);
+  ASSERT_TRUE(running);
+  expect_batch_as_alone(*running, "running");
 }
 
 }  // namespace
