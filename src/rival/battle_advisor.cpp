@@ -136,7 +136,9 @@ double hit_damage(GameEngine& projected, const FirstAttack& attack) {
 class HealingMeasure {
  public:
   explicit HealingMeasure(GameEngine& projected)
-      : player_(projected.state.actor(names::PLAYER)), kept_(player_.hp), hp_max_(player_.stats.value(HP_MAX)) {
+      : player_(projected.state.actor(names::PLAYER)),
+        kept_(player_.hp),
+        hp_max_(player_.stats.value(HP_MAX)) {
     if (valid()) player_.hp = std::min(kept_, BattleAdvisor::HEALING_HP_SHARE * hp_max_);
   }
   ~HealingMeasure() { player_.hp = kept_; }
@@ -152,6 +154,10 @@ class HealingMeasure {
   double hp_max_;
 };
 
+bool estimable_attacks(const ActionSteps& attacks) {
+  return !attacks.empty() && std::holds_alternative<ActionStep::AttackBuild>(attacks.front()->formula);
+}
+
 // The estimate on the batch's engine; affordable tells whether the action is
 // available now (for an auxiliary one it is left as it is).
 std::optional<BattleAdvisor::Estimate> estimate_in(ActionPreview::Batch& batch, GameEngine& projected,
@@ -166,11 +172,14 @@ std::optional<BattleAdvisor::Estimate> estimate_in(ActionPreview::Batch& batch, 
   const Dict availability = batch.availability(action.id);
   estimate.affordable = affordable = available(availability);
   if (!estimate.affordable && reason_of(availability) != Id("insufficient_resources")) return std::nullopt;
-  const std::shared_ptr<ActionExecution> execution = batch.preview(action.id);
+  // An action without an attack to estimate needs no projection.
+  const auto estimable = [&action](const ActionContext& context) {
+    return estimable_attacks(BattleAdvisor::attack_steps(action.steps(context)));
+  };
+  const std::shared_ptr<ActionExecution> execution = batch.preview(action.id, names::PLAYER, estimable);
   if (!execution || !execution->input) return std::nullopt;
   const ActionSteps attacks = BattleAdvisor::attack_steps(action.steps(*execution->input));
-  if (attacks.empty() || !std::holds_alternative<ActionStep::AttackBuild>(attacks.front()->formula))
-    return std::nullopt;
+  if (!estimable_attacks(attacks)) return std::nullopt;
 
   const FirstAttack attack = first_attack(projected, *attacks.front(), execution);
   const AttackRequest& request = attack.request;
@@ -252,7 +261,8 @@ void consider(ActionPreview::Batch& batch, GameEngine& projected, const ActionDe
 }
 
 // The first of the highest healing ratio of at least the threshold, or null.
-const ActionDefinition* best_healer(GameEngine& projected, const std::vector<const ActionDefinition*>& supports) {
+const ActionDefinition* best_healer(GameEngine& projected,
+                                    const std::vector<const ActionDefinition*>& supports) {
   const ActionDefinition* healer = nullptr;
   if (supports.empty()) return healer;
   const HealingMeasure measure(projected);

@@ -84,8 +84,10 @@ struct ActionPreviews : ::testing::Test {
         return request;
       };
       return ActionSteps{
-          ActionStep::resource("gold", [loss](const ActionContext& c) { return loss(30, "gold", c.actor_id); }),
-          ActionStep::resource("drain", [loss](const ActionContext& c) { return loss(10, "mp", c.target_id); }),
+          ActionStep::resource("gold",
+                               [loss](const ActionContext& c) { return loss(30, "gold", c.actor_id); }),
+          ActionStep::resource("drain",
+                               [loss](const ActionContext& c) { return loss(10, "mp", c.target_id); }),
           ActionStep::resource("mend",
                                [](const ActionContext& c) { return ResourceRequest(40, "hp", c.target_id); }),
           ActionStep::attack([](const ActionContext& c) {

@@ -295,11 +295,29 @@ TEST(BattleAdvisorShipped, EveryAnswerIsALegalCommand) {
   EXPECT_TRUE(loadout_set);
 }
 
+// The kinds of the steps with their branches, each branch closed by -1.
+void add_step_kinds(const ActionSteps& steps, std::vector<int>& out) {
+  for (const ActionStepPtr& step : steps) {
+    out.push_back(static_cast<int>(step->kind));
+    for (const ActionSteps* branch : {&step->on_success, &step->on_failure}) {
+      add_step_kinds(*branch, out);
+      out.push_back(-1);
+    }
+  }
+}
+
+std::vector<int> step_kinds(const ActionDefinition& action, const ActionContext& context) {
+  std::vector<int> kinds;
+  add_step_kinds(action.steps(context), kinds);
+  return kinds;
+}
+
 // The advisor previews every owned action in one batch on its projection,
 // the batch's projections sharing a copy of the run where nothing but
 // balances moved: each answers as a preview asked alone, before the battle,
 // with the player's hit points lowered for the healing measure, and in the
-// battle's second round.
+// battle's second round. Its estimates project only actions with an attack,
+// told by the steps before the projection: they are the steps after it.
 TEST(BattleAdvisorShipped, PreviewsInOneBatchAnswerAsAlone) {
   ContentHarness h;
   GameEngine& engine = h.start();
@@ -311,7 +329,15 @@ TEST(BattleAdvisorShipped, PreviewsInOneBatchAnswerAsAlone) {
       if (projected.registry.find_as<ActionDefinition>(id)->category == ActionDefinition::Category::AUXILIARY)
         continue;
       SCOPED_TRACE(id.str());
-      fixtures::expect_same_preview(*batch.preview(id)->input, *ActionPreview::preview(projected, id)->input);
+      const auto alone = ActionPreview::preview(projected, id);
+      fixtures::expect_same_preview(*batch.preview(id)->input, *alone->input);
+      const ActionDefinition& action = *projected.registry.find_as<ActionDefinition>(id);
+      std::vector<int> before;
+      batch.preview(id, Id("player"), [&](const ActionContext& context) {
+        before = step_kinds(action, context);
+        return false;
+      });
+      EXPECT_EQ(before, step_kinds(action, *alone->input));
     }
   };
   const std::unique_ptr<GameEngine> pending = BattleAdvisor::preview(engine, BattleAdvisor::REFERENCE_ENEMY);
