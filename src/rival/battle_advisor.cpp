@@ -201,10 +201,26 @@ std::optional<BattleAdvisor::Estimate> estimate_in(ActionPreview::Batch& batch, 
   return estimate;
 }
 
+// Whether a recovery the healing measure reads may read a projected result:
+// that of a resource step before it.
+bool reads_projected(const ActionSteps& steps) {
+  bool resource_before = false;
+  for (const ActionStepPtr& step : steps) {
+    if (!step) continue;
+    const bool measured = step->kind == StepKind::RESOURCE || step->kind == StepKind::EFFECTS;
+    if (measured && resource_before) return true;
+    resource_before = resource_before || step->kind == StepKind::RESOURCE;
+  }
+  return false;
+}
+
 // The healing ratio on the batch's engine, whose player a healing measure lowered.
 double measured_healing(ActionPreview::Batch& batch, GameEngine& projected, const ActionDefinition& action,
                         double hp_max) {
-  const std::shared_ptr<ActionExecution> execution = batch.preview(action.id);
+  const std::shared_ptr<ActionExecution> execution = batch.preview(
+      action.id, names::PLAYER, [&action](const ActionContext& context) {
+        return reads_projected(action.steps(context));
+      });
   if (!execution || !execution->input) return -1.0;
   ActionContext& input = *execution->input;
   const ActionSteps steps = action.steps(input);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "battle/action_execution.h"
@@ -19,6 +20,7 @@
 #include "model/records/attack_request.h"
 #include "model/records/resource_request.h"
 #include "model/records/rule_effect.h"
+#include "stats/resource_rules.h"
 #include "model/values/stat_map.h"
 #include "platform/value.h"
 #include "platform/value_json.h"
@@ -64,6 +66,20 @@ void define_healer(ContentHarness& h, const char* id, double amount) {
       return EffectList{RuleEffect::resource_change(ResourceRequest(amount, Id("hp")))};
     };
 }
+
+// A support that fills the player's mana, then recovers four times what it
+// regained as hit points: its recovery reads the projected result of the step before.
+struct RefillHealer : ActionDefinition {
+  ActionSteps steps(const ActionContext&) const override {
+    return ActionSteps{
+        ActionStep::resource("refill",
+                             [](const ActionContext& c) { return ResourceRequest::fill("mp", c.actor_id); }),
+        ActionStep::effects([](const ActionContext& c) {
+          const double regained = c.results->resource("refill").actual;
+          return EffectList{RuleEffect::resource_change(ResourceRequest(4 * regained, Id("hp")))};
+        })};
+  }
+};
 
 void own(ContentHarness& h, const std::vector<Owned>& rows) {
   for (const Owned& row : rows) h.fixture().own(Id(row.id));
@@ -233,6 +249,27 @@ TEST(BattleAdvisor, APendingBattleGetsItsWheelThenItsConfirmation) {
   EXPECT_EQ(suggest(engine), Value(Dict()));
 }
 
+// The healing measure projects a support whose recovery reads an earlier
+// step: 80 mana regained heals 320 of 1000 hit points, enough to be slotted;
+// 20 regained heals too little.
+TEST(BattleAdvisor, AHealerThatReadsItsEarlierStepIsMeasuredOnItsProjection) {
+  struct Case {
+    double mp;
+    std::vector<std::string> expected;
+  };
+  for (const Case& c : std::vector<Case>{{20, {"t.hit", "t.refill"}}, {80, {"t.hit"}}}) {
+    SCOPED_TRACE(c.mp);
+    ContentHarness h;
+    define(h, {"t.hit", 200});
+    RefillHealer& healer = h.fixture().content.define<RefillHealer>("t.refill");
+    healer.category = ActionDefinition::Category::DEFENSE;
+    GameEngine& engine = h.battle();
+    own(h, {{"t.hit", 200}, {"t.refill", 0}});
+    engine.state.player().mp = c.mp;
+    EXPECT_EQ(suggest(engine), loadout(c.expected));
+  }
+}
+
 TEST(BattleAdvisor, OutsideBattleSupportThatHealsTooLittleIsDropped) {
   struct Case {
     const char* name;
@@ -353,6 +390,58 @@ TEST(BattleAdvisorShipped, PreviewsInOneBatchAnswerAsAlone) {
   const std::unique_ptr<GameEngine> running = BattleAdvisor::preview(engine);
   ASSERT_TRUE(running);
   expect_batch_as_alone(*running, "running");
+}
+
+// What the healing measure reads of a preview: each recovery or loss its
+// resource and effects steps build, as the rules would compute it.
+std::vector<Value> measured_changes(GameEngine& projected, const ActionDefinition& action,
+                                    const std::shared_ptr<ActionExecution>& preview) {
+  std::vector<Value> changes;
+  ActionContext& input = *preview->input;
+  for (const ActionStepPtr& step : action.steps(input)) {
+    EffectList effects;
+    if (step->kind == ActionStep::Kind::RESOURCE) effects = step->build_effects(input);
+    if (step->kind == ActionStep::Kind::EFFECTS)
+      if (const auto* build = std::get_if<ActionStep::EffectsBuild>(&step->formula); build && *build)
+        effects = (*build)(input);
+    for (const EffectRef& effect : effects) {
+      if (!effect || !effect->resource_request) continue;
+      ResourceRequest request = *effect->resource_request;
+      request.default_caster(Id("player"));
+      const double resolved = ResourceRules::compute(projected, request, preview, true).resolved;
+      changes.push_back(Value(Array{request.target_id, request.resource,
+                                    static_cast<int64_t>(request.operation), resolved}));
+    }
+  }
+  return changes;
+}
+
+// The healing measure projects a support only when a resource step comes
+// before a recovery it reads, the only way a recovery's formula could read a
+// projected result: every shipped support's recoveries come out the same from
+// its frame before the projection as from the projected preview.
+TEST(BattleAdvisorShipped, SupportsMeasureTheSameWithoutTheirProjection) {
+  ContentHarness h;
+  GameEngine& engine = h.start();
+  const std::vector<Id> owned = own_shipped_actions(engine);
+  const std::unique_ptr<GameEngine> pending = BattleAdvisor::preview(engine, BattleAdvisor::REFERENCE_ENEMY);
+  ASSERT_TRUE(pending);
+  ActorState& player = pending->state.player();
+  player.hp = BattleAdvisor::HEALING_HP_SHARE * player.stats.value(Id("hp_max"));
+  ActionPreview::Batch batch(*pending);
+  int supports = 0;
+  for (Id id : owned) {
+    const ActionDefinition& action = *pending->registry.find_as<ActionDefinition>(id);
+    if (action.category == ActionDefinition::Category::AUXILIARY) continue;
+    const auto projected = ActionPreview::preview(*pending, id);
+    if (!BattleAdvisor::is_support(action.steps(*projected->input))) continue;
+    SCOPED_TRACE(id.str());
+    ++supports;
+    const auto unprojected = batch.preview(id, Id("player"), [](const ActionContext&) { return false; });
+    EXPECT_TRUE(unprojected->input->results->projected_resources.empty());
+    EXPECT_EQ(measured_changes(*pending, action, unprojected), measured_changes(*pending, action, projected));
+  }
+  EXPECT_GT(supports, 3);
 }
 
 }  // namespace
