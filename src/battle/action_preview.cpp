@@ -131,6 +131,11 @@ Dict ActionPreview::Batch::availability(Id action, Id actor_id) {
 }
 
 std::shared_ptr<ActionExecution> ActionPreview::Batch::preview(Id action, Id actor_id) {
+  return preview(action, actor_id, nullptr);
+}
+
+std::shared_ptr<ActionExecution> ActionPreview::Batch::preview(
+    Id action, Id actor_id, const std::function<bool(const ActionContext&)>& projects) {
   const ActionDefinition& definition = definition_of(engine_, action);
   const bool in_battle = engine_.state.battle.is_active();
   Priced& entry = priced(action, actor_id, in_battle ? opponent_of(engine_, actor_id) : Id());
@@ -146,7 +151,8 @@ std::shared_ptr<ActionExecution> ActionPreview::Batch::preview(Id action, Id act
   context.paid = entry.plan.amounts;
   context.current_hp -= amount_of(entry.plan.amounts, "hp");
   context.current_mp -= amount_of(entry.plan.amounts, "mp");
-  if (in_battle) ActionProjection::resources(engine_, action, frame, &workspace_);
+  if (in_battle && (!projects || projects(context)))
+    ActionProjection::resources(engine_, action, frame, &workspace_);
   return frame;
 }
 

@@ -5,6 +5,7 @@
 // fact: a run previewed any number of times is the run it was.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,11 @@ class ActionPreview {
 
     Dict availability(Id action, Id actor_id = Id("player"));
     std::shared_ptr<ActionExecution> preview(Id action, Id actor_id = Id("player"));
+    // The same, projected only when projects says so of the frame's context
+    // (its costs taken off, its results still empty, as the steps are decided
+    // before any of them runs); otherwise its results stay empty.
+    std::shared_ptr<ActionExecution> preview(Id action, Id actor_id,
+                                             const std::function<bool(const ActionContext&)>& projects);
     std::vector<std::string> effects(Id action, Id actor_id = Id("player"));
 
    private:

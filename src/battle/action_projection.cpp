@@ -1,13 +1,17 @@
 #include "battle/action_projection.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include "battle/action_execution.h"
 #include "battle/action_executor.h"
 #include "battle/status_rules.h"
+#include "engine/actor_state.h"
 #include "engine/game_engine.h"
 #include "engine/state_copier.h"
 #include "model/definitions/action_definition.h"
+#include "model/records/resource_request.h"
 #include "platform/check.h"
 #include "stats/resource_rules.h"
 
@@ -39,24 +43,55 @@ void store_attack_frame(GameEngine& copy, const ExecutionRef& execution, const A
   preview.results->frames[step.result_key] = std::move(frame);
 }
 
-void project_effects(GameEngine& copy, const ExecutionRef& execution, ActionContext& context,
+// What a projection's effects changed on the copy.
+enum class Played : uint8_t { NOTHING, BALANCES, MORE };
+
+// A change of a stored balance that answers no loss of hit points: it writes
+// the target's balance (and a battle's overflow mana) and nothing else.
+bool balance_only(const ResourceRequest& request) {
+  using Operation = ResourceRequest::Operation;
+  return request.operation == Operation::RECOVER ||
+         (request.operation == Operation::LOSE && request.resource != Id("hp"));
+}
+
+// Takes the balances of the run back into the copy, whose actors are the run's in its order.
+bool restore_balances(const GameEngine& engine, GameEngine& copy) {
+  const auto& actors = engine.state.actors;
+  auto& copied = copy.state.actors;
+  if (actors.size() != copied.size()) return false;
+  for (size_t i = 0; i < actors.size(); ++i) {
+    if (actors[i]->id != copied[i]->id) return false;
+    copied[i]->hp = actors[i]->hp;
+    copied[i]->mp = actors[i]->mp;
+    copied[i]->gold = actors[i]->gold;
+  }
+  copy.state.battle.overflow_mp = engine.state.battle.overflow_mp;
+  copy.state.battle.rival_overflow_mp = engine.state.battle.rival_overflow_mp;
+  return true;
+}
+
+Played project_effects(GameEngine& copy, const ExecutionRef& execution, ActionContext& context,
                      const ActionStep& step) {
   const std::string source = "projection:" + execution->action_id.str();
+  Played played = Played::NOTHING;
   for (const EffectRef& effect :
        step.build_effects(context, ActionExecutor::snapshot_without(copy, *execution))) {
     effect->execution = execution;
     if (effect->kind == RuleEffect::Kind::APPLY_STATUS) {
       GameEngine::assign_origin({effect}, source, execution->actor_id, {});
       StatusRules::apply(copy, effect);  // at once, so that later steps see its modifiers
+      played = Played::MORE;
       continue;
     }
     WF_CHECK(effect->kind == RuleEffect::Kind::RESOURCE && effect->resource_request,
              "A resource or status step of %s made another effect", execution->action_id.str());
     ResourceRequest request = *effect->resource_request;
     request.default_caster(execution->actor_id);
+    played = std::max(played, balance_only(request) ? Played::BALANCES : Played::MORE);
     const ResourceResult result = ResourceRules::project(copy, request, execution);
     if (!request.effect_key.empty()) context.results->record_projected(request.effect_key, result);
   }
+  return played;
 }
 
 }  // namespace
@@ -73,12 +108,14 @@ void ActionProjection::resources(GameEngine& engine, Id action, const ExecutionR
   // fingerprints of builds on objects now gone) is replaced or never read.
   Workspace own;
   Workspace& held = workspace ? *workspace : own;
-  if (!held || held->is_failed()) {
-    held = std::make_unique<GameEngine>(engine.registry, 1, engine.shared_rules());
-    held->projection_copy = true;
+  if (!held.engine || held.engine->is_failed()) {
+    held.engine = std::make_unique<GameEngine>(engine.registry, 1, engine.shared_rules());
+    held.engine->projection_copy = true;
+    held.balances_only = Id();
   }
-  GameEngine& copy = *held;
-  copy.state = StateCopier::copy(engine.state);
+  GameEngine& copy = *held.engine;
+  if (held.balances_only != execution->actor_id) copy.state = StateCopier::copy(engine.state);
+  held.balances_only = Id();  // until the steps below are known to leave the copy as it is
   copy.rng = engine.rng;
   copy.combat_rules = engine.combat_rules;
   // One rebuild serves: it clamps the previewed balances as a second would.
@@ -99,6 +136,7 @@ void ActionProjection::resources(GameEngine& engine, Id action, const ExecutionR
   // The context is read again only before a step that reads it, and only once
   // an earlier step may have changed the copy.
   bool fresh = true;
+  Played played = Played::NOTHING;
   for (const ActionStepPtr& step : definition->steps(*projected)) {
     const bool reads = step->kind == StepKind::RESOURCE || step->kind == StepKind::STATUS ||
                        (step->kind == StepKind::ATTACK && !step->result_key.empty());
@@ -110,7 +148,7 @@ void ActionProjection::resources(GameEngine& engine, Id action, const ExecutionR
         break;
       case StepKind::RESOURCE:
       case StepKind::STATUS:
-        project_effects(copy, execution, *projected, *step);
+        played = std::max(played, project_effects(copy, execution, *projected, *step));
         break;
       case StepKind::EFFECTS:
       case StepKind::LUCKY:
@@ -119,6 +157,8 @@ void ActionProjection::resources(GameEngine& engine, Id action, const ExecutionR
     }
   }
   execution->input = preview;
+  if (played == Played::NOTHING || (played == Played::BALANCES && restore_balances(engine, copy)))
+    held.balances_only = execution->actor_id;
 }
 
 }  // namespace wf

@@ -14,11 +14,18 @@ class GameEngine;
 
 class ActionProjection {
  public:
-  // The copied engine that the projections of one preview batch share. Each
-  // projection puts a fresh copy of the run's state, generator and combat
-  // rules into it and rebuilds, so only the making of the engine is saved; an
-  // engine that failed is dropped.
-  using Workspace = std::unique_ptr<GameEngine>;
+  // The copied engine that the projections of one preview batch share, over
+  // a run that does not change meanwhile. A projection puts a fresh copy of
+  // the run's state into it and rebuilds, unless the last one changed nothing
+  // on it but its actor's balances: then it only sets that actor's balances
+  // again and rebuilds, which the kept build inputs make cheap. An engine
+  // that failed is dropped.
+  struct Workspace {
+    std::unique_ptr<GameEngine> engine;
+    // The actor whose hit points and mana alone set the copy apart from the
+    // run; none while the copy must be made afresh.
+    Id balances_only;
+  };
 
   // Fills the results of the preview frame (its context's shared results), on
   // the workspace's engine when one is given.

@@ -131,18 +131,120 @@ double hit_damage(GameEngine& projected, const FirstAttack& attack) {
   return result.after_defense;
 }
 
-// Restores the measured actor's hit points on every path.
-class HpRestore {
+// The player's hit points lowered for the healing measurement while it
+// lives, and restored on every path; nothing to measure without a maximum.
+class HealingMeasure {
  public:
-  HpRestore(ActorState& actor, double lowered) : actor_(actor), kept_(actor.hp) { actor.hp = lowered; }
-  ~HpRestore() { actor_.hp = kept_; }
-  HpRestore(const HpRestore&) = delete;
-  HpRestore& operator=(const HpRestore&) = delete;
+  explicit HealingMeasure(GameEngine& projected)
+      : player_(projected.state.actor(names::PLAYER)),
+        kept_(player_.hp),
+        hp_max_(player_.stats.value(HP_MAX)) {
+    if (valid()) player_.hp = std::min(kept_, BattleAdvisor::HEALING_HP_SHARE * hp_max_);
+  }
+  ~HealingMeasure() { player_.hp = kept_; }
+  HealingMeasure(const HealingMeasure&) = delete;
+  HealingMeasure& operator=(const HealingMeasure&) = delete;
+
+  bool valid() const { return hp_max_ > 0; }
+  double hp_max() const { return hp_max_; }
 
  private:
-  ActorState& actor_;
+  ActorState& player_;
   double kept_;
+  double hp_max_;
 };
+
+bool estimable_attacks(const ActionSteps& attacks) {
+  return !attacks.empty() && std::holds_alternative<ActionStep::AttackBuild>(attacks.front()->formula);
+}
+
+// The estimate on the batch's engine; affordable tells whether the action is
+// available now (for an auxiliary one it is left as it is).
+std::optional<BattleAdvisor::Estimate> estimate_in(ActionPreview::Batch& batch, GameEngine& projected,
+                                                   const ActionDefinition& action, bool& affordable) {
+  using Estimate = BattleAdvisor::Estimate;
+  Estimate estimate;
+  estimate.action = &action;
+  if (action.category == ActionDefinition::Category::AUXILIARY) {
+    estimate.passive = true;
+    return estimate;
+  }
+  const Dict availability = batch.availability(action.id);
+  estimate.affordable = affordable = available(availability);
+  if (!estimate.affordable && reason_of(availability) != Id("insufficient_resources")) return std::nullopt;
+  // An action without an attack to estimate needs no projection.
+  const auto estimable = [&action](const ActionContext& context) {
+    return estimable_attacks(BattleAdvisor::attack_steps(action.steps(context)));
+  };
+  const std::shared_ptr<ActionExecution> execution = batch.preview(action.id, names::PLAYER, estimable);
+  if (!execution || !execution->input) return std::nullopt;
+  const ActionSteps attacks = BattleAdvisor::attack_steps(action.steps(*execution->input));
+  if (!estimable_attacks(attacks)) return std::nullopt;
+
+  const FirstAttack attack = first_attack(projected, *attacks.front(), execution);
+  const AttackRequest& request = attack.request;
+  estimate.guaranteed = !request.can_evade || request.ignore_immunity ||
+                        has_kind(attack.attacks, AdjustmentKind::GUARANTEE_HIT) ||
+                        has_kind(attack.defenses, AdjustmentKind::GUARANTEE_HIT);
+  const double evade = AttackResolver::evade_chance(projected.state.actor(names::ENEMY).stats, attack.query,
+                                                    attack.defenses, attack.attacks);
+  const double hit_share = estimate.guaranteed ? 1.0 : 1.0 - evade;
+  const double damage = hit_damage(projected, attack);
+  const double ceiling = BattleAdvisor::damage_ceiling(projected, attack.query, damage);
+  estimate.segments = static_cast<int64_t>(attacks.size()) * (1 + std::max<int64_t>(0, request.repeat_count));
+  estimate.damage =
+      Numeric::product(std::min(damage, ceiling), static_cast<double>(estimate.segments) * hit_share);
+  const int64_t cooldown = ActionMetrics::cooldown(projected, names::PLAYER, action, execution);
+  estimate.dps = estimate.damage / (1.0 + static_cast<double>(cooldown));
+  estimate.against_cap = ceiling < INF;
+  estimate.high_evasion = evade >= BattleAdvisor::HIGH_EVASION;
+  return estimate;
+}
+
+// Whether a recovery the healing measure reads may read a projected result:
+// that of a resource step before it.
+bool reads_projected(const ActionSteps& steps) {
+  bool resource_before = false;
+  for (const ActionStepPtr& step : steps) {
+    if (!step) continue;
+    const bool measured = step->kind == StepKind::RESOURCE || step->kind == StepKind::EFFECTS;
+    if (measured && resource_before) return true;
+    resource_before = resource_before || step->kind == StepKind::RESOURCE;
+  }
+  return false;
+}
+
+// The healing ratio on the batch's engine, whose player a healing measure lowered.
+double measured_healing(ActionPreview::Batch& batch, GameEngine& projected, const ActionDefinition& action,
+                        double hp_max) {
+  const std::shared_ptr<ActionExecution> execution = batch.preview(
+      action.id, names::PLAYER, [&action](const ActionContext& context) {
+        return reads_projected(action.steps(context));
+      });
+  if (!execution || !execution->input) return -1.0;
+  ActionContext& input = *execution->input;
+  const ActionSteps steps = action.steps(input);
+  if (!BattleAdvisor::is_support(steps)) return -1.0;
+  double sum = 0.0;
+  bool found = false;
+  for (const ActionStepPtr& step : steps) {
+    EffectList effects;
+    if (step->kind == StepKind::RESOURCE) {
+      effects = step->build_effects(input);
+    } else if (step->kind == StepKind::EFFECTS) {
+      if (const auto* build = std::get_if<ActionStep::EffectsBuild>(&step->formula); build && *build)
+        effects = (*build)(input);
+    }
+    for (const EffectRef& effect : effects) {
+      if (!effect) continue;
+      const std::optional<double> recovered = recovered_hp(projected, *effect, execution);
+      if (!recovered) continue;
+      found = true;
+      sum = Numeric::sum(sum, *recovered);
+    }
+  }
+  return found ? Numeric::ratio(sum, hp_max) : -1.0;
+}
 
 struct Candidates {
   std::vector<BattleAdvisor::Estimate> attacks;
@@ -160,15 +262,13 @@ std::vector<Id> kept_actions(const GameEngine& engine) {
   return kept;
 }
 
-void consider(GameEngine& projected, const ActionDefinition& action, Candidates& found, double& best_ratio) {
-  const std::optional<BattleAdvisor::Estimate> estimate = BattleAdvisor::estimate(projected, action);
+// An action without an estimate that is available goes to supports, to be measured for healing.
+void consider(ActionPreview::Batch& batch, GameEngine& projected, const ActionDefinition& action,
+              Candidates& found, std::vector<const ActionDefinition*>& supports) {
+  bool affordable = false;
+  const std::optional<BattleAdvisor::Estimate> estimate = estimate_in(batch, projected, action, affordable);
   if (!estimate) {
-    if (!available(ActionPreview::availability(projected, action.id))) return;
-    const double ratio = BattleAdvisor::healing_ratio(projected, action);
-    if (ratio >= BattleAdvisor::HEALING_RATIO && ratio > best_ratio) {
-      best_ratio = ratio;
-      found.healer = &action;
-    }
+    if (affordable) supports.push_back(&action);
   } else if (estimate->passive) {
     if (!action.listened_facts.empty() || !action.listened_phases.empty()) found.passives.push_back(&action);
   } else if (!(estimate->against_cap && estimate->segments == 1)) {
@@ -176,19 +276,44 @@ void consider(GameEngine& projected, const ActionDefinition& action, Candidates&
   }
 }
 
+// The first of the highest healing ratio of at least the threshold, or null.
+const ActionDefinition* best_healer(GameEngine& projected,
+                                    const std::vector<const ActionDefinition*>& supports) {
+  const ActionDefinition* healer = nullptr;
+  if (supports.empty()) return healer;
+  const HealingMeasure measure(projected);
+  if (!measure.valid()) return healer;
+  ActionPreview::Batch batch(projected);
+  double best_ratio = 0.0;
+  for (const ActionDefinition* action : supports) {
+    const double ratio = measured_healing(batch, projected, *action, measure.hp_max());
+    if (ratio >= BattleAdvisor::HEALING_RATIO && ratio > best_ratio) {
+      best_ratio = ratio;
+      healer = action;
+    }
+  }
+  return healer;
+}
+
 Candidates candidates(const GameEngine& engine, GameEngine& projected, const std::vector<Id>& kept) {
   Candidates found;
-  double best_ratio = 0.0;
-  std::vector<Id> seen;
-  for (const InstanceRef& held : engine.state.instances) {
-    if (!held->owned_by(names::PLAYER)) continue;
-    const auto* action = engine.registry.find_as<ActionDefinition>(held->definition_id);
-    // One candidate per action: a wheel holds each action once.
-    if (!action || contains(kept, action->id) || contains(seen, action->id)) continue;
-    if (LoadoutPlanner::is_weightless(*action, ActionMetrics::weight(engine, *action))) continue;
-    seen.push_back(action->id);
-    consider(projected, *action, found, best_ratio);
+  std::vector<const ActionDefinition*> supports;
+  {
+    // Nothing below changes the projection, so one batch serves every estimate.
+    ActionPreview::Batch batch(projected);
+    std::vector<Id> seen;
+    for (const InstanceRef& held : engine.state.instances) {
+      if (!held->owned_by(names::PLAYER)) continue;
+      const auto* action = engine.registry.find_as<ActionDefinition>(held->definition_id);
+      // One candidate per action: a wheel holds each action once.
+      if (!action || contains(kept, action->id) || contains(seen, action->id)) continue;
+      if (LoadoutPlanner::is_weightless(*action, ActionMetrics::weight(engine, *action))) continue;
+      seen.push_back(action->id);
+      consider(batch, projected, *action, found, supports);
+    }
   }
+  // Measured after the estimates: it lowers the projection's hit points.
+  found.healer = best_healer(projected, supports);
   const bool prefer_guaranteed =
       std::any_of(found.attacks.begin(), found.attacks.end(),
                   [](const BattleAdvisor::Estimate& estimate) { return estimate.high_evasion; });
@@ -304,39 +429,9 @@ ActionSteps BattleAdvisor::attack_steps(const ActionSteps& steps) {
 
 std::optional<BattleAdvisor::Estimate> BattleAdvisor::estimate(GameEngine& projected,
                                                                const ActionDefinition& action) {
-  Estimate estimate;
-  estimate.action = &action;
-  if (action.category == ActionDefinition::Category::AUXILIARY) {
-    estimate.passive = true;
-    return estimate;
-  }
-  const Dict availability = ActionPreview::availability(projected, action.id);
-  estimate.affordable = available(availability);
-  if (!estimate.affordable && reason_of(availability) != Id("insufficient_resources")) return std::nullopt;
-  const std::shared_ptr<ActionExecution> execution = ActionPreview::preview(projected, action.id);
-  if (!execution || !execution->input) return std::nullopt;
-  const ActionSteps attacks = attack_steps(action.steps(*execution->input));
-  if (attacks.empty() || !std::holds_alternative<ActionStep::AttackBuild>(attacks.front()->formula))
-    return std::nullopt;
-
-  const FirstAttack attack = first_attack(projected, *attacks.front(), execution);
-  const AttackRequest& request = attack.request;
-  estimate.guaranteed = !request.can_evade || request.ignore_immunity ||
-                        has_kind(attack.attacks, AdjustmentKind::GUARANTEE_HIT) ||
-                        has_kind(attack.defenses, AdjustmentKind::GUARANTEE_HIT);
-  const double evade = AttackResolver::evade_chance(projected.state.actor(names::ENEMY).stats, attack.query,
-                                                    attack.defenses, attack.attacks);
-  const double hit_share = estimate.guaranteed ? 1.0 : 1.0 - evade;
-  const double damage = hit_damage(projected, attack);
-  const double ceiling = damage_ceiling(projected, attack.query, damage);
-  estimate.segments = static_cast<int64_t>(attacks.size()) * (1 + std::max<int64_t>(0, request.repeat_count));
-  estimate.damage =
-      Numeric::product(std::min(damage, ceiling), static_cast<double>(estimate.segments) * hit_share);
-  const int64_t cooldown = ActionMetrics::cooldown(projected, names::PLAYER, action, execution);
-  estimate.dps = estimate.damage / (1.0 + static_cast<double>(cooldown));
-  estimate.against_cap = ceiling < INF;
-  estimate.high_evasion = evade >= HIGH_EVASION;
-  return estimate;
+  ActionPreview::Batch batch(projected);
+  bool affordable = false;
+  return estimate_in(batch, projected, action, affordable);
 }
 
 double BattleAdvisor::damage_ceiling(GameEngine& projected, const Query& query, double damage) {
@@ -362,34 +457,10 @@ bool BattleAdvisor::is_support(const ActionSteps& steps) {
 }
 
 double BattleAdvisor::healing_ratio(GameEngine& projected, const ActionDefinition& action) {
-  ActorState& player = projected.state.actor(names::PLAYER);
-  const double hp_max = player.stats.value(HP_MAX);
-  if (!(hp_max > 0)) return -1.0;
-  const HpRestore lowered(player, std::min(player.hp, HEALING_HP_SHARE * hp_max));
-  const std::shared_ptr<ActionExecution> execution = ActionPreview::preview(projected, action.id);
-  if (!execution || !execution->input) return -1.0;
-  ActionContext& input = *execution->input;
-  const ActionSteps steps = action.steps(input);
-  if (!is_support(steps)) return -1.0;
-  double sum = 0.0;
-  bool found = false;
-  for (const ActionStepPtr& step : steps) {
-    EffectList effects;
-    if (step->kind == StepKind::RESOURCE) {
-      effects = step->build_effects(input);
-    } else if (step->kind == StepKind::EFFECTS) {
-      if (const auto* build = std::get_if<ActionStep::EffectsBuild>(&step->formula); build && *build)
-        effects = (*build)(input);
-    }
-    for (const EffectRef& effect : effects) {
-      if (!effect) continue;
-      const std::optional<double> recovered = recovered_hp(projected, *effect, execution);
-      if (!recovered) continue;
-      found = true;
-      sum = Numeric::sum(sum, *recovered);
-    }
-  }
-  return found ? Numeric::ratio(sum, hp_max) : -1.0;
+  const HealingMeasure measure(projected);
+  if (!measure.valid()) return -1.0;
+  ActionPreview::Batch batch(projected);
+  return measured_healing(batch, projected, action, measure.hp_max());
 }
 
 bool BattleAdvisor::sorts_before(const Estimate& a, const Estimate& b, bool prefer_guaranteed) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "battle/action_execution.h"
 #include "engine/action_pool_copier.h"
@@ -15,6 +16,7 @@
 #include "model/records/cost_plan.h"
 #include "model/records/resource_request.h"
 #include "model/records/value_modifier.h"
+#include "support/action_preview_check.h"
 
 namespace wf {
 namespace {
@@ -66,6 +68,31 @@ struct ActionPreviews : ::testing::Test {
                          ActionStep::attack([](const ActionContext& c) {
                            return preview_test_blow(c.actor_stats.get("atk"));
                          })->keyed("blow")};
+    };
+    // Costs 20 mana, then a keyed blow: it changes nothing on the projection copy.
+    action("A.keyed", 20).on_steps = [](const ActionContext&) {
+      return ActionSteps{ActionStep::attack([](const ActionContext& c) {
+                           return preview_test_blow(c.actor_stats.get("atk"));
+                         })->keyed("blow")};
+    };
+    // Takes 30 of the player's gold and 10 of the enemy's mana, gives the
+    // enemy 40 hit points, then a keyed blow.
+    action("A.gift").on_steps = [](const ActionContext&) {
+      const auto loss = [](double amount, const char* resource, Id target) {
+        ResourceRequest request(amount, resource, target);
+        request.operation = ResourceRequest::Operation::LOSE;
+        return request;
+      };
+      return ActionSteps{
+          ActionStep::resource("gold",
+                               [loss](const ActionContext& c) { return loss(30, "gold", c.actor_id); }),
+          ActionStep::resource("drain",
+                               [loss](const ActionContext& c) { return loss(10, "mp", c.target_id); }),
+          ActionStep::resource("mend",
+                               [](const ActionContext& c) { return ResourceRequest(40, "hp", c.target_id); }),
+          ActionStep::attack([](const ActionContext& c) {
+            return preview_test_blow(c.target_current_hp);
+          })->keyed("blow")};
     };
     action("A.plain").describe_lines(
         {DescriptionLine("造成{damage}伤害。").value("damage", "100%ATK", [](const ActionContext& c) {
@@ -247,6 +274,34 @@ TEST_F(ActionPreviews, ABatchAnswersAsSingleQuestionsAndLeavesTheRun) {
   EXPECT_EQ(checkpoint(), before);
   EXPECT_EQ(engine.rng.state(), generator.state());
   EXPECT_TRUE(engine.facts().empty());
+}
+
+// The projections of a batch share one copy of the run, kept after one that
+// changed nothing on it or only balances: in any order each answers as a
+// preview asked alone, and the run stays as it was.
+TEST_F(ActionPreviews, ProjectionsOfABatchAnswerAsAloneInAnyOrder) {
+  const std::vector<std::vector<Id>> orders = {
+      {"A.keyed", "A.keyed", "A.plain", "A.keyed"},  // the mana paid is set afresh each time
+      {"A.gift", "A.keyed", "A.gift", "A.keyed"},    // the gold and the enemy's hit points go back
+      {"A.refill", "A.keyed", "A.refill"},           // so does the mana filled up
+      {"A.rally", "A.keyed", "A.rally", "A.gift"},   // a status applied: the next copy is fresh
+      {"A.keyed", "A.gift", "A.rally", "A.refill", "A.keyed"},
+  };
+  GameEngine& engine = start();
+  engine.state.actor(Id("enemy")).hp = 300;
+  engine.state.player().gold = 100;
+  engine.rebuild();
+  const Bytes before = checkpoint();
+  for (const std::vector<Id>& order : orders) {
+    ActionPreview::Batch batch(engine);
+    for (size_t i = 0; i < order.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << order.front().str() << " order, " << i << ": " << order[i].str());
+      const auto got = batch.preview(order[i]);
+      const auto alone = ActionPreview::preview(engine, order[i]);
+      fixtures::expect_same_preview(*got->input, *alone->input);
+    }
+  }
+  EXPECT_EQ(checkpoint(), before);
 }
 
 // Previews share one snapshot of the run while they ask the rules; the next

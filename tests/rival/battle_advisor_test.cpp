@@ -2,23 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "battle/action_execution.h"
+#include "battle/action_preview.h"
 #include "battle/battle_state.h"
 #include "engine/game_engine.h"
 #include "fixtures/fixture_sure_hit.h"
+#include "model/contexts/action_context.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/content_definition.h"
 #include "model/records/action_step.h"
 #include "model/records/attack_request.h"
 #include "model/records/resource_request.h"
 #include "model/records/rule_effect.h"
+#include "stats/resource_rules.h"
 #include "model/values/stat_map.h"
 #include "platform/value.h"
 #include "platform/value_json.h"
 #include "session/game_command.h"
+#include "support/action_preview_check.h"
 #include "support/content_harness.h"
 
 namespace wf {
@@ -59,6 +66,20 @@ void define_healer(ContentHarness& h, const char* id, double amount) {
       return EffectList{RuleEffect::resource_change(ResourceRequest(amount, Id("hp")))};
     };
 }
+
+// A support that fills the player's mana, then recovers four times what it
+// regained as hit points: its recovery reads the projected result of the step before.
+struct RefillHealer : ActionDefinition {
+  ActionSteps steps(const ActionContext&) const override {
+    return ActionSteps{
+        ActionStep::resource("refill",
+                             [](const ActionContext& c) { return ResourceRequest::fill("mp", c.actor_id); }),
+        ActionStep::effects([](const ActionContext& c) {
+          const double regained = c.results->resource("refill").actual;
+          return EffectList{RuleEffect::resource_change(ResourceRequest(4 * regained, Id("hp")))};
+        })};
+  }
+};
 
 void own(ContentHarness& h, const std::vector<Owned>& rows) {
   for (const Owned& row : rows) h.fixture().own(Id(row.id));
@@ -228,6 +249,27 @@ TEST(BattleAdvisor, APendingBattleGetsItsWheelThenItsConfirmation) {
   EXPECT_EQ(suggest(engine), Value(Dict()));
 }
 
+// The healing measure projects a support whose recovery reads an earlier
+// step: 80 mana regained heals 320 of 1000 hit points, enough to be slotted;
+// 20 regained heals too little.
+TEST(BattleAdvisor, AHealerThatReadsItsEarlierStepIsMeasuredOnItsProjection) {
+  struct Case {
+    double mp;
+    std::vector<std::string> expected;
+  };
+  for (const Case& c : std::vector<Case>{{20, {"t.hit", "t.refill"}}, {80, {"t.hit"}}}) {
+    SCOPED_TRACE(c.mp);
+    ContentHarness h;
+    define(h, {"t.hit", 200});
+    RefillHealer& healer = h.fixture().content.define<RefillHealer>("t.refill");
+    healer.category = ActionDefinition::Category::DEFENSE;
+    GameEngine& engine = h.battle();
+    own(h, {{"t.hit", 200}, {"t.refill", 0}});
+    engine.state.player().mp = c.mp;
+    EXPECT_EQ(suggest(engine), loadout(c.expected));
+  }
+}
+
 TEST(BattleAdvisor, OutsideBattleSupportThatHealsTooLittleIsDropped) {
   struct Case {
     const char* name;
@@ -247,35 +289,159 @@ TEST(BattleAdvisor, OutsideBattleSupportThatHealsTooLittleIsDropped) {
   }
 }
 
+// The player owns the first 30 shipped actions, a battle against the reference enemy pending.
+std::vector<Id> own_shipped_actions(GameEngine& engine) {
+  std::vector<Id> owned;
+  for (const ContentDefinition* definition : engine.registry.by_kind(ContentDefinition::Kind::ACTION)) {
+    if (owned.size() == 30) break;
+    engine.state.instances.push_back(engine.state.make_numbered(definition->id, Id("player")));
+    owned.push_back(definition->id);
+  }
+  engine.rebuild();
+  engine.state.pending_battle = BattleAdvisor::REFERENCE_ENEMY;
+  return owned;
+}
+
+// Plays the advisor's answers until done holds or the battle is decided.
+void follow_advisor(GameEngine& engine, const std::function<bool()>& done, bool* loadout_set = nullptr,
+                    int* answered = nullptr) {
+  std::shared_ptr<CommandTable> table = CommandTable::standard();
+  for (int step = 0; step < 80 && !done(); ++step) {
+    const Value command = suggest(engine);
+    if (!command.is_dict() || command.as_dict().empty()) break;
+    if (loadout_set) *loadout_set = *loadout_set || command.as_dict().at("op").as_string() == "loadout";
+    SCOPED_TRACE(step);
+    ASSERT_EQ(GameCommand::execute(engine, command, *table).error, Err::OK) << to_json_text(command);
+    while (engine.is_busy()) engine.pump(1 << 30);
+    ASSERT_FALSE(engine.is_failed()) << engine.error_message;
+    if (answered) ++*answered;
+    if (engine.state.battle.phase == BattleState::Phase::ENDED) break;
+  }
+}
+
 // The shipped actions on a wheel against the reference enemy: whatever the
 // advisor answers, the game takes, until the battle is decided.
 TEST(BattleAdvisorShipped, EveryAnswerIsALegalCommand) {
   ContentHarness h;
   GameEngine& engine = h.start();
-  int64_t held = 0;
-  for (const ContentDefinition* definition : engine.registry.by_kind(ContentDefinition::Kind::ACTION)) {
-    if (held == 30) break;
-    engine.state.instances.push_back(engine.state.make_numbered(definition->id, Id("player")));
-    ++held;
-  }
-  engine.rebuild();
-  engine.state.pending_battle = BattleAdvisor::REFERENCE_ENEMY;
-  std::shared_ptr<CommandTable> table = CommandTable::standard();
+  own_shipped_actions(engine);
   int answered = 0;
   bool loadout_set = false;
-  for (int step = 0; step < 80; ++step) {
-    const Value command = suggest(engine);
-    if (!command.is_dict() || command.as_dict().empty()) break;
-    loadout_set = loadout_set || command.as_dict().at("op").as_string() == "loadout";
-    SCOPED_TRACE(step);
-    ASSERT_EQ(GameCommand::execute(engine, command, *table).error, Err::OK) << to_json_text(command);
-    while (engine.is_busy()) engine.pump(1 << 30);
-    ASSERT_FALSE(engine.is_failed()) << engine.error_message;
-    ++answered;
-    if (engine.state.battle.phase == BattleState::Phase::ENDED) break;
-  }
+  follow_advisor(engine, [] { return false; }, &loadout_set, &answered);
   EXPECT_GT(answered, 2);
   EXPECT_TRUE(loadout_set);
+}
+
+// The kinds of the steps with their branches, each branch closed by -1.
+void add_step_kinds(const ActionSteps& steps, std::vector<int>& out) {
+  for (const ActionStepPtr& step : steps) {
+    out.push_back(static_cast<int>(step->kind));
+    for (const ActionSteps* branch : {&step->on_success, &step->on_failure}) {
+      add_step_kinds(*branch, out);
+      out.push_back(-1);
+    }
+  }
+}
+
+std::vector<int> step_kinds(const ActionDefinition& action, const ActionContext& context) {
+  std::vector<int> kinds;
+  add_step_kinds(action.steps(context), kinds);
+  return kinds;
+}
+
+// The advisor previews every owned action in one batch on its projection,
+// the batch's projections sharing a copy of the run where nothing but
+// balances moved: each answers as a preview asked alone, before the battle,
+// with the player's hit points lowered for the healing measure, and in the
+// battle's second round. Its estimates project only actions with an attack,
+// told by the steps before the projection: they are the steps after it.
+TEST(BattleAdvisorShipped, PreviewsInOneBatchAnswerAsAlone) {
+  ContentHarness h;
+  GameEngine& engine = h.start();
+  const std::vector<Id> owned = own_shipped_actions(engine);
+  const auto expect_batch_as_alone = [&owned](GameEngine& projected, const char* state) {
+    SCOPED_TRACE(state);
+    ActionPreview::Batch batch(projected);
+    for (Id id : owned) {
+      if (projected.registry.find_as<ActionDefinition>(id)->category == ActionDefinition::Category::AUXILIARY)
+        continue;
+      SCOPED_TRACE(id.str());
+      const auto alone = ActionPreview::preview(projected, id);
+      fixtures::expect_same_preview(*batch.preview(id)->input, *alone->input);
+      const ActionDefinition& action = *projected.registry.find_as<ActionDefinition>(id);
+      std::vector<int> before;
+      batch.preview(id, Id("player"), [&](const ActionContext& context) {
+        before = step_kinds(action, context);
+        return false;
+      });
+      EXPECT_EQ(before, step_kinds(action, *alone->input));
+    }
+  };
+  const std::unique_ptr<GameEngine> pending = BattleAdvisor::preview(engine, BattleAdvisor::REFERENCE_ENEMY);
+  ASSERT_TRUE(pending);
+  expect_batch_as_alone(*pending, "pending");
+  ActorState& player = pending->state.player();
+  player.hp = 0.5 * player.stats.value(Id("hp_max"));
+  player.mp = 0;
+  expect_batch_as_alone(*pending, "lowered");
+
+  follow_advisor(engine, [&engine] { return engine.state.battle.round_number >= 2; });
+  ASSERT_TRUE(engine.state.battle.is_active());
+  const std::unique_ptr<GameEngine> running = BattleAdvisor::preview(engine);
+  ASSERT_TRUE(running);
+  expect_batch_as_alone(*running, "running");
+}
+
+// What the healing measure reads of a preview: each recovery or loss its
+// resource and effects steps build, as the rules would compute it.
+std::vector<Value> measured_changes(GameEngine& projected, const ActionDefinition& action,
+                                    const std::shared_ptr<ActionExecution>& preview) {
+  std::vector<Value> changes;
+  ActionContext& input = *preview->input;
+  for (const ActionStepPtr& step : action.steps(input)) {
+    EffectList effects;
+    if (step->kind == ActionStep::Kind::RESOURCE) effects = step->build_effects(input);
+    if (step->kind == ActionStep::Kind::EFFECTS)
+      if (const auto* build = std::get_if<ActionStep::EffectsBuild>(&step->formula); build && *build)
+        effects = (*build)(input);
+    for (const EffectRef& effect : effects) {
+      if (!effect || !effect->resource_request) continue;
+      ResourceRequest request = *effect->resource_request;
+      request.default_caster(Id("player"));
+      const double resolved = ResourceRules::compute(projected, request, preview, true).resolved;
+      changes.push_back(Value(Array{request.target_id, request.resource,
+                                    static_cast<int64_t>(request.operation), resolved}));
+    }
+  }
+  return changes;
+}
+
+// The healing measure projects a support only when a resource step comes
+// before a recovery it reads, the only way a recovery's formula could read a
+// projected result: every shipped support's recoveries come out the same from
+// its frame before the projection as from the projected preview.
+TEST(BattleAdvisorShipped, SupportsMeasureTheSameWithoutTheirProjection) {
+  ContentHarness h;
+  GameEngine& engine = h.start();
+  const std::vector<Id> owned = own_shipped_actions(engine);
+  const std::unique_ptr<GameEngine> pending = BattleAdvisor::preview(engine, BattleAdvisor::REFERENCE_ENEMY);
+  ASSERT_TRUE(pending);
+  ActorState& player = pending->state.player();
+  player.hp = BattleAdvisor::HEALING_HP_SHARE * player.stats.value(Id("hp_max"));
+  ActionPreview::Batch batch(*pending);
+  int supports = 0;
+  for (Id id : owned) {
+    const ActionDefinition& action = *pending->registry.find_as<ActionDefinition>(id);
+    if (action.category == ActionDefinition::Category::AUXILIARY) continue;
+    const auto projected = ActionPreview::preview(*pending, id);
+    if (!BattleAdvisor::is_support(action.steps(*projected->input))) continue;
+    SCOPED_TRACE(id.str());
+    ++supports;
+    const auto unprojected = batch.preview(id, Id("player"), [](const ActionContext&) { return false; });
+    EXPECT_TRUE(unprojected->input->results->projected_resources.empty());
+    EXPECT_EQ(measured_changes(*pending, action, unprojected), measured_changes(*pending, action, projected));
+  }
+  EXPECT_GT(supports, 3);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "engine/game_engine.h"
 #include "model/contexts/action_context.h"
 #include "model/definitions/action_definition.h"
+#include "model/records/resource_result.h"
+#include "platform/value.h"
 #include "presentation/number_format.h"
 #include "support/content_harness.h"
 
@@ -101,6 +103,32 @@ void expect_same(const std::map<std::string, double>& previewed, const std::map<
 }
 
 }  // namespace
+
+void expect_same_preview(const ActionContext& got, const ActionContext& alone) {
+  EXPECT_EQ(Value(got.paid), Value(alone.paid));
+  EXPECT_EQ(got.current_hp, alone.current_hp);
+  EXPECT_EQ(got.current_mp, alone.current_mp);
+  EXPECT_EQ(got.target_current_hp, alone.target_current_hp);
+  EXPECT_EQ(got.target_current_mp, alone.target_current_mp);
+  EXPECT_EQ(got.exact_gold, alone.exact_gold);
+  EXPECT_EQ(got.actor_stats.to_record(), alone.actor_stats.to_record());
+  EXPECT_EQ(got.target_stats.to_record(), alone.target_stats.to_record());
+  ASSERT_TRUE(got.results && alone.results);
+  const auto& projected = got.results->projected_resources;
+  const auto& alone_projected = alone.results->projected_resources;
+  ASSERT_EQ(projected.size(), alone_projected.size());
+  for (const auto& [key, result] : projected) {
+    ASSERT_TRUE(alone_projected.contains(key)) << key.str();
+    EXPECT_EQ(Value(result.to_record()), Value(alone_projected.at(key).to_record())) << key.str();
+  }
+  const auto& frames = got.results->frames;
+  ASSERT_EQ(frames.size(), alone.results->frames.size());
+  for (const auto& [key, frame] : frames) {
+    SCOPED_TRACE(key.str());
+    ASSERT_TRUE(alone.results->frames.contains(key));
+    expect_same_preview(*frame, *alone.results->frames.at(key));
+  }
+}
 
 std::vector<double> shown_numbers(const std::string& line) {
   std::vector<double> out;

@@ -28,6 +28,7 @@
 #include "platform/id.h"
 
 namespace wf {
+class ActionContext;
 class GameEngine;
 }
 
@@ -79,6 +80,11 @@ void spin_action(ContentHarness& h, Id action, double hp = -1);
 ActionFigures previewed_figures(GameEngine& engine, Id action);
 // The figures of the last command's execution of the player's action.
 ActionFigures executed_figures(const ContentHarness& h, Id action);
+
+// Two previews of one action say the same: the context's balances, gold,
+// stats and paid costs, every projected resource result, and each keyed
+// attack's frame with what it read of the projection copy.
+void expect_same_preview(const ActionContext& got, const ActionContext& alone);
 
 // Previews the action, lands on it once (the chain as the harness set it) and
 // expects the same figures.
