@@ -521,7 +521,7 @@ bool StatusRules::sync(GameEngine& engine) {
       std::erase_if(actor->effects, [&](const StatusRef&) { return drops[at++] != 0; });
     removed_any = true;
   }
-  engine.status_sync.take(engine.state);
+  engine.status_sync.take(engine.state, engine.registry);
   return removed_any;
 }
 
