@@ -172,10 +172,17 @@ void complete_application(GameEngine& engine, EffectInstance& status, const Stat
 }
 
 // A copy that shares nothing with the live status, made through its record.
+// A copy of the status as its record reads back. With the holdings verified,
+// it is held against the copy made through the record.
 std::shared_ptr<EffectInstance> detached(const EffectInstance& status) {
   auto copy = std::make_shared<EffectInstance>();
-  WF_CHECK(EffectInstance::from_record(status.to_record(), *copy) == Err::OK,
-           "Status record does not read back: %s", status.uid);
+  WF_CHECK(status.read_back(*copy) == Err::OK, "Status record does not read back: %s", status.uid);
+  if (GameState::verify_holdings) {
+    EffectInstance through_record;
+    WF_CHECK(EffectInstance::from_record(status.to_record(), through_record) == Err::OK &&
+                 identical(through_record.to_record(), copy->to_record()),
+             "A status copied without its record differs from its record: %s", status.uid);
+  }
   return copy;
 }
 

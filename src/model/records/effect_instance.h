@@ -74,6 +74,11 @@ class CasterValues {
       stats_->write(out);
   }
 
+  // What reading the record back gives (every value a real), without the
+  // record: a map is shared, not made again. False when the record would not
+  // read back (a key that is no text, a value that is no number).
+  bool read_back(CasterValues& out) const;
+
   // The map made from the values now, or null when none was kept.
   const Frozen<StatMap>* kept_stats() const { return stats_.has_value() ? &stats_ : nullptr; }
   // Keeps stats, which the caller made from (or found equal to) the values now.
@@ -90,6 +95,9 @@ class CasterValues {
 class EffectInstance : public ContentInstance {
  public:
   EffectInstance copy() const;
+  // What from_record(to_record()) gives, made without the record where every
+  // field reads back as it is; through the record otherwise.
+  Err read_back(EffectInstance& out) const;
 
   Value to_record() const;
   template <class Out>
