@@ -56,20 +56,11 @@ void CasterValues::set(const Key& key, Value value) {
   source_ = nullptr;
 }
 
-bool CasterValues::read_back(CasterValues& out) const {
-  // A map's record is its stats' ids and reals already: the map serves as it is.
-  if (!has_record_) {
-    out = CasterValues();
-    out.has_record_ = false;
-    out.stats_ = stats_;
-    return true;
-  }
-  Dict reals;
-  for (const auto& [key, value] : record_) {
-    if (!key.is_string() || !value.is_number()) return false;
-    reals.set(key, value.as_real());
-  }
-  out = std::move(reals);
+bool CasterValues::share_map(CasterValues& out) const {
+  if (has_record_) return false;
+  out = CasterValues();
+  out.has_record_ = false;
+  out.stats_ = stats_;
   return true;
 }
 
@@ -125,7 +116,11 @@ Err EffectInstance::read_back(EffectInstance& out) const {
   instance.suspended_remaining = suspended_remaining;
   instance.copy_lineage = copy_lineage;
   instance.caster_id = caster_id;
-  if (!caster_values.read_back(instance.caster_values)) return Err::INVALID_DATA;
+  if (!caster_values.share_map(instance.caster_values)) {
+    Dict reals;
+    if (!read_real_dict(caster_values.get(), reals)) return Err::INVALID_DATA;
+    instance.caster_values = std::move(reals);
+  }
   instance.snapshot_caster = snapshot_caster;
   instance.bound_source_uid = bound_source_uid;
   instance.effect_key = effect_key;

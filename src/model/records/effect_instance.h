@@ -74,10 +74,9 @@ class CasterValues {
       stats_->write(out);
   }
 
-  // What reading the record back gives (every value a real), without the
-  // record: a map is shared, not made again. False when the record would not
-  // read back (a key that is no text, a value that is no number).
-  bool read_back(CasterValues& out) const;
+  // Values of a map read back as they are (ids and reals): out shares the
+  // map, and true; false for values held as a record.
+  bool share_map(CasterValues& out) const;
 
   // The map made from the values now, or null when none was kept.
   const Frozen<StatMap>* kept_stats() const { return stats_.has_value() ? &stats_ : nullptr; }
