@@ -172,10 +172,17 @@ void complete_application(GameEngine& engine, EffectInstance& status, const Stat
 }
 
 // A copy that shares nothing with the live status, made through its record.
+// A copy of the status as its record reads back. With the holdings verified,
+// it is held against the copy made through the record.
 std::shared_ptr<EffectInstance> detached(const EffectInstance& status) {
   auto copy = std::make_shared<EffectInstance>();
-  WF_CHECK(EffectInstance::from_record(status.to_record(), *copy) == Err::OK,
-           "Status record does not read back: %s", status.uid);
+  WF_CHECK(status.read_back(*copy) == Err::OK, "Status record does not read back: %s", status.uid);
+  if (GameState::verify_holdings) {
+    EffectInstance through_record;
+    WF_CHECK(EffectInstance::from_record(status.to_record(), through_record) == Err::OK &&
+                 identical(through_record.to_record(), copy->to_record()),
+             "A status copied without its record differs from its record: %s", status.uid);
+  }
   return copy;
 }
 
@@ -451,58 +458,78 @@ void StatusRules::copy_status(GameEngine& engine, const EffectRef& request) {
   announce(engine, *copy, request);
 }
 
-bool StatusRules::sync(GameEngine& engine) {
-  // Every rebuild asks this: the active sources are gathered only when some
-  // status is bound to its source. The first look keeps nothing, for it
-  // nearly always finds no status that could be dropped.
+namespace {
+
+// Which statuses of the run, in order, a sync drops: used-up depleting ones
+// and bound ones whose source is no longer active. Empty when none is; the
+// active sources are gathered only when some status is bound to its source.
+// Every status is judged by the run as it stands before any is dropped.
+std::vector<uint8_t> statuses_to_drop(GameEngine& engine) {
   using Binding = StatusDefinition::Binding;
+  // The first look keeps nothing, for it nearly always finds no status that could be dropped.
+  bool any_bound = false, any_spent = false;
+  for (const auto& actor : engine.state.actors)
+    for (const StatusRef& status : actor->effects) {
+      const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
+      if (!definition) continue;
+      any_bound = any_bound ||
+                  (status->copy_lineage.empty() && definition->binding == Binding::WHILE_SOURCE_ACTIVE);
+      if (!any_spent && !definition->depletion_key.empty()) {
+        const Value* left = status->progress.find(definition->depletion_key);
+        any_spent = left == nullptr || !left->is_number() || left->as_real() <= 0;
+      }
+    }
+  if (!any_bound && !any_spent) return {};
+  auto is_active = [&engine](const std::string& uid) {
+    return std::any_of(engine.state.actors.begin(), engine.state.actors.end(), [&](const auto& actor) {
+      return ActiveSource::is_active(engine.state, engine.registry, *actor, uid);
+    });
+  };
+  // A status without a definition has neither a depletion key nor a binding.
+  auto dropped = [&](const StatusRef& status) {
+    const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
+    if (!definition) return false;
+    if (!definition->depletion_key.empty()) {
+      const Value* left = status->progress.find(definition->depletion_key);
+      if (left == nullptr || !left->is_number()) {
+        engine.pass_over(wf::printf_format("A status applied without its %s: %s",
+                                           definition->depletion_key.str(), definition->id.str()));
+        return true;
+      }
+      if (left->as_real() <= 0) return true;
+    }
+    return status->copy_lineage.empty() && definition->binding == Binding::WHILE_SOURCE_ACTIVE &&
+           !is_active(status->bound_source_uid);
+  };
+  std::vector<uint8_t> drops;
+  for (const auto& actor : engine.state.actors)
+    for (const StatusRef& status : actor->effects) drops.push_back(dropped(status) ? 1 : 0);
+  if (std::find(drops.begin(), drops.end(), 1) == drops.end()) return {};
+  return drops;
+}
+
+}  // namespace
+
+bool StatusRules::sync(GameEngine& engine) {
+  // Every rebuild asks this. While the run reads as it did when the last
+  // sync dropped nothing, this one would drop nothing either; with the
+  // holdings verified it is judged all the same, and must agree.
+  if (engine.status_sync.holds(engine.state)) {
+    WF_CHECK(!GameState::verify_holdings || statuses_to_drop(engine).empty(),
+             "A status would be dropped from a run that reads as the last sync left it");
+    return false;
+  }
   bool removed_any = false;
   for (;;) {
-    bool any_bound = false, any_spent = false;
-    for (const auto& actor : engine.state.actors)
-      for (const StatusRef& status : actor->effects) {
-        const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
-        if (!definition) continue;
-        any_bound = any_bound ||
-                    (status->copy_lineage.empty() && definition->binding == Binding::WHILE_SOURCE_ACTIVE);
-        if (!any_spent && !definition->depletion_key.empty()) {
-          const Value* left = status->progress.find(definition->depletion_key);
-          any_spent = left == nullptr || !left->is_number() || left->as_real() <= 0;
-        }
-      }
-    // Only a spent depleting status or a bound one can be dropped.
-    if (!any_bound && !any_spent) return removed_any;
-    auto is_active = [&engine](const std::string& uid) {
-      return std::any_of(engine.state.actors.begin(), engine.state.actors.end(), [&](const auto& actor) {
-        return ActiveSource::is_active(engine.state, engine.registry, *actor, uid);
-      });
-    };
-    // A status without a definition has neither a depletion key nor a binding.
-    auto dropped = [&](const StatusRef& status) {
-      const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
-      if (!definition) return false;
-      if (!definition->depletion_key.empty()) {
-        const Value* left = status->progress.find(definition->depletion_key);
-        if (left == nullptr || !left->is_number()) {
-          engine.pass_over(wf::printf_format("A status applied without its %s: %s",
-                                             definition->depletion_key.str(), definition->id.str()));
-          return true;
-        }
-        if (left->as_real() <= 0) return true;
-      }
-      return status->copy_lineage.empty() && definition->binding == Binding::WHILE_SOURCE_ACTIVE &&
-             !is_active(status->bound_source_uid);
-    };
-    // Every status is judged by the run as it stands before any is dropped.
-    std::vector<uint8_t> drops;
-    for (const auto& actor : engine.state.actors)
-      for (const StatusRef& status : actor->effects) drops.push_back(dropped(status) ? 1 : 0);
-    if (std::find(drops.begin(), drops.end(), 1) == drops.end()) return removed_any;
+    const std::vector<uint8_t> drops = statuses_to_drop(engine);
+    if (drops.empty()) break;
     size_t at = 0;
     for (const auto& actor : engine.state.actors)
       std::erase_if(actor->effects, [&](const StatusRef&) { return drops[at++] != 0; });
     removed_any = true;
   }
+  engine.status_sync.take(engine.state, engine.registry);
+  return removed_any;
 }
 
 // Consumption.

@@ -17,6 +17,7 @@
 
 #include "battle/combat_rules.h"
 #include "battle/report_records.h"
+#include "battle/status_sync_key.h"
 #include "engine/action_grant_sync.h"
 #include "engine/build_inputs.h"
 #include "engine/engine_task.h"
@@ -80,6 +81,8 @@ class GameEngine {
   mutable ReportRecords report_records;
   CombatRules combat_rules;
   ActionGrantSync grant_sync;
+  // What the last status sync that dropped nothing saw. Not run state.
+  StatusSyncKey status_sync;
   std::shared_ptr<RivalSimulator> rival_simulator;
   bool live = false;  // the run is being played (not replayed)
   // A projection copy, which nobody views: its rebuilds skip the loadout check.

@@ -218,9 +218,13 @@ void RuleIndex::make_phases(const std::vector<bool>& changed) {
 }
 
 void RuleIndex::make_facts(bool battle) {
-  facts_.clear();
+  // The lists are emptied in place, keeping their room for the listeners of
+  // the next index; a kind left without any is dropped, so an empty table
+  // still means that nobody listens.
+  for (auto& [kind, list] : facts_) list.clear();
   // The listeners of each actor, merged into those before it: a stable sort of the whole.
-  ActiveSources listening;
+  thread_local ActiveSources listening;
+  listening.clear();
   for (const ActorSources& actor : actors_) {
     const size_t start = listening.size();
     for (const ActiveSource& source : actor.candidates)
@@ -234,6 +238,8 @@ void RuleIndex::make_facts(bool battle) {
       ActiveSources& list = facts_[kind];
       if (list.empty() || list.back().instance != source.instance) list.push_back(source);
     }
+  listening.clear();  // holds no instance beyond the index
+  std::erase_if(facts_, [](const auto& entry) { return entry.second.empty(); });
 }
 
 bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry) {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "battle/action_execution.h"
+#include "battle/battle_state.h"
 #include "fixtures/engine_fixture.h"
 #include "fixtures/progression_fixture.h"
 #include "model/contexts/action_context.h"
@@ -286,6 +290,71 @@ TEST_F(Statuses, TransfersMoveAndCopiesNeverReturn) {
   EXPECT_EQ(on("player").size(), 1u);
   apply(RuleEffect::remove_status(copy->uid));
   EXPECT_TRUE(on("player").empty());
+}
+
+// A sync that dropped nothing is not judged again while the run reads as it
+// left it; every change that could drop a status must show in that reading,
+// inside a command as well as outside one.
+TEST_F(Statuses, EveryChangeThatCouldDropAStatusIsSeenByTheNextSync) {
+  struct Case {
+    const char* change;
+    std::function<void(GameEngine&, const std::string& shield, const std::string& source)> make;
+    bool shield_stays, bound_stays;
+  };
+  const Case cases[] = {
+      {"another key of the budget's status written",
+       [](GameEngine& e, const std::string& shield, const std::string&) {
+         e.enqueue({RuleEffect::progress(shield, "other", int64_t{1})});
+       },
+       true, true},
+      {"the budget written to nothing",
+       [](GameEngine& e, const std::string& shield, const std::string&) {
+         e.enqueue({RuleEffect::progress(shield, "shield", 0.0)});
+       },
+       false, true},
+      {"the binding action removed",
+       [](GameEngine& e, const std::string&, const std::string& source) {
+         e.enqueue({RuleEffect::remove(source)});
+       },
+       true, false},
+      {"the binding action taken off the wheel",
+       [](GameEngine& e, const std::string&, const std::string&) {
+         e.state.loadout.clear();
+         e.rebuild();
+       },
+       true, false},
+      {"the battle over",
+       [](GameEngine& e, const std::string&, const std::string&) {
+         e.state.battle = BattleState();
+         e.rebuild();
+       },
+       true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    reset();
+    f().status("S.shield").depletion_key = "shield";
+    f().status("S.hex").binding = StatusDefinition::Binding::WHILE_SOURCE_ACTIVE;
+    f().content.define<ActionDefinition>("A.aux").category = ActionDefinition::Category::AUXILIARY;
+    GameEngine& engine = start();
+    f().start_battle();
+    const InstanceRef source = f().own("A.aux");
+    engine.state.loadout = {Id("A.aux")};
+    engine.rebuild();
+    apply(cast("S.shield", "player", "player", "i_a", "k", {{"shield", 5.0}}));
+    apply(cast("S.hex", "enemy", "player", source->uid));
+    ASSERT_EQ(on("player").size(), 1u);
+    ASSERT_EQ(on("enemy").size(), 1u);
+    const std::string shield = on("player")[0]->uid;
+    engine.rebuild();
+    EXPECT_TRUE(engine.status_sync.holds(engine.state));  // the next sync would not judge again
+    ASSERT_EQ(engine.start_command(), Err::OK);
+    engine.push_task([&] { c.make(engine, shield, source->uid); });
+    f().run();
+    ASSERT_EQ(engine.error_message, "");
+    EXPECT_EQ(on("player").size(), c.shield_stays ? 1u : 0u);
+    EXPECT_EQ(on("enemy").size(), c.bound_stays ? 1u : 0u);
+  }
 }
 
 TEST_F(Statuses, SuppressionPicksTheBestTalentAndAnOrdinaryAction) {

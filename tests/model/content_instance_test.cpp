@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "model/records/effect_instance.h"
 #include "model/records/progress_accumulation.h"
@@ -110,6 +111,67 @@ TEST(EffectInstance, BaseKeysAreWrittenButNotRead) {
   ASSERT_EQ(EffectInstance::from_record(record, back), Err::OK);
   EXPECT_EQ(back.quantity, 1);
   EXPECT_EQ(back.location, Location::OWNED);
+}
+
+// A status read back without its record must be what its record reads back
+// as, whatever form its fields are in, and fail where the record fails.
+TEST(EffectInstance, AReadBackWithoutTheRecordIsTheRecordReadBack) {
+  StatMap stats;
+  stats.append(Id("atk"), 12.5);
+  stats.append(Id("hp_max"), -0.0);
+  struct Case {
+    const char* status;
+    std::function<void(EffectInstance&)> make;
+    bool reads_back;
+  };
+  const Case cases[] = {
+      {"with terms, which go through their records", [](EffectInstance&) {}, true},
+      {"without terms", [](EffectInstance& s) { s.accumulated.clear(); }, true},
+      {"with whole caster values, which read back as reals",
+       [](EffectInstance& s) {
+         s.accumulated.clear();
+         s.caster_values = Dict{{"atk", 150}, {"crit", 2}};
+       },
+       true},
+      {"with caster values of a map",
+       [&stats](EffectInstance& s) {
+         s.accumulated.clear();
+         s.caster_values = CasterValues(stats);
+       },
+       true},
+      {"with base fields away from their defaults",
+       [](EffectInstance& s) {
+         s.accumulated.clear();
+         s.quantity = 4;
+         s.equipped = true;
+         s.location = Location::DORMANT;
+         s.item_growth = {{"atk", 1.0}};
+         s.enhancement = 2;
+         s.action_sources = {"i00000001"};
+       },
+       true},
+      {"with caster values that are no numbers",
+       [](EffectInstance& s) {
+         s.accumulated.clear();
+         s.caster_values = Dict{{"atk", "strong"}};
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    EffectInstance status = sample_status();
+    status.progress = {{"shield", 40.0}, {"marks", Array{1, 2.5}}, {"seen", Dict{{"player", true}}}};
+    c.make(status);
+    EffectInstance through_record, read_back;
+    const Err recorded = EffectInstance::from_record(status.to_record(), through_record);
+    ASSERT_EQ(recorded, c.reads_back ? Err::OK : Err::INVALID_DATA);
+    ASSERT_EQ(status.read_back(read_back), recorded);
+    if (!c.reads_back) continue;
+    EXPECT_TRUE(identical(read_back.to_record(), through_record.to_record()));
+    EXPECT_TRUE(identical(Value(read_back.caster_values), Value(through_record.caster_values)));
+    EXPECT_EQ(read_back.quantity, 1);
+    EXPECT_TRUE(read_back.item_growth.empty());
+  }
 }
 
 TEST(ContentInstance, MalformedRecordsAreInvalidData) {

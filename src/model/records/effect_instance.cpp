@@ -56,6 +56,14 @@ void CasterValues::set(const Key& key, Value value) {
   source_ = nullptr;
 }
 
+bool CasterValues::share_map(CasterValues& out) const {
+  if (has_record_) return false;
+  out = CasterValues();
+  out.has_record_ = false;
+  out.stats_ = stats_;
+  return true;
+}
+
 bool CasterValues::holds(const StatMap& stats) const {
   if (size() != stats.size()) return false;
   if (!has_record_) {
@@ -92,6 +100,36 @@ EffectInstance EffectInstance::copy() const {
   result.expires_at = expires_at;
   result.charges = charges;
   return result;
+}
+
+Err EffectInstance::read_back(EffectInstance& out) const {
+  // Accumulated terms read back through their own records.
+  if (!accumulated.empty() || static_cast<int>(clock) >= GameClock::UNIT_COUNT)
+    return from_record(to_record(), out);
+  EffectInstance instance;
+  // The base fields a status keeps at their defaults are not read back.
+  instance.uid = uid;
+  instance.definition_id = definition_id;
+  instance.owner_id = owner_id;
+  instance.order = order;
+  instance.progress = progress;
+  instance.suspended_remaining = suspended_remaining;
+  instance.copy_lineage = copy_lineage;
+  instance.caster_id = caster_id;
+  if (!caster_values.share_map(instance.caster_values)) {
+    Dict reals;
+    if (!read_real_dict(caster_values.get(), reals)) return Err::INVALID_DATA;
+    instance.caster_values = std::move(reals);
+  }
+  instance.snapshot_caster = snapshot_caster;
+  instance.bound_source_uid = bound_source_uid;
+  instance.effect_key = effect_key;
+  instance.clock = clock;
+  instance.expires_at = expires_at;
+  instance.applied_tick = applied_tick;
+  instance.charges = charges;
+  out = std::move(instance);
+  return Err::OK;
 }
 
 Value EffectInstance::to_record() const {

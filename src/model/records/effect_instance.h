@@ -74,6 +74,10 @@ class CasterValues {
       stats_->write(out);
   }
 
+  // Values of a map read back as they are (ids and reals): out shares the
+  // map, and true; false for values held as a record.
+  bool share_map(CasterValues& out) const;
+
   // The map made from the values now, or null when none was kept.
   const Frozen<StatMap>* kept_stats() const { return stats_.has_value() ? &stats_ : nullptr; }
   // Keeps stats, which the caller made from (or found equal to) the values now.
@@ -90,6 +94,9 @@ class CasterValues {
 class EffectInstance : public ContentInstance {
  public:
   EffectInstance copy() const;
+  // What from_record(to_record()) gives, made without the record where every
+  // field reads back as it is; through the record otherwise.
+  Err read_back(EffectInstance& out) const;
 
   Value to_record() const;
   template <class Out>
