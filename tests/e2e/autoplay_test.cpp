@@ -1,0 +1,136 @@
+// The automatic player as a test player, on the shipped catalog: the tool's
+// whole run of every character, its recording as the replays screen finds and
+// plays it; the tool's options; and the short form of the soak, with saves,
+// loads, continues, restarts, playbacks and seeks on the way.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "autoplay_run.h"
+#include "autoplay_session.h"
+#include "autoplay_soak.h"
+#include "fixtures/shipped_catalog.h"
+#include "platform/value.h"
+#include "session/player_progress.h"
+#include "session/replay_store.h"
+#include "test_dir.h"
+
+namespace wf {
+namespace {
+
+std::vector<std::string> listed_ids(const ReplayStore& store) {
+  std::vector<std::string> ids;
+  for (const Value& entry : store.entries()) ids.push_back(entry["id"].as_string());
+  return ids;
+}
+
+TEST(AutoplayTool, PlaysEveryCharacterToItsEndingAndTheGameReplaysTheRecordingVerified) {
+  const ContentRegistry& registry = fixtures::shipped_catalog();
+  TestDir dir;
+  SoakOptions listing;
+  listing.directory = dir.path();
+  const std::vector<Id> roster = AutoplaySoak(registry, listing).roster();
+  ASSERT_GE(roster.size(), 10u);
+  for (Id character : roster) {
+    SCOPED_TRACE(character.str());
+    const AutoplayRequest request{
+        .character = character, .seed = 1, .data_directory = dir.file(character.str())};
+    const AutoplayReport report = autoplay(registry, request);
+    ASSERT_TRUE(report.ended) << report.problem;
+    EXPECT_NE(report.ending.kind, RunEnding::Kind::NONE);
+    EXPECT_GT(report.commands, 0);
+    EXPECT_GE(report.level, 1);
+    const std::vector<std::string> lines = report_lines(request, report);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find(report.ending.text()), std::string::npos) << lines[0];
+
+    // A new session on the directory, as the game starts on it: the
+    // recording is listed and plays to its end with every checksum checked.
+    PlayerProgress progress;
+    AutoplaySession game(registry, request.data_directory, progress);
+    EXPECT_EQ(listed_ids(game.store()), std::vector<std::string>{report.recording_id});
+    std::string error;
+    const std::vector<std::string> replayed = game.play_back(report.recording_id, error);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(static_cast<int64_t>(replayed.size()), report.commands);
+  }
+}
+
+TEST(AutoplayTool, TakesItsOptionsAndRefusesWhatItDoesNotKnow) {
+  using Action = AutoplayCommandLine::Action;
+  struct Case {
+    std::vector<const char*> args;
+    Action action;
+    int64_t seed = 0;
+    std::string data;
+  };
+  const Case cases[] = {
+      {{"--character", "character.ranger", "--seed", "42"}, Action::PLAY, 42, ""},
+      {{"--seed", "-7", "--character", "character.ranger", "--data", "/tmp/x"}, Action::PLAY, -7, "/tmp/x"},
+      {{"--character", "character.ranger", "--seed", "9223372036854775807"}, Action::PLAY, INT64_MAX, ""},
+      {{"--help", "--bogus"}, Action::HELP, 0, ""},
+      {{"--character", "character.ranger", "-h"}, Action::HELP, 0, ""},
+      {{"--character", "character.ranger"}, Action::REFUSE, 0, ""},                     // no seed
+      {{"--seed", "1"}, Action::REFUSE, 0, ""},                                         // no character
+      {{"--character", "character.ranger", "--seed", "12abc"}, Action::REFUSE, 0, ""},  // not a number
+      {{"--character", "character.ranger", "--seed", ""}, Action::REFUSE, 0, ""},       // empty
+      {{"--character", "character.ranger", "--seed", "9223372036854775808"},
+       Action::REFUSE,
+       0,
+       ""},                                                                    // too large
+      {{"--character", "character.ranger", "--seed"}, Action::REFUSE, 0, ""},  // no value
+      {{"--character", "", "--seed", "1"}, Action::REFUSE, 0, ""},
+      {{"--character", "character.ranger", "--seed", "1", "--data", "relative"}, Action::REFUSE, 0, ""},
+      {{"--character", "character.ranger", "--seed", "1", "--frames", "3"},
+       Action::REFUSE,
+       0,
+       ""},  // unknown
+      {{"character.ranger"}, Action::REFUSE, 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"wf_autoplay"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(::testing::PrintToString(std::vector<std::string>(argv.begin(), argv.end())));
+    const AutoplayCommandLine line = parse_autoplay_command_line(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(line.action, c.action) << line.refusal;
+    EXPECT_EQ(line.refusal.empty(), c.action != Action::REFUSE);
+    if (c.action != Action::PLAY) continue;
+    EXPECT_EQ(line.request.character, Id("character.ranger"));
+    EXPECT_EQ(line.request.seed, c.seed);
+    EXPECT_EQ(line.request.data_directory, c.data);
+  }
+}
+
+// Two seeds of every character, with an interlude after about one command in
+// ten, so that each kind of interlude meets most characters.
+TEST(AutoplaySoak, ShortFormKeepsEveryRunWholeThroughSavesLoadsRestartsAndSeeks) {
+  TestDir dir;
+  SoakOptions options;
+  options.seeds = 2;
+  options.directory = dir.path();
+  options.interlude_one_in = 10;
+  options.seeks = 3;
+  const AutoplaySoak soak(fixtures::shipped_catalog(), options);
+  const SoakTally tally = soak.run();
+  const std::vector<std::string> table = soak_table(tally);
+  const std::string printed = ::testing::PrintToString(table);
+  EXPECT_TRUE(tally.clean()) << printed;
+  EXPECT_EQ(tally.runs, 2 * static_cast<int64_t>(soak.roster().size()));
+  EXPECT_GT(tally.saves, 0) << printed;
+  EXPECT_EQ(tally.loads, tally.saves) << printed;
+  EXPECT_GT(tally.continues, 0) << printed;
+  EXPECT_GT(tally.restarts, 0) << printed;
+  EXPECT_GT(tally.seeks, 0) << printed;
+  // Each run ends, but where a fight can have no end.
+  int64_t ended = 0;
+  for (const auto& [character, counts] : tally.endings)
+    for (size_t kind = 1; kind < counts.size(); ++kind) ended += counts[kind];
+  EXPECT_EQ(ended + static_cast<int64_t>(tally.unfinished.size()), tally.runs);
+  for (const std::string& why : tally.unfinished)
+    EXPECT_NE(why.find("rounds without an end"), std::string::npos) << why;
+}
+
+}  // namespace
+}  // namespace wf

@@ -1,0 +1,49 @@
+// The test player's whole run: one character and seed played by the automatic
+// player to its ending through the real session, the recording left in the
+// data directory's "replays" where the game's replays screen lists it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "autoplay_driver.h"
+#include "platform/id.h"
+
+namespace wf {
+
+class ContentRegistry;
+
+struct AutoplayRequest {
+  Id character;
+  int64_t seed = 0;
+  std::string data_directory;
+};
+
+struct AutoplayReport {
+  bool ended = false;   // the run came to its ending
+  std::string problem;  // why not, when it did not
+  RunEnding ending;
+  int64_t steps = 0;
+  int64_t level = 0;
+  int64_t commands = 0;
+  double seconds = 0.0;      // on the wall clock, the start included
+  std::string recording_id;  // empty when nothing was recorded
+};
+
+// The options as the program takes them; a refusal names what was wrong.
+struct AutoplayCommandLine {
+  enum class Action { PLAY, HELP, REFUSE };
+  Action action = Action::PLAY;
+  AutoplayRequest request;  // data_directory empty: the game's own
+  std::string refusal;
+};
+
+AutoplayCommandLine parse_autoplay_command_line(int argc, const char* const* argv);
+std::string autoplay_usage(const std::string& program);
+
+AutoplayReport autoplay(const ContentRegistry& registry, const AutoplayRequest& request);
+// What the program prints of the report, a line each.
+std::vector<std::string> report_lines(const AutoplayRequest& request, const AutoplayReport& report);
+
+}  // namespace wf
