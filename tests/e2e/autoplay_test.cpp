@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "autoplay_options.h"
 #include "autoplay_run.h"
 #include "autoplay_session.h"
 #include "autoplay_soak.h"
@@ -58,8 +59,8 @@ TEST(AutoplayTool, PlaysEveryCharacterToItsEndingAndTheGameReplaysTheRecordingVe
   }
 }
 
-TEST(AutoplayTool, TakesItsOptionsAndRefusesWhatItDoesNotKnow) {
-  using Action = AutoplayCommandLine::Action;
+TEST(AutoplayOptions, AreTakenAsGivenAndWhatIsUnknownOrMalformedIsRefused) {
+  using Action = OptionAction;
   struct Case {
     std::vector<const char*> args;
     Action action;
@@ -67,9 +68,9 @@ TEST(AutoplayTool, TakesItsOptionsAndRefusesWhatItDoesNotKnow) {
     std::string data;
   };
   const Case cases[] = {
-      {{"--character", "character.ranger", "--seed", "42"}, Action::PLAY, 42, ""},
-      {{"--seed", "-7", "--character", "character.ranger", "--data", "/tmp/x"}, Action::PLAY, -7, "/tmp/x"},
-      {{"--character", "character.ranger", "--seed", "9223372036854775807"}, Action::PLAY, INT64_MAX, ""},
+      {{"--character", "character.ranger", "--seed", "42"}, Action::RUN, 42, ""},
+      {{"--seed", "-7", "--character", "character.ranger", "--data", "/tmp/x"}, Action::RUN, -7, "/tmp/x"},
+      {{"--character", "character.ranger", "--seed", "9223372036854775807"}, Action::RUN, INT64_MAX, ""},
       {{"--help", "--bogus"}, Action::HELP, 0, ""},
       {{"--character", "character.ranger", "-h"}, Action::HELP, 0, ""},
       {{"--character", "character.ranger"}, Action::REFUSE, 0, ""},                     // no seed
@@ -96,10 +97,41 @@ TEST(AutoplayTool, TakesItsOptionsAndRefusesWhatItDoesNotKnow) {
     const AutoplayCommandLine line = parse_autoplay_command_line(static_cast<int>(argv.size()), argv.data());
     EXPECT_EQ(line.action, c.action) << line.refusal;
     EXPECT_EQ(line.refusal.empty(), c.action != Action::REFUSE);
-    if (c.action != Action::PLAY) continue;
+    if (c.action != Action::RUN) continue;
     EXPECT_EQ(line.request.character, Id("character.ranger"));
     EXPECT_EQ(line.request.seed, c.seed);
     EXPECT_EQ(line.request.data_directory, c.data);
+  }
+
+  // The soak's: seed counts from 1, and a range that stays within the seeds.
+  struct SoakCase {
+    std::vector<const char*> args;
+    Action action;
+    int64_t seeds, first;
+    size_t characters;
+  };
+  const SoakCase soak_cases[] = {
+      {{}, Action::RUN, 1000, 1, 0},
+      {{"--seeds", "3", "--first-seed", "-4", "--character", "a", "--character", "b"}, Action::RUN, 3, -4, 2},
+      {{"--seeds", "0"}, Action::REFUSE, 0, 0, 0},
+      {{"--seeds", "-2"}, Action::REFUSE, 0, 0, 0},
+      {{"--seeds", "2x"}, Action::REFUSE, 0, 0, 0},
+      {{"--seeds", "2", "--first-seed", "9223372036854775806"}, Action::REFUSE, 0, 0, 0},
+      {{"--character"}, Action::REFUSE, 0, 0, 0},
+      {{"--seed", "3"}, Action::REFUSE, 0, 0, 0},
+      {{"--seeds", "3", "--help"}, Action::HELP, 0, 0, 0},
+  };
+  for (const SoakCase& c : soak_cases) {
+    std::vector<const char*> argv = {"wf_autoplay_soak"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(::testing::PrintToString(std::vector<std::string>(argv.begin(), argv.end())));
+    const SoakCommandLine line = parse_soak_command_line(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(line.action, c.action) << line.refusal;
+    EXPECT_EQ(line.refusal.empty(), c.action != Action::REFUSE);
+    if (c.action != Action::RUN) continue;
+    EXPECT_EQ(line.options.seeds, c.seeds);
+    EXPECT_EQ(line.options.first_seed, c.first);
+    EXPECT_EQ(line.options.characters.size(), c.characters);
   }
 }
 

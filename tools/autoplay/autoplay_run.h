@@ -31,17 +31,6 @@ struct AutoplayReport {
   std::string recording_id;  // empty when nothing was recorded
 };
 
-// The options as the program takes them; a refusal names what was wrong.
-struct AutoplayCommandLine {
-  enum class Action { PLAY, HELP, REFUSE };
-  Action action = Action::PLAY;
-  AutoplayRequest request;  // data_directory empty: the game's own
-  std::string refusal;
-};
-
-AutoplayCommandLine parse_autoplay_command_line(int argc, const char* const* argv);
-std::string autoplay_usage(const std::string& program);
-
 AutoplayReport autoplay(const ContentRegistry& registry, const AutoplayRequest& request);
 // What the program prints of the report, a line each.
 std::vector<std::string> report_lines(const AutoplayRequest& request, const AutoplayReport& report);

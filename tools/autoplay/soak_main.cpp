@@ -3,72 +3,49 @@
 //   wf_autoplay_soak [--seeds N] [--first-seed N] [--character ID]...
 //
 // Every character of the roster (or those named) at N seeds each (1000 by
-// default), the table printed at the end and a line of progress after each
-// seed. Status 0 when no run failed, lost its state or had a load refused.
-#include <charconv>
+// default), a line of progress after each seed on standard error and the
+// table at the end. Status 0 when no run failed, lost its state or had a
+// load refused; 1 when one did or nothing could start; 2 for options it does
+// not take or a character the catalog lacks.
+#include <stdlib.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "autoplay_options.h"
 #include "autoplay_soak.h"
-#include "content/content_catalog.h"
+#include "model/definitions/character_definition.h"
 #include "model/definitions/content_registry.h"
-#include "model/definitions/definition_table.h"
-
-namespace {
-
-bool read_count(std::string_view text, int64_t& out, int64_t low) {
-  if (text.empty()) return false;
-  auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return err == std::errc() && end == text.data() + text.size() && out >= low;
-}
-
-int refuse(const std::string& message) {
-  std::fprintf(stderr, "%s\nusage: wf_autoplay_soak [--seeds N] [--first-seed N] [--character ID]...\n",
-               message.c_str());
-  return 2;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
-  wf::SoakOptions options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view option = argv[i];
-    if (option == "--help" || option == "-h") {
-      std::printf("usage: wf_autoplay_soak [--seeds N] [--first-seed N] [--character ID]...\n");
-      return 0;
-    }
-    if (option != "--seeds" && option != "--first-seed" && option != "--character")
-      return refuse("unknown option: " + std::string(option));
-    if (i + 1 >= argc) return refuse(std::string(option) + " needs a value");
-    const std::string_view value = argv[++i];
-    if (option == "--seeds") {
-      if (!read_count(value, options.seeds, 1))
-        return refuse("--seeds takes a count from 1, not \"" + std::string(value) + "\"");
-    } else if (option == "--first-seed") {
-      if (!read_count(value, options.first_seed, 0))
-        return refuse("--first-seed takes a whole number from 0, not \"" + std::string(value) + "\"");
-    } else {
-      if (value.empty()) return refuse("--character needs a character id");
-      options.characters.push_back(wf::Id(std::string(value)));
-    }
+  wf::SoakCommandLine line = wf::parse_soak_command_line(argc, argv);
+  const std::string program = argc > 0 ? argv[0] : "wf_autoplay_soak";
+  if (line.action == wf::OptionAction::HELP) {
+    std::fputs(wf::soak_usage(program).c_str(), stdout);
+    return 0;
   }
+  if (line.action == wf::OptionAction::REFUSE) {
+    std::fprintf(stderr, "%s\n%s", line.refusal.c_str(), wf::soak_usage(program).c_str());
+    return 2;
+  }
+  wf::SoakOptions& options = line.options;
 
   wf::ContentRegistry registry;
-  {
-    wf::DefinitionTable table;
-    wf::register_content(table);
-    const std::vector<std::string> messages = registry.load_manifest("content/catalog.json", table);
-    for (const std::string& message : messages) std::fprintf(stderr, "%s\n", message.c_str());
-    if (!messages.empty()) return 1;
-  }
+  const std::vector<std::string> messages = wf::load_game_catalog(registry);
+  for (const std::string& message : messages) std::fprintf(stderr, "%s\n", message.c_str());
+  if (!messages.empty()) return 1;
+  for (wf::Id character : options.characters)
+    if (!registry.find_as<wf::CharacterDefinition>(character)) {
+      std::fprintf(stderr, "no character %s in the catalog\n", character.str().c_str());
+      return 2;
+    }
+
   std::error_code error;
   std::string pattern = (std::filesystem::temp_directory_path(error) / "wf-autoplay-soak-XXXXXX").string();
-  if (error || !mkdtemp(pattern.data())) {
+  if (error || !::mkdtemp(pattern.data())) {
     std::fprintf(stderr, "no scratch directory can be made\n");
     return 1;
   }
@@ -80,6 +57,6 @@ int main(int argc, char** argv) {
                  so_far.checksum_mismatches.size(), so_far.refused_loads.size());
   });
   std::filesystem::remove_all(options.directory, error);
-  for (const std::string& line : wf::soak_table(tally)) std::printf("%s\n", line.c_str());
+  for (const std::string& text : wf::soak_table(tally)) std::printf("%s\n", text.c_str());
   return tally.clean() ? 0 : 1;
 }
