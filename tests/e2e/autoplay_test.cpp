@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "autoplay_driver.h"
 #include "autoplay_options.h"
 #include "autoplay_run.h"
 #include "autoplay_session.h"
 #include "autoplay_soak.h"
+#include "engine/game_engine.h"
 #include "fixtures/shipped_catalog.h"
 #include "platform/value.h"
+#include "rival/rival_simulator.h"
 #include "session/player_progress.h"
 #include "session/replay_store.h"
 #include "test_dir.h"
@@ -57,6 +60,32 @@ TEST(AutoplayTool, PlaysEveryCharacterToItsEndingAndTheGameReplaysTheRecordingVe
     EXPECT_EQ(error, "");
     EXPECT_EQ(static_cast<int64_t>(replayed.size()), report.commands);
   }
+}
+
+// Too strong to fall, the rival traveller runs the whole race: both clashes,
+// their duels and the final one, to its victory, the rival's run beside it
+// all the way; the recording replays verified, the duels' results with it.
+TEST(AutoplayTool, TheRivalTravellerRunsTheWholeRaceThroughBothClashesAndTheFinalDuel) {
+  const ContentRegistry& registry = fixtures::sturdy_shipped_catalog();
+  TestDir dir;
+  AutoplayDriver driver(registry, dir.path());
+  ASSERT_EQ(driver.start(Id("character.rival_traveler"), 1), Err::OK);
+  ASSERT_EQ(driver.play_out(), AutoplayDriver::Step::ENDED) << driver.stop_reason();
+  EXPECT_EQ(driver.ending().kind, RunEnding::Kind::VICTORY) << driver.ending().text();
+  const GameEngine& engine = driver.engine();
+  for (const char* story : {"story.rival_traveler.first_clash", "story.rival_traveler.first_clash_victory",
+                            "story.rival_traveler.late_clash", "story.rival_traveler.late_clash_victory",
+                            "story.rival_traveler.finale"})
+    EXPECT_TRUE(engine.state.events.experienced.contains(story)) << story;
+  ASSERT_TRUE(engine.rival_simulator);
+  EXPECT_EQ(engine.rival_simulator->error(), Err::OK);
+  EXPECT_GT(RivalSimulator::committed_count(engine.state.rival), 0);
+
+  const std::string id = driver.session().recorder().current_summary().at("id").as_string();
+  std::string error;
+  const std::vector<std::string> replayed = driver.session().play_back(id, error);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(static_cast<int64_t>(replayed.size()), driver.commands());
 }
 
 TEST(AutoplayOptions, AreTakenAsGivenAndWhatIsUnknownOrMalformedIsRefused) {

@@ -97,14 +97,28 @@ AutoplayDriver::Step AutoplayDriver::step(int64_t max_commands) {
                    std::to_string(STALEMATE_ROUNDS) + " rounds without an end";
     return Step::STALEMATE;
   }
-  const Value command = PlayerAutopilot::next_command(run);
+  // A check that fails outside the engine's resolution (in a planner's
+  // estimate, or in the rival's catch-up on a frame) ends the run as a failure.
+  Value command;
+  try {
+    command = PlayerAutopilot::next_command(run);
+  } catch (const CheckFailure& failure) {
+    stop_reason_ = "the automatic player failed: " + std::string(failure.what());
+    return Step::FAILED;
+  }
   if (!command.is_dict() || command.as_dict().empty()) {
     stop_reason_ = "the automatic player has no answer";
     return Step::STUCK;
   }
   remember_surroundings();
   const int64_t began = SteadyClock::instance().now_usec();
-  const Err err = session_->perform(command);
+  Err err = Err::OK;
+  try {
+    err = session_->perform(command);
+  } catch (const CheckFailure& failure) {
+    stop_reason_ = "a frame after " + command.debug_text() + " failed: " + std::string(failure.what());
+    return Step::FAILED;
+  }
   const int64_t usec = SteadyClock::instance().now_usec() - began;
   ++commands_;
   if (usec > slowest_usec_) {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/game_engine.h"
+#include "platform/check.h"
 #include "platform/rng.h"
 #include "platform/value.h"
 #include "rival/rival_simulator.h"
@@ -244,9 +245,14 @@ std::vector<Id> AutoplaySoak::roster() const {
 
 void AutoplaySoak::play(Id character, int64_t seed, SoakTally& tally) const {
   const std::string folder = options_.directory + "/" + character.str() + "-" + std::to_string(seed);
-  {
+  try {
     SoakRun run(registry_, folder, options_, character, seed, tally);
     run.play();
+  } catch (const CheckFailure& failure) {
+    // Out of a frame of an interlude or of the playback: the run stops there.
+    ++tally.runs;
+    tally.engine_failures.push_back(character.str() + " seed " + std::to_string(seed) + ": " +
+                                    failure.what());
   }
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
