@@ -308,7 +308,20 @@ std::vector<std::string> soak_table(const SoakTally& tally) {
   for (const auto& [line, times] : tally.passed_over) lines.push_back(fmt::format("  {} x {}", times, line));
   listing("checksum mismatches", tally.checksum_mismatches);
   listing("refused loads", tally.refused_loads);
-  listing("stopped before their ending", tally.unfinished);
+  // Runs that stop for one reason (a fight that cannot end) stand together, a few named.
+  std::map<std::string, std::vector<std::string>> stops;
+  for (const std::string& item : tally.unfinished) {
+    const size_t colon = item.find(": ");
+    const size_t at = item.find(" at command ");
+    stops[colon == std::string::npos ? item : item.substr(colon + 2)].push_back(
+        item.substr(0, std::min(at, colon)));
+  }
+  lines.push_back(fmt::format("stopped before their ending: {}", tally.unfinished.size()));
+  for (const auto& [why, runs] : stops) {
+    std::string named;
+    for (size_t n = 0; n < runs.size() && n < 3; ++n) named += (n ? ", " : "") + runs[n];
+    lines.push_back(fmt::format("  {} x {} ({}{})", runs.size(), why, named, runs.size() > 3 ? ", ..." : ""));
+  }
   return lines;
 }
 
