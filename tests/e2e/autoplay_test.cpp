@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -53,7 +55,7 @@ TEST(AutoplayTool, PlaysEveryCharacterToItsEndingAndTheGameReplaysTheRecordingVe
     // A new session on the directory, as the game starts on it: the
     // recording is listed and plays to its end with every checksum checked.
     PlayerProgress progress;
-    AutoplaySession game(registry, request.data_directory, progress);
+    AutoplaySession game(registry, AutoplayFiles::under(request.data_directory), progress);
     EXPECT_EQ(listed_ids(game.store()), std::vector<std::string>{report.recording_id});
     std::string error;
     const std::vector<std::string> replayed = game.play_back(report.recording_id, error);
@@ -62,13 +64,40 @@ TEST(AutoplayTool, PlaysEveryCharacterToItsEndingAndTheGameReplaysTheRecordingVe
   }
 }
 
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The player's own run, left to continue in the data directory, stays as it
+// was: the test player's autosave goes elsewhere.
+TEST(AutoplayTool, LeavesTheRunThePlayerLeftToContinue) {
+  const ContentRegistry& registry = fixtures::shipped_catalog();
+  TestDir dir;
+  PlayerProgress progress;
+  std::string resume;
+  {
+    AutoplaySession game(registry, AutoplayFiles::under(dir.path()), progress);
+    ASSERT_EQ(game.new_run(Id("character.apprentice"), 3), Err::OK);
+    game.slots().autosave_now();
+    ASSERT_TRUE(game.slots().can_continue());
+    resume = game.slots().resume_path();
+  }
+  const std::string before = file_bytes(resume);
+  ASSERT_FALSE(before.empty());
+  const AutoplayReport report =
+      autoplay(registry, {.character = Id("character.apprentice"), .seed = 1, .data_directory = dir.path()});
+  ASSERT_TRUE(report.ended) << report.problem;
+  EXPECT_EQ(file_bytes(resume), before);
+}
+
 // Too strong to fall, the rival traveller runs the whole race: both clashes,
 // their duels and the final one, to its victory, the rival's run beside it
 // all the way; the recording replays verified, the duels' results with it.
 TEST(AutoplayTool, TheRivalTravellerRunsTheWholeRaceThroughBothClashesAndTheFinalDuel) {
   const ContentRegistry& registry = fixtures::sturdy_shipped_catalog();
   TestDir dir;
-  AutoplayDriver driver(registry, dir.path());
+  AutoplayDriver driver(registry, AutoplayFiles::under(dir.path()));
   ASSERT_EQ(driver.start(Id("character.rival_traveler"), 1), Err::OK);
   ASSERT_EQ(driver.play_out(), AutoplayDriver::Step::ENDED) << driver.stop_reason();
   EXPECT_EQ(driver.ending().kind, RunEnding::Kind::VICTORY) << driver.ending().text();

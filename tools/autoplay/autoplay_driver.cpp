@@ -43,12 +43,12 @@ std::string RunEnding::text() const {
   return out;
 }
 
-AutoplayDriver::AutoplayDriver(const ContentRegistry& registry, std::string data_directory,
+AutoplayDriver::AutoplayDriver(const ContentRegistry& registry, AutoplayFiles files,
                                std::function<void(const std::string&)> engine_log)
     : registry_(registry),
-      data_directory_(std::move(data_directory)),
+      files_(std::move(files)),
       engine_log_(std::move(engine_log)),
-      session_(std::make_unique<AutoplaySession>(registry_, data_directory_, progress_, engine_log_)) {}
+      session_(std::make_unique<AutoplaySession>(registry_, files_, progress_, engine_log_)) {}
 
 GameEngine& AutoplayDriver::engine() {
   GameEngine* engine = session_->session().engine();
@@ -147,7 +147,7 @@ AutoplayDriver::Step AutoplayDriver::play_out(int64_t max_commands) {
 void AutoplayDriver::restart() {
   longest_frame_before_ = longest_frame_usec();
   session_.reset();
-  session_ = std::make_unique<AutoplaySession>(registry_, data_directory_, progress_, engine_log_);
+  session_ = std::make_unique<AutoplaySession>(registry_, files_, progress_, engine_log_);
 }
 
 int64_t AutoplayDriver::longest_frame_usec() const {

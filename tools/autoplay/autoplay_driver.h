@@ -37,7 +37,7 @@ class AutoplayDriver {
   static constexpr int64_t STALEMATE_ROUNDS = 500;
   enum class Step { PLAYED, ENDED, FAILED, STUCK, REFUSED, STALEMATE, LIMIT };
 
-  AutoplayDriver(const ContentRegistry& registry, std::string data_directory,
+  AutoplayDriver(const ContentRegistry& registry, AutoplayFiles files,
                  std::function<void(const std::string&)> engine_log = {});
 
   // Starts the run; a character behind a milestone is unlocked for it in the
@@ -67,7 +67,7 @@ class AutoplayDriver {
   void remember_surroundings();
 
   const ContentRegistry& registry_;
-  std::string data_directory_;
+  AutoplayFiles files_;
   std::function<void(const std::string&)> engine_log_;
   PlayerProgress progress_;
   std::unique_ptr<AutoplaySession> session_;

@@ -1,6 +1,7 @@
 // The test player's whole run: one character and seed played by the automatic
 // player to its ending through the real session, the recording left in the
-// data directory's "replays" where the game's replays screen lists it.
+// data directory's "replays" where the game's replays screen lists it. Its
+// saves go to a folder of its own, so a run the player left to continue stays.
 #pragma once
 
 #include <cstdint>

@@ -26,13 +26,13 @@ GameSession::Setup steady_setup(TimerQueue& timers, std::function<void(const std
 
 }  // namespace
 
-AutoplaySession::AutoplaySession(const ContentRegistry& registry, const std::string& data_directory,
+AutoplaySession::AutoplaySession(const ContentRegistry& registry, const AutoplayFiles& files,
                                  PlayerProgress& progress, std::function<void(const std::string&)> engine_log)
     : session_(steady_setup(timers_, std::move(engine_log))),
-      store_(data_directory + "/replays"),
+      store_(files.replays),
       recorder_(session_, store_, ReplayCodec::build_identity()),
       player_(session_, &store_, ReplayCodec::build_identity()),
-      slots_(session_, data_directory + "/saves", recorder_, &progress) {
+      slots_(session_, files.saves, recorder_, &progress) {
   session_.initialize(registry, &progress);
   store_.remove_stale_files();
   slots_.remove_stale_files();

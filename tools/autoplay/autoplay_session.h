@@ -25,14 +25,24 @@ namespace wf {
 
 class ContentRegistry;
 
+// Where a session keeps its recordings and saves: by default as the game
+// keeps them under a data directory.
+struct AutoplayFiles {
+  std::string replays;
+  std::string saves;
+  static AutoplayFiles under(const std::string& data_directory) {
+    return {data_directory + "/replays", data_directory + "/saves"};
+  }
+};
+
 class AutoplaySession {
  public:
   // The milestones are the caller's (kept in memory by the tools: a test
   // player's run unlocks nothing for the person whose directory it writes).
   // engine_log hears the log lines of the session's engines (what content
   // passed over); standard error when unset.
-  AutoplaySession(const ContentRegistry& registry, const std::string& data_directory,
-                  PlayerProgress& progress, std::function<void(const std::string&)> engine_log = {});
+  AutoplaySession(const ContentRegistry& registry, const AutoplayFiles& files, PlayerProgress& progress,
+                  std::function<void(const std::string&)> engine_log = {});
   ~AutoplaySession();
   AutoplaySession(const AutoplaySession&) = delete;
   AutoplaySession& operator=(const AutoplaySession&) = delete;

@@ -45,7 +45,8 @@ class SoakRun {
         character_(character),
         seed_(seed),
         tally_(tally),
-        driver_(registry, folder, [this](const std::string& line) { ++tally_.passed_over[line]; }),
+        driver_(registry, AutoplayFiles::under(folder),
+                [this](const std::string& line) { ++tally_.passed_over[line]; }),
         rng_(interlude_seed(character, seed)) {}
 
   void play() {
@@ -236,7 +237,7 @@ AutoplaySoak::AutoplaySoak(const ContentRegistry& registry, SoakOptions options)
 
 std::vector<Id> AutoplaySoak::roster() const {
   PlayerProgress progress;
-  AutoplaySession session(registry_, options_.directory + "/roster", progress);
+  AutoplaySession session(registry_, AutoplayFiles::under(options_.directory + "/roster"), progress);
   std::vector<Id> out;
   for (const Value& character : session.session().characters())
     if (const Value& id = entry_of(character, "id"); id.is_string()) out.push_back(Id(id.as_string()));
