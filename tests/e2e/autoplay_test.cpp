@@ -117,6 +117,18 @@ TEST(AutoplayTool, TheRivalTravellerRunsTheWholeRaceThroughBothClashesAndTheFina
   EXPECT_EQ(static_cast<int64_t>(replayed.size()), driver.commands());
 }
 
+// The line the parser reads of the arguments after a program name, checked
+// for its action and for a refusal exactly when it refuses.
+template <class Parse>
+auto parsed(Parse parse, const std::vector<const char*>& args, OptionAction action) {
+  std::vector<const char*> argv = {"program"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const auto line = parse(static_cast<int>(argv.size()), argv.data());
+  EXPECT_EQ(line.action, action) << line.refusal;
+  EXPECT_EQ(line.refusal.empty(), action != OptionAction::REFUSE);
+  return line;
+}
+
 TEST(AutoplayOptions, AreTakenAsGivenAndWhatIsUnknownOrMalformedIsRefused) {
   using Action = OptionAction;
   struct Case {
@@ -149,12 +161,8 @@ TEST(AutoplayOptions, AreTakenAsGivenAndWhatIsUnknownOrMalformedIsRefused) {
       {{"character.ranger"}, Action::REFUSE, 0, ""},
   };
   for (const Case& c : cases) {
-    std::vector<const char*> argv = {"wf_autoplay"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    SCOPED_TRACE(::testing::PrintToString(std::vector<std::string>(argv.begin(), argv.end())));
-    const AutoplayCommandLine line = parse_autoplay_command_line(static_cast<int>(argv.size()), argv.data());
-    EXPECT_EQ(line.action, c.action) << line.refusal;
-    EXPECT_EQ(line.refusal.empty(), c.action != Action::REFUSE);
+    SCOPED_TRACE(::testing::PrintToString(std::vector<std::string>(c.args.begin(), c.args.end())));
+    const auto line = parsed(parse_autoplay_command_line, c.args, c.action);
     if (c.action != Action::RUN) continue;
     EXPECT_EQ(line.request.character, Id("character.ranger"));
     EXPECT_EQ(line.request.seed, c.seed);
@@ -180,12 +188,8 @@ TEST(AutoplayOptions, AreTakenAsGivenAndWhatIsUnknownOrMalformedIsRefused) {
       {{"--seeds", "3", "--help"}, Action::HELP, 0, 0, 0},
   };
   for (const SoakCase& c : soak_cases) {
-    std::vector<const char*> argv = {"wf_autoplay_soak"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    SCOPED_TRACE(::testing::PrintToString(std::vector<std::string>(argv.begin(), argv.end())));
-    const SoakCommandLine line = parse_soak_command_line(static_cast<int>(argv.size()), argv.data());
-    EXPECT_EQ(line.action, c.action) << line.refusal;
-    EXPECT_EQ(line.refusal.empty(), c.action != Action::REFUSE);
+    SCOPED_TRACE(::testing::PrintToString(std::vector<std::string>(c.args.begin(), c.args.end())));
+    const auto line = parsed(parse_soak_command_line, c.args, c.action);
     if (c.action != Action::RUN) continue;
     EXPECT_EQ(line.options.seeds, c.seeds);
     EXPECT_EQ(line.options.first_seed, c.first);
