@@ -9,7 +9,6 @@
 #include "model/definitions/character_definition.h"
 #include "model/definitions/content_registry.h"
 #include "platform/check.h"
-#include "platform/clock.h"
 #include "platform/value.h"
 #include "player_autopilot.h"
 #include "run/event_instance.h"
@@ -111,7 +110,7 @@ AutoplayDriver::Step AutoplayDriver::step(int64_t max_commands) {
     return Step::STUCK;
   }
   remember_surroundings();
-  const int64_t began = SteadyClock::instance().now_usec();
+  const int64_t began = AutoplaySession::thread_usec();
   Err err = Err::OK;
   try {
     err = session_->perform(command);
@@ -119,7 +118,7 @@ AutoplayDriver::Step AutoplayDriver::step(int64_t max_commands) {
     stop_reason_ = "a frame after " + command.debug_text() + " failed: " + std::string(failure.what());
     return Step::FAILED;
   }
-  const int64_t usec = SteadyClock::instance().now_usec() - began;
+  const int64_t usec = AutoplaySession::thread_usec() - began;
   ++commands_;
   if (usec > slowest_usec_) {
     slowest_usec_ = usec;

@@ -57,6 +57,7 @@ class AutoplayDriver {
   // Why the run stopped before its ending, for a report; empty otherwise.
   const std::string& stop_reason() const { return stop_reason_; }
   int64_t commands() const { return commands_; }
+  // In processor time, from the sending to the settle.
   int64_t slowest_command_usec() const { return slowest_usec_; }
   const std::string& slowest_command() const { return slowest_command_; }
   // The longest single frame over every session this driver made.

@@ -1,5 +1,7 @@
 #include "autoplay_session.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -44,12 +46,18 @@ AutoplaySession::~AutoplaySession() {
   recorder_.close();
 }
 
+int64_t AutoplaySession::thread_usec() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return int64_t{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
+}
+
 void AutoplaySession::frame() {
-  const int64_t began = SteadyClock::instance().now_usec();
-  timers_.poll(began);
+  const int64_t began = thread_usec();
+  timers_.poll(SteadyClock::instance().now_usec());
   if (session_.wants_frames()) session_.frame();
   player_.process(ReplayPlayer::COMMAND_WAIT);
-  longest_frame_usec_ = std::max(longest_frame_usec_, SteadyClock::instance().now_usec() - began);
+  longest_frame_usec_ = std::max(longest_frame_usec_, thread_usec() - began);
 }
 
 void AutoplaySession::settle() {

@@ -63,7 +63,10 @@ class AutoplaySession {
   std::vector<std::string> play_back(const std::string& id, std::string& error);
   // Moves the open player to the position and lets the seek finish.
   void seek(int64_t position);
-  // The longest single frame so far, in microseconds.
+  // The processor time of the calling thread: what the figures below count, so
+  // that a machine busy with other work does not show as a slow rule.
+  static int64_t thread_usec();
+  // The longest single frame so far, in microseconds of processor time.
   int64_t longest_frame_usec() const { return longest_frame_usec_; }
 
   GameSession& session() { return session_; }
