@@ -14,6 +14,7 @@
 
 #include "app_lifecycle.h"
 #include "replay_player_node.h"
+#include "session/data_directory.h"
 #include "session/game_session.h"
 #include "session/player_progress.h"
 #include "shell/screen_navigator.h"
@@ -26,26 +27,6 @@ class DefinitionTable;
 class ReplayRecorder;
 class ReplayStore;
 class SaveSlots;
-
-// The home directory of the account the program runs as, or empty.
-std::string account_home_directory();
-
-struct DataDirectory {
-  std::string path;
-  std::string notice;  // for the player, when the usual place could not be used
-};
-
-// The per-user data directory: the XDG data home when it is an absolute path,
-// else ~/.local/share, then "wayfarer". Without an absolute HOME, the
-// account's home directory stands for it; without that either, a new private
-// directory under the temporary directory, which the notice says will not
-// last. `env` reads a variable (null: unset).
-DataDirectory user_data_directory(const std::function<const char*(const char*)>& env = std::getenv,
-                                  const std::function<std::string()>& account_home = account_home_directory);
-
-// What the player must hear of a data directory that cannot be read and
-// written (in Chinese); empty when it can, after creating it where missing.
-std::string data_directory_problem(const std::string& directory);
 
 struct StartupOptions {
   // Makes the session from the setup start-up fills in; null stops start-up.

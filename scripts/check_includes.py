@@ -20,7 +20,7 @@ import subprocess
 import sys
 import time
 
-FOLDERS = ("src/", "ui/", "app/", "tests/", "bench/")
+FOLDERS = ("src/", "ui/", "app/", "tests/", "bench/", "tools/")
 # Files meant not to compile on their own.
 EXCLUDED = ("tests/content/compile_fail/",)
 BATCH_MEMBER = re.compile(r'^#include "(.+)"$')

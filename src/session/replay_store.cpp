@@ -32,7 +32,14 @@ ReplayStore::ReplayStore(std::string directory, WallClock& clock)
     : directory_(std::move(directory)), clock_(clock) {}
 
 std::string ReplayStore::new_id() const {
-  return file_date_time_text(clock_.local_now()) + "-" + std::to_string(clock_.usec_since_start());
+  const std::string stamp = file_date_time_text(clock_.local_now()) + "-";
+  // The microseconds count from the program's start: a program started again
+  // within the same second (a tool run after run) would hit an id already
+  // taken and replace that recording.
+  for (int64_t usec = clock_.usec_since_start();; ++usec) {
+    std::string id = stamp + std::to_string(usec);
+    if (!file_exists(path(id)) && !file_exists(join_path(directory_, id + ".json"))) return id;
+  }
 }
 
 bool ReplayStore::valid_id(const std::string& id) {

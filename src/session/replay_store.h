@@ -32,7 +32,8 @@ class ReplayStore {
   const std::string& directory() const { return directory_; }
   WallClock& clock() const { return clock_; }
 
-  // A new recording id: "YYYY-MM-DDTHH-MM-SS-<microseconds since start>".
+  // A new recording id: "YYYY-MM-DDTHH-MM-SS-<microseconds since start>",
+  // the count raised past any id the directory already holds.
   std::string new_id() const;
   static bool valid_id(const std::string& id);
 

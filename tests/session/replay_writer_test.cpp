@@ -129,6 +129,27 @@ TEST_F(Replays, TheMetadataIsWrittenOnceTheResultIsFinalAndTheRecordingEnds) {
   EXPECT_FALSE(file_exists(store.directory() + "/" + id_of(*done) + ".json.tmp"));
 }
 
+// Programs started one after another within a second read the same time and
+// count their microseconds from zero again: each run keeps its own recording.
+TEST_F(Replays, ARecordingNeverTakesTheIdOfOneTheDirectoryHolds) {
+  struct RestartedClock : WallClock {
+    LocalTime local_now() const override { return {2026, 12, 31, 9, 5, 7}; }
+    int64_t usec_since_start() const override { return 0; }
+  } restarted;
+  std::vector<std::string> ids;
+  for (const char* ending : {"dead", "complete", "dead"}) {
+    ReplayStore again(dir.file("replays"), restarted);  // a new program on the directory
+    ReplayWriter w(again, "build-a");
+    w.begin(checkpoint_at(0), view_of(0));
+    w.append(command("attack"), checkpoint_at(1), view_of(1, ending));
+    ids.push_back(w.summary_record().at("id").as_string());
+  }
+  EXPECT_EQ(ids, (std::vector<std::string>{"2026-12-31T09-05-07-0", "2026-12-31T09-05-07-1",
+                                           "2026-12-31T09-05-07-2"}));
+  EXPECT_EQ(store.entries().size(), 3u);
+  for (const std::string& id : ids) EXPECT_EQ(store.read(id).at("commands").as_array().size(), 1u) << id;
+}
+
 TEST_F(Replays, TheListSkipsUnfinishedForeignAndMisnamedMetadataNewestFirst) {
   ASSERT_EQ(make_directories(store.directory()), Err::OK);
   auto put = [&](const std::string& name, const std::string& text) {
