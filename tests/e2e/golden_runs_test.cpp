@@ -207,7 +207,7 @@ TEST_P(GoldenRunTest, ReplaysWithEveryChecksumToItsRecordedEnding) {
 
   Playback playback(replays, identity.as_string());
   const std::string problem = playback.play(PLAYBACK_ID);
-  ASSERT_EQ(problem, "") << "golden run " << replay.filename() << " " << problem;
+  ASSERT_TRUE(problem.empty()) << "golden run " << replay.filename() << " " << problem;
 
   // The recorded ending, as the metadata beside the recording keeps it.
   const GameEngine* engine = playback.engine();
