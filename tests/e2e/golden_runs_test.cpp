@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <set>
 #include <string>
@@ -183,6 +184,21 @@ std::string result_of(const GameEngine& engine) {
   return engine.state.journey.phase == JourneyState::Phase::COMPLETE ? "已通关" : "已战败";
 }
 
+// Copies the recording into the directory under the id the store opens;
+// its header as the store reads it.
+Dict staged(const fs::path& replay, const std::string& replays) {
+  fs::create_directories(replays);
+  fs::copy_file(replay, fs::path(replays) / (std::string(PLAYBACK_ID) + ".replay"),
+                fs::copy_options::overwrite_existing);
+  return ReplayStore(replays).read(PLAYBACK_ID, 0);
+}
+
+std::string identity_of(const Dict& document) {
+  const Value* header = document.find("header");
+  const Value* identity = header && header->is_dict() ? header->as_dict().find("identity") : nullptr;
+  return identity && identity->is_string() ? identity->as_string() : "";
+}
+
 class GoldenRunTest : public ::testing::TestWithParam<GoldenRun> {};
 
 TEST_P(GoldenRunTest, ReplaysWithEveryChecksumToItsRecordedEnding) {
@@ -198,14 +214,10 @@ TEST_P(GoldenRunTest, ReplaysWithEveryChecksumToItsRecordedEnding) {
   ASSERT_TRUE(metadata.is_dict()) << json << " is missing or damaged";
 
   const std::string replays = dir.file("replays");
-  fs::create_directories(replays);
-  fs::copy_file(replay, fs::path(replays) / (std::string(PLAYBACK_ID) + ".replay"));
-  const Dict header = ReplayStore(replays).read(PLAYBACK_ID, 0);
+  const Dict header = staged(replay, replays);
   ASSERT_EQ(header.at("error"), Value(static_cast<int64_t>(Err::OK))) << replay << " does not read";
-  const Value& identity = header.at("header").as_dict().at("identity");
-  ASSERT_TRUE(identity.is_string());
 
-  Playback playback(replays, identity.as_string());
+  Playback playback(replays, identity_of(header));
   const std::string problem = playback.play(PLAYBACK_ID);
   ASSERT_TRUE(problem.empty()) << "golden run " << replay.filename() << " " << problem;
 
@@ -235,6 +247,37 @@ TEST(GoldenRuns, CoverEveryCharacterOfTheRoster) {
     EXPECT_TRUE(recorded.contains(character)) << character.str() << " has no golden run";
 }
 
+// One recorded checksum changed in a copy: the playback stops at that command
+// and says what it replayed against what was recorded.
+TEST(GoldenRuns, AChangedChecksumStopsThePlaybackAtItsCommand) {
+  TestDir dir;
+  const std::string replays = dir.file("replays");
+  const Dict header = staged(golden_dir() / "white_rabbit.replay", replays);
+  const Dict document = ReplayStore(replays).read(PLAYBACK_ID);
+  ASSERT_EQ(document.at("error"), Value(static_cast<int64_t>(Err::OK)));
+  constexpr size_t CHANGED = 10;
+  const Array& frames = document.at("commands").as_array();
+  ASSERT_GT(frames.size(), CHANGED);
+  const std::string recorded = frames[CHANGED].as_dict().at("checksum").as_string();
+  std::string altered = recorded;
+  altered[0] = altered[0] == '0' ? '1' : '0';
+
+  const std::string path = ReplayStore(replays).path(PLAYBACK_ID);
+  Bytes bytes;
+  ASSERT_EQ(read_file(path, bytes), Err::OK);
+  std::string text(bytes.begin(), bytes.end());
+  const size_t at = text.find(recorded);
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(text.find(recorded, at + 1), std::string::npos) << "the checksum is not the frame's alone";
+  text.replace(at, altered.size(), altered);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+
+  Playback playback(replays, identity_of(header));
+  const std::string problem = playback.play(PLAYBACK_ID);
+  EXPECT_NE(problem.find("stopped at command " + std::to_string(CHANGED + 1) + " of"), std::string::npos) << problem;
+  EXPECT_NE(problem.find("checksum " + recorded + " replayed, " + altered + " recorded"), std::string::npos)
+      << problem;
+}
+
 }  // namespace
 }  // namespace wf
-
