@@ -13,6 +13,7 @@
 // OUTPUT_DIRECTORY/NN_<stage>/hints names what the stage's clicks aim at
 // ("tile N": the merchant's offer bought, "card N": the draw's card taken).
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -56,9 +57,12 @@ struct Walk {
   bool sturdy;
   std::set<std::string> required;
   std::string last;  // the walk stops once it has kept this stage
+  // The run must end at the last stage's step (its duel lost): the window
+  // plays on to the run's result and that run's replay.
+  bool ends_at_last = false;
 };
 const Walk WALKS[] = {
-    {"shipped", false, {"merchant", "draw", "recipe", "first_clash"}, "first_clash"},
+    {"shipped", false, {"merchant", "draw", "recipe", "first_clash"}, "first_clash", true},
     {"sturdy", true, {"late_clash", "final_duel"}, "final_duel"},
 };
 
@@ -73,35 +77,41 @@ bool owns(const wf::GameEngine& engine, wf::Id definition) {
   return false;
 }
 
-// The open draw's first card that is the last missing material of a recipe
-// whose product the player lacks; -1 when none. Whether the recipe's
-// conditions hold shows once the card is taken.
+// The open draw's card that brings a recipe nearest to done: a material of a
+// recipe whose product the player lacks, the recipe with the fewest materials
+// still missing (and no other condition) first; 0 when no card is a material.
+// Whether the recipe combines shows once the card is taken.
 int recipe_card(const wf::GameEngine& engine) {
   const std::vector<wf::Id>& cards = engine.state.draw.candidates;
+  int best = 0;
+  size_t best_missing = SIZE_MAX;
   for (size_t card = 0; card < cards.size(); ++card) {
-    if (wf::DrawController::needs_replacement(engine, cards[card])) continue;
+    if (wf::DrawController::needs_replacement(engine, cards[card]) || owns(engine, cards[card])) continue;
     for (const wf::ContentDefinition* each : engine.registry.by_kind(wf::ContentDefinition::Kind::RECIPE)) {
       const auto* recipe = dynamic_cast<const wf::RecipeDefinition*>(each);
       if (!recipe || recipe->reservation_required || owns(engine, recipe->product_id)) continue;
-      bool completes = false, missing_other = false;
-      for (wf::Id material : recipe->materials) {
-        if (material == cards[card] && !owns(engine, material))
-          completes = true;
-        else if (!owns(engine, material))
-          missing_other = true;
+      if (std::find(recipe->materials.begin(), recipe->materials.end(), cards[card]) == recipe->materials.end())
+        continue;
+      size_t missing = recipe->requirements.empty() ? 0 : 1;
+      for (wf::Id material : recipe->materials)
+        if (material != cards[card] && !owns(engine, material)) ++missing;
+      if (missing < best_missing) {
+        best_missing = missing;
+        best = static_cast<int>(card);
       }
-      if (completes && !missing_other) return static_cast<int>(card);
     }
   }
-  return -1;
+  return best;
 }
 
-// How many recipe products the player holds.
-size_t recipe_products(const wf::GameEngine& engine) {
+// How many recipe products the player holds, but for the one taken from a draw
+// (a product may be drawn as it is, which combines nothing).
+size_t recipe_products(const wf::GameEngine& engine, wf::Id taken) {
   size_t held = 0;
-  for (const wf::ContentDefinition* each : engine.registry.by_kind(wf::ContentDefinition::Kind::RECIPE))
-    if (const auto* recipe = dynamic_cast<const wf::RecipeDefinition*>(each); recipe && owns(engine, recipe->product_id))
-      ++held;
+  for (const wf::ContentDefinition* each : engine.registry.by_kind(wf::ContentDefinition::Kind::RECIPE)) {
+    const auto* recipe = dynamic_cast<const wf::RecipeDefinition*>(each);
+    if (recipe && recipe->product_id != taken && owns(engine, recipe->product_id)) ++held;
+  }
   return held;
 }
 
@@ -134,17 +144,18 @@ class JourneySaves {
       wf::GameEngine& engine = *h.session.engine();
       if (wf::RunController::is_finished(engine) || !h.failure().empty()) break;
       note_stages(h, region);
-      if (kept_.contains(walk_.last) && std::includes(kept_.begin(), kept_.end(), walk_.required.begin(),
-                                                      walk_.required.end()))
+      if (!walk_.ends_at_last && kept_.contains(walk_.last) &&
+          std::includes(kept_.begin(), kept_.end(), walk_.required.begin(), walk_.required.end()))
         break;
       wf::Value command = walker.next_command(engine);
       spins = engine.state.battle.is_active() ? spins + 1 : 0;
       if (spins > MAX_SPINS && spins % 2 == 0) command = wf::GameCommand::make("escape");
       // Every draw is kept until its card shows whether it made a recipe's product.
       const bool trial = engine.state.draw.blocks_play() && wanted("recipe");
-      const size_t products = trial ? recipe_products(engine) : 0;
+      const int card = trial ? recipe_card(engine) : 0;
+      const wf::Id taken = trial ? engine.state.draw.candidates[card] : wf::Id();
+      const size_t products = trial ? recipe_products(engine, taken) : 0;
       if (trial) {
-        const int card = std::max(recipe_card(engine), 0);
         keep(h, "recipe_pending", "card " + std::to_string(card));
         if (card > 0) command = wf::GameCommand::make("select", {card, ""});
       }
@@ -162,7 +173,7 @@ class JourneySaves {
                      op.c_str(), static_cast<long long>(i));
         break;
       }
-if (trial && recipe_products(*h.session.engine()) > products) rename_stage("recipe_pending", "recipe");
+if (trial && recipe_products(*h.session.engine(), taken) > products) rename_stage("recipe_pending", "recipe");
     }
     {
       wf::GameEngine& engine = *h.session.engine();
@@ -175,6 +186,10 @@ if (trial && recipe_products(*h.session.engine()) > products) rename_stage("reci
     std::printf("seed %lld: stages", static_cast<long long>(seed));
     for (const std::string& stage : order_) std::printf(" %s", stage.c_str());
     std::printf("\n");
+    const wf::GameEngine& engine = *h.session.engine();
+    if (walk_.ends_at_last &&
+        !(wf::RunController::is_finished(engine) && engine.state.journey.route_steps == last_step_))
+      return false;
     return std::includes(kept_.begin(), kept_.end(), walk_.required.begin(), walk_.required.end());
   }
 
@@ -228,6 +243,7 @@ if (trial && recipe_products(*h.session.engine()) > products) rename_stage("reci
       fs::copy(scratch_ / "wayfarer" / "replays", to / "wayfarer" / "replays", fs::copy_options::recursive);
     std::ofstream(to / "hints") << hints << "\n";
     if (!kept_.contains(stage)) order_.push_back(stage);
+    if (stage == walk_.last) last_step_ = h.session.engine()->state.journey.route_steps;
     kept_.insert(stage);
   }
 
@@ -241,6 +257,7 @@ if (trial && recipe_products(*h.session.engine()) > products) rename_stage("reci
 
   fs::path scratch_, out_;
   const Walk& walk_;
+  int64_t last_step_ = -1;
   std::vector<std::string> order_;
   std::set<std::string> kept_;
 };

@@ -283,6 +283,9 @@ def watch_replay_to_its_end(window):
     end = time.time() + 120
     while time.time() < end:
         if window.result_open():
+            window.settle(0.5)  # a notice's shade passing over the corner is no result
+            if not window.result_open():
+                continue
             if window.region(PLAYBACK_SPEEDS) == bar:
                 raise Failed("the replay bar lies over the run's result")
             return
@@ -436,8 +439,13 @@ def play_draw(window, stage, name):
     def taken():
         if window.region((1160, 90, 1590, 300)) == talents:
             raise Failed(f"{name}: the card taken is not among the talents")
-    step(window, name + "_taken", lambda: (window.click(DRAW_CARDS[hint["card"]], 0.5),
-                                          window.dismiss_notices(name + "_notice")), taken)
+    def take():
+        window.click(DRAW_CARDS[hint["card"]], 0.5)
+        # The recipe's card makes its product at once, and a notice says so.
+        if name == "recipe" and not window.dimmed():
+            raise Failed("no notice of the recipe's combination")
+        window.dismiss_notices(name + "_notice")
+    step(window, name + "_taken", take, taken)
 
 
 def play_merchant(window, stage):
@@ -496,8 +504,10 @@ def play_story_duel(window, name):
         raise Failed(f"{name}: the story did not set up the duel")
     step(window, name + "_duel", duel_shown)
     step(window, name + "_initiative", lambda: window.click(SPIN, 0.5))
+    # Saved on the sturdy variant, both sides carry its stats: the duel is shown, not fought out.
     window.settle(3.0)
-    step(window, name + "_spun", lambda: window.click(SPIN, 1.0, 3))
+    window.click(SPIN, 1.0, 3)
+    window.shot(name + "_spun")
 
 
 def stages_played(saves, whole):
@@ -512,8 +522,7 @@ def stages_played(saves, whole):
         elif name == "first_clash":
             def clash_to_result(window):
                 play_clash(window)
-                if window.result_open():
-                    play_result_and_replay(window)
+                play_result_and_replay(window)
             plays.append((stage, clash_to_result))
         elif whole and name.startswith("region_"):
             plays.append((stage, lambda window, name=name: play_page(window, name)))
