@@ -27,8 +27,11 @@
 #include "engine/game_engine.h"
 #include "fixtures/journey_walker.h"
 #include "fixtures/shipped_catalog.h"
+#include "engine/actor_state.h"
+#include "model/definitions/character_definition.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/recipe_definition.h"
+#include "run/base_stat_defaults.h"
 #include "run/draw_controller.h"
 #include "run/event_instance.h"
 #include "run/journey_controller.h"
@@ -49,9 +52,12 @@ const wf::Id FINALE("story.rival_traveler.finale");
 constexpr int64_t MAX_COMMANDS = 20000;
 constexpr int64_t MAX_SPINS = 40;  // a foe that heals more than a hit takes is fled
 // Two walks: the shipped game, where the cautious walker reaches the first
-// clash and falls soon after; and the sturdy variant of it, which walks on to
-// the final duel. A save made on the sturdy variant loads in the shipped game
-// with the shipped stats: from there on the window plays the shipped game.
+// clash and falls in its duel; and a variant where the rival traveller alone
+// is sturdy (the hero it races and the foes as shipped), which walks on to
+// the final duel. The sturdy base stats are kept in the run, so the final
+// duel's save takes the shipped ones back: the window fights that duel on the
+// shipped game. The regions and the late clash keep theirs; the walk goes on
+// from them.
 struct Walk {
   const char* name;
   bool sturdy;
@@ -123,6 +129,17 @@ int affordable_offer(wf::GameEngine& engine) {
     if (wf::MerchantController::availability(engine, *merchant, merchant->stock[i]) == wf::Err::OK)
       return static_cast<int>(i);
   return -1;
+}
+
+// The player's base stats as the shipped character has them, its hp and mp
+// within what they then allow.
+void shipped_stats(wf::GameEngine& engine) {
+  const auto* character = wf::fixtures::shipped_catalog().find_as<wf::CharacterDefinition>(RIVAL);
+  wf::ActorState& player = engine.state.player();
+  player.stats.base = wf::BaseStatDefaults::stat_table(character->base_stats);
+  engine.rebuild();
+  player.hp = std::min(player.hp, player.stats.value(wf::Id("hp_max")));
+  player.mp = std::min(player.mp, player.stats.value(wf::Id("mp_max")));
 }
 
 class JourneySaves {
@@ -221,7 +238,10 @@ if (trial && recipe_products(*h.session.engine(), taken) > products) rename_stag
       keep(h, "draw", "card 0");
     if (wanted("first_clash") && story_open(engine, FIRST_CLASH)) keep(h, "first_clash");
     if (wanted("late_clash") && story_open(engine, LATE_CLASH)) keep(h, "late_clash");
-    if (wanted("final_duel") && story_open(engine, FINALE)) keep(h, "final_duel");
+    if (wanted("final_duel") && story_open(engine, FINALE)) {
+      shipped_stats(engine);
+      keep(h, "final_duel");
+    }
   }
 
   bool wanted(const std::string& stage) const { return walk_.required.contains(stage) && !kept_.contains(stage);
@@ -276,7 +296,7 @@ int main(int argc, char** argv) {
     fs::remove_all(out);
     for (const Walk& walk : WALKS) {
       const wf::ContentRegistry& registry =
-          walk.sturdy ? wf::fixtures::sturdy_shipped_catalog() : wf::fixtures::shipped_catalog();
+          walk.sturdy ? wf::fixtures::sturdy_character_catalog(RIVAL) : wf::fixtures::shipped_catalog();
       bool met = false;
       for (int64_t seed = 1; seed <= 20 && !met; ++seed) {
         fs::remove_all(scratch);

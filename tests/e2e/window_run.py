@@ -9,11 +9,11 @@ The replays screen lists only runs that ended, and no run ends in a few clicks,
 so the first tool leaves one finished run's recording in the player's data.
 Then a rival traveller's journey is met at its stages, each continued in a
 window with data of its own from the saves the second tool leaves: a draw whose
-card completes a recipe, a talent draw, a merchant bought from, and the first
-clash with its duel, to the run's result and that run's replay. With
-WF_WHOLE_JOURNEY=1 (by hand: it takes longer than CI allows) the journey goes
-on from the later saves too: each region's start, the late clash and the final
-duel.
+card completes a recipe, a talent draw, a merchant bought from, the first
+clash with its duel to the run's result and that run's replay, and the final
+duel to its result and replay. With WF_WHOLE_JOURNEY=1 (by hand) the journey
+is met at every save the tool leaves: each region's start and the late clash
+besides.
 
 Exits 77 (skipped) when the X tools are missing, 1 on the first step that does
 not reach its expected state (its screenshot shows where it stood).
@@ -63,6 +63,7 @@ DRAW_TALENTS = (1419, 406)
 MERCHANT_TILES = [(415 + 100 * column, 350) for column in range(8)]  # the shelf's first row
 OFFER_BUY, OFFER_CLOSE = (800, 720), (1096, 140)
 SPOILS_TAKE_ALL = (1302, 750)
+NEW_RECORDING_OK = (800, 515)
 PANEL_BACKGROUND = (1500, 860)
 WHEEL_RIM = (614, 280)  # the wheel's black rim under its pointer, page background outside battle
 DUEL_WHEEL_RIM = (599, 280)  # the same in a duel, where the rival's wheel stands beside the player's
@@ -277,8 +278,12 @@ def pressed_on(window, point, what, seconds=5):
 
 def watch_replay_to_its_end(window):
     """At the fastest speed, going on at each notice, until the run's result shows."""
+    # The bar as it shows before and after the press, while no result covers it
+    # (a short replay may reach its result at once).
+    bars = [] if window.result_open() else [window.region(PLAYBACK_SPEEDS)]
     window.click(PLAYBACK_FASTEST, 0.5)
-    bar = window.region(PLAYBACK_SPEEDS)
+    if not window.result_open():
+        bars.append(window.region(PLAYBACK_SPEEDS))
     waited = False
     end = time.time() + 120
     while time.time() < end:
@@ -286,7 +291,7 @@ def watch_replay_to_its_end(window):
             window.settle(0.5)  # a notice's shade passing over the corner is no result
             if not window.result_open():
                 continue
-            if window.region(PLAYBACK_SPEEDS) == bar:
+            if window.region(PLAYBACK_SPEEDS) in bars:
                 raise Failed("the replay bar lies over the run's result")
             return
         if window.dimmed():
@@ -421,8 +426,10 @@ def hints(stage):
     return out
 
 
-def continued(window, name):
-    step(window, name, lambda: (window.click(CONTINUE, 2.0), window.dismiss_notices()))
+def continued(window, name, new_recording=False):
+    """Continues the saved run; a save without its recording says a new one begins, and 确定 closes that."""
+    step(window, name, lambda: (window.click(CONTINUE, 2.0), window.dismiss_notices(),
+                                new_recording and window.click(NEW_RECORDING_OK, 0.5)))
 
 
 def gold_and_bag(window):
@@ -481,7 +488,7 @@ def play_result_and_replay(window):
 
 def play_page(window, name):
     """A save at a page of the journey (a region's start): continued, and one press goes on."""
-    continued(window, name)
+    continued(window, name, new_recording=True)
     def acted():
         for point in (EVENT_SLOT[4], EVENT_SLOT[0]):
             try:
@@ -492,22 +499,46 @@ def play_page(window, name):
     step(window, name + "_on", lambda: (acted(), window.dismiss_notices()))
 
 
-def play_story_duel(window, name):
-    """A rival's story to its duel and a few spins of it."""
-    continued(window, name)
+def story_to_duel(window, name):
+    continued(window, name, new_recording=True)
     def duel_shown():
+        # The story's text may lie where the wheel's rim stands: 继续 is pressed first.
         for _ in range(6):
-            if in_battle(window):
-                return
             window.click(EVENT_SLOT[4], 1.0)
             window.dismiss_notices()
+            if in_battle(window):
+                return
         raise Failed(f"{name}: the story did not set up the duel")
     step(window, name + "_duel", duel_shown)
     step(window, name + "_initiative", lambda: window.click(SPIN, 0.5))
-    # Saved on the sturdy variant, both sides carry its stats: the duel is shown, not fought out.
     window.settle(3.0)
+
+
+def play_late_clash(window, name):
+    """Saved with the rival traveller's sturdy stats: the duel is shown, not fought out."""
+    story_to_duel(window, name)
     window.click(SPIN, 1.0, 3)
     window.shot(name + "_spun")
+
+
+def play_final_duel(window, name):
+    """The final duel spun to its end, the story's last pages, the run's result and that run's replay."""
+    story_to_duel(window, name)
+    def to_the_result():
+        # Spun while 转动 stands red, the notices closed, the story's pages gone on (won or lost).
+        for _ in range(100):
+            if window.result_open():
+                return
+            red, green, blue = pixel(window.frame(), *SPIN)
+            if red > 120 and green < 90 and blue < 90:
+                window.click(SPIN, 0.5)
+            elif window.dimmed():
+                window.click(CENTRE, 0.3)
+            else:
+                window.click(EVENT_SLOT[4], 1.0)
+        raise Failed("the final duel and its story did not end the run")
+    step(window, name + "_over", to_the_result)
+    play_result_and_replay(window)
 
 
 def stages_played(saves, whole):
@@ -526,8 +557,10 @@ def stages_played(saves, whole):
             plays.append((stage, clash_to_result))
         elif whole and name.startswith("region_"):
             plays.append((stage, lambda window, name=name: play_page(window, name)))
-        elif whole and name in ("late_clash", "final_duel"):
-            plays.append((stage, lambda window, name=name: play_story_duel(window, name)))
+        elif whole and name == "late_clash":
+            plays.append((stage, lambda window, name=name: play_late_clash(window, name)))
+        elif name == "final_duel":
+            plays.append((stage, lambda window, name=name: play_final_duel(window, name)))
     return plays
 
 
