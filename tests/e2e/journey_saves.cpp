@@ -54,10 +54,9 @@ constexpr int64_t MAX_SPINS = 40;  // a foe that heals more than a hit takes is 
 // Two walks: the shipped game, where the cautious walker reaches the first
 // clash and falls in its duel; and a variant where the rival traveller alone
 // is sturdy (the hero it races and the foes as shipped), which walks on to
-// the final duel. The sturdy base stats are kept in the run, so the final
-// duel's save takes the shipped ones back: the window fights that duel on the
-// shipped game. The regions and the late clash keep theirs; the walk goes on
-// from them.
+// the final duel. The sturdy base stats are kept in the run, so the saves of
+// the clashes take the shipped ones back: the window fights their duels on
+// the shipped game. The regions' saves keep theirs.
 struct Walk {
   const char* name;
   bool sturdy;
@@ -237,7 +236,18 @@ if (trial && recipe_products(*h.session.engine(), taken) > products) rename_stag
     if (wanted("draw") && !in_prologue && engine.state.draw.blocks_play() && !engine.state.draw.opening)
       keep(h, "draw", "card 0");
     if (wanted("first_clash") && story_open(engine, FIRST_CLASH)) keep(h, "first_clash");
-    if (wanted("late_clash") && story_open(engine, LATE_CLASH)) keep(h, "late_clash");
+    if (wanted("late_clash") && story_open(engine, LATE_CLASH)) {
+      // Saved with the shipped stats; the walk goes on with its own.
+      wf::ActorState& player = engine.state.player();
+      const wf::StatMap base = player.stats.base;
+      const double hp = player.hp, mp = player.mp;
+      shipped_stats(engine);
+      keep(h, "late_clash");
+      player.stats.base = base;
+      engine.rebuild();
+      player.hp = hp;
+      player.mp = mp;
+    }
     if (wanted("final_duel") && story_open(engine, FINALE)) {
       shipped_stats(engine);
       keep(h, "final_duel");

@@ -250,6 +250,12 @@ def in_battle(window):
     return any(sum(pixel(frame, *rim)) < 3 * 80 for rim in (WHEEL_RIM, DUEL_WHEEL_RIM))
 
 
+def spin_ready(window):
+    """开始战斗 or 转动 stands red: the battle waits for its press."""
+    red, green, blue = pixel(window.frame(), *SPIN)
+    return red > 120 and green < 90 and blue < 90
+
+
 def win_by_spins(window):
     """Spins while the wheel stands; the battle is won when the page comes back alive."""
     for _ in range(60):
@@ -502,11 +508,12 @@ def play_page(window, name):
 def story_to_duel(window, name):
     continued(window, name, new_recording=True)
     def duel_shown():
-        # The story's text may lie where the wheel's rim stands: 继续 is pressed first.
+        # The story's text may lie where the wheel's rim stands: the duel is set up
+        # when 开始战斗 stands red besides.
         for _ in range(6):
             window.click(EVENT_SLOT[4], 1.0)
             window.dismiss_notices()
-            if in_battle(window):
+            if in_battle(window) and spin_ready(window):
                 return
         raise Failed(f"{name}: the story did not set up the duel")
     step(window, name + "_duel", duel_shown)
@@ -515,7 +522,7 @@ def story_to_duel(window, name):
 
 
 def play_late_clash(window, name):
-    """Saved with the rival traveller's sturdy stats: the duel is shown, not fought out."""
+    """The late clash's duel set up and spun a few times (the journey goes on from its save)."""
     story_to_duel(window, name)
     window.click(SPIN, 1.0, 3)
     window.shot(name + "_spun")
@@ -529,8 +536,7 @@ def play_final_duel(window, name):
         for _ in range(100):
             if window.result_open():
                 return
-            red, green, blue = pixel(window.frame(), *SPIN)
-            if red > 120 and green < 90 and blue < 90:
+            if spin_ready(window):
                 window.click(SPIN, 0.5)
             elif window.dimmed():
                 window.click(CENTRE, 0.3)
