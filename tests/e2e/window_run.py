@@ -3,12 +3,17 @@
 places the screens put their buttons, a screenshot after every step, and the
 player's files (autosave, slot save, replays) as the proof that each step took.
 
-    window_run.py GAME_BINARY FINISHED_REPLAY_TOOL RIVAL_CLASH_TOOL OUTPUT_DIRECTORY
+    window_run.py GAME_BINARY FINISHED_REPLAY_TOOL JOURNEY_SAVES_TOOL OUTPUT_DIRECTORY
 
 The replays screen lists only runs that ended, and no run ends in a few clicks,
 so the first tool leaves one finished run's recording in the player's data.
-Then, in a second window with data of its own, a rival traveller's run left at
-its first clash by the second tool is continued through the clash and its duel.
+Then a rival traveller's journey is met at its stages, each continued in a
+window with data of its own from the saves the second tool leaves: a draw whose
+card completes a recipe, a talent draw, a merchant bought from, the first
+clash with its duel to the run's result and that run's replay, and the final
+duel to its result and replay. With WF_WHOLE_JOURNEY=1 (by hand) the journey
+is met at every save the tool leaves: each region's start and the late clash
+besides.
 
 Exits 77 (skipped) when the X tools are missing, 1 on the first step that does
 not reach its expected state (its screenshot shows where it stood).
@@ -33,6 +38,7 @@ WIDTH, HEIGHT = 1600, 900  # the window's size, so screen points are the layout'
 # Where the screens put what the run presses (layout points of a 1600x900 window).
 START_NEW_RUN = (305, 385)
 CONTINUE, REPLAYS = (305, 431), (305, 630)  # once a run can be continued
+REPLAYS_AFTER_RUN = (305, 516)  # once the run has ended, when none can be continued
 START_WHILE_CONTINUE, CANCEL_NEW_RUN = (305, 497), (305, 557)  # the second only while a new run is being confirmed
 REPLAY_FIRST, REPLAY_PLAY = (525, 170), (1407, 809)
 PLAYBACK_PLAY = (475, 862)
@@ -52,6 +58,12 @@ MENU_CLOSE, MENU_SAVE, MENU_LOAD, MENU_HOME = (799, 314), (799, 382), (799, 486)
 BROWSER_SAVE, BROWSER_CLOSE = (1269, 787), (299, 787)
 CENTRE = (800, 450)
 OPENING_DRAW_CARD = (495, 450)  # inside the first card of a draw of two or three
+DRAW_CARDS = [(340, 450), (800, 450), (1260, 450)]  # a draw of three
+DRAW_TALENTS = (1419, 406)
+MERCHANT_TILES = [(415 + 100 * column, 350) for column in range(8)]  # the shelf's first row
+OFFER_BUY, OFFER_CLOSE = (800, 720), (1096, 140)
+SPOILS_TAKE_ALL = (1302, 750)
+NEW_RECORDING_OK = (800, 515)
 PANEL_BACKGROUND = (1500, 860)
 WHEEL_RIM = (614, 280)  # the wheel's black rim under its pointer, page background outside battle
 DUEL_WHEEL_RIM = (599, 280)  # the same in a duel, where the rival's wheel stands beside the player's
@@ -63,11 +75,12 @@ class Failed(Exception):
 
 
 class Window:
-    def __init__(self, game, setup_tool, out, shots=0):
+    def __init__(self, game, prepare, out, shots=0):
+        """prepare(directory) leaves the player's data the game starts with in directory."""
         self.out = out
         self.data = tempfile.mkdtemp(prefix="wf_window_run_")
         self.shots = shots
-        subprocess.run([setup_tool, os.path.join(self.data, "wayfarer")], check=True, timeout=300)
+        prepare(os.path.join(self.data, "wayfarer"))
         read, write = os.pipe()
         self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
                                       "-nolisten", "tcp"], pass_fds=[write], stderr=subprocess.DEVNULL)
@@ -237,6 +250,12 @@ def in_battle(window):
     return any(sum(pixel(frame, *rim)) < 3 * 80 for rim in (WHEEL_RIM, DUEL_WHEEL_RIM))
 
 
+def spin_ready(window):
+    """开始战斗 or 转动 stands red: the battle waits for its press."""
+    red, green, blue = pixel(window.frame(), *SPIN)
+    return red > 120 and green < 90 and blue < 90
+
+
 def win_by_spins(window):
     """Spins while the wheel stands; the battle is won when the page comes back alive."""
     for _ in range(60):
@@ -265,13 +284,20 @@ def pressed_on(window, point, what, seconds=5):
 
 def watch_replay_to_its_end(window):
     """At the fastest speed, going on at each notice, until the run's result shows."""
+    # The bar as it shows before and after the press, while no result covers it
+    # (a short replay may reach its result at once).
+    bars = [] if window.result_open() else [window.region(PLAYBACK_SPEEDS)]
     window.click(PLAYBACK_FASTEST, 0.5)
-    bar = window.region(PLAYBACK_SPEEDS)
+    if not window.result_open():
+        bars.append(window.region(PLAYBACK_SPEEDS))
     waited = False
     end = time.time() + 120
     while time.time() < end:
         if window.result_open():
-            if window.region(PLAYBACK_SPEEDS) == bar:
+            window.settle(0.5)  # a notice's shade passing over the corner is no result
+            if not window.result_open():
+                continue
+            if window.region(PLAYBACK_SPEEDS) in bars:
                 raise Failed("the replay bar lies over the run's result")
             return
         if window.dimmed():
@@ -395,6 +421,155 @@ def play_clash(window):
     step(window, "rival_duel_over", to_its_end, over)
 
 
+def hints(stage):
+    """What the journey tool says the stage's clicks aim at: {"card": 2}, {"button": None, ...}."""
+    with open(os.path.join(stage, "hints")) as file:
+        words = file.read().split()
+    out = {}
+    while words:
+        word = words.pop(0)
+        out[word] = int(words.pop(0)) if words and words[0].isdigit() else None
+    return out
+
+
+def continued(window, name, new_recording=False):
+    """Continues the saved run; a save without its recording says a new one begins, and 确定 closes that."""
+    step(window, name, lambda: (window.click(CONTINUE, 2.0), window.dismiss_notices(),
+                                new_recording and window.click(NEW_RECORDING_OK, 0.5)))
+
+
+def gold_and_bag(window):
+    return window.region((150, 100, 330, 140)) + window.region((1260, 480, 1590, 700))
+
+
+def play_draw(window, stage, name):
+    """A draw open on the page (or behind its button): the hinted card is taken."""
+    continued(window, name + "_continued")
+    hint = hints(stage)
+    if "button" in hint:
+        step(window, name + "_opened", lambda: window.click(DRAW_TALENTS, 0.5))
+    talents = window.region((1160, 90, 1590, 300))
+    def taken():
+        if window.region((1160, 90, 1590, 300)) == talents:
+            raise Failed(f"{name}: the card taken is not among the talents")
+    def take():
+        window.click(DRAW_CARDS[hint["card"]], 0.5)
+        # The recipe's card makes its product at once, and a notice says so.
+        if name == "recipe" and not window.dimmed():
+            raise Failed("no notice of the recipe's combination")
+        window.dismiss_notices(name + "_notice")
+    step(window, name + "_taken", take, taken)
+
+
+def play_merchant(window, stage):
+    """At a merchant: the hinted offer opened and bought; the gold and the bag change."""
+    continued(window, "merchant")
+    before = gold_and_bag(window)
+    step(window, "merchant_offer", lambda: window.click(MERCHANT_TILES[hints(stage)["tile"]], 0.5))
+    def bought():
+        if gold_and_bag(window) == before:
+            raise Failed("buying changed neither the gold nor the bag")
+    # What is bought comes as spoils to take.
+    step(window, "merchant_bought", lambda: window.click(OFFER_BUY, 0.5))
+    step(window, "merchant_taken", lambda: (window.click(SPOILS_TAKE_ALL, 0.5),
+                                            window.dismiss_notices("merchant_notice", OFFER_CLOSE)), bought)
+
+
+def play_result_and_replay(window):
+    """The run's result, then that run opened from the replays screen and watched to its result."""
+    if not window.result_open():
+        raise Failed("the run did not end with its result")
+    window.shot("run_result")
+    step(window, "run_result_closed", lambda: window.click(RESULT_CLOSE, 1.0))
+    window.dismiss_notices()
+    if window.dimmed() or in_battle(window):
+        raise Failed("the closed result leaves no way home")
+    step(window, "run_home", lambda: (window.click(JOURNEY_MENU, 0.5), window.click(MENU_HOME, 1.0)))
+    step(window, "run_replays", lambda: (window.click(REPLAYS_AFTER_RUN, 1.0), window.click(REPLAY_FIRST, 0.5)))
+    step(window, "run_replay_opened", lambda: window.click(REPLAY_PLAY, 3.0))
+    # The journey's notices come one after another as it replays; the watch closes them.
+    step(window, "run_replay_played", lambda: window.click(PLAYBACK_PLAY, 3.0))
+    step(window, "run_replay_result", lambda: watch_replay_to_its_end(window))
+
+
+def play_page(window, name):
+    """A save at a page of the journey (a region's start): continued, and one press goes on."""
+    continued(window, name, new_recording=True)
+    def acted():
+        for point in (EVENT_SLOT[4], EVENT_SLOT[0]):
+            try:
+                return pressed_on(window, point, name)
+            except Failed:
+                pass
+        raise Failed(f"{name}: neither 继续 nor the first entry acts")
+    step(window, name + "_on", lambda: (acted(), window.dismiss_notices()))
+
+
+def story_to_duel(window, name):
+    continued(window, name, new_recording=True)
+    def duel_shown():
+        # The story's text may lie where the wheel's rim stands: the duel is set up
+        # when 开始战斗 stands red besides.
+        for _ in range(6):
+            window.click(EVENT_SLOT[4], 1.0)
+            window.dismiss_notices()
+            if in_battle(window) and spin_ready(window):
+                return
+        raise Failed(f"{name}: the story did not set up the duel")
+    step(window, name + "_duel", duel_shown)
+    step(window, name + "_initiative", lambda: window.click(SPIN, 0.5))
+    window.settle(3.0)
+
+
+def play_late_clash(window, name):
+    """The late clash's duel set up and spun a few times (the journey goes on from its save)."""
+    story_to_duel(window, name)
+    window.click(SPIN, 1.0, 3)
+    window.shot(name + "_spun")
+
+
+def play_final_duel(window, name):
+    """The final duel spun to its end, the story's last pages, the run's result and that run's replay."""
+    story_to_duel(window, name)
+    def to_the_result():
+        # Spun while 转动 stands red, the notices closed, the story's pages gone on (won or lost).
+        for _ in range(100):
+            if window.result_open():
+                return
+            if spin_ready(window):
+                window.click(SPIN, 0.5)
+            elif window.dimmed():
+                window.click(CENTRE, 0.3)
+            else:
+                window.click(EVENT_SLOT[4], 1.0)
+        raise Failed("the final duel and its story did not end the run")
+    step(window, name + "_over", to_the_result)
+    play_result_and_replay(window)
+
+
+def stages_played(saves, whole):
+    """(stage directory, its play) in the journey's order; CI plays the shipped game's stages."""
+    plays = []
+    for stage in sorted(glob.glob(os.path.join(saves, "[0-9][0-9]_*"))):
+        name = os.path.basename(stage)[3:]
+        if name in ("recipe", "draw"):
+            plays.append((stage, lambda window, stage=stage, name=name: play_draw(window, stage, name)))
+        elif name == "merchant":
+            plays.append((stage, lambda window, stage=stage: play_merchant(window, stage)))
+        elif name == "first_clash":
+            def clash_to_result(window):
+                play_clash(window)
+                play_result_and_replay(window)
+            plays.append((stage, clash_to_result))
+        elif whole and name.startswith("region_"):
+            plays.append((stage, lambda window, name=name: play_page(window, name)))
+        elif whole and name == "late_clash":
+            plays.append((stage, lambda window, name=name: play_late_clash(window, name)))
+        elif name == "final_duel":
+            plays.append((stage, lambda window, name=name: play_final_duel(window, name)))
+    return plays
+
+
 def main():
     if len(sys.argv) != 5:
         print(__doc__)
@@ -403,15 +578,20 @@ def main():
         if shutil.which(tool) is None:
             print(f"skipped: {tool} is not installed")
             return SKIPPED
-    game, replay_tool, clash_tool, out = (os.path.abspath(path) for path in sys.argv[1:5])
+    game, replay_tool, saves_tool, out = (os.path.abspath(path) for path in sys.argv[1:5])
     os.makedirs(out, exist_ok=True)
     for old in glob.glob(os.path.join(out, "*.png")):
         os.remove(old)
+    saves = os.path.join(out, "saves")
+    subprocess.run([saves_tool, saves], check=True, timeout=600, stdout=subprocess.DEVNULL)
+    runs = [(lambda data: subprocess.run([replay_tool, data], check=True, timeout=300), play)]
+    for stage, run in stages_played(saves, os.environ.get("WF_WHOLE_JOURNEY") == "1"):
+        runs.append((lambda data, stage=stage: shutil.copytree(os.path.join(stage, "wayfarer"), data), run))
     shots = 0
-    for tool, run in ((replay_tool, play), (clash_tool, play_clash)):
+    for prepare, run in runs:
         window = None
         try:
-            window = Window(game, tool, out, shots)
+            window = Window(game, prepare, out, shots)
             run(window)
         except (Failed, subprocess.SubprocessError) as failure:
             print(f"failed: {failure}", flush=True)

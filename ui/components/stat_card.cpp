@@ -2,6 +2,7 @@
 
 #include "shell/screen_navigator.h"
 #include "toolkit/box_container.h"
+#include "toolkit/fit_label.h"
 #include "toolkit/label.h"
 
 namespace wf {
@@ -13,7 +14,9 @@ StatCard::StatCard(std::string name) : PanelContainer(std::move(name)) {
   column->set_mouse_filter(ui::MouseFilter::IGNORE);  // the card itself takes the pointer
   caption_ = column->make_child<ui::Label>("", "Caption");
   caption_->set_theme_type_variation("StatCaption");
-  amount_ = column->make_child<ui::Label>("", "Amount");
+  // Scaled down, not spread: a figure of four digits or more would push the
+  // last card of a row under its neighbour.
+  amount_ = column->make_child<ui::FitLabel>("", "Amount");
   amount_->set_theme_type_variation("StatAmount");
 }
 

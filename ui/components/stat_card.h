@@ -7,6 +7,7 @@
 #include "toolkit/container.h"
 
 namespace wf::ui {
+class FitLabel;
 class Label;
 }
 
@@ -23,7 +24,7 @@ class StatCard : public ui::PanelContainer {
   void show_tooltip();
 
   ui::Label& caption() const { return *caption_; }
-  ui::Label& amount() const { return *amount_; }
+  ui::FitLabel& amount() const { return *amount_; }
   const std::string& details() const { return details_; }
 
  protected:
@@ -31,7 +32,7 @@ class StatCard : public ui::PanelContainer {
 
  private:
   ui::Label* caption_;
-  ui::Label* amount_;
+  ui::FitLabel* amount_;
   std::string details_;
   ScreenNavigator* navigation_ = nullptr;
   bool connected_ = false;

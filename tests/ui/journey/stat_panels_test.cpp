@@ -81,6 +81,25 @@ TEST_F(AttributesTest, CardsTellWhatAPointYieldsAndTheCombatValuesShowInTheirUni
   EXPECT_EQ(panel.values().child_count(), 10u);
 }
 
+// Late in a journey the attributes reach four digits and more: the figures
+// shrink to their cards, and the last card stays clear of 更多.
+TEST_F(AttributesTest, LargeAttributesStayInsideTheirCardsClearOfMore) {
+  for (const double amount : {1746.0, 123456.0, 1e12}) {
+    Dict snapshot = side_snapshot();
+    Dict stats = fields::dict(snapshot, "stats");
+    for (const char* stat : {"strength", "agility", "intelligence"}) stats.set(stat, amount);
+    snapshot.set("stats", stats);
+    rig.feed(panel, snapshot);
+    rig.frame();
+    const ui::Rect last = card(2).global_rect();
+    EXPECT_LE(last.x + last.w, panel.more().global_rect().x) << amount;
+    for (size_t i = 0; i < 3; ++i) {
+      const ui::Rect figure = card(i).amount().global_rect(), frame = card(i).global_rect();
+      EXPECT_LE(figure.x + figure.w, frame.x + frame.w) << amount << " in card " << i;
+    }
+  }
+}
+
 TEST_F(AttributesTest, MoreOpensTheStatListEvenWhileACommandResolvesAndItPagesByItsLabels) {
   Dict snapshot = side_snapshot();
   snapshot.set("busy", true);

@@ -210,7 +210,7 @@ TEST_F(ResultSheet, ShowsRatiosAsPercentages) {
   });
   const std::string page = std::string(RECORD) + "Pages/AttributePage/";
   EXPECT_EQ(rig.at<ui::FitLabel>("OtherStats/crit_chance/Amount", &at(page)).text(), "25%");
-  EXPECT_EQ(rig.at<ui::Label>("MajorStats/strength/Column/Amount", &at(page)).text(), "31");
+  EXPECT_EQ(rig.at<ui::FitLabel>("MajorStats/strength/Column/Amount", &at(page)).text(), "31");
 }
 
 TEST_F(ResultSheet, MenuLeavesForTheStartScreen) {

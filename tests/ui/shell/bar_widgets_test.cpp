@@ -13,6 +13,7 @@
 #include "presentation/number_format.h"
 #include "shell_rig.h"
 #include "toolkit/button.h"
+#include "toolkit/fit_label.h"
 #include "toolkit/label.h"
 #include "toolkit/progress_bar.h"
 
