@@ -524,7 +524,10 @@ Value BattleAdvisor::suggest(GameEngine& engine) {
   if (battle.is_active()) {
     if (battle.rival_awaiting_start) return GameCommand::make("confirm");
     const int64_t quiet = battle.round_number - (std::max<int64_t>(0, battle.rival_last_damage_round) + 1);
-    if (battle.round_number < ROUND_LIMIT &&
+    // Only the rival's run ends a long battle by itself; in any other run
+    // giving up the escape there would leave a fight nobody can win unended.
+    const bool ends_itself = state.rival_simulation && battle.round_number >= ROUND_LIMIT;
+    if (!ends_itself &&
         (battle.player_revivals >= REVIVAL_LIMIT || quiet >= STALL_ROUNDS) &&
         EscapeRules::can_attempt(engine) && !BattleController::is_boss_battle(engine))
       return GameCommand::make("escape");

@@ -37,7 +37,9 @@ class BattleAdvisor {
   static constexpr int64_t REVIVAL_LIMIT = 2;
   static constexpr double PASSIVE_SHARE = 0.20;
   static constexpr double HEALING_RATIO = 0.20;
-  static constexpr int64_t ROUND_LIMIT = 100;  // from this round on no escape is tried
+  // From this round on the rival's own run tries no escape: its enemy is
+  // executed at every round's end anyway.
+  static constexpr int64_t ROUND_LIMIT = 100;
   // Attacks below this share of the first slotted one's dps stay off the wheel.
   static constexpr double DPS_SHARE = 0.5;
   // The healing measurement lowers hit points to at most this share of the maximum.

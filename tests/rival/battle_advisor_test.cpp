@@ -209,16 +209,22 @@ TEST(BattleAdvisor, ARunningBattleIsConfirmedEscapedOrSpun) {
     int64_t revivals;
     bool awaiting;
     bool boss;
+    bool rival_run;
     const char* expected;
   };
   const std::vector<Case> cases = {
-      {"duel waits", 40, -1, 0, true, false, "confirm"},
-      {"ten quiet rounds", 11, -1, 0, false, false, "escape"},
-      {"nine quiet rounds", 10, -1, 0, false, false, "spin"},
-      {"damage dealt lately", 11, 5, 0, false, false, "spin"},
-      {"round limit", 100, -1, 0, false, false, "spin"},
-      {"second revival", 2, 1, 2, false, false, "escape"},
-      {"boss", 50, -1, 0, false, true, "spin"},
+      {"duel waits", 40, -1, 0, true, false, true, "confirm"},
+      {"ten quiet rounds", 11, -1, 0, false, false, true, "escape"},
+      {"nine quiet rounds", 10, -1, 0, false, false, true, "spin"},
+      {"damage dealt lately", 11, 5, 0, false, false, true, "spin"},
+      {"round limit", 100, -1, 0, false, false, true, "spin"},
+      {"last round before the limit", 99, -1, 0, false, false, true, "escape"},
+      // Nothing ends a player's battle at the limit: giving up there would stall it.
+      {"round limit outside the rival's run", 100, -1, 0, false, false, false, "escape"},
+      {"far past the limit outside the rival's run", 400, -1, 0, false, false, false, "escape"},
+      {"boss outside the rival's run", 400, -1, 0, false, true, false, "spin"},
+      {"second revival", 2, 1, 2, false, false, true, "escape"},
+      {"boss", 50, -1, 0, false, true, true, "spin"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -231,6 +237,7 @@ TEST(BattleAdvisor, ARunningBattleIsConfirmedEscapedOrSpun) {
     battle.player_revivals = c.revivals;
     battle.rival_awaiting_start = c.awaiting;
     battle.is_stage_boss = c.boss;
+    engine.state.rival_simulation = c.rival_run;
     EXPECT_EQ(suggest(engine), GameCommand::make(c.expected));
   }
 }
