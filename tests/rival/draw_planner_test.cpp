@@ -498,7 +498,11 @@ TEST_F(Planner, RefreshesOnlyWhileThePoolHoldsACardItWouldTake) {
     while (ops.size() < 60) {
       const Value view = DrawController::view(engine);
       if (!view.as_dict().at("blocks_play").as_bool()) break;
-      const Value command = DrawPlanner::choose(engine, view);
+      Bytes before, after;
+      engine.encode_checkpoint(before);
+      const Value command = DrawPlanner::choose(engine, view);  // the pool looked through, nothing changed
+      engine.encode_checkpoint(after);
+      EXPECT_EQ(before, after);
       if (!command.is_dict() || command.as_dict().empty()) break;
       ops.push_back(command.as_dict().at("op").as_string());
       EXPECT_EQ(GameCommand::execute(engine, command, *table).error, Err::OK);
