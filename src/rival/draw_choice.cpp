@@ -8,6 +8,7 @@
 #include "model/definitions/content_definition.h"
 #include "model/records/build_snapshot.h"
 #include "model/values/numeric.h"
+#include "platform/contains.h"
 #include "rival/draw_planner.h"
 #include "rival/rank_array.h"
 #include "run/draw_controller.h"
@@ -67,10 +68,11 @@ Value DrawPlanner::select(const Card& card, const std::string& uid) {
 }
 
 Value DrawPlanner::decide(const Value& draw) {
-  const bool opening = flag(draw, "opening");
-  const bool required = flag(draw, "required");
-  const bool can_refresh = flag(draw, "can_refresh");
-  const bool open_slot =
+  Table table;
+  table.opening = flag(draw, "opening");
+  table.required = flag(draw, "required");
+  table.can_refresh = flag(draw, "can_refresh");
+  table.open_slot =
       DrawController::unlimited_talents(engine_) ||
       LoadoutController::talent_count(engine_) < Numeric::whole(world_stat(Id("talent_slots")));
   const Array& candidates = list(draw, "candidates");
@@ -83,50 +85,87 @@ Value DrawPlanner::decide(const Value& draw) {
     if (!candidates[index].is_string()) continue;
     const ContentDefinition* definition = engine_.registry.find(Id(candidates[index].as_string()));
     if (!definition || is_avoided(*definition)) continue;
-    std::shared_ptr<ContentInstance> instance = fresh_instance(definition->id);
-    const std::shared_ptr<const BuildSnapshot> build = preview_build(instance.get());
-    Card card = appraise(*instance, build, true);
-    if (open_slot && definition->id == T216) card.benefit = Benefit::OPEN_SLOT_GROWTH;
-    card.index = static_cast<int64_t>(index);
-    card.instance = std::move(instance);
-    card.requires_replacement =
-        index < replacement.size() && replacement[index].is_bool() && replacement[index].as_bool();
-    card.opening_tag = opening_tag_score(*definition);
-    card.recipe = recipe_standing(*definition, *build, open_slot && !opening);
-    card.rank = card_rank(card, opening, open_slot);
-    const bool unwanted_echo = std::find(large_recipe_materials_.begin(), large_recipe_materials_.end(),
-                                         definition->id) != large_recipe_materials_.end() &&
-                               !is_component(definition->id) && has_tag(*definition, ECHO) &&
-                               card.benefit == Benefit::OTHER && card.value == 0 &&
-                               definition->occupies_talent_slot;
-    if (card.experience_penalty || unwanted_echo) {
-      if (!required) continue;
-      card.rank.insert(card.rank.begin(), card.experience_penalty ? 0.0 : 1.0);
-      last_resort.push_back(std::move(card));
-    } else if (opening && std::any_of(std::begin(DEFERRED_TAGS), std::end(DEFERRED_TAGS),
-                                      [&](Id tag) { return has_tag(*definition, tag); })) {
-      deferred.push_back(std::move(card));
-    } else {
-      main.push_back(std::move(card));
+    Card card = drawn_card(*definition, static_cast<int64_t>(index),
+                           index < replacement.size() && replacement[index].is_bool() &&
+                               replacement[index].as_bool(),
+                           table);
+    switch (shelf_of(card, table)) {
+      case Shelf::DROPPED:
+        break;
+      case Shelf::MAIN:
+        main.push_back(std::move(card));
+        break;
+      case Shelf::DEFERRED:
+        deferred.push_back(std::move(card));
+        break;
+      case Shelf::LAST_RESORT:
+        last_resort.push_back(std::move(card));
+        break;
     }
   }
 
   if (Value paired = take_pair(main); !paired.as_dict().empty()) return paired;
-  if (Value chosen = choose_from(main, opening, can_refresh); !chosen.as_dict().empty()) return chosen;
-  if (can_refresh) return GameCommand::make("refresh");
-  if (Value chosen = choose_from(deferred, opening, can_refresh); !chosen.as_dict().empty()) return chosen;
-  if (required) return choose_from(last_resort, opening, can_refresh);
+  if (Value chosen = choose_from(main, table); !chosen.as_dict().empty()) return chosen;
+  if (table.can_refresh && refresh_may_help(table)) return GameCommand::make("refresh");
+  if (Value chosen = choose_from(deferred, table); !chosen.as_dict().empty()) return chosen;
+  if (table.required) return choose_from(last_resort, table);
   return GameCommand::make("suspend_draw");
 }
 
-Value DrawPlanner::choose_from(const std::vector<Card>& cards, bool opening, bool can_refresh) {
+DrawPlanner::Card DrawPlanner::drawn_card(const ContentDefinition& definition, int64_t index,
+                                          bool requires_replacement, const Table& table) {
+  std::shared_ptr<ContentInstance> instance = fresh_instance(definition.id);
+  const std::shared_ptr<const BuildSnapshot> build = preview_build(instance.get());
+  Card card = appraise(*instance, build, true);
+  if (table.open_slot && definition.id == T216) card.benefit = Benefit::OPEN_SLOT_GROWTH;
+  card.index = index;
+  card.instance = std::move(instance);
+  card.requires_replacement = requires_replacement;
+  card.opening_tag = opening_tag_score(definition);
+  card.recipe = recipe_standing(definition, *build, table.open_slot && !table.opening);
+  card.rank = card_rank(card, table.opening, table.open_slot);
+  return card;
+}
+
+// A card of the last-resort list gets its first rank element here.
+DrawPlanner::Shelf DrawPlanner::shelf_of(Card& card, const Table& table) const {
+  const ContentDefinition& definition = *card.definition;
+  const bool unwanted_echo = contains(large_recipe_materials_, definition.id) && !is_component(definition.id) &&
+                             has_tag(definition, ECHO) && card.benefit == Benefit::OTHER && card.value == 0 &&
+                             definition.occupies_talent_slot;
+  if (card.experience_penalty || unwanted_echo) {
+    if (!table.required) return Shelf::DROPPED;
+    card.rank.insert(card.rank.begin(), card.experience_penalty ? 0.0 : 1.0);
+    return Shelf::LAST_RESORT;
+  }
+  if (table.opening && std::any_of(std::begin(DEFERRED_TAGS), std::end(DEFERRED_TAGS),
+                                   [&](Id tag) { return has_tag(definition, tag); }))
+    return Shelf::DEFERRED;
+  return Shelf::MAIN;
+}
+
+// A refresh deals again from the pool. When the pool holds only cards that
+// would be avoided, dropped or left to the last resort, it could show nothing
+// better, and refreshing would spend every draw chance on the same answer.
+bool DrawPlanner::refresh_may_help(const Table& table) {
+  for (Id id : DrawController::pool(engine_, table.opening)) {
+    const ContentDefinition* definition = engine_.registry.find(id);
+    if (!definition || is_avoided(*definition)) continue;
+    Card card = drawn_card(*definition, 0, false, table);
+    const Shelf shelf = shelf_of(card, table);
+    if (shelf == Shelf::MAIN || shelf == Shelf::DEFERRED) return true;
+  }
+  return false;
+}
+
+Value DrawPlanner::choose_from(const std::vector<Card>& cards, const Table& table) {
   const Card* best = best_of(cards, [](const Card& card) { return !card.requires_replacement; });
-  if (opening && best) {
+  if (table.opening && best) {
     const bool worthwhile = best->benefit > Benefit::OTHER || best->opening_tag > 0;
     const bool brings_draws = std::any_of(cards.begin(), cards.end(), [](const Card& card) {
       return !card.requires_replacement && card.draws > 0;
     });
-    if (can_refresh && !worthwhile &&
+    if (table.can_refresh && !worthwhile &&
         (DrawController::refresh_cost(engine_.state.draw) == 0 || !brings_draws))
       return GameCommand::make("refresh");
     return select(*best);

@@ -208,7 +208,19 @@ class DrawPlanner {
   bool holds_any(const Tracked& tracked, const BuildSnapshot& build) const;
 
   // Choice steps.
-  Value choose_from(const std::vector<Card>& cards, bool opening, bool can_refresh);
+  enum class Shelf { DROPPED, MAIN, DEFERRED, LAST_RESORT };
+  struct Table {
+    bool opening = false;
+    bool required = false;
+    bool can_refresh = false;
+    bool open_slot = false;
+  };
+  // The record of a card on the table, ranked, and the list it belongs to.
+  Card drawn_card(const ContentDefinition& definition, int64_t index, bool requires_replacement,
+                  const Table& table);
+  Shelf shelf_of(Card& card, const Table& table) const;
+  bool refresh_may_help(const Table& table);
+  Value choose_from(const std::vector<Card>& cards, const Table& table);
   Value take_pair(const std::vector<Card>& cards);
   std::optional<Swap> best_replacement(const std::vector<Card>& cards);
   bool removable_slot_talent(const ContentInstance& instance, bool allow_growth) const;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -470,6 +471,57 @@ TEST_F(Planner, ChoosingChangesNothingAndAnswersTheSameTwice) {
   EXPECT_EQ(first, second);
   EXPECT_EQ(before, after);
   EXPECT_EQ(engine.state.next_instance, next_instance);
+}
+
+// A pool left with only cards the planner drops: a refresh could show nothing
+// it takes, so it puts the draw aside at once instead of spending every
+// chance on refreshes; a required draw falls back on what is shown. Once a
+// card it would take is back in the pool, it refreshes again.
+TEST_F(Planner, RefreshesOnlyWhileThePoolHoldsACardItWouldTake) {
+  talent("T149");
+  talent("C.cursed").tags = {"curse"};
+  talent("C.slower", {ValueModifier::multiply("experience_requirement", 1.5, "k")});
+  talent("C.slower2", {ValueModifier::multiply("experience_requirement", 1.5, "k")});
+  talent("C.atk", {ValueModifier::flat("atk", 30)});
+  start(8);
+  own("C.atk");
+  GameEngine& engine = f.engine();
+  GameState& run = engine.state;
+  run.draw.chances = 40;
+  std::shared_ptr<CommandTable> table = CommandTable::standard();
+  // Plays the open draw out as the automatic player would, at most 60 commands.
+  auto play_draw = [&](bool required) {
+    std::vector<std::string> ops;
+    EXPECT_EQ(DrawController::open_draw(engine), Err::OK);  // a new round, or the one put aside
+    while (engine.is_busy()) engine.pump(1 << 30);
+    run.draw.required = required;
+    while (ops.size() < 60) {
+      const Value view = DrawController::view(engine);
+      if (!view.as_dict().at("blocks_play").as_bool()) break;
+      Bytes before, after;
+      engine.encode_checkpoint(before);
+      const Value command = DrawPlanner::choose(engine, view);  // the pool looked through, nothing changed
+      engine.encode_checkpoint(after);
+      EXPECT_EQ(before, after);
+      if (!command.is_dict() || command.as_dict().empty()) break;
+      ops.push_back(command.as_dict().at("op").as_string());
+      EXPECT_EQ(GameCommand::execute(engine, command, *table).error, Err::OK);
+      while (engine.is_busy()) engine.pump(1 << 30);
+    }
+    return ops;
+  };
+  EXPECT_EQ(play_draw(false), std::vector<std::string>{"suspend_draw"});
+  EXPECT_EQ(run.draw.chances, 39);
+  const std::vector<std::string> required = play_draw(true);
+  ASSERT_FALSE(required.empty());
+  EXPECT_EQ(required.front(), "select");
+  EXPECT_EQ(std::count(required.begin(), required.end(), "refresh"), 0);
+
+  // Given up, the plain card is back in the pool: a refresh may show it.
+  std::erase_if(run.instances.edit(), [](const InstanceRef& held) { return held->definition_id == Id("C.atk"); });
+  engine.rebuild();
+  EXPECT_EQ(DrawPlanner::choose(engine, view(engine, {"T149", "C.cursed"}, false, true)),
+            GameCommand::make("refresh"));
 }
 
 // The player's wheel holds one sure strike of its atk (100): a damage term is
