@@ -15,6 +15,7 @@
 #include "model/definitions/content_definition.h"
 #include "model/definitions/region_definition.h"
 #include "model/values/calculation_rules.h"
+#include "platform/check.h"
 #include "platform/clock.h"
 #include "rival/record_parts.h"
 #include "rival/rival_autopilot.h"
@@ -264,6 +265,17 @@ void RivalSimulator::store_checkpoint(int64_t index, const Value& checkpoint) {
 
 void RivalSimulator::pump(GameEngine& host, int64_t budget_usec) {
   if (error_ != Err::OK || !is_behind(host)) return;
+  try {
+    advance(host, budget_usec);
+  } catch (const CheckFailure& failure) {
+    // Raised by a hook the rival's planning asked outside its engine's tasks:
+    // the rival's run ends as it would inside one, and the host's goes on.
+    if (opponent_) opponent_->fail(failure.what());
+    error_ = Err::INVALID_DATA;
+  }
+}
+
+void RivalSimulator::advance(GameEngine& host, int64_t budget_usec) {
   if (!opponent_ && !make_opponent(host)) return;
   if (target_ < 0) begin_leg(host.state.rival);
   GameEngine& rival = *opponent_;

@@ -109,6 +109,8 @@ class RivalSimulator {
 
  private:
   struct Notices;
+  // The body of pump, whose raised checks pump contains.
+  void advance(GameEngine& host, int64_t budget_usec);
   bool make_opponent(GameEngine& host);
   void begin_leg(const Dict& record);
   void note_settled();

@@ -15,7 +15,13 @@
 #include <vector>
 
 #include "engine/game_engine.h"
+#include "fixtures/content_fixture.h"
+#include "fixtures/fixture_items.h"
 #include "fixtures/fixture_whole_run.h"
+#include "model/contexts/action_context.h"
+#include "model/definitions/action_definition.h"
+#include "model/definitions/character_definition.h"
+#include "model/records/cost_plan.h"
 #include "platform/value_codec.h"
 #include "rival/rival_record.h"
 #include "run/journey_state.h"
@@ -642,6 +648,67 @@ TEST(RivalRecord, ALegEndsAfter192CommandsAndTheNextTargetsOneStepMore) {
   EXPECT_EQ(static_cast<int64_t>(simulator_of(*host).checkpoints().size()),
             RivalSimulator::CHECKPOINT_WINDOW);
   EXPECT_EQ(host->state.rival.get().at("recent").as_dict().size(), 4u);
+}
+
+// An action whose price content cannot give: its cost plan raises the check
+// of a negative cost wherever it is priced, the rival's own planning included.
+class MispricedAction final : public ActionDefinition {
+ public:
+  CostPlan costs(const ActionContext&) const override { return CostPlan().add(Id("mp"), -1); }
+};
+
+constexpr const char* MISPRICED = "character.whole.mispriced";
+constexpr const char* MISPRICED_PAIR = "character.whole.mispriced_pair";
+
+// The pair content, and a walker whose rival strikes with the mispriced action.
+const ContentRegistry& mispriced_content() {
+  static fixtures::ContentFixture* content = [] {
+    auto* made = new fixtures::ContentFixture();
+    fixtures::add_whole_run_fixtures(*made);
+    fixtures::add_rival_pair_fixture(*made);
+    made->define<MispricedAction>(Id("action.whole.mispriced"));
+    for (const char* id : {MISPRICED, MISPRICED_PAIR}) {
+      const Id action(id == std::string(MISPRICED) ? "action.whole.mispriced" : "action.whole.strike");
+      auto& character = made->define<CharacterDefinition>(Id(id));
+      character.base_stats = {
+          {"hp_max", 100}, {"mp_max", 20}, {"roulette_capacity", 10}, {"merchant_refresh_limit", 1}};
+      character.starting_gold = 80;
+      character.starting_items = {StartingItem(fixtures::POTION, 2), StartingItem(fixtures::TONIC, 1),
+                                  StartingItem(fixtures::WHOLE_HERB, 2)};
+      character.starting_region = Id(fixtures::WHOLE_FIRST);
+      character.starting_actions = {action};
+      character.starting_loadout = {action};
+      if (action == Id("action.whole.strike")) character.rival_character = Id(MISPRICED);
+    }
+    return made;
+  }();
+  return content->registry();
+}
+
+// A check raised in the rival's catch-up, outside its engine's tasks, ends the
+// rival's run as a failure inside one does: the rival stops with its error and
+// the player's live run goes on without it.
+TEST(RivalRecord, ACheckRaisedInTheRivalsCatchUpStopsTheRivalAndNotThePlayer) {
+  auto host = std::make_unique<GameEngine>(mispriced_content(), HOST_SEED);
+  host->live = true;
+  const CommandTable& table = RivalSimulator::command_table();
+  fixtures::WholeRunPlayer player;
+  Value command = GameCommand::make("start", {MISPRICED_PAIR});
+  int64_t commands = 0;
+  for (; commands < 300; ++commands) {
+    ASSERT_EQ(GameCommand::execute(*host, command, table).error, Err::OK) << command.debug_text();
+    while (host->is_busy()) host->pump();
+    catch_up(*host);  // as the session's idle frames do, until the rival is caught up or stopped
+    if (RunController::is_finished(*host)) break;
+    command = player.next_command(*host);
+  }
+  EXPECT_EQ(simulator_of(*host).error(), Err::INVALID_DATA);
+  ASSERT_NE(simulator_of(*host).opponent(), nullptr);
+  EXPECT_TRUE(simulator_of(*host).opponent()->is_failed());
+  EXPECT_NE(simulator_of(*host).opponent()->error_message.find("Negative cost of mp"), std::string::npos)
+      << simulator_of(*host).opponent()->error_message;
+  EXPECT_FALSE(host->is_failed()) << host->error_message;
+  EXPECT_TRUE(RunController::is_finished(*host)) << "after " << commands << " commands";
 }
 
 }  // namespace

@@ -69,16 +69,11 @@ constexpr ActionRow ROWS[] = {
      .category = Category::MAGIC,
      .capacity = 5,
      .weight = 4,
+     .priced = {.resource = "mp", .amount = num(120) + stat::MP_MAX * 0.05},
      .icon = "staff",
      .steps = {attack(MAGICAL, stat::INTELLIGENCE * 3.0).keyed("value")},
-     .n = {.a = num(120) + stat::MP_MAX * 0.05, .b = num(5)},
-     .build = [](const ActionRow& s, const ActionContext&) { return repeat_step(s, 0, s.n.b); },
-     .costs =
-         [](const ActionRow& s, const ActionContext& c) {
-           CostPlan plan;
-           plan.add(Id("mp"), s.n.a(c));
-           return plan;
-         }},
+     .n = {.b = num(5)},
+     .build = [](const ActionRow& s, const ActionContext&) { return repeat_step(s, 0, s.n.b); }},
     // A08: magical block from intelligence and mana
     {.id = "A08",
      .quality = Quality::SR,

@@ -61,6 +61,35 @@ TEST(TalentActions, EachAttackDealsItsFormulaAtTheActorsStats) {
   }
 }
 
+// Intelligence can fall below 0 (a lost growth gamble) and take the MP
+// maximum with it: the five bolts then cost their 120 plus a negative share,
+// never less than nothing, and the run goes on.
+TEST(TalentActions, TheFiveBoltsCostNoLessThanNothingAtANegativeMpMaximum) {
+  struct Case {
+    double intelligence;
+    std::vector<double> paid_mp;
+    size_t attacks;
+  };
+  const Case cases[] = {
+      {-1000, {0}, 5},  // MP maximum 1000 - 5000: 120 - 200 is no cost at all
+      {-260, {}, 0},    // MP maximum -300: 120 - 15 is still more than the nothing held
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.intelligence);
+    ContentHarness h;
+    h.player_stats = talent_stats();
+    h.player_stats.set("intelligence", c.intelligence);
+    h.battle();
+    h.land("A07");
+    h.spin();
+    EXPECT_FALSE(h.engine().is_failed()) << h.engine().error_message;
+    EXPECT_LT(h.stat(PLAYER, Id("mp_max")), 0);
+    EXPECT_EQ(landing::paid(h, PLAYER, Id("mp")), c.paid_mp);
+    EXPECT_EQ(attack_bases(h).size(), c.attacks);
+    EXPECT_EQ(landing::idle_reason(h), c.attacks == 0 ? Id("insufficient_resources") : Id());
+  }
+}
+
 // Halves what actions cost in MP and HP.
 constexpr content::StatusRow CHEAP = {
     .id = "harness.cheap",
