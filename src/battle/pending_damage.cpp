@@ -44,15 +44,12 @@ bool ignores_immunity(const PendingDamage& pending) {
   return flag.is_bool() && flag.as_bool();
 }
 
-// The proposal's source; null, and the proposal passed over, once it is gone:
-// a merged attack asks its proposals once, and a later part may follow the
-// removal of a shield that an earlier part broke.
-ContentInstance* source_of(GameEngine& engine, const RuleAdjustment& proposal) {
-  InstanceRef source = engine.state.find_instance(proposal.source_uid.str());
-  if (!source)
-    engine.pass_over(wf::printf_format("Protection source is gone: %s (%s)", proposal.source_uid.str(),
-                                       proposal.source_definition_id.str()));
-  return source.get();
+// The proposal's source, or null once it is gone. Proposals are gathered
+// before the damage lands, and an earlier hit of the same action (another
+// part of a merged attack, a step a status added) may break the shield in
+// between; a broken shield is removed, so it simply protects nothing more.
+ContentInstance* source_of(const GameEngine& engine, const RuleAdjustment& proposal) {
+  return engine.state.find_instance(proposal.source_uid.str()).get();
 }
 
 // A stored or guard value: absent or not a number reads as 0.

@@ -320,6 +320,11 @@ std::vector<FactRef> commit_change(GameEngine& engine, const ResourceRequest& re
     result.actual = std::min(result.resolved, room(engine, request, available));
     result.overflow = Numeric::difference(result.resolved, result.actual);
     ResourceResolver::adjust_balance(host, target, resource, result.actual);
+    // A crumb too small to move a vast balance gave nothing. Told as a gain,
+    // two sources that answer each other's recoveries would pass it on
+    // thousands of times before it fades.
+    if (std::isfinite(available) && ResourceResolver::balance(host, target, resource) == available)
+      result.actual = 0;
   } else if (resource == HP) {
     LifeChange change = LifeRules::lose_hp(
         engine, target, result.resolved, loss_query ? *loss_query : request.query(), false, result.estimated);

@@ -197,7 +197,8 @@ TEST(MergedAttacks, AGroupWhoseTargetDiedBeforeALaterPartCommitsThePartsItHolds)
 }
 
 // The first part gathers the enemy's shield among its proposals; a step
-// between the parts removes the shield: the merged hit passes it over.
+// between the parts removes the shield: the merged hit finds nothing there,
+// which is ordinary play and no content passed over.
 TEST(MergedAttacks, AShieldRemovedBetweenThePartsProtectsNothing) {
   MergedBattle b;
   b.parts = {{30}, {30}};
@@ -214,8 +215,7 @@ TEST(MergedAttacks, AShieldRemovedBetweenThePartsProtectsNothing) {
   b.between = {RuleEffect::remove_status(shield->uid)};
   b.execute();
   EXPECT_EQ(b.lost(), 60);
-  EXPECT_EQ(b.f.passed_over,
-            std::vector<std::string>{"Passed over: Protection source is gone: " + shield->uid + " (S.ward)"});
+  EXPECT_TRUE(b.f.passed_over.empty()) << b.f.passed_over.front();
 }
 
 TEST(MergedAttacks, AMergedHitSpendsIncomingAndFirstAttackStatusesOnce) {

@@ -94,6 +94,44 @@ TEST(LooseEquipment, ThePearlRepaysRealHealingInMp) {
   EXPECT_DOUBLE_EQ(asked(h, PLAYER, "mp"), 0);
 }
 
+// Worn beside T174, which heals three times the MP that overflows, the pearl
+// and the talent answer each other's recoveries. At a vast HP the heals shrink
+// below what the balance can hold: such a crumb is no recovery, so the two
+// stop there instead of handing it back and forth until it fades to nothing.
+TEST(LooseEquipment, ThePearlStopsAnsweringHealsThatNoLongerMoveHp) {
+  ContentHarness h;
+  h.player_stats.set("hp_max", 1e20);
+  h.battle();
+  h.equip(Id("item.roadside.mithril_pearl"));
+  h.acquire(Id("T174"));
+  ActorState& player = h.engine().state.player();
+  player.hp = 5e19;
+  player.mp = h.stat(PLAYER, "mp_max");
+  heal(h, PLAYER, 1e18);
+
+  double balance = 5e19;
+  size_t heals = 0, crumbs = 0;  // crumbs: told as gains, yet HP stood still
+  for (const FactRef& fact : h.facts(GameFact::RESOURCE_RECOVERED)) {
+    const ResourceFactView& got = fact->resource_result();
+    if (got.resource() != Id("hp")) continue;
+    ++heals;
+    if (got.actual() > 0 && !(got.balance_after() > balance)) ++crumbs;
+    balance = got.balance_after();
+  }
+  EXPECT_EQ(crumbs, 0u);
+  EXPECT_GT(heals, 10u);   // the two did feed each other
+  EXPECT_LT(heals, 100u);  // and stopped once the heals no longer counted
+  EXPECT_GT(player.hp, 5e19 + 1e18);
+
+  // One HP more at that balance: nothing gained, so nothing for the pearl.
+  heal(h, PLAYER, 1);
+  const std::vector<FactRef> recovered = h.facts(GameFact::RESOURCE_RECOVERED);
+  ASSERT_FALSE(recovered.empty());
+  EXPECT_EQ(recovered.front()->resource_result().actual(), 0);
+  EXPECT_FALSE(recovered.front()->is_gain());
+  EXPECT_DOUBLE_EQ(asked(h, PLAYER, "mp"), 0);
+}
+
 // What each piece does as a battle begins.
 TEST(LooseEquipment, BattleOpenings) {
   Worn ring({Id("item.roadside.star_ring")});

@@ -225,5 +225,23 @@ TEST(MagicTalentStatuses, DamageCarriesIntoTheNextActionOfTheOtherKind) {
   }
 }
 
+// The warhammer merges the attack's hits into one, which lands at the end
+// with the shield it gathered at the first; the carried damage, a step of its
+// own, breaks that shield in between. The merged hit then finds no shield and
+// goes through whole: ordinary play, nothing passed over.
+TEST(MagicTalentStatuses, AShieldTheCarriedDamageBreaksGuardsNoMergedHit) {
+  MagicSetup s;
+  two_attacks(s.h, Id("test.spends"), Category::ATTACK);
+  s.start();
+  s.h.equip(Id("item.mechanism.cyclops_warhammer"));
+  s.apply("status.talent.magic_to_sword", {{"damage", 80}});
+  s.h.apply("status.common.damage_shield", ENEMY, {{"remaining", 50.0}}, Id("shell"), ENEMY);
+  s.h.land("test.spends");
+  s.h.spin();
+  EXPECT_EQ(s.h.status(ENEMY, Id("status.common.damage_shield")), nullptr);
+  EXPECT_DOUBLE_EQ(s.h.hp_lost(ENEMY), 80 + 100 + 100 - 50);
+  EXPECT_TRUE(s.h.fixture().passed_over.empty()) << s.h.fixture().passed_over.front();
+}
+
 }  // namespace
 }  // namespace wf
