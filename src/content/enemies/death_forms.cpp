@@ -26,7 +26,7 @@ const Id OPPONENT_LEVEL("level"), REVIVALS("battle_revivals"), BODY_LEVEL("body_
     ROUND("round"), TARGET_HP_MAX("target_hp_max");
 constexpr Name LOST_TENTHS = "lost_tenths", SCYTHE_BROKE = "scythe_broke_defense", DAMAGE_FACTOR = "damage_factor",
                EXTRA_ACTIONS = "extra_actions", INJURY = "injury", LAST_DAMAGING = "last_damaging_action",
-               ATTACK_FACTOR = "attack_factor";
+               ATTACK_FACTOR = "attack_factor", STOLEN_ROUND = "stolen_round";
 const Id FINAL_SCYTHE("enemy_action.death_final_scythe"), THREAD_SHEARS("enemy_action.thread_shears"),
     HOURGLASS_CUT("enemy_action.hourglass_cut"), STEAL_TURN("enemy_action.death_steal_turn"),
     BLACK_LAMP("enemy_action.death_black_lamp");
@@ -231,8 +231,12 @@ std::vector<const Dict*> wheel_actions(const RuleContext& c) {
   return listed;
 }
 
-// The cut adds a spin of cooldown to one non-auxiliary wheel action; the
-// stolen turn needs a cooling wheel action (auxiliary ones too) or a debuff.
+// The cut puts one non-auxiliary wheel action back to cooling for a spin; the
+// stolen turn needs a cooling wheel action (auxiliary ones too) or a debuff,
+// and never takes two turns running. Both bounds keep the wheel turning: the
+// cuts of an accelerating hourglass, stacked, outgrow every landing's tick,
+// and a turn stolen each round lets nothing tick at all, so a fight against a
+// foe it cannot hurt would never end.
 EffectList hourglass_hit(const GameFact& fact, const RuleContext& c) {
   const std::vector<const Dict*> wheel = wheel_actions(c);
   if (fact.subject.action_id() == HOURGLASS_CUT) {
@@ -246,7 +250,7 @@ EffectList hourglass_hit(const GameFact& fact, const RuleContext& c) {
     if (candidates.empty()) return {};
     const Id chosen = candidates[static_cast<size_t>(c.random_int(0, static_cast<int64_t>(candidates.size()) - 1))];
     const double spins = avatar_passive("enemy_action.hourglass_cut").b.value();
-    return {RuleEffect::change_cooldown(chosen, count_of(spins, 0, INT64_MAX), c.opponent_id)};
+    return {RuleEffect::cooldown_at_least(chosen, count_of(spins, 0, INT64_MAX), c.opponent_id)};
   }
   if (fact.subject.action_id() != STEAL_TURN) return {};
   bool cooling = false;
@@ -256,7 +260,10 @@ EffectList hourglass_hit(const GameFact& fact, const RuleContext& c) {
   }
   const Value* debuffed = opponent_entry(c, HAS_DEBUFF);
   if (!cooling && !(debuffed && debuffed->is_bool() && debuffed->as_bool())) return {};
-  return {RuleEffect::status("status.death.skip_turn", c.opponent_id, "stolen_turn")};
+  const int64_t last = progress_count(c, STOLEN_ROUND);
+  if (last > 0 && last == c.battle_round - 1) return {};
+  return {RuleEffect::progress(c.source_uid, STOLEN_ROUND.id(), c.battle_round),
+          RuleEffect::status("status.death.skip_turn", c.opponent_id, "stolen_turn")};
 }
 
 EffectList hourglass_react(const EnemyRow&, const GameFact& fact, const RuleContext& c) {

@@ -21,7 +21,7 @@ using enum AttackRequest::DamageType;
 constexpr Formula FLOOD = stat::ATK * 1.75 + quantity::PENDING_DAMAGE * 0.05;
 
 constexpr ActionRow ROWS[] = {
-    // enemy_action.hourglass_cut: the cooldown each hit adds is the hourglass's
+    // enemy_action.hourglass_cut: the cooldown each hit raises is the hourglass's
     {.id = "enemy_action.hourglass_cut",
      .icon = "hourglass",
      .steps = {attack(PHYSICAL, stat::ATK * 0.6).keyed("hit").repeated(times_of_a)},

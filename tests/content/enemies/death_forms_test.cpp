@@ -385,16 +385,31 @@ TEST(DeathHourglass, EveryFifthRoundAddsAnAction) {
   EXPECT_EQ(h.stat(ENEMY, "turn_action_count"), 3);
 }
 
-// A cut adds a spin of cooldown to one of the target's wheel actions that is
-// not auxiliary; a stolen turn needs a cooling wheel action, auxiliary ones
-// included, or a debuff.
-TEST(DeathHourglass, ItsCutsAddCooldownAndItsThiefNeedsACoolingAction) {
+// A cut puts one of the target's wheel actions that is not auxiliary back to
+// cooling for a spin, raising a cooldown to it and never past it; a stolen
+// turn needs a cooling wheel action, auxiliary ones included, or a debuff.
+TEST(DeathHourglass, ItsCutsCoolForASpinAndItsThiefNeedsACoolingAction) {
+  struct Case {
+    int64_t before;  // the strike's cooldown; -1 for none
+    int cuts;        // executions, three hits each
+    int64_t after;
+  };
+  for (const Case& c : {Case{-1, 1, 1}, Case{-1, 3, 1}, Case{0, 2, 1}, Case{2, 2, 2}}) {
+    SCOPED_TRACE(testing::Message() << c.before << " " << c.cuts);
+    ContentHarness h;
+    endless(h);
+    h.loadout = {ContentHarness::IDLE, ContentHarness::STRIKE};
+    h.battle("enemy.death_hourglass");
+    h.engine().state.battle.cooldowns = {};
+    if (c.before >= 0) h.engine().state.battle.cooldowns.set(ContentHarness::STRIKE, c.before);
+    for (int i = 0; i < c.cuts; ++i)
+      h.run({RuleEffect::execute_triggered_free("enemy_action.hourglass_cut", ENEMY, PLAYER)});
+    EXPECT_EQ(h.engine().state.battle.cooldowns.get(ContentHarness::STRIKE), c.after);
+  }
   ContentHarness h;
   endless(h);
   h.loadout = {ContentHarness::IDLE, ContentHarness::STRIKE};
   h.battle("enemy.death_hourglass");
-  h.spin();  // three cuts, each on the strike
-  EXPECT_EQ(h.engine().state.battle.cooldowns.get(ContentHarness::STRIKE), 3);
   for (bool cooling : {false, true}) {
     SCOPED_TRACE(cooling);
     h.engine().state.battle.cooldowns = {};
@@ -402,6 +417,53 @@ TEST(DeathHourglass, ItsCutsAddCooldownAndItsThiefNeedsACoolingAction) {
     h.run({RuleEffect::execute_triggered_free("enemy_action.death_steal_turn", ENEMY, PLAYER)});
     EXPECT_EQ(h.status(PLAYER, "status.death.skip_turn") != nullptr, cooling);
   }
+}
+
+// The thief takes no turn right after one it took: the round after a steal
+// it leaves the next turn alone, later rounds and the same round steal again.
+TEST(DeathHourglass, ItNeverStealsTwoTurnsRunning) {
+  struct Case {
+    int64_t stolen_round;  // the last steal; 0 for none
+    bool steals;
+  };
+  for (const Case& c : {Case{0, true}, Case{4, false}, Case{3, true}, Case{5, true}}) {
+    SCOPED_TRACE(c.stolen_round);
+    ContentHarness h;
+    endless(h);
+    h.loadout = {ContentHarness::IDLE, ContentHarness::STRIKE};
+    h.battle("enemy.death_hourglass");
+    h.engine().state.battle.round_number = 5;
+    h.engine().state.battle.cooldowns = {};
+    h.engine().state.battle.cooldowns.set(ContentHarness::IDLE, 2);
+    if (c.stolen_round > 0) set_progress(h, "enemy.death_hourglass", "stolen_round", c.stolen_round);
+    h.run({RuleEffect::execute_triggered_free("enemy_action.death_steal_turn", ENEMY, PLAYER)});
+    EXPECT_EQ(h.status(PLAYER, "status.death.skip_turn") != nullptr, c.steals);
+    EXPECT_EQ(progress_of(h, "enemy.death_hourglass", "stolen_round"), c.steals ? 5 : c.stolen_round);
+  }
+}
+
+// Against a foe it cannot hurt, an hourglass acting nine times a turn once
+// cooled the wheel faster than landings could tick it and stole every turn,
+// so the fight never ended. Now no wheel action cools for more than a spin
+// and every stolen turn is followed by one the player spins.
+TEST(DeathHourglass, AnAcceleratedHourglassNeverLocksTheWheel) {
+  ContentHarness h;
+  endless(h);
+  h.loadout = {ContentHarness::IDLE, ContentHarness::STRIKE};
+  h.battle("enemy.death_hourglass");
+  set_progress(h, "enemy.death_hourglass", "extra_actions", int64_t{8});
+  bool stolen_before = false;
+  int spun = 0;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    spun += stolen_before ? 0 : 1;
+    h.spin();
+    for (const auto& [action, left] : h.engine().state.battle.cooldowns) EXPECT_LE(left, 1) << action.str();
+    const bool stolen = h.status(PLAYER, "status.death.skip_turn") != nullptr;
+    EXPECT_FALSE(stolen && stolen_before);
+    stolen_before = stolen;
+  }
+  EXPECT_GE(spun, 6);
 }
 
 // The shears deal ten times their damage to an opponent without a body or
