@@ -353,6 +353,21 @@ void add_passives(const GameEngine& engine, const Candidates& found, Wheel& whee
   }
 }
 
+// Estimates read the current wheel, so an attack whose strength depends on
+// the wheel (its free room, say) can be slotted for being strong beside it,
+// then dropped as weak on it, without end. One already on the wheel is judged
+// as it was before it went on: on the wheel without it.
+bool strong_off_wheel(const GameEngine& engine, const BattleAdvisor::Estimate& attack, double least_dps) {
+  const std::vector<Id>& loadout = engine.state.loadout;
+  if (!contains(loadout, attack.action->id)) return false;
+  const std::unique_ptr<GameEngine> projected = BattleAdvisor::preview(engine, engine.state.pending_battle);
+  if (!projected) return false;
+  projected->state.loadout = without(loadout, attack.action->id);
+  projected->rebuild();
+  const std::optional<BattleAdvisor::Estimate> off = BattleAdvisor::estimate(*projected, *attack.action);
+  return off && !off->passive && off->dps >= least_dps;
+}
+
 void add_attacks(const GameEngine& engine, const Candidates& found, Wheel& wheel) {
   const auto mp_free = [](const BattleAdvisor::Estimate& estimate) {
     return estimate.action->mp_cost == 0.0;
@@ -367,7 +382,9 @@ void add_attacks(const GameEngine& engine, const Candidates& found, Wheel& wheel
     const int64_t cost = ActionMetrics::capacity(engine, *attack.action);
     if (!wheel.fits(cost)) continue;
     const bool first_free = mp_free(attack) && !free_added;
-    if (added && attack.dps < BattleAdvisor::DPS_SHARE * first_dps && !first_free) continue;
+    if (added && attack.dps < BattleAdvisor::DPS_SHARE * first_dps && !first_free &&
+        !strong_off_wheel(engine, attack, BattleAdvisor::DPS_SHARE * first_dps))
+      continue;
     if (!added) first_dps = attack.dps;
     added = true;
     free_added = free_added || mp_free(attack);

@@ -256,6 +256,49 @@ TEST(BattleAdvisor, APendingBattleGetsItsWheelThenItsConfirmation) {
   EXPECT_EQ(suggest(engine), Value(Dict()));
 }
 
+// An attack that strikes harder while the wheel has room beside it: strong
+// enough to be slotted, too weak once it fills the wheel.
+struct RoomyAttack : ActionDefinition {
+  ActionSteps steps(const ActionContext&) const override {
+    return ActionSteps{ActionStep::attack([](const ActionContext& c) {
+      AttackRequest request(c.free_capacity >= 1 ? 100 : 90, AttackRequest::DamageType::PHYSICAL);
+      request.can_evade = false;
+      request.can_crit = false;
+      return request;
+    })};
+  }
+};
+
+// The answer after a loadout must not undo it, also for an attack judged by
+// the wheel it goes on: with t.wide taking nine of ten, t.roomy hits 100 beside
+// it (half of t.wide's 200) and 90 once it fills the last point.
+TEST(BattleAdvisor, AnAttackSlottedForTheRoomBesideItStaysOnTheWheelItFills) {
+  struct Case {
+    const char* name;
+    std::vector<Id> wheel;
+    Value expected;
+  };
+  const std::vector<Case> cases = {
+      {"slotted beside", {Id("t.wide")}, loadout({"t.wide", "t.roomy"})},
+      {"kept on the full wheel", {Id("t.wide"), Id("t.roomy")}, GameCommand::make("spin")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ContentHarness h;
+    define(h, {"t.wide", 200, 1, true, 0, 9});
+    RoomyAttack& roomy = h.fixture().content.define<RoomyAttack>("t.roomy");
+    roomy.base_capacity = 1;
+    h.loadout = c.wheel;
+    GameEngine& engine = h.battle();
+    own(h, {{"t.wide", 200}, {"t.roomy", 0}});
+    const Value first = suggest(engine);
+    EXPECT_EQ(first, c.expected);
+    if (first == GameCommand::make("spin")) continue;
+    h.command(first);
+    EXPECT_EQ(suggest(engine), GameCommand::make("spin"));
+  }
+}
+
 // The healing measure projects a support whose recovery reads an earlier
 // step: 80 mana regained heals 320 of 1000 hit points, enough to be slotted;
 // 20 regained heals too little.
