@@ -1,5 +1,8 @@
 #include "rival/rival_autopilot.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "engine/game_engine.h"
 #include "rival/battle_advisor.h"
 #include "rival/draw_planner.h"
@@ -17,6 +20,19 @@ using record_parts::flag;
 using record_parts::part;
 
 using Part = RivalAutopilot::Part;
+
+namespace {
+
+// Steps that bring more steps can make a region's road endless; past a few
+// times its length the boss is taken while it may be, or the run never ends.
+bool road_outgrown(const Value& journey) {
+  const Value& advances = part(journey, "nonboss_advances");
+  const Value& length = part(journey, "default_steps");
+  return advances.is_int() && length.is_int() &&
+         advances.as_int() >= RivalAutopilot::ROAD_LENGTHS * std::max<int64_t>(1, length.as_int());
+}
+
+}  // namespace
 
 Value RivalAutopilot::next_command(GameEngine& engine, int64_t target, Trace* trace) {
   trace_timers::Laps laps(trace);
@@ -46,6 +62,7 @@ Value RivalAutopilot::next_command(GameEngine& engine, int64_t target, Trace* tr
     return command;
   laps.to(Part::JOURNEY);
   const Value& journey = part(view, "journey");
+  if (flag(journey, "can_challenge_boss") && road_outgrown(journey)) return GameCommand::make("boss");
   if (flag(journey, "can_advance")) return GameCommand::make("advance");
   if (flag(journey, "can_challenge_boss")) return GameCommand::make("boss");
   return Dict();

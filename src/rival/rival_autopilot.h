@@ -17,6 +17,9 @@ class GameEngine;
 
 class RivalAutopilot {
  public:
+  // A region's steps advanced, in lengths of its road, past which the boss
+  // comes before another step whenever it may be challenged.
+  static constexpr int64_t ROAD_LENGTHS = 3;
   // The parts of one answer, in the order they are asked.
   enum class Part { VIEW, DRAW, INVENTORY, BATTLE, EVENT, JOURNEY, COUNT };
   // Where one answer's time went, for a caller that measures: the steady
