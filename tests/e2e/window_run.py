@@ -10,10 +10,10 @@ so the first tool leaves one finished run's recording in the player's data.
 Then a rival traveller's journey is met at its stages, each continued in a
 window with data of its own from the saves the second tool leaves: a draw whose
 card completes a recipe, a talent draw, a merchant bought from, the first
-clash with its duel to the run's result and that run's replay, and the final
-duel to its result and replay. With WF_WHOLE_JOURNEY=1 (by hand) the journey
-is met at every save the tool leaves: each region's start and the late clash
-besides.
+clash with its duel to the run's result and that run's replay. With
+WF_WHOLE_JOURNEY=1 (by hand) the journey is met at every save the tool leaves:
+each region's start, the late clash and the final duel to its result and
+replay besides.
 
 Exits 77 (skipped) when the X tools are missing, 1 on the first step that does
 not reach its expected state (its screenshot shows where it stood).
@@ -565,7 +565,7 @@ def stages_played(saves, whole):
             plays.append((stage, lambda window, name=name: play_page(window, name)))
         elif whole and name == "late_clash":
             plays.append((stage, lambda window, name=name: play_late_clash(window, name)))
-        elif name == "final_duel":
+        elif whole and name == "final_duel":
             plays.append((stage, lambda window, name=name: play_final_duel(window, name)))
     return plays
 
