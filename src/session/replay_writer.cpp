@@ -21,7 +21,9 @@ Err error_of(const Value& document) {
   return error.is_int() ? static_cast<Err>(error.as_int()) : Err::INVALID_DATA;
 }
 
-std::string result_of(const Value& view) {
+}  // namespace
+
+std::string ReplayWriter::result_of(const Value& view) {
   const Value& phase = part(part(view, "journey"), "phase");
   if (phase.is_int() && phase.as_int() == static_cast<int64_t>(JourneyState::Phase::COMPLETE))
     return "已通关";
@@ -29,8 +31,6 @@ std::string result_of(const Value& view) {
   if (alive.is_bool() && !alive.as_bool()) return "已战败";
   return "未结束";
 }
-
-}  // namespace
 
 ReplayWriter::ReplayWriter(const ReplayStore& store, std::string identity)
     : store_(store), identity_(std::move(identity)) {}

@@ -21,6 +21,10 @@ class ReplayWriter {
  public:
   ReplayWriter(const ReplayStore& store, std::string identity);
 
+  // The result a recording's metadata holds for a run's view: "已通关",
+  // "已战败" or "未结束".
+  static std::string result_of(const Value& view);
+
   Signal<const std::string&> failed;
 
   const std::string& build_identity() const { return identity_; }

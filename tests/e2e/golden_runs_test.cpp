@@ -28,12 +28,12 @@
 #include "platform/id.h"
 #include "platform/value.h"
 #include "platform/value_json.h"
-#include "run/run_controller.h"
 #include "session/game_session.h"
 #include "session/player_progress.h"
 #include "session/replay_codec.h"
 #include "session/replay_player.h"
 #include "session/replay_store.h"
+#include "session/replay_writer.h"
 #include "test_dir.h"
 
 namespace wf {
@@ -178,12 +178,6 @@ class Playback {
   std::vector<std::string> failures_;
 };
 
-// The result the replays screen shows, read from the replayed run's end.
-std::string result_of(const GameEngine& engine) {
-  if (!RunController::is_finished(engine)) return "未结束";
-  return engine.state.journey.phase == JourneyState::Phase::COMPLETE ? "已通关" : "已战败";
-}
-
 // Copies the recording into the directory under the id the store opens;
 // its header as the store reads it.
 Dict staged(const fs::path& replay, const std::string& replays) {
@@ -222,11 +216,11 @@ TEST_P(GoldenRunTest, ReplaysWithEveryChecksumToItsRecordedEnding) {
   ASSERT_TRUE(problem.empty()) << "golden run " << replay.filename() << " " << problem;
 
   // The recorded ending, as the metadata beside the recording keeps it.
-  const GameEngine* engine = playback.engine();
+  GameEngine* engine = playback.engine();
   ASSERT_NE(engine, nullptr);
   const Dict& recorded = metadata.as_dict();
   EXPECT_EQ(recorded.at("character"), header.at("header").as_dict().at("metadata").as_dict().at("character"));
-  EXPECT_EQ(Value(result_of(*engine)), recorded.at("result")) << run.name;
+  EXPECT_EQ(Value(ReplayWriter::result_of(engine->view())), recorded.at("result")) << run.name;
   EXPECT_EQ(Value(engine->state.completed_steps), recorded.at("steps")) << run.name;
   EXPECT_EQ(Value(engine->state.level), recorded.at("level")) << run.name;
   for (const char* story : run.stories)
