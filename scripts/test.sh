@@ -5,4 +5,9 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake --preset release
 cmake --build --preset release
-ctest --preset release
+# CI runs the window run itself, beside its other steps (.ci/run).
+if [ "${WF_WINDOW_RUN_LATER:-0}" = 1 ]; then
+  ctest --preset release -LE window
+else
+  ctest --preset release
+fi
