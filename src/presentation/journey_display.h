@@ -18,6 +18,9 @@ class JourneyDisplay {
   static constexpr std::string_view PAPER_COLOR = "#c7b8a6";
 
   static std::string number(double value);
+  // What a pool's balance shows (HP, MP): never below 0. The rules may take a
+  // balance below 0 (a subdued player, an overkill); the player reads empty.
+  static double shown_balance(double balance) { return balance < 0 ? 0.0 : balance; }
   // "ratio" shows amount x 100 with "%"; "rate" keeps up to two decimals;
   // "switch" is "是" above 0, else "否"; every other unit the number itself.
   static std::string value(double amount, std::string_view unit = "points");

@@ -18,20 +18,17 @@
 #include <string>
 #include <vector>
 
-#include "autoplay_driver.h"
 #include "autoplay_run.h"
+#include "autoplay_session.h"
 #include "autoplay_soak.h"
 #include "engine/game_engine.h"
 #include "fixtures/shipped_catalog.h"
-#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/id.h"
 #include "platform/value.h"
 #include "platform/value_json.h"
 #include "session/game_session.h"
 #include "session/player_progress.h"
-#include "session/replay_codec.h"
-#include "session/replay_player.h"
 #include "session/replay_store.h"
 #include "session/replay_writer.h"
 #include "test_dir.h"
@@ -110,74 +107,6 @@ std::string record(const GoldenRun& run, const TestDir& dir) {
   return {};
 }
 
-// A session with the game's replay player over one directory. The player is
-// given the identity the recording was made with: the build's own changes
-// with every edit of a source, while what the golden runs hold to is their
-// checksums.
-class Playback {
- public:
-  Playback(const std::string& replays, const std::string& identity)
-      : session_(setup()), store_(replays), player_(session_, &store_, identity) {
-    session_.initialize(fixtures::shipped_catalog(), &progress_);
-    settled_ = session_.command_settled.connect(
-        [this](const Value&, const Value& checkpoint) { checksums_.push_back(ReplayCodec::checksum(checkpoint)); });
-    player_.failed.connect([this](const std::string& message) { failures_.push_back(message); });
-  }
-  ~Playback() {
-    session_.command_settled.disconnect(settled_);
-    player_.close();
-  }
-
-  // Opens and plays to the end or to the first fault; what went wrong, naming
-  // the command and what differed, or empty.
-  std::string play(const std::string& id) {
-    if (Err err = player_.open(id); err != Err::OK) return "does not open: " + std::string(err_text(err));
-    player_.toggle_pause();
-    while (session_.wants_frames() || player_.wants_frames()) {
-      timers_.poll(SteadyClock::instance().now_usec());
-      if (session_.wants_frames()) session_.frame();
-      player_.process(ReplayPlayer::COMMAND_WAIT);
-    }
-    const int64_t total = static_cast<int64_t>(player_.commands().size());
-    if (failures_.empty() && player_.position() == total) return {};
-    return stop_text(total);
-  }
-
-  GameEngine* engine() { return session_.engine(); }
-
- private:
-  GameSession::Setup setup() {
-    GameSession::Setup setup;
-    setup.timers = &timers_;
-    return setup;
-  }
-
-  std::string stop_text(int64_t total) const {
-    const int64_t at = player_.position();
-    std::string text = "stopped at command " + std::to_string(at + 1) + " of " + std::to_string(total);
-    if (at < total) {
-      const Value& frame = player_.commands()[static_cast<size_t>(at)];
-      const Value* command = frame.is_dict() ? frame.as_dict().find("command") : nullptr;
-      const Value* recorded = frame.is_dict() ? frame.as_dict().find("checksum") : nullptr;
-      if (command) text += " " + to_json_text(*command);
-      // The settle past the last passed command is the one that differed.
-      if (recorded && recorded->is_string() && checksums_.size() == static_cast<size_t>(at + 1))
-        text += ": checksum " + checksums_.back() + " replayed, " + recorded->as_string() + " recorded";
-    }
-    for (const std::string& failure : failures_) text += "; " + failure;
-    return text;
-  }
-
-  TimerQueue timers_;
-  PlayerProgress progress_;
-  GameSession session_;
-  ReplayStore store_;
-  ReplayPlayer player_;
-  uint64_t settled_ = 0;
-  std::vector<std::string> checksums_;
-  std::vector<std::string> failures_;
-};
-
 // Copies the recording into the directory under the id the store opens;
 // its header as the store reads it.
 Dict staged(const fs::path& replay, const std::string& replays) {
@@ -211,12 +140,18 @@ TEST_P(GoldenRunTest, ReplaysWithEveryChecksumToItsRecordedEnding) {
   const Dict header = staged(replay, replays);
   ASSERT_EQ(header.at("error"), Value(static_cast<int64_t>(Err::OK))) << replay << " does not read";
 
-  Playback playback(replays, identity_of(header));
-  const std::string problem = playback.play(PLAYBACK_ID);
+  // Played by a session of the build the recording was made with: the build's
+  // own identity changes with every edit of a source, while what the golden
+  // runs hold to is their checksums.
+  PlayerProgress progress;
+  AutoplaySession playback(fixtures::shipped_catalog(), {replays, dir.file("saves")}, progress, {},
+                           identity_of(header));
+  std::string problem;
+  playback.play_back(PLAYBACK_ID, problem);
   ASSERT_TRUE(problem.empty()) << "golden run " << replay.filename() << " " << problem;
 
   // The recorded ending, as the metadata beside the recording keeps it.
-  GameEngine* engine = playback.engine();
+  GameEngine* engine = playback.session().engine();
   ASSERT_NE(engine, nullptr);
   const Dict& recorded = metadata.as_dict();
   EXPECT_EQ(recorded.at("character"), header.at("header").as_dict().at("metadata").as_dict().at("character"));
@@ -266,9 +201,12 @@ TEST(GoldenRuns, AChangedChecksumStopsThePlaybackAtItsCommand) {
   text.replace(at, altered.size(), altered);
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 
-  Playback playback(replays, identity_of(header));
-  const std::string problem = playback.play(PLAYBACK_ID);
-  EXPECT_NE(problem.find("stopped at command " + std::to_string(CHANGED + 1) + " of"), std::string::npos) << problem;
+  PlayerProgress progress;
+  AutoplaySession playback(fixtures::shipped_catalog(), {replays, dir.file("saves")}, progress, {},
+                           identity_of(header));
+  std::string problem;
+  playback.play_back(PLAYBACK_ID, problem);
+  EXPECT_NE(problem.find("at command " + std::to_string(CHANGED + 1) + " of"), std::string::npos) << problem;
   EXPECT_NE(problem.find("checksum " + recorded + " replayed, " + altered + " recorded"), std::string::npos)
       << problem;
 }

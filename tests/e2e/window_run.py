@@ -63,7 +63,6 @@ DRAW_TALENTS = (1419, 406)
 MERCHANT_TILES = [(415 + 100 * column, 350) for column in range(8)]  # the shelf's first row
 OFFER_BUY, OFFER_CLOSE = (800, 720), (1096, 140)
 SPOILS_TAKE_ALL = (1302, 750)
-NEW_RECORDING_OK = (800, 515)
 PANEL_BACKGROUND = (1500, 860)
 WHEEL_RIM = (614, 280)  # the wheel's black rim under its pointer, page background outside battle
 DUEL_WHEEL_RIM = (599, 280)  # the same in a duel, where the rival's wheel stands beside the player's
@@ -432,10 +431,9 @@ def hints(stage):
     return out
 
 
-def continued(window, name, new_recording=False):
-    """Continues the saved run; a save without its recording says a new one begins, and 确定 closes that."""
-    step(window, name, lambda: (window.click(CONTINUE, 2.0), window.dismiss_notices(),
-                                new_recording and window.click(NEW_RECORDING_OK, 0.5)))
+def continued(window, name):
+    """Continues the saved run; the notices close, among them the one that says a new recording begins."""
+    step(window, name, lambda: (window.click(CONTINUE, 2.0), window.dismiss_notices()))
 
 
 def gold_and_bag(window):
@@ -494,7 +492,7 @@ def play_result_and_replay(window):
 
 def play_page(window, name):
     """A save at a page of the journey (a region's start): continued, and one press goes on."""
-    continued(window, name, new_recording=True)
+    continued(window, name)
     def acted():
         for point in (EVENT_SLOT[4], EVENT_SLOT[0]):
             try:
@@ -506,7 +504,7 @@ def play_page(window, name):
 
 
 def story_to_duel(window, name):
-    continued(window, name, new_recording=True)
+    continued(window, name)
     def duel_shown():
         # The story's text may lie where the wheel's rim stands: the duel is set up
         # when 开始战斗 stands red besides.

@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "engine/game_engine.h"
+#include "platform/printf_format.h"
+#include "platform/value_json.h"
 #include "session/replay_codec.h"
 
 namespace wf {
@@ -29,11 +31,12 @@ GameSession::Setup steady_setup(TimerQueue& timers, std::function<void(const std
 }  // namespace
 
 AutoplaySession::AutoplaySession(const ContentRegistry& registry, const AutoplayFiles& files,
-                                 PlayerProgress& progress, std::function<void(const std::string&)> engine_log)
+                                 PlayerProgress& progress, std::function<void(const std::string&)> engine_log,
+                                 const std::string& identity)
     : session_(steady_setup(timers_, std::move(engine_log))),
       store_(files.replays),
-      recorder_(session_, store_, ReplayCodec::build_identity()),
-      player_(session_, &store_, ReplayCodec::build_identity()),
+      recorder_(session_, store_, identity),
+      player_(session_, &store_, identity),
       slots_(session_, files.saves, recorder_, &progress) {
   session_.initialize(registry, &progress);
   store_.remove_stale_files();
@@ -90,14 +93,30 @@ std::vector<std::string> AutoplaySession::play_back(const std::string& id, std::
   session_.command_settled.disconnect(connection);
   if (opened != Err::OK) {
     error = "the recording does not open: " + std::string(err_text(opened));
-  } else if (!player_failures_.empty()) {
-    error = player_failures_.front();
-  } else if (player_.position() != static_cast<int64_t>(player_.commands().size())) {
-    error = "the playback stopped before the end";
+  } else if (!player_failures_.empty() ||
+             player_.position() != static_cast<int64_t>(player_.commands().size())) {
+    error = stop_text(checksums);
   } else {
     return checksums;
   }
   return {};
+}
+
+std::string AutoplaySession::stop_text(const std::vector<std::string>& checksums) const {
+  const int64_t at = player_.position();
+  const int64_t total = static_cast<int64_t>(player_.commands().size());
+  std::string text = printf_format("at command %d of %d", at + 1, total);
+  if (at < total) {
+    const Value& frame = player_.commands()[static_cast<size_t>(at)];
+    const Value* command = frame.is_dict() ? frame.as_dict().find("command") : nullptr;
+    const Value* recorded = frame.is_dict() ? frame.as_dict().find("checksum") : nullptr;
+    if (command) text += printf_format(" %s", to_json_text(*command));
+    // The settle past the last passed command is the one that differed.
+    if (recorded && recorded->is_string() && checksums.size() == static_cast<size_t>(at + 1))
+      text += printf_format(": checksum %s replayed, %s recorded", checksums.back(), recorded->as_string());
+  }
+  for (const std::string& failure : player_failures_) text += printf_format("; %s", failure);
+  return text;
 }
 
 void AutoplaySession::seek(int64_t position) {

@@ -3,7 +3,8 @@
 // data directory's "replays" and "saves", with the build's identity, so a
 // run played here writes exactly the files the game writes and the game's
 // replays screen and "继续旅途" read them. Time is the steady clock's; the
-// owner drives frames through settle().
+// owner drives frames through settle(). Another identity stands for another
+// build: the recordings it opens and writes are that build's.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "platform/value.h"
 #include "session/game_session.h"
 #include "session/player_progress.h"
+#include "session/replay_codec.h"
 #include "session/replay_player.h"
 #include "session/replay_recorder.h"
 #include "session/replay_store.h"
@@ -42,7 +44,8 @@ class AutoplaySession {
   // engine_log hears the log lines of the session's engines (what content
   // passed over); standard error when unset.
   AutoplaySession(const ContentRegistry& registry, const AutoplayFiles& files, PlayerProgress& progress,
-                  std::function<void(const std::string&)> engine_log = {});
+                  std::function<void(const std::string&)> engine_log = {},
+                  const std::string& identity = ReplayCodec::build_identity());
   ~AutoplaySession();
   AutoplaySession(const AutoplaySession&) = delete;
   AutoplaySession& operator=(const AutoplaySession&) = delete;
@@ -59,7 +62,8 @@ class AutoplaySession {
   std::string checksum() const;
   // Opens the recording in the replay player and plays it to its end: the
   // checksums after each replayed command, or empty with error set when the
-  // player stopped or failed. The player stays open until close().
+  // player stopped or failed, naming the command it stopped at and, when its
+  // settle differed, both checksums. The player stays open until close().
   std::vector<std::string> play_back(const std::string& id, std::string& error);
   // Moves the open player to the position and lets the seek finish.
   void seek(int64_t position);
@@ -78,6 +82,7 @@ class AutoplaySession {
  private:
   void frame();
   void note_player_failure(const std::string& message) { player_failures_.push_back(message); }
+  std::string stop_text(const std::vector<std::string>& checksums) const;
 
   TimerQueue timers_;
   GameSession session_;

@@ -111,7 +111,7 @@ void ResourceBar::set_ink(ui::Color ink) {
 }
 
 void ResourceBar::set_values(double amount, double maximum, bool unlimited) {
-  amount = Numeric::normalized(amount);
+  amount = JourneyDisplay::shown_balance(Numeric::normalized(amount));
   maximum = Numeric::normalized(maximum);
   unlimited = unlimited || amount == Numeric::INF;
   const std::string amount_text = JourneyDisplay::number(amount);

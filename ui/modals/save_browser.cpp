@@ -72,10 +72,13 @@ std::string summary_of(const Value& file) {
   if (!has_metadata(file)) return F::text(file, "message");
   const Value& m = F::at(file, "metadata");
   auto number = [&](const char* key) { return JourneyDisplay::number(F::real(m, key)); };
-  std::string text = printf_format("%s  Lv.%d\n\n%s\n%d步    %s\n\nHP  %s / %s\nMP  %s / %s\n金币  %s\n\n%s",
-                                   F::text(m, "character"), F::whole(m, "level"), F::text(m, "location"),
-                                   F::whole(m, "steps"), F::text(m, "status"), number("hp"), number("hp_max"),
-                                   number("mp"), number("mp_max"), number("gold"), F::text(m, "saved_at"));
+  auto balance = [&](const char* key) {
+    return JourneyDisplay::number(JourneyDisplay::shown_balance(F::real(m, key)));
+  };
+  std::string text = printf_format(
+      "%s  Lv.%d\n\n%s\n%d步    %s\n\nHP  %s / %s\nMP  %s / %s\n金币  %s\n\n%s", F::text(m, "character"),
+      F::whole(m, "level"), F::text(m, "location"), F::whole(m, "steps"), F::text(m, "status"), balance("hp"),
+      number("hp_max"), balance("mp"), number("mp_max"), number("gold"), F::text(m, "saved_at"));
   // A save of another version: what it holds, and why it cannot be read.
   if (!readable(file)) text += "\n\n" + F::text(file, "message");
   return text;

@@ -444,7 +444,10 @@ void ScreenNavigator::continue_journey() {
   // A failure is shown by the start screen from the save slots' report.
   if (saves_->continue_run() != Err::OK) return;
   open_screen("journey");
-  if (!saves_->continue_notice().empty()) alert("继续旅途", saves_->continue_notice());
+  // As the run's own notices show: over a shade, holding the page until it is
+  // pressed away, and before anything the restored run asks for.
+  if (!saves_->continue_notice().empty())
+    modal_flow_->queue_notice(Dict{{"kind", "notice"}, {"text", saves_->continue_notice()}});
 }
 
 bool ScreenNavigator::session_busy() const {

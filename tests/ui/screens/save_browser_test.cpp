@@ -57,15 +57,14 @@ struct Browser : ::testing::Test {
   std::string result() { return at<ui::Label>("Columns/Selection/Result").text(); }
   std::string summary() { return at<ui::Label>("Columns/Selection/Summary").text(); }
   void press_slot(int slot) { rig.click(at<ui::Button>("Columns/Slots/Slot" + std::to_string(slot))); }
-  // A run of the hero saved into the slot, `saved_at` rewritten when given.
-  void save_into(int slot, const std::string& saved_at = "", int64_t revision = -1) {
+  // A run of the hero saved into the slot, with these keys of its metadata rewritten.
+  void save_into(int slot, const Dict& rewritten = {}) {
     if (!rig.game.session().has_run()) rig.start_run();
     ASSERT_EQ(rig.slots->save_slot(slot), Err::OK);
-    if (saved_at.empty() && revision < 0) return;
+    if (rewritten.empty()) return;
     Dict read = CheckpointFile::read(rig.slots->slot_path(slot));
     Dict metadata = read.at("header")["metadata"].as_dict();
-    if (!saved_at.empty()) metadata.set("saved_at", saved_at);
-    if (revision >= 0) metadata.set("revision", revision);
+    for (const auto& [key, value] : rewritten) metadata.set(key, value);
     ASSERT_EQ(CheckpointFile::write(rig.slots->slot_path(slot), metadata, read.at("checkpoint")), Err::OK);
   }
 };
@@ -86,9 +85,9 @@ TEST_F(Browser, WithoutSavesEverySlotIsEmptyAndNothingLoads) {
 }
 
 TEST_F(Browser, OpensOnTheLatestReadableSaveAndSummarisesIt) {
-  save_into(1, "2026-01-05 10:00:00");
-  save_into(3, "2026-01-07 09:00:00");
-  save_into(4, "2026-01-09 09:00:00", 46);  // later, but of another version
+  save_into(1, {{"saved_at", "2026-01-05 10:00:00"}});
+  save_into(3, {{"saved_at", "2026-01-07 09:00:00"}});
+  save_into(4, {{"saved_at", "2026-01-09 09:00:00"}, {"revision", 46}});  // later, but of another version
   SaveBrowser& browser = open(false);
   EXPECT_EQ(browser.selected(), 3);
   EXPECT_TRUE(at<ui::Button>("Columns/Slots/Slot3").is_pressed());
@@ -107,6 +106,14 @@ TEST_F(Browser, OpensOnTheLatestReadableSaveAndSummarisesIt) {
   EXPECT_EQ(browser.selected(), 4);
   EXPECT_NE(summary().find("2026-01-09 09:00:00\n\n游戏版本不同，无法读取"), std::string::npos) << summary();
   EXPECT_TRUE(action().is_disabled());
+}
+
+// Saved while subdued: the rules kept HP and MP below zero, the summary reads empty pools.
+TEST_F(Browser, ABalanceBelowZeroIsSummarisedAsEmpty) {
+  save_into(0, {{"hp", -450.0}, {"mp", -3.0}});
+  open(false);
+  EXPECT_NE(summary().find("HP  0 / 10"), std::string::npos) << summary();
+  EXPECT_NE(summary().find("MP  0 / "), std::string::npos) << summary();
 }
 
 TEST_F(Browser, SavingIntoAnEmptySlotIsOnePressAndOverwritingTwo) {

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,20 @@ struct ScreensRig : shell_testing::ShellRig {
 
   // The navigator with the real scenes on the start page.
   ScreenNavigator& open();
-  // The node at the path below `root` (the page when null), as T; fails the test when missing.
+  // The node at the path below the page, or below `root`, as T. Missing (or
+  // of another type, or with no root to look in), it throws: the test fails
+  // right there, naming the path, instead of going on with nothing.
   template <class T = ui::Control>
-  T& at(const std::string& path, ui::Node* root = nullptr) {
-    ui::Node* base = root ? root : static_cast<ui::Node*>(navigator->page());
-    T* found = base ? dynamic_cast<T*>(base->find(path)) : nullptr;
-    if (!found) ADD_FAILURE() << "no " << path;
+  T& at(const std::string& path) {
+    return at<T>(path, navigator->page());
+  }
+  template <class T = ui::Control>
+  T& at(const std::string& path, ui::Node* root) {
+    if (!root) throw std::runtime_error("no node to look for " + path + " in");
+    ui::Node* node = root->find(path);
+    if (!node) throw std::runtime_error("no " + path + " below " + root->name());
+    T* found = dynamic_cast<T*>(node);
+    if (!found) throw std::runtime_error(path + " below " + root->name() + " is not of the type asked for");
     return *found;
   }
   template <class T>

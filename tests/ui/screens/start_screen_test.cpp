@@ -9,13 +9,18 @@
 #include <iterator>
 
 #include "headless.h"
+#include "modals/gameplay_notice.h"
+#include "modals/journey_menu.h"
 #include "modals/save_browser.h"
 #include "modals/settings_modal.h"
 #include "screens_rig.h"
 #include "session/game_session.h"
 #include "toolkit/box_container.h"
 #include "toolkit/button.h"
+#include "toolkit/container.h"
 #include "toolkit/label.h"
+#include "toolkit/landscape_layout.h"
+#include "toolkit/rich_text_label.h"
 
 namespace wf {
 namespace {
@@ -140,6 +145,46 @@ TEST(StartScreen, ANewRunWhileOneCanBeContinuedAsksFirstAndNamesIt) {
   EXPECT_EQ(rig.page_name(), "CharactersScreen");
 }
 
+// Continues from the start page: the text of the notice the journey opens
+// with, once it has shown that it shades and holds the page as the run's own
+// notices do, and has been pressed away.
+std::string continue_notice(ScreensRig& rig) {
+  rig.navigator->open_screen("start");
+  rig.frame();
+  rig.click(menu_button(rig, "Continue"));
+  rig.game.run_frames();
+  rig.frame();
+  EXPECT_EQ(rig.page_name(), "JourneyScreen");
+  EXPECT_THAT(rig.alerts(), ::testing::IsEmpty());
+  auto* notice = rig.top<GameplayNoticeModal>();
+  if (!notice) {
+    ADD_FAILURE() << "no notice over the continued journey";
+    return "";
+  }
+  const std::string text = rig.at<ui::RichTextLabel>("Frame/Margin/Message", notice).text();
+  EXPECT_EQ(rig.at<ui::Veil>("Veil", notice).global_rect(),
+            (ui::Rect{0, 0, ui::LandscapeLayout::DESIGN_SIZE.x, ui::LandscapeLayout::DESIGN_SIZE.y}));
+  // A press on the page's menu button closes the notice and opens nothing.
+  ui::Button& menu = rig.at<ui::Button>("Menu");
+  rig.click(menu);
+  rig.frame();
+  EXPECT_FALSE(rig.navigator->has_open_modal());
+  rig.click(menu);
+  EXPECT_TRUE(rig.navigator->has_modal(JourneyMenu::SCENE)) << "the press reaches the page once it has gone";
+  rig.navigator->close_modal();
+  return text;
+}
+
+TEST(StartScreen, AContinuedRunThatLostItsRecordingSaysANewOneBegins) {
+  ScreensRig rig("start_new_recording");
+  rig.open();
+  rig.start_run();
+  rig.slots->autosave_now();
+  const std::string replay = rig.store->path(rig.recorder->current_summary().at("id").as_string());
+  ASSERT_TRUE(std::filesystem::remove(replay));
+  EXPECT_THAT(continue_notice(rig), ::testing::HasSubstr("已读取（本局回播无法接续，已从此处开始新的回播）"));
+}
+
 TEST(StartScreen, ABackupInPlaceOfTheAutosaveIsNamedAndTwoDamagedOnesEndContinue) {
   ScreensRig rig("start_backup");
   rig.open();
@@ -148,15 +193,9 @@ TEST(StartScreen, ABackupInPlaceOfTheAutosaveIsNamedAndTwoDamagedOnesEndContinue
   const std::string resume = rig.slots->resume_path();
   ASSERT_TRUE(std::filesystem::exists(resume + ".bak"));
   std::ofstream(resume, std::ios::trunc) << "damaged";
-  rig.navigator->open_screen("start");
-  rig.frame();
-  rig.click(menu_button(rig, "Continue"));
-  rig.game.run_frames();
-  rig.frame();
-  EXPECT_EQ(rig.page_name(), "JourneyScreen");
-  ASSERT_EQ(rig.alerts().size(), 1u);
-  EXPECT_THAT(rig.alerts()[0], ::testing::HasSubstr("继续旅途: 临时存档已损坏，已改为读取它的备份："));
-  EXPECT_THAT(rig.alerts()[0], ::testing::HasSubstr("已走0步"));
+  const std::string notice = continue_notice(rig);
+  EXPECT_THAT(notice, ::testing::HasSubstr("临时存档已损坏，已改为读取它的备份："));
+  EXPECT_THAT(notice, ::testing::HasSubstr("已走0步"));
 
   // Both damaged though their headers read: the alert, and Continue goes.
   rig.slots->autosave_now();
@@ -177,7 +216,7 @@ TEST(StartScreen, ABackupInPlaceOfTheAutosaveIsNamedAndTwoDamagedOnesEndContinue
   rig.click(menu_button(rig, "Continue"));
   rig.frame();
   EXPECT_EQ(rig.page_name(), "StartScreen");
-  EXPECT_EQ(rig.alerts().size(), 2u);
+  EXPECT_EQ(rig.alerts().size(), 1u);
   EXPECT_FALSE(menu_button(rig, "Continue").is_visible());
   EXPECT_EQ(menu_button(rig, "Start").theme_type_variation(), "SealButton");
   rig.click(menu_button(rig, "Start"));

@@ -53,6 +53,10 @@ TEST_F(Bars, AResourceBarShowsAmountOfMaximumInfinityOrAPercentage) {
       {1234, 2000, false, 4, "1234/2000", 1234.0 / 2000, false},
       {50, Numeric::INF, false, 0, "50/∞", 0, false},  // a limited pool without a finite top: empty
       {5, 0, false, 3, "5/0", 1, false},
+      // Below zero (a subdued player, an overkill): an empty bar that reads 0.
+      {-450, 4481, false, 0, "0/4481", 0, false},
+      {-12345, 20000, false, 4, "0%", 0, true},
+      {-Numeric::INF, 40, false, 0, "0/40", 0, false},
   };
   auto* bar = add(new ResourceBar(), {100, 100, 400, 30});
   rig.frame();
@@ -96,6 +100,11 @@ TEST_F(Bars, PendingDamageHatchesThePartOfTheBalanceItWillTakeAndNotesIt) {
   bar->set_pending(0, 50, 120);
   EXPECT_EQ(overlay->span().right - overlay->span().left, 0);
   EXPECT_EQ(bar->value().text(), "50/120");
+  // Already below zero: nothing of the bar left to hatch, and the figure stays at 0.
+  bar->set_values(-40, 120);
+  bar->set_pending(30, -40, 120);
+  EXPECT_EQ(overlay->span().right - overlay->span().left, 0);
+  EXPECT_EQ(bar->value().text(), "0/120 待结算 30");
   // No note in percent mode.
   bar->set_percentage_digit_limit(4);
   bar->set_values(12345, 20000);
