@@ -24,6 +24,12 @@ std::shared_ptr<EventInstance> EventState::find(const std::string& uid) const {
   return nullptr;
 }
 
+void EventState::add_choice(Dict choice) {
+  Value record(std::move(choice));
+  record.share();
+  choices.push_back(std::move(record));
+}
+
 Value EventState::to_record() const {
   ValueBuilder out;
   write(out);
@@ -46,7 +52,7 @@ void EventState::write(Out& out) const {
   out.field("completed", completed);
   out.field("experienced", experienced);
   out.field("offered", offered);
-  out.field("choices", choices);
+  out.field("choices", written_choices_.of(choices));
   out.end();
 }
 
@@ -83,6 +89,7 @@ Err EventState::from_record(const Value& record, EventState& out) {
       if (!text || !text->is_string()) return Err::INVALID_DATA;
     }
   }
+  for (Value& choice : state.choices) choice.share();
   std::unordered_set<std::string_view> uids;  // one record per uid
   uids.reserve(instances.size());
   state.instances.reserve(instances.size());

@@ -1,0 +1,70 @@
+#include "platform/shared_list.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace wf {
+namespace {
+
+Value shared_choice(const std::string& choice) {
+  Value record(Dict{{"event_id", "event.road"}, {"node", "start"}, {"choice", choice}});
+  record.share();
+  return record;
+}
+
+const void* body_of(const Value& value) {
+  return &value.as_array();
+}
+
+// Whatever happened to the items, the list handed out holds what they hold
+// now; it is the very list handed out before only while nothing changed, and
+// after an append its earlier items are still the earlier bodies.
+TEST(SharedList, HandsOutTheListBeforeOnlyWhileItsItemsAreTheSameBodies) {
+  using Edit = std::function<void(Array&)>;
+  enum class Kept { SAME_LIST, SAME_ITEMS, ANEW };
+  const std::vector<std::tuple<const char*, Edit, Kept>> cases = {
+      {"nothing", [](Array&) {}, Kept::SAME_LIST},
+      {"a shared item appended", [](Array& items) { items.push_back(shared_choice("d")); }, Kept::SAME_ITEMS},
+      {"an item edited in place", [](Array& items) { items[1].as_dict().set("choice", "x"); }, Kept::ANEW},
+      {"an item replaced by an equal one", [](Array& items) { items[2] = shared_choice("c"); }, Kept::ANEW},
+      {"the last item dropped", [](Array& items) { items.pop_back(); }, Kept::ANEW},
+      {"an unshared item appended", [](Array& items) { items.push_back(Dict{{"choice", "u"}}); },
+       Kept::SAME_ITEMS},
+      {"the list cleared", [](Array& items) { items.clear(); }, Kept::ANEW},
+  };
+  for (const auto& [name, edit, kept] : cases) {
+    SCOPED_TRACE(name);
+    Array items{shared_choice("a"), shared_choice("b"), shared_choice("c")};
+    SharedList list;
+    const Value before = list.of(items);
+    EXPECT_TRUE(before.is_shared());
+    edit(items);
+    const Value after = list.of(items);
+    EXPECT_TRUE(identical(after, Value(items)));
+    EXPECT_EQ(body_of(after) == body_of(before), kept == Kept::SAME_LIST);
+    if (kept == Kept::SAME_ITEMS) {
+      for (size_t i = 0; i < before.as_array().size(); ++i)
+        EXPECT_EQ(&after.as_array()[i].as_dict(), &before.as_array()[i].as_dict());
+    }
+    EXPECT_TRUE(identical(list.of(items), Value(items))) << "and again";
+  }
+}
+
+// An item that is not shared can change in place with no trace, so a list
+// holding one is never handed out again.
+TEST(SharedList, AListWithAnUnsharedItemIsMadeEveryTime) {
+  Array items{shared_choice("a"), Value(Dict{{"choice", "b"}})};
+  SharedList list;
+  const Value before = list.of(items);
+  items[1].as_dict().set("choice", "changed");
+  const Value after = list.of(items);
+  EXPECT_EQ(after.as_array()[1]["choice"], Value("changed"));
+  EXPECT_NE(body_of(after), body_of(before));
+}
+
+}  // namespace
+}  // namespace wf
