@@ -27,4 +27,12 @@ Value SharedList::of(const Array& items) const {
   return made;
 }
 
+Value SharedCopy::of(const Dict& dict) const {
+  if (kept_.is_dict() && same_bits(std::as_const(kept_).as_dict(), dict)) return kept_;
+  Value made{Dict(dict)};
+  made.share();
+  kept_ = made;
+  return made;
+}
+
 }  // namespace wf

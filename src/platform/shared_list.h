@@ -1,15 +1,17 @@
-// A shared copy of a list that grows by appending shared items, for a list
-// written into every checkpoint. While the items are the very bodies the copy
-// was made of, the copy is handed out again: the checkpoint, and the bytes the
-// checksum keeps of it, share the list with the one before instead of copying
-// it, and after an append they share all of it but the new item. An item that
-// is not shared is copied every time, since nothing shows that it changed.
+// Shared copies of parts of a record written into every checkpoint, handed
+// out again while the part is unchanged: the checkpoint, and the bytes the
+// checksum keeps of it, then share the part with the one before instead of
+// copying and encoding it again.
 #pragma once
 
 #include "platform/value.h"
 
 namespace wf {
 
+// For a list that grows by appending shared items: the copy is handed out
+// while its items are the very bodies it was made of, and after an append the
+// new copy shares all but the new item. An item that is not shared is copied
+// every time, since nothing shows that it changed.
 class SharedList {
  public:
   // The items as a shared array.
@@ -17,6 +19,17 @@ class SharedList {
 
  private:
   mutable Value kept_;  // null or a shared array
+};
+
+// For a dictionary that changes seldom: finding it unchanged costs a
+// comparison, which is cheaper than the copy and the encoding.
+class SharedCopy {
+ public:
+  // The dictionary as a shared dictionary.
+  Value of(const Dict& dict) const;
+
+ private:
+  mutable Value kept_;  // null or a shared dictionary
 };
 
 }  // namespace wf

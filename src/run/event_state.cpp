@@ -49,9 +49,9 @@ void EventState::write(Out& out) const {
   out.list("waiting", waiting);
   out.field("flags", flags);
   out.field("chains", chains);
-  out.field("completed", completed);
-  out.field("experienced", experienced);
-  out.field("offered", offered);
+  out.field("completed", written_completed_.of(completed));
+  out.field("experienced", written_experienced_.of(experienced));
+  out.field("offered", written_offered_.of(offered));
   out.field("choices", written_choices_.of(choices));
   out.end();
 }

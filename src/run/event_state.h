@@ -48,6 +48,7 @@ class EventState {
 
  private:
   SharedList written_choices_;
+  SharedCopy written_completed_, written_experienced_, written_offered_;
 };
 
 }  // namespace wf

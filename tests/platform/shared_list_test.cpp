@@ -66,5 +66,38 @@ TEST(SharedList, AListWithAnUnsharedItemIsMadeEveryTime) {
   EXPECT_NE(body_of(after), body_of(before));
 }
 
+// Reused only for a dictionary that writes the same bytes: equal is not
+// enough where 1 and 1.0, or two key orders, write differently.
+TEST(SharedCopy, HandsOutTheCopyBeforeOnlyForTheSameBits) {
+  using Edit = std::function<void(Dict&)>;
+  const std::vector<std::tuple<const char*, Edit, bool>> cases = {
+      {"nothing", [](Dict&) {}, true},
+      {"a count bumped", [](Dict& counts) { counts.set("event.inn", 3); }, false},
+      {"a count as a real", [](Dict& counts) { counts.set("event.road", 1.0); }, false},
+      {"an entry added", [](Dict& counts) { counts.set("event.well", 1); }, false},
+      {"the keys reordered",
+       [](Dict& counts) {
+         counts = Dict{{"event.inn", 2}, {"event.road", 1}};
+       },
+       false},
+      {"made again alike",
+       [](Dict& counts) {
+         counts = Dict{{"event.road", 1}, {"event.inn", 2}};
+       },
+       true},
+  };
+  for (const auto& [name, edit, same] : cases) {
+    SCOPED_TRACE(name);
+    Dict counts{{"event.road", 1}, {"event.inn", 2}};
+    SharedCopy copy;
+    const Value before = copy.of(counts);
+    EXPECT_TRUE(before.is_shared());
+    edit(counts);
+    const Value after = copy.of(counts);
+    EXPECT_TRUE(identical(after, Value(counts)));
+    EXPECT_EQ(&after.as_dict() == &before.as_dict(), same);
+  }
+}
+
 }  // namespace
 }  // namespace wf
