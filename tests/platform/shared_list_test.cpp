@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace wf {
@@ -17,7 +18,21 @@ Value shared_choice(const std::string& choice) {
 }
 
 const void* body_of(const Value& value) {
-  return &value.as_array();
+  return value.is_array() ? static_cast<const void*>(&value.as_array()) : &value.as_dict();
+}
+
+// The copy handed out for the items, and the one handed out after the edit,
+// which must hold what the items hold then, however they were edited.
+template <class Copy, class Items, class Edit>
+std::pair<Value, Value> before_and_after(Items& items, const Edit& edit) {
+  Copy copy;
+  Value before = copy.of(items);
+  EXPECT_TRUE(before.is_shared());
+  edit(items);
+  Value after = copy.of(items);
+  EXPECT_TRUE(identical(after, Value(items)));
+  EXPECT_TRUE(identical(copy.of(items), Value(items))) << "and again";
+  return {std::move(before), std::move(after)};
 }
 
 // Whatever happened to the items, the list handed out holds what they hold
@@ -32,25 +47,22 @@ TEST(SharedList, HandsOutTheListBeforeOnlyWhileItsItemsAreTheSameBodies) {
       {"an item edited in place", [](Array& items) { items[1].as_dict().set("choice", "x"); }, Kept::ANEW},
       {"an item replaced by an equal one", [](Array& items) { items[2] = shared_choice("c"); }, Kept::ANEW},
       {"the last item dropped", [](Array& items) { items.pop_back(); }, Kept::ANEW},
-      {"an unshared item appended", [](Array& items) { items.push_back(Dict{{"choice", "u"}}); },
+      {"an unshared item appended",
+       [](Array& items) {
+         items.push_back(Dict{{"choice", "u"}});
+       },
        Kept::SAME_ITEMS},
       {"the list cleared", [](Array& items) { items.clear(); }, Kept::ANEW},
   };
   for (const auto& [name, edit, kept] : cases) {
     SCOPED_TRACE(name);
     Array items{shared_choice("a"), shared_choice("b"), shared_choice("c")};
-    SharedList list;
-    const Value before = list.of(items);
-    EXPECT_TRUE(before.is_shared());
-    edit(items);
-    const Value after = list.of(items);
-    EXPECT_TRUE(identical(after, Value(items)));
+    const auto [before, after] = before_and_after<SharedList>(items, edit);
     EXPECT_EQ(body_of(after) == body_of(before), kept == Kept::SAME_LIST);
     if (kept == Kept::SAME_ITEMS) {
       for (size_t i = 0; i < before.as_array().size(); ++i)
         EXPECT_EQ(&after.as_array()[i].as_dict(), &before.as_array()[i].as_dict());
     }
-    EXPECT_TRUE(identical(list.of(items), Value(items))) << "and again";
   }
 }
 
@@ -89,13 +101,8 @@ TEST(SharedCopy, HandsOutTheCopyBeforeOnlyForTheSameBits) {
   for (const auto& [name, edit, same] : cases) {
     SCOPED_TRACE(name);
     Dict counts{{"event.road", 1}, {"event.inn", 2}};
-    SharedCopy copy;
-    const Value before = copy.of(counts);
-    EXPECT_TRUE(before.is_shared());
-    edit(counts);
-    const Value after = copy.of(counts);
-    EXPECT_TRUE(identical(after, Value(counts)));
-    EXPECT_EQ(&after.as_dict() == &before.as_dict(), same);
+    const auto [before, after] = before_and_after<SharedCopy>(counts, edit);
+    EXPECT_EQ(body_of(after) == body_of(before), same);
   }
 }
 

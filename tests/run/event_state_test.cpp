@@ -66,7 +66,9 @@ TEST(Events, TheRecordNeedsEveryKeyAndKeepsInstancesInOrder) {
 // The written list of choices is kept between records: each record still
 // holds the choices as they are, however they changed since the last.
 TEST(Events, EachRecordHoldsTheChoicesAsTheyAreNow) {
-  auto choice = [](const char* id) { return Dict{{"event_id", "event.road"}, {"node", "start"}, {"choice", id}}; };
+  auto choice = [](const char* id) {
+    return Dict{{"event_id", "event.road"}, {"node", "start"}, {"choice", id}};
+  };
   auto written = [](const EventState& state) { return state.to_record()["choices"]; };
   EventState state;
   state.add_choice(choice("talk"));
