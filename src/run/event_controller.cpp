@@ -317,7 +317,7 @@ void EventController::resolve_choice(GameEngine& engine, const EventInstanceRef&
   clear_reward_summary(engine);
   const EventDefinition& definition = definition_of(engine, *instance);
   instance->choice_history.push_back(choice.id);
-  engine.state.events.choices.push_back(
+  engine.state.events.add_choice(
       Dict{{"event_id", definition.id}, {"node", instance->node}, {"choice", choice.id}});
   if (choice.check) {
     instance->reward_luck_success = false;

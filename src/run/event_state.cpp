@@ -24,6 +24,12 @@ std::shared_ptr<EventInstance> EventState::find(const std::string& uid) const {
   return nullptr;
 }
 
+void EventState::add_choice(Dict choice) {
+  Value record(std::move(choice));
+  record.share();
+  choices.push_back(std::move(record));
+}
+
 Value EventState::to_record() const {
   ValueBuilder out;
   write(out);
@@ -43,10 +49,10 @@ void EventState::write(Out& out) const {
   out.list("waiting", waiting);
   out.field("flags", flags);
   out.field("chains", chains);
-  out.field("completed", completed);
-  out.field("experienced", experienced);
-  out.field("offered", offered);
-  out.field("choices", choices);
+  out.field("completed", written_completed_.of(completed));
+  out.field("experienced", written_experienced_.of(experienced));
+  out.field("offered", written_offered_.of(offered));
+  out.field("choices", written_choices_.of(choices));
   out.end();
 }
 
@@ -83,6 +89,7 @@ Err EventState::from_record(const Value& record, EventState& out) {
       if (!text || !text->is_string()) return Err::INVALID_DATA;
     }
   }
+  for (Value& choice : state.choices) choice.share();
   std::unordered_set<std::string_view> uids;  // one record per uid
   uids.reserve(instances.size());
   state.instances.reserve(instances.size());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/err.h"
+#include "platform/shared_list.h"
 #include "platform/value.h"
 #include "run/event_instance.h"
 
@@ -39,7 +40,15 @@ class EventState {
   Dict completed;    // event id -> completions
   Dict experienced;  // event id -> first activations
   Dict offered;      // event id -> instances created
-  Array choices;     // {"event_id", "node", "choice"}
+  Array choices;     // {"event_id", "node", "choice"}, each shared: see add_choice()
+
+  // Appends a choice as a shared record, so the written list can share the
+  // ones before it.
+  void add_choice(Dict choice);
+
+ private:
+  SharedList written_choices_;
+  SharedCopy written_completed_, written_experienced_, written_offered_;
 };
 
 }  // namespace wf

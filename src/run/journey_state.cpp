@@ -75,7 +75,7 @@ template <class Out>
 void JourneyState::write(Out& out) const {
   out.dict(CURRENT_FIELDS + 2);
   write_current(out);
-  out.field("regions", regions);
+  out.field("regions", written_regions_.of(regions));
   out.field("pending_retrace", pending_retrace);
   out.end();
 }

@@ -10,6 +10,7 @@
 
 #include "platform/err.h"
 #include "platform/id.h"
+#include "platform/shared_list.h"
 #include "platform/value.h"
 
 namespace wf {
@@ -65,6 +66,8 @@ class JourneyState {
   // The current record's entries, inside a dictionary the caller opened.
   template <class Out>
   void write_current(Out& out) const;
+
+  SharedCopy written_regions_;  // the archived regions, which change with the region only
 };
 
 }  // namespace wf

@@ -36,10 +36,10 @@ void RunHistory::write(Out& out) const {
   out.dict(7 + !rival_purchases.empty());
   out.list("visited_locations", visited_locations);
   out.list("milestones", milestones);
-  out.field("selected_talents", selected_talents);
+  out.field("selected_talents", written_talents_.of(selected_talents));
   out.field("purchase_spent", purchase_spent);
   out.field("quality_firsts", quality_firsts);
-  out.field("acquisitions", acquisitions);
+  out.field("acquisitions", written_acquisitions_.of(acquisitions));
   out.field("claimed_rewards", claimed_rewards);
   if (!rival_purchases.empty()) out.field("rival_purchases", rival_purchases);
   out.end();

@@ -11,6 +11,7 @@
 
 #include "platform/err.h"
 #include "platform/id.h"
+#include "platform/shared_list.h"
 #include "platform/value.h"
 
 namespace wf {
@@ -47,6 +48,10 @@ class RunHistory {
   Dict acquisitions;     // content id -> count
   Dict claimed_rewards;  // key -> true
   Dict rival_purchases;  // purchase key -> true; written only when not empty
+
+ private:
+  // The long dictionaries, which grow seldom, as last written.
+  SharedCopy written_talents_, written_acquisitions_;
 };
 
 }  // namespace wf

@@ -63,6 +63,29 @@ TEST(Events, TheRecordNeedsEveryKeyAndKeepsInstancesInOrder) {
   EXPECT_EQ(EventState::from_record(four, back), Err::INVALID_DATA);
 }
 
+// The written list of choices is kept between records: each record still
+// holds the choices as they are, however they changed since the last.
+TEST(Events, EachRecordHoldsTheChoicesAsTheyAreNow) {
+  auto choice = [](const char* id) {
+    return Dict{{"event_id", "event.road"}, {"node", "start"}, {"choice", id}};
+  };
+  auto written = [](const EventState& state) { return state.to_record()["choices"]; };
+  EventState state;
+  state.add_choice(choice("talk"));
+  EXPECT_EQ(written(state), Value(Array{choice("talk")}));
+  state.add_choice(choice("leave"));
+  EXPECT_EQ(written(state), Value(Array{choice("talk"), choice("leave")}));
+  state.choices[0].as_dict().set("choice", "fight");
+  EXPECT_EQ(written(state), Value(Array{choice("fight"), choice("leave")}));
+
+  EventState back;
+  ASSERT_EQ(EventState::from_record(state.to_record(), back), Err::OK);
+  EXPECT_EQ(written(back), written(state));
+  back.add_choice(choice("rest"));
+  EXPECT_EQ(written(back), Value(Array{choice("fight"), choice("leave"), choice("rest")}));
+  EXPECT_EQ(written(state).as_array().size(), 2u) << "a loaded copy writes on its own";
+}
+
 TEST(Events, DiscardingEmptiesOnlyItsOwnPlaces) {
   fixtures::EngineFixture f;
   GameEngine& engine = f.start();
