@@ -490,7 +490,7 @@ void BuildInputs::keep_read_progress() {
   if (!progress_reads.empty())
     for (size_t i = 0; i < sources_.size(); ++i) {
       const ContentInstance* source = sources_[i];
-      Value* read = progress_reads.find(source->uid);
+      Value* read = progress_reads.find(source->uid_key());
       if (read == nullptr) continue;
       read->share();
       // A status's revision vouches for its progress.

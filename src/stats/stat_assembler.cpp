@@ -318,7 +318,7 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
       continue;
     }
     if (!own) own = NO_TERMS;
-    const Id uid(instance.uid);
+    const Id uid = instance.uid_key();
     const Value* read = own_reads->find(uid);
     Value kept_read = read ? *read : Value();
     kept_read.share();
@@ -511,7 +511,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
       const Terms& list = source.list();
       if (list.empty()) continue;
       if (patch && source.known_same && sheet.keep_held_source(source.instance->uid)) continue;
-      sheet.set_source(Id(source.instance->uid), list);
+      sheet.set_source(source.instance->uid_key(), list);
     }
     for (auto& [at, conversion] : early)
       sheet.add_conversion(sources[at].instance->uid, sources[at].family, std::move(conversion));

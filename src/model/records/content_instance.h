@@ -87,6 +87,12 @@ class ContentInstance {
     revision.renew();
     return progress;
   }
+  // The uid interned, kept while the uid reads as it did: the assembly and
+  // the build inputs key their reads by it for every source of every rebuild.
+  Id uid_key() const {
+    if (uid_key_.str() != uid) uid_key_ = Id(uid);
+    return uid_key_;
+  }
   // Held by owner and counted among its holdings (not dormant, lent or claimed).
   bool owned_by(Id owner) const { return location == Location::OWNED && owner_id == owner; }
 
@@ -114,6 +120,7 @@ class ContentInstance {
     uint64_t revision = 0;  // the instance's revision when value was last made or found the same
   };
   mutable ProgressCache progress_cache_;
+  mutable Id uid_key_;
   const Frozen<Dict>& refrozen_progress() const;
 };
 
