@@ -460,31 +460,43 @@ void StatusRules::copy_status(GameEngine& engine, const EffectRef& request) {
 
 namespace {
 
+// What a sync's first look sees of one status: whether it is bound to its
+// source, and whether it is used up (or lacks its budget).
+struct FirstLook {
+  bool bound = false, spent = false;
+};
+FirstLook first_look(const StatusDefinition& definition, const EffectInstance& status) {
+  FirstLook look;
+  look.bound = status.copy_lineage.empty() && definition.binding == StatusDefinition::Binding::WHILE_SOURCE_ACTIVE;
+  if (!definition.depletion_key.empty()) {
+    const Value* left = status.progress.find(definition.depletion_key);
+    look.spent = left == nullptr || !left->is_number() || left->as_real() <= 0;
+  }
+  return look;
+}
+
+bool source_active(const GameEngine& engine, const std::string& uid) {
+  return std::any_of(engine.state.actors.begin(), engine.state.actors.end(), [&](const auto& actor) {
+    return ActiveSource::is_active(engine.state, engine.registry, *actor, uid);
+  });
+}
+
 // Which statuses of the run, in order, a sync drops: used-up depleting ones
 // and bound ones whose source is no longer active. Empty when none is; the
 // active sources are gathered only when some status is bound to its source.
 // Every status is judged by the run as it stands before any is dropped.
 std::vector<uint8_t> statuses_to_drop(GameEngine& engine) {
-  using Binding = StatusDefinition::Binding;
   // The first look keeps nothing, for it nearly always finds no status that could be dropped.
   bool any_bound = false, any_spent = false;
   for (const auto& actor : engine.state.actors)
     for (const StatusRef& status : actor->effects) {
       const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
       if (!definition) continue;
-      any_bound = any_bound ||
-                  (status->copy_lineage.empty() && definition->binding == Binding::WHILE_SOURCE_ACTIVE);
-      if (!any_spent && !definition->depletion_key.empty()) {
-        const Value* left = status->progress.find(definition->depletion_key);
-        any_spent = left == nullptr || !left->is_number() || left->as_real() <= 0;
-      }
+      const FirstLook look = first_look(*definition, *status);
+      any_bound = any_bound || look.bound;
+      any_spent = any_spent || look.spent;
     }
   if (!any_bound && !any_spent) return {};
-  auto is_active = [&engine](const std::string& uid) {
-    return std::any_of(engine.state.actors.begin(), engine.state.actors.end(), [&](const auto& actor) {
-      return ActiveSource::is_active(engine.state, engine.registry, *actor, uid);
-    });
-  };
   // A status without a definition has neither a depletion key nor a binding.
   auto dropped = [&](const StatusRef& status) {
     const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
@@ -498,14 +510,28 @@ std::vector<uint8_t> statuses_to_drop(GameEngine& engine) {
       }
       if (left->as_real() <= 0) return true;
     }
-    return status->copy_lineage.empty() && definition->binding == Binding::WHILE_SOURCE_ACTIVE &&
-           !is_active(status->bound_source_uid);
+    return first_look(*definition, *status).bound && !source_active(engine, status->bound_source_uid);
   };
   std::vector<uint8_t> drops;
   for (const auto& actor : engine.state.actors)
     for (const StatusRef& status : actor->effects) drops.push_back(dropped(status) ? 1 : 0);
   if (std::find(drops.begin(), drops.end(), 1) == drops.end()) return {};
   return drops;
+}
+
+// Whether the run reads as the last sync that dropped nothing left it but
+// for statuses that came since and that stay: the others stay with them.
+bool only_staying_statuses_came(GameEngine& engine) {
+  std::vector<const EffectInstance*> added;
+  if (!engine.status_sync.gained(engine.state, engine.registry, added)) return false;
+  for (const EffectInstance* status : added) {
+    const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
+    if (!definition) continue;
+    // A spent one is left to the whole sync, which also tells of a missing budget.
+    const FirstLook look = first_look(*definition, *status);
+    if (look.spent || (look.bound && !source_active(engine, status->bound_source_uid))) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -517,6 +543,17 @@ bool StatusRules::sync(GameEngine& engine) {
   if (engine.status_sync.holds(engine.state)) {
     WF_CHECK(!GameState::verify_holdings || statuses_to_drop(engine).empty(),
              "A status would be dropped from a run that reads as the last sync left it");
+    return false;
+  }
+  if (only_staying_statuses_came(engine)) {
+    WF_CHECK(!GameState::verify_holdings || statuses_to_drop(engine).empty(),
+             "A status would be dropped from a run that only gained statuses that stay");
+    engine.status_sync.take_gained(engine.state, engine.registry);
+    if (GameState::verify_holdings) {
+      StatusSyncKey taken;
+      taken.take(engine.state, engine.registry);
+      WF_CHECK(taken == engine.status_sync, "The status sync key did not follow the statuses that came");
+    }
     return false;
   }
   bool removed_any = false;

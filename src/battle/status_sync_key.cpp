@@ -11,15 +11,29 @@
 
 namespace wf {
 
-bool StatusSyncKey::actor_holds(const GameState& state, const ActorState& actor, const Actor& seen) const {
-  if (actor.id != seen.id) return false;
+StatusSyncKey::Status StatusSyncKey::status_entry(const ContentRegistry& registry, const EffectInstance& status,
+                                                  bool& bound) {
+  // A status without a definition is never dropped, nor does it suspend anything.
+  const auto* definition = registry.find_as<StatusDefinition>(status.definition_id);
+  const bool read = definition && (!definition->depletion_key.empty() || definition->overrides_suspension());
+  bound = bound || (definition && status.copy_lineage.empty() &&
+                    definition->binding == StatusDefinition::Binding::WHILE_SOURCE_ACTIVE);
+  return {status.serial.value(), read, status.revision.value()};
+}
+
+bool StatusSyncKey::prefix_holds(const GameState& state, const ActorState& actor, const Actor& seen) const {
+  if (actor.id != seen.id || actor.effects.size() < seen.statuses.size()) return false;
   if (any_bound_ && (state.holdings_of(actor.id) != seen.holdings || actor.passive_actions != seen.passive_actions))
     return false;
-  return std::equal(actor.effects.begin(), actor.effects.end(), seen.statuses.begin(), seen.statuses.end(),
-                    [](const StatusRef& status, const Status& was) {
+  return std::equal(seen.statuses.begin(), seen.statuses.end(), actor.effects.begin(),
+                    [](const Status& was, const StatusRef& status) {
                       return status->serial.value() == was.serial &&
                              (!was.read || status->revision.value() == was.revision);
                     });
+}
+
+bool StatusSyncKey::actor_holds(const GameState& state, const ActorState& actor, const Actor& seen) const {
+  return actor.effects.size() == seen.statuses.size() && prefix_holds(state, actor, seen);
 }
 
 bool StatusSyncKey::holds(const GameState& state) const {
@@ -28,6 +42,41 @@ bool StatusSyncKey::holds(const GameState& state) const {
   for (size_t i = 0; i < actors_.size(); ++i)
     if (!actor_holds(state, *state.actors[i], actors_[i])) return false;
   return true;
+}
+
+bool StatusSyncKey::gained(const GameState& state, const ContentRegistry& registry,
+                           std::vector<const EffectInstance*>& added) const {
+  added.clear();
+  if (!taken_ || actors_.size() != state.actors.size()) return false;
+  if (any_bound_ && (battle_ != state.battle.is_active() || loadout_ != state.loadout)) return false;
+  for (size_t i = 0; i < actors_.size(); ++i) {
+    const ActorState& actor = *state.actors[i];
+    if (!prefix_holds(state, actor, actors_[i])) return false;
+    for (size_t at = actors_[i].statuses.size(); at < actor.effects.size(); ++at) {
+      // One that suspends a source may end another status's binding.
+      const auto* definition = registry.find_as<StatusDefinition>(actor.effects[at]->definition_id);
+      if (definition && definition->overrides_suspension()) return false;
+      added.push_back(actor.effects[at].get());
+    }
+  }
+  return !added.empty();
+}
+
+void StatusSyncKey::take_gained(const GameState& state, const ContentRegistry& registry) {
+  // The parts below were either checked by gained() or read by no status seen before.
+  battle_ = state.battle.is_active();
+  loadout_.assign(state.loadout.begin(), state.loadout.end());
+  for (size_t i = 0; i < actors_.size(); ++i) {
+    const ActorState& actor = *state.actors[i];
+    Actor& seen = actors_[i];
+    seen.holdings = state.holdings_of(actor.id);
+    seen.passive_actions = actor.passive_actions;
+    // The revisions of those whose progress no sync reads may have moved on.
+    for (size_t at = 0; at < seen.statuses.size(); ++at)
+      seen.statuses[at].revision = actor.effects[at]->revision.value();
+    for (size_t at = seen.statuses.size(); at < actor.effects.size(); ++at)
+      seen.statuses.push_back(status_entry(registry, *actor.effects[at], any_bound_));
+  }
 }
 
 void StatusSyncKey::take(const GameState& state, const ContentRegistry& registry) {
@@ -43,14 +92,7 @@ void StatusSyncKey::take(const GameState& state, const ContentRegistry& registry
     seen.holdings = state.holdings_of(actor.id);
     seen.passive_actions = actor.passive_actions;
     seen.statuses.clear();
-    for (const StatusRef& status : actor.effects) {
-      // A status without a definition is never dropped, nor does it suspend anything.
-      const auto* definition = registry.find_as<StatusDefinition>(status->definition_id);
-      const bool read = definition && (!definition->depletion_key.empty() || definition->overrides_suspension());
-      any_bound_ = any_bound_ || (definition && status->copy_lineage.empty() &&
-                                  definition->binding == StatusDefinition::Binding::WHILE_SOURCE_ACTIVE);
-      seen.statuses.push_back({status->serial.value(), read, status->revision.value()});
-    }
+    for (const StatusRef& status : actor.effects) seen.statuses.push_back(status_entry(registry, *status, any_bound_));
   }
 }
 

@@ -6,7 +6,9 @@
 // a battle is on. While all of it holds, a sync would drop nothing again:
 // revisions renew with every write of a status's progress, holdings numbers
 // with every change of an actor's owned instances, and serials are never
-// reused.
+// reused. Statuses that only came since (appended to their holders' lists,
+// suspending nothing) can drop only themselves: a sync judges those alone and
+// takes them into the key.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,7 @@ namespace wf {
 
 class ActorState;
 class ContentRegistry;
+class EffectInstance;
 class GameState;
 
 class StatusSyncKey {
@@ -25,19 +28,33 @@ class StatusSyncKey {
   // Whether the run reads as it did when the key was taken.
   bool holds(const GameState& state) const;
   void take(const GameState& state, const ContentRegistry& registry);
+  // Whether the run reads as it did but for statuses appended since to their
+  // holders' lists, none of which suspends anything; those go into added, in
+  // run order. False when some actor gained none and the key holds as well.
+  bool gained(const GameState& state, const ContentRegistry& registry,
+              std::vector<const EffectInstance*>& added) const;
+  // After gained() found statuses that drop nothing: the key as take() would
+  // make it now, made of the key and those alone.
+  void take_gained(const GameState& state, const ContentRegistry& registry);
+  bool operator==(const StatusSyncKey&) const = default;
 
  private:
   struct Status {
     uint64_t serial = 0;
     bool read = false;  // whether a sync reads its progress
     uint64_t revision = 0;
+    bool operator==(const Status&) const = default;
   };
   struct Actor {
     Id id;
     uint64_t holdings = 0;
     std::vector<Id> passive_actions;
     std::vector<Status> statuses;
+    bool operator==(const Actor&) const = default;
   };
+  // Whether the actor reads as seen for the statuses seen, which its list begins with.
+  bool prefix_holds(const GameState& state, const ActorState& actor, const Actor& seen) const;
+  static Status status_entry(const ContentRegistry& registry, const EffectInstance& status, bool& bound);
   bool actor_holds(const GameState& state, const ActorState& actor, const Actor& seen) const;
 
   bool taken_ = false;

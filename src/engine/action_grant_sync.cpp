@@ -133,6 +133,20 @@ bool ActionGrantSync::statuses_hold(const ContentRegistry& registry, const Actor
           effects.begin(), effects.end(), held.statuses.begin(),
           [](const StatusRef& status, const Status& seen) { return status->serial.value() == seen.serial; }))
     return true;
+  // Statuses appended after those held, the common change, are looked at alone.
+  if (effects.size() > held.statuses.size() &&
+      std::equal(held.statuses.begin(), held.statuses.end(), effects.begin(),
+                 [](const Status& seen, const StatusRef& status) { return status->serial.value() == seen.serial; })) {
+    const size_t kept = held.statuses.size();
+    for (size_t at = kept; at < effects.size(); ++at) {
+      Status& added = held.statuses.emplace_back();
+      if (!status_of(registry, *effects[at], held.owned_grants, added) || added.grants) {
+        held.statuses.resize(kept);
+        return false;
+      }
+    }
+    return true;
+  }
   std::vector<Status>& now = scratch_;
   now.clear();
   size_t next = 0;  // statuses keep their order: a held one is found from where the last was

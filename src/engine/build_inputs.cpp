@@ -490,10 +490,15 @@ void BuildInputs::keep_read_progress() {
   if (!progress_reads.empty())
     for (size_t i = 0; i < sources_.size(); ++i) {
       const ContentInstance* source = sources_[i];
-      Value* read = progress_reads.find(source->uid);
+      Value* read = progress_reads.find(source->uid_key());
       if (read == nullptr) continue;
       read->share();
-      progress.push_back({source->uid, source->frozen_progress(), *read});
+      // A status's revision vouches for its progress.
+      const bool status = i < status_sources_;
+      const Frozen<Dict>& frozen = status ? source->vouched_frozen_progress() : source->frozen_progress();
+      WF_CHECK(!status || !GameState::verify_holdings || same_bits(frozen.get(), source->progress),
+               "A status's progress changed under an unchanged revision: %s", source->uid);
+      progress.push_back({source->uid, frozen, *read});
       if (i < status_sources_)
         ++status_progress_;
       else

@@ -51,7 +51,8 @@ using names::TARGET_ID;
 std::shared_ptr<BuildSnapshot> assemble(GameEngine& engine, Id actor, BuildInputs& inputs,
                                         PreparedBuild* prepared) {
   const StatAssembler::Tracking tracking{&inputs.resource_reads, &inputs.progress_reads,
-                                         &inputs.threshold_checks, &inputs.growth_read, &inputs.growth_stats};
+                                         &inputs.threshold_checks, &inputs.growth_read, &inputs.growth_stats,
+                                         true};
   if (!prepared)
     return StatAssembler::rebuild(engine.state, engine.registry, engine.build_input(actor), tracking);
   inputs.progress_reads = std::move(prepared->snapshot_reads);

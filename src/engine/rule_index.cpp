@@ -115,6 +115,16 @@ bool RuleIndex::statuses_hold(const ContentRegistry& registry, const ActorState&
       std::equal(effects.begin(), effects.end(), key.seen_statuses.begin(),
                  [&](const StatusRef& status, uint64_t seen) { return serial(status) == seen; }))
     return true;
+  // Statuses appended after those seen, the common change, are looked at alone.
+  const std::vector<uint64_t>& seen = key.seen_statuses;
+  if (effects.size() > seen.size() && std::equal(seen.begin(), seen.end(), effects.begin(), [&](uint64_t was, const StatusRef& status) {
+        return serial(status) == was;
+      })) {
+    for (size_t at = seen.size(); at < effects.size(); ++at)
+      if (!unseen_by_index(registry, *effects[at])) return false;
+    for (size_t at = seen.size(); at < effects.size(); ++at) key.seen_statuses.push_back(serial(effects[at]));
+    return true;
+  }
   size_t next = 0;
   for (const StatusRef& status : effects) {
     if (unseen_by_index(registry, *status)) continue;

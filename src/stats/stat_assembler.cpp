@@ -249,9 +249,21 @@ bool refiled(const std::vector<Source>& sources, const std::vector<BuildRecipe::
   });
 }
 
+// Where revisions vouch, a status's unchanged revision vouches for its
+// progress; with the holdings verified, the progress is held against it all the same.
+const Frozen<Dict>& progress_of(const ContentInstance& instance, const ContentDefinition& definition,
+                                bool vouched) {
+  if (!vouched || definition.kind != ContentDefinition::Kind::STATUS) return instance.frozen_progress();
+  const Frozen<Dict>& held = instance.vouched_frozen_progress();
+  WF_CHECK(!GameState::verify_holdings || same_bits(held.get(), instance.progress),
+           "A status's progress changed under an unchanged revision: %s", instance.uid);
+  return held;
+}
+
 // The held answer for the source, when its hooks would answer the same:
 // sources mostly keep their places, so the search starts where the last ended.
-const BuildRecipe::Answer* held_answer(const BuildRecipe* held, const Source& source, size_t& from) {
+const BuildRecipe::Answer* held_answer(const BuildRecipe* held, const Source& source, size_t& from,
+                                       bool vouched) {
   if (held == nullptr || !source.definition->stat_hooks_read_only_progress()) return nullptr;
   const std::vector<BuildRecipe::Answer>& answers = held->answers;
   const uint64_t serial = source.instance->serial.value();
@@ -260,7 +272,8 @@ const BuildRecipe::Answer* held_answer(const BuildRecipe* held, const Source& so
     const BuildRecipe::Answer& answer = answers[at];
     if (answer.serial != serial) continue;
     from = at + 1;
-    if (answer.definition != source.definition || !answer.progress.same(source.instance->frozen_progress()))
+    if (answer.definition != source.definition ||
+        !answer.progress.same(progress_of(*source.instance, *source.definition, vouched)))
       return nullptr;
     return &answer;
   }
@@ -271,7 +284,7 @@ const BuildRecipe::Answer* held_answer(const BuildRecipe* held, const Source& so
 // their lists, and the answers carried over and those of the plain sources
 // whose hooks read only their progress; own_reads holds what those hooks
 // read, and answers are kept only when it does. Takes the sources' terms.
-void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* own_reads) {
+void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* own_reads, bool vouched) {
   static const auto NO_TERMS = std::make_shared<const Terms>();
   recipe.sources.reserve(sources.size());
   if (own_reads != nullptr) recipe.answers.reserve(sources.size());
@@ -305,12 +318,13 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
       continue;
     }
     if (!own) own = NO_TERMS;
-    const Id uid(instance.uid);
+    const Id uid = instance.uid_key();
     const Value* read = own_reads->find(uid);
     Value kept_read = read ? *read : Value();
     kept_read.share();
-    recipe.answers.push_back({instance.serial.value(), uid, source.definition, instance.frozen_progress(),
-                              std::move(kept_read), accumulated != 0, own, source.exchanges});
+    recipe.answers.push_back({instance.serial.value(), uid, source.definition,
+                              progress_of(instance, *source.definition, vouched), std::move(kept_read),
+                              accumulated != 0, own, source.exchanges});
   }
 }
 
@@ -405,7 +419,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   size_t answer_from = 0;
   size_t replayed = 0;  // the answers' progress reads to replay
   for (Source& source : sources) {
-    source.answered = held_answer(held, source, answer_from);
+    source.answered = held_answer(held, source, answer_from, tracking.revisions_vouch);
     if (source.answered) {
       replayed += source.answered->read_progress.is_null() ? 0 : 1;
       continue;
@@ -497,7 +511,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
       const Terms& list = source.list();
       if (list.empty()) continue;
       if (patch && source.known_same && sheet.keep_held_source(source.instance->uid)) continue;
-      sheet.set_source(Id(source.instance->uid), list);
+      sheet.set_source(source.instance->uid_key(), list);
     }
     for (auto& [at, conversion] : early)
       sheet.add_conversion(sources[at].instance->uid, sources[at].family, std::move(conversion));
@@ -634,7 +648,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   if (refilled) {
     std::shared_ptr<const BuildRecipe> recipe;
     if (early.empty() && !late) {
-      add_sources(made, sources, tracking.progress_reads != nullptr ? &own_reads : nullptr);
+      add_sources(made, sources, tracking.progress_reads != nullptr ? &own_reads : nullptr,
+                  tracking.revisions_vouch);
       made.baked = actor.baked_attributes;
       recipe = std::make_shared<const BuildRecipe>(std::move(made));
     }

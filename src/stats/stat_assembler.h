@@ -36,6 +36,9 @@ class StatAssembler {
     // Short of that, the stats whose own growth alone the assembly read (the
     // equipment amplification); without it, any is taken as a growth read.
     std::vector<Id>* growth_stats;
+    // Whether every write of a status's progress renews its revision (as
+    // inside the engine), so that an unchanged revision vouches for it.
+    bool revisions_vouch;
   };
 
   // Reassembles the sheet of input.actor_id in state. The input is what the

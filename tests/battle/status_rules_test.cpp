@@ -12,6 +12,7 @@
 #include "model/contexts/action_context.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
+#include "model/definitions/definition_table.h"
 #include "model/records/game_fact.h"
 #include "model/values/numeric.h"
 #include "support/check_message.h"
@@ -354,6 +355,80 @@ TEST_F(Statuses, EveryChangeThatCouldDropAStatusIsSeenByTheNextSync) {
     ASSERT_EQ(engine.error_message, "");
     EXPECT_EQ(on("player").size(), c.shield_stays ? 1u : 0u);
     EXPECT_EQ(on("enemy").size(), c.bound_stays ? 1u : 0u);
+  }
+}
+
+// A status that arrives after a sync that dropped nothing is judged alone
+// unless it may end another's binding: each row brings one status to a
+// player who holds a bound status and a budget, and says who stays.
+TEST_F(Statuses, AStatusThatArrivesIsJudgedWithEveryStatusItCanDrop) {
+  struct Case {
+    const char* arrival;
+    const char* status;
+    const char* source;  // "aux" for the slotted action
+    Dict progress;
+    bool arrival_stays, bound_stays;
+    const char* passed_over;
+  };
+  const Case cases[] = {
+      {"bound to an active source", "S.bound", "aux", {}, true, true, ""},
+      {"bound to a source that is gone", "S.bound", "i_gone", {}, false, true, ""},
+      {"with its budget spent", "S.budget", "aux", {{"shield", 0.0}}, false, true, ""},
+      {"with a budget left", "S.budget", "aux", {{"shield", 2.0}}, true, true, ""},
+      {"without its budget",
+       "S.budget",
+       "aux",
+       {},
+       false,
+       true,
+       "Passed over (A.aux): A status applied without its shield: S.budget"},
+      {"suspending the source of the bound one", "S.seal", "aux", {}, true, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arrival);
+    reset();
+    // Made as the catalog makes them, so that they are known to suspend nothing.
+    DefinitionTable table;
+    table.add<StatusDefinition>("Plain");
+    auto plain = [&](Id id) -> StatusDefinition& {
+      std::unique_ptr<ContentDefinition> made = table.make("Plain");
+      made->id = id;
+      made->display_name = id.str();
+      auto& status = static_cast<StatusDefinition&>(*made);
+      f().content.add(std::move(made));
+      return status;
+    };
+    plain("S.bound").binding = StatusDefinition::Binding::WHILE_SOURCE_ACTIVE;
+    plain("S.budget").depletion_key = "shield";
+    ScriptedStatus& seal = f().status("S.seal");
+    f().content.define<ActionDefinition>("A.aux").category = ActionDefinition::Category::AUXILIARY;
+    GameEngine& engine = start();
+    f().start_battle();
+    const InstanceRef aux = f().own("A.aux");
+    seal.suspends = {aux->uid};
+    engine.state.loadout = {Id("A.aux")};
+    engine.rebuild();
+    apply(cast("S.bound", "player", "enemy", aux->uid, "held"));
+    apply(cast("S.budget", "player", "player", "i_a", "held", {{"shield", 5.0}}));
+    ASSERT_EQ(on("player").size(), 2u);
+    const std::string bound = on("player")[0]->uid;
+    ASSERT_TRUE(engine.status_sync.holds(engine.state));
+    f().passed_over.clear();
+
+    const std::string source = std::string(c.source) == "aux" ? aux->uid : c.source;
+    apply(cast(c.status, "player", "enemy", source, "new", c.progress));
+    ASSERT_EQ(engine.error_message, "");
+    const std::vector<StatusRef>& held = on("player");
+    auto holds = [&](auto match) { return std::any_of(held.begin(), held.end(), match); };
+    EXPECT_EQ(holds([&](const StatusRef& s) { return s->effect_key == Id("new"); }), c.arrival_stays);
+    EXPECT_EQ(holds([&](const StatusRef& s) { return s->uid == bound; }), c.bound_stays);
+    EXPECT_TRUE(holds([](const StatusRef& s) {
+      return s->definition_id == Id("S.budget") && s->effect_key == Id("held");
+    }));
+    const std::vector<std::string> expected = std::string(c.passed_over).empty()
+                                                  ? std::vector<std::string>{}
+                                                  : std::vector<std::string>{c.passed_over};
+    EXPECT_EQ(f().passed_over, expected);  // told once
   }
 }
 

@@ -903,7 +903,7 @@ TEST_F(Assembly, AnswersKeptForTheSameProgressReadAsAFullAssembly) {
       Dict resources, reads;
       std::vector<ThresholdCheck> checks;
       StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"),
-                             {&resources, &reads, &checks, nullptr, nullptr});
+                             {&resources, &reads, &checks, nullptr, nullptr, false});
       return reads;
     };
 

@@ -72,6 +72,7 @@ const Frozen<Dict>& ContentInstance::refrozen_progress() const {
   } else if (!held.has_value() || !same_bits(held.get(), progress)) {
     held = Frozen<Dict>(progress);
   }
+  progress_cache_.revision = revision.value();
   return held;
 }
 

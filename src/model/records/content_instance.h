@@ -51,6 +51,15 @@ class ContentInstance {
     return refrozen_progress();
   }
 
+  // The same for a status, whose revision vouches for its progress: while the
+  // revision is the one the value was last made or found the same at, it is
+  // not compared again.
+  const Frozen<Dict>& vouched_frozen_progress() const {
+    if (progress_cache_.value.has_value() && progress_cache_.revision == revision.value())
+      return progress_cache_.value;
+    return frozen_progress();
+  }
+
   Location location = Location::OWNED;
   std::string uid;
   Id definition_id;
@@ -78,6 +87,12 @@ class ContentInstance {
     revision.renew();
     return progress;
   }
+  // The uid interned, kept while the uid reads as it did: the assembly and
+  // the build inputs key their reads by it for every source of every rebuild.
+  Id uid_key() const {
+    if (uid_key_.str() != uid) uid_key_ = Id(uid);
+    return uid_key_;
+  }
   // Held by owner and counted among its holdings (not dormant, lent or claimed).
   bool owned_by(Id owner) const { return location == Location::OWNED && owner_id == owner; }
 
@@ -98,11 +113,14 @@ class ContentInstance {
     ProgressCache(const ProgressCache&) {}
     ProgressCache& operator=(const ProgressCache&) {
       value = Frozen<Dict>();
+      revision = 0;
       return *this;
     }
     Frozen<Dict> value;
+    uint64_t revision = 0;  // the instance's revision when value was last made or found the same
   };
   mutable ProgressCache progress_cache_;
+  mutable Id uid_key_;
   const Frozen<Dict>& refrozen_progress() const;
 };
 
