@@ -643,10 +643,11 @@ void GameEngine::rebuild(Id source_id) {
       const BuildInputs* checked = pass ? nullptr : grant_sync.checked(actor.id);
       // Grown, the actor fails the whole check: only the one through growth may pass.
       const bool grew = !pass && !held->second.same_growth(actor.stats.permanent);
+      // Not grown, the growth was just compared: the checks pass over it.
       same = grew      ? false
              : pass    ? pass->inputs.matches(held->second)
-             : checked ? held->second.holds_given_sources(state, actor.id, *checked)
-                       : held->second.holds(state, actor.id);
+             : checked ? held->second.holds_given_sources(state, actor.id, *checked, true)
+                       : held->second.holds(state, actor.id, true);
       if (!same)
         same = grown = pass ? pass->inputs.matches_through_growth(held->second)
                             : held->second.holds_through_growth(state, actor.id);
