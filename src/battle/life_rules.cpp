@@ -202,6 +202,13 @@ void LifeRules::revive(GameEngine& engine, ActorState& actor, const RuleAdjustme
 }
 
 void LifeRules::clamp_resources(ActorState& actor) {
+  const Clamped clamped = clamped_resources(actor);
+  actor.hp = clamped.hp;
+  actor.mp = clamped.mp;
+  if (clamped.ends_grace) actor.death_grace.clear();
+}
+
+LifeRules::Clamped LifeRules::clamped_resources(const ActorState& actor) {
   // Run for every actor after every rebuild: the three stats are looked up
   // once in the standard rules, which every sheet reads with.
   struct Bound {
@@ -222,12 +229,14 @@ void LifeRules::clamp_resources(ActorState& actor) {
                      floor_bound = bound(LIVE_HP_FLOOR);
   const double hp_max = Numeric::normalized(hp_max_bound.read(actor.stats));
   const double mp_max = Numeric::normalized(mp_max_bound.read(actor.stats));
-  actor.hp = std::min(Numeric::normalized(actor.hp), std::max(0.0, hp_max));
-  actor.mp = std::clamp(Numeric::normalized(actor.mp), 0.0, std::max(0.0, mp_max));
-  if (actor.hp > 0) {
-    actor.hp = std::max(actor.hp, floor_bound.read(actor.stats));
-    if (!actor.death_grace.empty()) actor.death_grace.clear();
+  Clamped clamped{.hp = std::min(Numeric::normalized(actor.hp), std::max(0.0, hp_max)),
+                  .mp = std::clamp(Numeric::normalized(actor.mp), 0.0, std::max(0.0, mp_max)),
+                  .ends_grace = false};
+  if (clamped.hp > 0) {
+    clamped.hp = std::max(clamped.hp, floor_bound.read(actor.stats));
+    clamped.ends_grace = !actor.death_grace.empty();
   }
+  return clamped;
 }
 
 void LifeRules::execute(GameEngine& engine, const EffectRef& effect) {

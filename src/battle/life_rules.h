@@ -41,6 +41,12 @@ class LifeRules {
   // read as infinity; living hit points raised to live_hp_floor with the
   // death grace cleared. Hit points at 0 or below stay as they are.
   static void clamp_resources(ActorState& actor);
+  // What clamp_resources leaves, unwritten: the resources and whether the death grace ends.
+  struct Clamped {
+    double hp, mp;
+    bool ends_grace;
+  };
+  static Clamped clamped_resources(const ActorState& actor);
   // EXECUTE_LIFE: the target dies; no deferral is asked, revivals still apply.
   static void execute(GameEngine& engine, const EffectRef& effect);
   // RESTORE_HP: the actor gets at least the amount of hit points, never fewer.

@@ -595,7 +595,7 @@ bool BuildInputs::holds_through_growth(const GameState& state, Id actor_id) cons
       !read_growth_holds(actor->stats.permanent))
     return false;
   return resources_hold(*this, &actor->stats, {actor->hp, actor->mp, actor->gold}) &&
-         check(state, *actor, true, true, true);
+         check(state, *actor, true, true, GrowthCheck::PAST);
 }
 
 bool BuildInputs::sources_hold(const GameState& state, Id actor_id) const {
@@ -604,26 +604,29 @@ bool BuildInputs::sources_hold(const GameState& state, Id actor_id) const {
   return check(state, *actor, true, false);
 }
 
-bool BuildInputs::holds(const GameState& state, Id actor_id) const {
+bool BuildInputs::holds(const GameState& state, Id actor_id, bool growth_held) const {
   const ActorState* actor = state.find_actor(actor_id);
   if (!actor) return BuildInputs(state, actor_id, registry_).matches(*this);
   if (actor->stats.serial.value() != stats_serial) return false;
   return resources_hold(*this, &actor->stats, {actor->hp, actor->mp, actor->gold}) &&
-         check(state, *actor, true, true);
+         check(state, *actor, true, true, growth_held ? GrowthCheck::HELD : GrowthCheck::FEED);
 }
 
-bool BuildInputs::holds_given_sources(const GameState& state, Id actor_id, const BuildInputs& checked) const {
-  if (!same_sources(checked)) return holds(state, actor_id);
+bool BuildInputs::holds_given_sources(const GameState& state, Id actor_id, const BuildInputs& checked,
+                                      bool growth_held) const {
+  if (!same_sources(checked)) return holds(state, actor_id, growth_held);
   const ActorState* actor = state.find_actor(actor_id);
   if (!actor) return BuildInputs(state, actor_id, registry_).matches(*this);
   if (actor->stats.serial.value() != stats_serial) return false;
   return resources_hold(*this, &actor->stats, {actor->hp, actor->mp, actor->gold}) &&
-         check(state, *actor, false, true);
+         check(state, *actor, false, true, growth_held ? GrowthCheck::HELD : GrowthCheck::FEED);
 }
 
 bool BuildInputs::check(const GameState& state, const ActorState& actor, bool with_sources,
-                        bool with_attributes, bool past_growth) const {
-  const bool same = check_words(state, actor, with_sources, with_attributes, past_growth);
+                        bool with_attributes, GrowthCheck growth) const {
+  WF_CHECK(growth != GrowthCheck::HELD || !GameState::verify_holdings || same_growth(actor.stats.permanent),
+           "The growth of %s was vouched for but differs", actor.id.str());
+  const bool same = check_words(state, actor, with_sources, with_attributes, growth);
   // A battle begun or ended since counts only for an actor with a source of
   // battle; the words found equal, its owned instances are those of then.
   if (!same || !with_sources || battle_ == state.battle.is_active()) return same;
@@ -633,10 +636,10 @@ bool BuildInputs::check(const GameState& state, const ActorState& actor, bool wi
 }
 
 bool BuildInputs::check_words(const GameState& state, const ActorState& actor, bool with_sources,
-                              bool with_attributes, bool past_growth) const {
+                              bool with_attributes, GrowthCheck growth) const {
   if (holdings_ != state.holdings_of(actor.id)) {
     // The walk compares every word: changed holdings with growth assemble again.
-    if (past_growth) return false;
+    if (growth == GrowthCheck::PAST) return false;
     // Sources that changed settle it: the attributes need no walk.
     if (with_sources && !with_attributes && !walk_sources(state, actor)) return false;
     std::vector<const ContentInstance*> owned;
@@ -650,8 +653,8 @@ bool BuildInputs::check_words(const GameState& state, const ActorState& actor, b
     }
     return walked.progress && (!with_sources || walked.sources) && (!with_attributes || walked.attributes);
   }
-  bool same = compare_actor(state, actor, with_sources, with_attributes, past_growth) && owned_progress_holds();
-  if (GameState::verify_holdings && !past_growth) {
+  bool same = compare_actor(state, actor, with_sources, with_attributes, growth) && owned_progress_holds();
+  if (GameState::verify_holdings && growth != GrowthCheck::PAST) {
     const Walked walked = walk(state, actor, nullptr);
     WF_CHECK(same == (walked.progress && (!with_sources || walked.sources) &&
                       (!with_attributes || walked.attributes)),
@@ -687,41 +690,41 @@ void BuildInputs::note_statuses(const ActorState& actor) const {
 // while the statuses are those of the revisions seen last, they vouch for
 // their own words.
 bool BuildInputs::compare_actor(const GameState& state, const ActorState& actor, bool with_sources,
-                                bool with_attributes, bool past_growth) const {
+                                bool with_attributes, GrowthCheck growth) const {
   if ((with_sources || with_attributes) && visible_status_added(actor)) {
     WF_CHECK(!GameState::verify_holdings ||
-                 !compare_as(state, actor, with_sources, with_attributes, false, past_growth),
+                 !compare_as(state, actor, with_sources, with_attributes, false, growth),
              "A status of %s added to unchanged ones left its words unchanged", actor.id.str());
     return false;
   }
   const bool vouched = statuses_unchanged(actor);
-  const bool same = compare_as(state, actor, with_sources, with_attributes, vouched, past_growth);
+  const bool same = compare_as(state, actor, with_sources, with_attributes, vouched, growth);
   if (vouched)
     WF_CHECK(!GameState::verify_holdings ||
-                 same == compare_as(state, actor, with_sources, with_attributes, false, past_growth),
-        "A status of %s changed under an unchanged revision", actor.id.str());
+                 same == compare_as(state, actor, with_sources, with_attributes, false, growth),
+             "A status of %s changed under an unchanged revision", actor.id.str());
   else if (same && with_sources && with_attributes)
     note_statuses(actor);
   return same;
 }
 
 bool BuildInputs::compare_as(const GameState& state, const ActorState& actor, bool with_sources,
-                             bool with_attributes, bool vouched, bool past_growth) const {
+                             bool with_attributes, bool vouched, GrowthCheck growth) const {
   WordChecker source_words(*sources, source_split_);
   WordChecker attribute_words(attributes, attribute_split_);
   NoWords none;
   if (with_sources && with_attributes)
-    return compare(state, actor, source_words, attribute_words, vouched, past_growth);
-  if (with_sources) return compare(state, actor, source_words, none, vouched, past_growth);
-  if (with_attributes) return compare(state, actor, none, attribute_words, vouched, past_growth);
-  return compare(state, actor, none, none, vouched, past_growth);
+    return compare(state, actor, source_words, attribute_words, vouched, growth);
+  if (with_sources) return compare(state, actor, source_words, none, vouched, growth);
+  if (with_attributes) return compare(state, actor, none, attribute_words, vouched, growth);
+  return compare(state, actor, none, none, vouched, growth);
 }
 
 template <class Sources, class Attributes>
 bool BuildInputs::compare(const GameState& state, const ActorState& actor, Sources& source_words,
-                          Attributes& attribute_words, bool vouched, bool past_growth) const {
-  feed_head(state, actor, source_words, attribute_words, past_growth ? Growth::SKIP : Growth::FEED,
-            growth_end_);
+                          Attributes& attribute_words, bool vouched, GrowthCheck growth) const {
+  feed_head(state, actor, source_words, attribute_words,
+            growth == GrowthCheck::FEED ? Growth::FEED : Growth::SKIP, growth_end_);
   bool same = true;
   if (vouched) {
     if constexpr (feeds_sources<Sources, Attributes>) source_words.skip(source_statuses_, statuses_end_);

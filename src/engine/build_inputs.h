@@ -59,10 +59,13 @@ class BuildInputs {
   bool matches(const BuildInputs& previous) const;
   // The same answers for fresh inputs of the actor now, without taking them.
   bool sources_hold(const GameState& state, Id actor_id) const;
-  bool holds(const GameState& state, Id actor_id) const;
+  // With growth_held, the caller has just found same_growth() true of the
+  // actor's growth: its words are then not fed a second time.
+  bool holds(const GameState& state, Id actor_id, bool growth_held = false) const;
   // holds(), when checked is known to pass sources_hold() now: equal source
   // words then hold without feeding them again.
-  bool holds_given_sources(const GameState& state, Id actor_id, const BuildInputs& checked) const;
+  bool holds_given_sources(const GameState& state, Id actor_id, const BuildInputs& checked,
+                           bool growth_held = false) const;
   // matches() and holds(), but for the sheet's permanent growth, which a build
   // that read no original value sees without an assembly: its sheet reads the
   // grown values itself. The attributes' first words are the growth.
@@ -109,8 +112,8 @@ class BuildInputs {
     Value read;  // true, or the keys read (key -> true), shared
   };
   std::vector<KeptProgress> progress;
-  Dict progress_reads;       // uid -> true, or the keys read (key -> true)
-  bool growth_read = false;  // whether the build read what permanent growth moves
+  Dict progress_reads;           // uid -> true, or the keys read (key -> true)
+  bool growth_read = false;      // whether the build read what permanent growth moves
   std::vector<Id> growth_stats;  // short of that, the stats whose own growth it read
 
  private:
@@ -124,23 +127,27 @@ class BuildInputs {
   bool owned_progress_holds() const;
   // The growth of the growth stats is what these were taken with.
   bool read_growth_holds(const StatMap& growth) const;
+  // How a check takes the permanent growth: fed and compared; found equal by
+  // the caller already (HELD), so passed over; or passed over unchecked for
+  // a build that reads no original value (PAST), where changed holdings
+  // assemble again.
+  enum class GrowthCheck : uint8_t { FEED, HELD, PAST };
   // Whether the run still reads as these inputs, as far as the sources and
   // the attributes go (as asked): while the holdings number is the one these
   // were taken or last checked at, only the words before the holdings.
-  // Past the growth, the permanent growth is passed over unchecked.
   bool check(const GameState& state, const ActorState& actor, bool with_sources, bool with_attributes,
-             bool past_growth = false) const;
+             GrowthCheck growth = GrowthCheck::FEED) const;
   bool check_words(const GameState& state, const ActorState& actor, bool with_sources, bool with_attributes,
-                   bool past_growth) const;
+                   GrowthCheck growth) const;
   // The words before the holdings, as asked; with the statuses vouched for
   // by their revisions, those of the statuses are passed over.
   bool compare_actor(const GameState& state, const ActorState& actor, bool with_sources, bool with_attributes,
-                     bool past_growth) const;
+                     GrowthCheck growth) const;
   bool compare_as(const GameState& state, const ActorState& actor, bool with_sources, bool with_attributes,
-                  bool vouched, bool past_growth) const;
+                  bool vouched, GrowthCheck growth) const;
   template <class Sources, class Attributes>
   bool compare(const GameState& state, const ActorState& actor, Sources& source_words,
-               Attributes& attribute_words, bool vouched, bool past_growth) const;
+               Attributes& attribute_words, bool vouched, GrowthCheck growth) const;
   // The actor's statuses are the very ones, unchanged, whose revisions were
   // seen when these were taken or last found to hold.
   bool statuses_unchanged(const ActorState& actor) const;

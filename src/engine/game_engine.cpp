@@ -622,6 +622,8 @@ void GameEngine::rebuild(Id source_id) {
   // Outside a command the run may have been set up by hand, statuses written
   // in place among it.
   if (!busy_) state.recheck_holdings();
+  ++rebuilds_;
+  bool player_held = false;
   for (;;) {
     // What the grant sync leaves is used below only when it comes from the last pass.
     grant_sync.forget_pass();
@@ -644,10 +646,11 @@ void GameEngine::rebuild(Id source_id) {
       const BuildInputs* checked = pass ? nullptr : grant_sync.checked(actor.id);
       // Grown, the actor fails the whole check: only the one through growth may pass.
       const bool grew = !pass && !held->second.same_growth(actor.stats.permanent);
+      // Not grown, the growth was just compared: the checks pass over it.
       same = grew      ? false
              : pass    ? pass->inputs.matches(held->second)
-             : checked ? held->second.holds_given_sources(state, actor.id, *checked)
-                       : held->second.holds(state, actor.id);
+             : checked ? held->second.holds_given_sources(state, actor.id, *checked, true)
+                       : held->second.holds(state, actor.id, true);
       if (!same)
         same = grown = pass ? pass->inputs.matches_through_growth(held->second)
                             : held->second.holds_through_growth(state, actor.id);
@@ -669,16 +672,45 @@ void GameEngine::rebuild(Id source_id) {
         held->second = std::move(fresh);
       actor_build_changed.emit(actor.id, gain_depth_, source_id.empty() ? source_id_ : source_id);
     }
-    if (actor.initialized) LifeRules::clamp_resources(actor);
+    const bool build_held = same && !grown;
+    if (actor.id == PLAYER) player_held = build_held;
+    if (actor.initialized) clamp_resources(actor, build_held);
   }
   grant_sync.forget_pass();
   rule_index.rebuild(state, registry);
-  if (!projection_copy) refresh_loadout_check();
+  if (!projection_copy) refresh_loadout_check(player_held);
   // Whatever changed the holdings since the check above said so.
   if (!busy_) state.see_holdings();
 }
 
-void GameEngine::refresh_loadout_check() {
+void GameEngine::clamp_resources(ActorState& actor, bool build_held) {
+  auto kept = std::find_if(clamped_.begin(), clamped_.end(),
+                           [&](const ClampedResources& entry) { return entry.actor_id == actor.id; });
+  // A clamp also ends a deferred death of the living: only without one is it passed over.
+  const bool unchanged = build_held && kept != clamped_.end() && kept->rebuild + 1 == rebuilds_ &&
+                         kept->sheet == actor.stats.serial.value() && same_bits(kept->hp, actor.hp) &&
+                         same_bits(kept->mp, actor.mp) && (actor.hp <= 0 || actor.death_grace.empty());
+  if (unchanged) {
+    if (GameState::verify_holdings) {
+      const LifeRules::Clamped clamped = LifeRules::clamped_resources(actor);
+      WF_CHECK(same_bits(clamped.hp, actor.hp) && same_bits(clamped.mp, actor.mp) && !clamped.ends_grace,
+               "The resources of %s were left unclamped where a clamp changes them", actor.id.str());
+    }
+  } else {
+    LifeRules::clamp_resources(actor);
+  }
+  const ClampedResources now{.actor_id = actor.id,
+                             .rebuild = rebuilds_,
+                             .sheet = actor.stats.serial.value(),
+                             .hp = actor.hp,
+                             .mp = actor.mp};
+  if (kept == clamped_.end())
+    clamped_.push_back(now);
+  else
+    *kept = now;
+}
+
+void GameEngine::refresh_loadout_check(bool player_held) {
   // The check reads the player's sheet (only the plan's stats), the loadout,
   // the build's body actions and the registry, which is the engine's for its lifetime.
   const StatSheet& stats = state.player().stats;
@@ -687,9 +719,19 @@ void GameEngine::refresh_loadout_check() {
   static const std::vector<Id> NO_ACTIONS;
   const std::vector<Id>& body_actions = player_build ? player_build->body_actions : NO_ACTIONS;
   const LoadoutCheckInputs* held = loadout_check_inputs_ ? &*loadout_check_inputs_ : nullptr;
-  if (held && stats.same_reads(held->stats) && held->loadout == state.loadout &&
-      held->body_actions == body_actions && same_record(held->record, loadout_check))
-    return;
+  const bool checked_before = loadout_checked_ + 1 == rebuilds_;
+  loadout_checked_ = rebuilds_;
+  auto inputs_hold = [&] {
+    return stats.same_reads(held->stats) && held->loadout == state.loadout && held->body_actions == body_actions;
+  };
+  if (held && same_record(held->record, loadout_check)) {
+    if (player_held && checked_before) {
+      WF_CHECK(!GameState::verify_holdings || inputs_hold(),
+               "The loadout check's inputs changed under a player's build that held");
+      return;
+    }
+    if (inputs_hold()) return;
+  }
   loadout_check = LoadoutPlanner::current(*this).to_record();
   // Shared with the kept copy: while nobody writes the check, both hold one body.
   loadout_check.share();
@@ -875,6 +917,9 @@ void GameEngine::exchange(RunParts& parts) {
   swap(grant_sync, parts.grant_sync);
   swap(build_inputs_, parts.build_inputs);
   swap(last_snapshot_, parts.last_snapshot);
+  // What the clamps and the loadout check were last made of is of the run that left.
+  clamped_.clear();
+  loadout_checked_ = 0;
 }
 
 Err GameEngine::load_checkpoint(const Value& record) {

@@ -250,7 +250,13 @@ class GameEngine {
   void set_build(Id actor_id, std::shared_ptr<const BuildSnapshot> build);
   std::shared_ptr<const ContextSnapshot> shared_snapshot();
   void exchange(RunParts& parts);
-  void refresh_loadout_check();
+  // The loadout check, made again unless what it reads holds; the player's
+  // build held in this rebuild vouches for the sheet, loadout and body actions.
+  void refresh_loadout_check(bool player_held);
+  // The actor's resources within the bounds of its sheet; passed over when
+  // its build held in this rebuild and the resources stand as the clamp of
+  // the rebuild before left them.
+  void clamp_resources(ActorState& actor, bool build_held);
 
   std::shared_ptr<const EngineRules> rules_;
   const Clock* clock_;
@@ -279,6 +285,18 @@ class GameEngine {
     Value record;
   };
   std::optional<LoadoutCheckInputs> loadout_check_inputs_;
+  // Rebuilds are numbered; per actor, what the clamp of one left, on which
+  // sheet; and the last rebuild whose loadout check was made or held. A
+  // build that held since the rebuild before reads as it did then.
+  uint64_t rebuilds_ = 0;
+  struct ClampedResources {
+    Id actor_id;
+    uint64_t rebuild = 0;
+    uint64_t sheet = 0;
+    double hp = 0, mp = 0;
+  };
+  std::vector<ClampedResources> clamped_;
+  uint64_t loadout_checked_ = 0;
   bool load_changed_run_ = false;
   // The last encoded checkpoint's size: the next one gets that room at once.
   mutable size_t checkpoint_size_ = 0;

@@ -255,16 +255,19 @@ void RuleIndex::make_facts(bool battle) {
 bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry) {
   const bool battle = state.battle.is_active();
   bool any = !built_ || battle != battle_active_ || actors_.size() != state.actors.size();
-  std::vector<bool> changed(state.actors.size(), false);
+  // Made at the first change: most rebuilds find none.
+  std::vector<bool> changed;
   if (actors_.size() != state.actors.size()) actors_.resize(state.actors.size());
   for (size_t i = 0; i < state.actors.size(); ++i) {
     const ActorState& actor = *state.actors[i];
     if (built_ && key_holds(state, registry, actor, actors_[i].key)) continue;
     collect(state, registry, actor, actors_[i]);
+    if (changed.empty()) changed.assign(state.actors.size(), false);
     changed[i] = true;
     any = true;
   }
   if (!any) return false;
+  if (changed.empty()) changed.assign(state.actors.size(), false);
   built_ = true;
   battle_active_ = battle;
   ++revision_;

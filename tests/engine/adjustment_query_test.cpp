@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+#include <vector>
+
 #include "engine/context_snapshot.h"
 #include "battle/action_execution.h"
 #include "fixtures/engine_fixture.h"
@@ -440,6 +444,55 @@ TEST_F(Adjustments, OnlyInitializedActorsAreClampedAndAlwaysAre) {
   EXPECT_EQ(player.hp, 50);
   EXPECT_EQ(player.mp, 0);
   EXPECT_TRUE(player.death_grace.empty());
+}
+
+// A rebuild passes over the clamp of an actor whose build held since the
+// last one; every write that would make the clamp change something is
+// still clamped.
+TEST_F(Adjustments, AClampIsPassedOverOnlyWhileItWouldChangeNothing) {
+  GameEngine& engine = start();
+  ActorState& player = engine.state.player();
+  player.initialized = true;
+  struct Case {
+    const char* name;
+    std::function<void()> write;
+    double hp, mp;
+    bool grace;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [] {}, 40, 5, false},
+      {"hit points past the bound", [&] { player.hp = 80; }, 50, 5, false},
+      {"hit points not a number", [&] { player.hp = std::numeric_limits<double>::quiet_NaN(); }, 50, 5,
+       false},
+      {"mana below nothing", [&] { player.mp = -3; }, 40, 0, false},
+      {"a lower bound written in place", [&] { player.stats.base.set("hp_max", 30); }, 30, 5, false},
+      {"a growth of another stat", [&] { player.stats.grow("atk", 3); }, 40, 5, false},
+      {"a raised floor", [&] { player.stats.base.set("live_hp_floor", 45); }, 45, 5, false},
+      {"a deferred death of the living", [&] { player.death_grace = {{"unit", 0}, {"until", 3}}; }, 40, 5,
+       false},
+      {"a deferred death at no hit points",
+       [&] {
+         player.hp = 0;
+         player.death_grace = {{"unit", 0}, {"until", 3}};
+       },
+       0, 5, true},
+      // Last: the growth stays.
+      {"a growth lowering the bound", [&] { player.stats.grow("mp_max", -8); }, 40, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    player.stats.base = {{"hp_max", 50}, {"mp_max", 10}};
+    player.hp = 40;
+    player.mp = 5;
+    player.death_grace = {};
+    engine.rebuild();
+    engine.rebuild();  // passed over, and checked against a clamp
+    c.write();
+    engine.rebuild();
+    EXPECT_EQ(player.hp, c.hp);
+    EXPECT_EQ(player.mp, c.mp);
+    EXPECT_EQ(!player.death_grace.empty(), c.grace);
+  }
 }
 
 TEST_F(Adjustments, AMissingOwnedActionIsAProgrammingError) {

@@ -254,6 +254,9 @@ TEST_F(Inputs, InPlaceChecksAgreeWithFreshInputs) {
          std::erase(e.state.instances.edit(), blade);
          e.state.renew_holdings();
        }},
+      // Behind the growth above, which stays: the checks that pass over it see the rest.
+      {"base value", [](GameEngine& e) { e.state.player().stats.base.set("atk", 5); }},
+      {"growth rewritten", [](GameEngine& e) { e.state.player().stats.permanent.set("atk", 9); }},
   };
   for (const auto& [name, change] : changes) {
     SCOPED_TRACE(name);
@@ -267,6 +270,11 @@ TEST_F(Inputs, InPlaceChecksAgreeWithFreshInputs) {
     EXPECT_EQ(kept.sources_hold(engine.state, "player"), fresh.matches_sources(kept));
     EXPECT_EQ(kept.holds(engine.state, "player"), fresh.matches(kept));
     EXPECT_EQ(kept.holds_given_sources(engine.state, "player", fresh), fresh.matches(kept));
+    // Found equal first, the growth is passed over.
+    if (kept.same_growth(engine.state.player().stats.permanent)) {
+      EXPECT_EQ(kept.holds(engine.state, "player", true), fresh.matches(kept));
+      EXPECT_EQ(kept.holds_given_sources(engine.state, "player", fresh, true), fresh.matches(kept));
+    }
     EXPECT_EQ(fresh.matches(kept),
               std::string_view(name) == "nothing" || std::string_view(name).starts_with("unread"));
   }
