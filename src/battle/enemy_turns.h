@@ -21,10 +21,11 @@ class EnemyTurns {
   // In the rival's own run an enemy still alive at the end of this round is executed.
   static constexpr int64_t RIVAL_ROUND_LIMIT = 100;
   // In any other run a battle still undecided at the end of this round is
-  // lost: the player's life is taken. Far past any fight that ends by itself,
-  // it ends only those that never would, where neither side can bring the
-  // other down and no escape is allowed.
-  static constexpr int64_t ROUND_LIMIT = 300;
+  // lost: the player's life is taken. Past the longest fights that end by
+  // themselves (a slow win over the hourglass takes some four hundred
+  // rounds), it ends those that never would, where neither side can bring
+  // the other down and no escape is allowed.
+  static constexpr int64_t ROUND_LIMIT = 450;
 
   // The enemy's turn: in a duel the rival's recovery items come first.
   static void enemy_action(GameEngine& engine);
