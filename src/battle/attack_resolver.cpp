@@ -130,7 +130,6 @@ bool target_alive(const GameEngine& engine, Id target_id) {
   return target && target->alive;
 }
 
-// A direct attack of an execution that lends normal attack effects has them.
 // Two travellers who both evade everything would duel for ever, and a duel
 // has no escape: from the round the rival's own run ends its battles at,
 // evasion saves neither side. The roll is still drawn, so the run's later
@@ -141,6 +140,7 @@ bool evasion_spent(const GameEngine& engine) {
          battle.round_number >= EnemyTurns::RIVAL_ROUND_LIMIT;
 }
 
+// A direct attack of an execution that lends normal attack effects has them.
 bool lends_normal_attack_effects(const AttackRequest& request, const ActionExecution& execution) {
   return request.delivery == DIRECT && request.is_attack && execution.normal_attack_effects;
 }
