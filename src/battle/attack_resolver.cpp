@@ -8,9 +8,11 @@
 
 #include "battle/action_execution.h"
 #include "battle/attack_replay.h"
+#include "battle/battle_state.h"
 #include "battle/critical_roll.h"
 #include "battle/damage_debt.h"
 #include "battle/defense_snapshot.h"
+#include "battle/enemy_turns.h"
 #include "battle/life_rules.h"
 #include "battle/merged_attack.h"
 #include "battle/pending_damage.h"
@@ -126,6 +128,16 @@ bool attacker_may_act(const GameEngine& engine, Id actor_id, const ExecutionRef&
 bool target_alive(const GameEngine& engine, Id target_id) {
   const ActorState* target = engine.state.find_actor(target_id);
   return target && target->alive;
+}
+
+// Two travellers who both evade everything would duel for ever, and a duel
+// has no escape: from the round the rival's own run ends its battles at,
+// evasion saves neither side. The roll is still drawn, so the run's later
+// draws stay where they were.
+bool evasion_spent(const GameEngine& engine) {
+  const BattleState& battle = engine.state.battle;
+  return battle.is_active() && battle.encounter.rival_duel &&
+         battle.round_number >= EnemyTurns::RIVAL_ROUND_LIMIT;
 }
 
 // A direct attack of an execution that lends normal attack effects has them.
@@ -339,7 +351,8 @@ void resolve_hit(const AttackRef& attack, double bonus, ReadSpan& reads) {
   else {
     const StatSheet& target_stats = engine.state.actor(attack->target_id).stats;
     const double chance = AttackResolver::evade_chance(target_stats, query, defenses, attacks);
-    hit = !engine.roll(Numeric::product(evasion_factor, chance));
+    const double evasion = Numeric::product(evasion_factor, chance);
+    hit = !engine.roll(evasion_spent(engine) ? 0.0 : evasion);
   }
   result.hit = hit;
   result.evaded = !hit;

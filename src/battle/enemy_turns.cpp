@@ -244,15 +244,17 @@ void EnemyTurns::end_enemy_turn(GameEngine& engine) {
   }
   engine.push_task([&engine] { PlayerChain::next_round(engine); });
   if (engine.state.rival_simulation && battle.round_number >= RIVAL_ROUND_LIMIT)
-    engine.push_task([&engine] { execute_rival_enemy(engine); });
+    engine.push_task([&engine] { execute_at_limit(engine, ENEMY, PLAYER); });
+  else if (!engine.state.rival_simulation && battle.round_number >= ROUND_LIMIT)
+    engine.push_task([&engine] { execute_at_limit(engine, PLAYER, ENEMY); });
   engine.publish(
       std::make_shared<GameFact>(GameFact::BATTLE_ROUND_ENDED, Dict{{ROUND, battle.round_number}}));
 }
 
-void EnemyTurns::execute_rival_enemy(GameEngine& engine) {
+void EnemyTurns::execute_at_limit(GameEngine& engine, Id target, Id executor) {
   if (BattleEnd::finish_if_needed(engine)) return;
-  const EffectList effects{RuleEffect::execute_life(ENEMY)};
-  GameEngine::assign_origin(effects, "", PLAYER, {});
+  const EffectList effects{RuleEffect::execute_life(target)};
+  GameEngine::assign_origin(effects, "", executor, {});
   engine.enqueue(effects);
 }
 

@@ -20,6 +20,12 @@ class EnemyTurns {
  public:
   // In the rival's own run an enemy still alive at the end of this round is executed.
   static constexpr int64_t RIVAL_ROUND_LIMIT = 100;
+  // In any other run a battle still undecided at the end of this round is
+  // lost: the player's life is taken. Past the longest fights that end by
+  // themselves (a slow win over the hourglass takes some four hundred
+  // rounds), it ends those that never would, where neither side can bring
+  // the other down and no escape is allowed.
+  static constexpr int64_t ROUND_LIMIT = 450;
 
   // The enemy's turn: in a duel the rival's recovery items come first.
   static void enemy_action(GameEngine& engine);
@@ -37,7 +43,8 @@ class EnemyTurns {
                               const CountMap& cooldowns_before, const CountMap& revisions_before, Id landing);
   static void next_enemy_act(GameEngine& engine, int64_t remaining);
   static void end_enemy_turn(GameEngine& engine);
-  static void execute_rival_enemy(GameEngine& engine);
+  // The round limit's execution of the actor, by its opponent.
+  static void execute_at_limit(GameEngine& engine, Id target, Id executor);
 };
 
 }  // namespace wf

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "battle/action_execution.h"
+#include "battle/battle_state.h"
 #include "battle/critical_roll.h"
 #include "battle/damage_debt.h"
 #include "battle/pending_damage.h"
 #include "fixtures/engine_fixture.h"
 #include "model/contexts/action_context.h"
 #include "model/values/numeric.h"
+#include "platform/rng.h"
 #include "platform/value_codec.h"
 #include "support/checkpoint_check.h"
 
@@ -199,6 +203,41 @@ TEST_F(Attacks, EvasionCompoundsTheAttackersHandicapUnderTheCap) {
   actor("enemy").stats.base.set("evade_probability_cap", 0.4);
   f.engine().rebuild();
   EXPECT_NEAR(AttackResolver::evade_chance(actor("enemy").stats, Query(), {}, handicap), 0.4, 1e-12);
+}
+
+// Two duellists who evade everything would duel for ever with no escape: from
+// the hundredth round of a duel with the rival neither evades, yet each attack
+// still draws its roll, so the draws after it stay where they were.
+TEST_F(Attacks, EvasionSavesNeitherDuellistFromTheHundredthRound) {
+  struct Case {
+    const char* name;
+    bool duel;
+    int64_t round;
+    bool evaded;
+  };
+  const std::vector<Case> cases = {
+      {"duel at round 99", true, 99, true},
+      {"duel at round 100", true, 100, false},
+      {"duel far past it", true, 400, false},
+      {"other battle at round 400", false, 400, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    f = EngineFixture();
+    GameEngine& engine = start([&c](GameEngine& e) {
+      e.state.actor("enemy").stats.base.set("evade_chance", 1.0);
+      e.state.battle.encounter.rival_duel = c.duel;
+      e.state.battle.round_number = c.round;
+    });
+    Rng expected = engine.rng;
+    expected.random_real();
+    AttackRequest request(30);
+    request.can_crit = false;
+    hit(request);
+    EXPECT_EQ(resolved().at("evaded"), Value(c.evaded));
+    EXPECT_DOUBLE_EQ(actor("enemy").hp, c.evaded ? 500 : 470);
+    EXPECT_EQ(engine.rng.state(), expected.state());
+  }
 }
 
 TEST_F(Attacks, CriticalsMultiplyByTheMultiplierAndTheAbsoluteBonus) {

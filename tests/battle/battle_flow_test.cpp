@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "battle/battle_start.h"
+#include "battle/battle_state.h"
+#include "battle/enemy_turns.h"
 #include "fixtures/engine_fixture.h"
 #include "fixtures/fixture_rival.h"
 #include "fixtures/fixture_sure_hit.h"
@@ -422,21 +425,38 @@ TEST(BattleFlow, ABattleResumedFromAnyCheckpointEndsWithTheSameBytes) {
   }
 }
 
-TEST(BattleFlow, InTheRivalsOwnRunTheEnemyIsExecutedAtTheEndOfRoundOneHundred) {
-  BattleFlowRig rig;
-  rig.enemy("flow.post", {"flow.wait"});
-  GameEngine& engine = rig.start();
-  engine.state.rival_simulation = true;
-  rig.battle("flow.post");
-  engine.state.battle.round_number = 99;
-  rig.spin();
-  EXPECT_TRUE(rig.ogre().alive);
-  EXPECT_EQ(engine.state.battle.round_number, 100);
-  rig.spin();
-  EXPECT_FALSE(rig.ogre().alive);
-  EXPECT_EQ(engine.state.battle.phase, BattleState::Phase::ENDED);
-  EXPECT_EQ(engine.state.battle.outcome, BattleState::Outcome::VICTORY);
-  EXPECT_EQ(engine.state.battle.round_number, 100);  // no next round began
+// A battle neither side can end would go on for ever: at its round limit the
+// rival's own run executes the enemy, any other run the player.
+TEST(BattleFlow, ABattleStillUndecidedAtItsRoundLimitEndsAtThatRoundsEnd) {
+  struct Case {
+    const char* name;
+    bool rival_run;
+    int64_t limit;
+    BattleState::Outcome outcome;
+  };
+  const std::vector<Case> cases = {
+      {"the rival's own run", true, EnemyTurns::RIVAL_ROUND_LIMIT, BattleState::Outcome::VICTORY},
+      {"a player's run", false, EnemyTurns::ROUND_LIMIT, BattleState::Outcome::DEFEAT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BattleFlowRig rig;
+    rig.enemy("flow.post", {"flow.wait"});
+    GameEngine& engine = rig.start();
+    engine.state.rival_simulation = c.rival_run;
+    rig.battle("flow.post");
+    engine.state.battle.round_number = c.limit - 1;
+    rig.spin();
+    EXPECT_TRUE(rig.ogre().alive);
+    EXPECT_TRUE(engine.state.player().alive);
+    EXPECT_EQ(engine.state.battle.round_number, c.limit);
+    rig.spin();
+    EXPECT_EQ(rig.ogre().alive, !c.rival_run);
+    EXPECT_EQ(engine.state.player().alive, c.rival_run);
+    EXPECT_EQ(engine.state.battle.phase, BattleState::Phase::ENDED);
+    EXPECT_EQ(engine.state.battle.outcome, c.outcome);
+    EXPECT_EQ(engine.state.battle.round_number, c.limit);  // no next round began
+  }
 }
 
 TEST(BattleFlow, AnEnemyWithAChargeUnderWayAnnouncesThatActionUnlessItIsCooling) {
