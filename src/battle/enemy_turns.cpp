@@ -253,6 +253,9 @@ void EnemyTurns::end_enemy_turn(GameEngine& engine) {
 
 void EnemyTurns::execute_at_limit(GameEngine& engine, Id target, Id executor) {
   if (BattleEnd::finish_if_needed(engine)) return;
+  // A player who loses a fight that no blow decided is told why.
+  if (target == PLAYER)
+    engine.publish(std::make_shared<GameFact>(GameFact::NOTICE, Dict{{"text", "久战不决，你力竭倒下。"}}));
   const EffectList effects{RuleEffect::execute_life(target)};
   GameEngine::assign_origin(effects, "", executor, {});
   engine.enqueue(effects);

@@ -451,6 +451,9 @@ TEST(BattleFlow, ABattleStillUndecidedAtItsRoundLimitEndsAtThatRoundsEnd) {
     EXPECT_TRUE(engine.state.player().alive);
     EXPECT_EQ(engine.state.battle.round_number, c.limit);
     rig.spin();
+    bool told = false;
+    for (const FactRef& fact : engine.last_facts()) told = told || fact->kind == GameFact::NOTICE;
+    EXPECT_EQ(told, !c.rival_run);  // a player is told why the fight was lost
     EXPECT_EQ(rig.ogre().alive, !c.rival_run);
     EXPECT_EQ(engine.state.player().alive, c.rival_run);
     EXPECT_EQ(engine.state.battle.phase, BattleState::Phase::ENDED);
