@@ -20,6 +20,8 @@ class RivalAutopilot {
   // A region's steps advanced, in lengths of its road, past which the boss
   // comes before another step whenever it may be challenged.
   static constexpr int64_t ROAD_LENGTHS = 3;
+  // Wheel answers tried ahead of one, to see whether they come back to the wheel worn.
+  static constexpr int64_t WHEEL_LOOKAHEAD = 4;
   // The parts of one answer, in the order they are asked.
   enum class Part { VIEW, DRAW, INVENTORY, BATTLE, EVENT, JOURNEY, COUNT };
   // Where one answer's time went, for a caller that measures: the steady
@@ -31,6 +33,12 @@ class RivalAutopilot {
 
   // The trace, when given, is filled in; it changes no answer.
   static Value next_command(GameEngine& engine, int64_t target, Trace* trace = nullptr);
+
+ private:
+  // A wheel answer is first tried ahead when look_ahead is set.
+  static Value answer(GameEngine& engine, int64_t target, Trace* trace, bool look_ahead);
+  // Whether the wheel answers that follow this one come back to the wheel worn now.
+  static bool wheel_comes_back(const GameEngine& engine, Value command, int64_t target);
 };
 
 }  // namespace wf
