@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/game_engine.h"
+#include "platform/contains.h"
 #include "rival/battle_advisor.h"
 #include "rival/draw_planner.h"
 #include "rival/event_policy.h"
@@ -15,7 +16,6 @@
 #include "rival/rival_simulator.h"
 #include "rival/trace_timers.h"
 #include "run/run_controller.h"
-#include "platform/contains.h"
 #include "session/game_command.h"
 
 namespace wf {
