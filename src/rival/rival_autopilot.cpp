@@ -55,6 +55,26 @@ bool same_wheel(const std::vector<Id>& a, const std::vector<Id>& b) {
   return a.size() == b.size() && std::all_of(a.begin(), a.end(), [&b](Id id) { return contains(b, id); });
 }
 
+// Whether the battle advisor's wheel answers that follow this one come back
+// to the wheel worn now: tried on a copy of the run, each executed as the run would.
+bool wheel_comes_back(const GameEngine& engine, Value command) {
+  auto trial = std::make_unique<GameEngine>(engine.registry, 1, engine.shared_rules());
+  trial->projection_copy = true;
+  trial->log = [](const std::string&) {};  // a trial's notes are not the run's
+  if (trial->load_checkpoint(engine.capture_checkpoint()) != Err::OK) return false;
+  const std::vector<Id> worn = engine.state.loadout;
+  for (int64_t tried = 0; tried < RivalAutopilot::WHEEL_LOOKAHEAD; ++tried) {
+    if (GameCommand::execute(*trial, command, RivalSimulator::command_table()).error != Err::OK) return false;
+    while (trial->is_busy()) trial->pump();
+    if (!trial->error_message.empty() || trial->is_failed()) return false;
+    // Nothing but the wheel has changed, and nothing before the battle had an answer.
+    command = BattleAdvisor::suggest(*trial);
+    if (!is_wheel(command)) return false;
+    if (same_wheel(wheel_of(command), worn)) return true;
+  }
+  return false;
+}
+
 // What the battle answers past its wheel: the first spin, or the fight confirmed.
 Value past_the_wheel(const GameEngine& engine) {
   if (engine.state.battle.is_active()) return GameCommand::make("spin");
@@ -66,10 +86,6 @@ Value past_the_wheel(const GameEngine& engine) {
 }  // namespace
 
 Value RivalAutopilot::next_command(GameEngine& engine, int64_t target, Trace* trace) {
-  return answer(engine, target, trace, true);
-}
-
-Value RivalAutopilot::answer(GameEngine& engine, int64_t target, Trace* trace, bool look_ahead) {
   trace_timers::Laps laps(trace);
   if (RunController::is_finished(engine)) return Dict();
   const Value view = engine.view();
@@ -85,7 +101,7 @@ Value RivalAutopilot::answer(GameEngine& engine, int64_t target, Trace* trace, b
   if (Value command = BattleAdvisor::suggest(engine); filled(command)) {
     // Each wheel answer is judged on the wheel worn, so two can each ask for
     // the other without end: then the wheel worn stays and the battle goes on.
-    if (!look_ahead || !is_wheel(command) || !wheel_comes_back(engine, command, target)) return command;
+    if (!is_wheel(command) || !wheel_comes_back(engine, command)) return command;
     if (Value past = past_the_wheel(engine); filled(past)) return past;
   }
   laps.to(Part::EVENT);
@@ -106,24 +122,6 @@ Value RivalAutopilot::answer(GameEngine& engine, int64_t target, Trace* trace, b
   if (flag(journey, "can_advance")) return GameCommand::make("advance");
   if (flag(journey, "can_challenge_boss")) return GameCommand::make("boss");
   return Dict();
-}
-
-// Tried on a copy of the run, each answer executed as the run would.
-bool RivalAutopilot::wheel_comes_back(const GameEngine& engine, Value command, int64_t target) {
-  auto trial = std::make_unique<GameEngine>(engine.registry, 1, engine.shared_rules());
-  trial->projection_copy = true;
-  trial->log = [](const std::string&) {};  // a trial's notes are not the run's
-  if (trial->load_checkpoint(engine.capture_checkpoint()) != Err::OK) return false;
-  const std::vector<Id> worn = engine.state.loadout;
-  for (int64_t tried = 0; tried < WHEEL_LOOKAHEAD; ++tried) {
-    if (GameCommand::execute(*trial, command, RivalSimulator::command_table()).error != Err::OK) return false;
-    while (trial->is_busy()) trial->pump();
-    if (!trial->error_message.empty() || trial->is_failed()) return false;
-    command = answer(*trial, target, nullptr, false);
-    if (!is_wheel(command)) return false;
-    if (same_wheel(wheel_of(command), worn)) return true;
-  }
-  return false;
 }
 
 }  // namespace wf

@@ -33,12 +33,6 @@ class RivalAutopilot {
 
   // The trace, when given, is filled in; it changes no answer.
   static Value next_command(GameEngine& engine, int64_t target, Trace* trace = nullptr);
-
- private:
-  // A wheel answer is first tried ahead when look_ahead is set.
-  static Value answer(GameEngine& engine, int64_t target, Trace* trace, bool look_ahead);
-  // Whether the wheel answers that follow this one come back to the wheel worn now.
-  static bool wheel_comes_back(const GameEngine& engine, Value command, int64_t target);
 };
 
 }  // namespace wf
