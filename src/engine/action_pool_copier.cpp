@@ -1,7 +1,10 @@
 #include "engine/action_pool_copier.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "battle/action_execution.h"
 #include "battle/action_preview.h"
@@ -66,23 +69,42 @@ bool is_auxiliary(const GameEngine& engine, Id id) {
 std::vector<Id> owned_actions(const GameEngine& engine, Id owner) {
   std::vector<Id> ids;
   for (const InstanceRef& instance : engine.state.instances)
-    if (instance->owned_by(owner) &&
-        action_of(engine, instance->definition_id))
+    if (instance->owned_by(owner) && action_of(engine, instance->definition_id))
       ids.push_back(instance->definition_id);
   return ids;
 }
 
+using Scored = std::vector<std::pair<double, Id>>;
+
 // Descending score; a stable sort keeps the earlier of equal scores first.
-std::vector<Id> by_score(GameEngine& engine, Id scorer, const std::vector<Id>& ids) {
-  std::vector<std::pair<double, Id>> scored;
-  scored.reserve(ids.size());
-  for (Id id : ids) scored.emplace_back(ActionPoolCopier::score(engine, scorer, id), id);
+std::vector<Id> by_score(Scored scored) {
   std::stable_sort(scored.begin(), scored.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
   std::vector<Id> ordered;
   ordered.reserve(scored.size());
   for (const auto& entry : scored) ordered.push_back(entry.second);
   return ordered;
+}
+
+// Scores the ids one task each, in their order, and then hands them on by
+// score: each dry run rebuilds a copy of the run, and a pool of the late game
+// scored in one task would hold the frame for tens of milliseconds. The tasks
+// run before anything queued earlier, and nothing between them changes the run.
+void score_in_tasks(GameEngine& engine, Id scorer, const std::vector<Id>& ids,
+                    std::function<void(std::vector<Id>)> then) {
+  auto scored = std::make_shared<Scored>();
+  scored->reserve(ids.size());
+  engine.push_task([scored, then = std::move(then)] { then(by_score(std::move(*scored))); });
+  for (auto id = ids.rbegin(); id != ids.rend(); ++id)
+    engine.push_task([&engine, scorer, scored, id = *id] {
+      scored->emplace_back(ActionPoolCopier::score(engine, scorer, id), id);
+    });
+}
+
+// The first count of the ids; none for a count below one.
+std::vector<Id> first(std::vector<Id> ids, int64_t count) {
+  if (count < static_cast<int64_t>(ids.size())) ids.resize(static_cast<size_t>(std::max<int64_t>(0, count)));
+  return ids;
 }
 
 void enqueue_acquisitions(GameEngine& engine, const RuleEffect& request, const std::vector<Id>& ids) {
@@ -157,16 +179,17 @@ void ActionPoolCopier::copy_pool(GameEngine& engine, const EffectRef& request) {
 }
 
 void ActionPoolCopier::append_best_actions(GameEngine& engine, const EffectRef& request) {
-  ActorState& target = engine.state.actor(request->target_actor_id);
+  const ActorState& target = engine.state.actor(request->target_actor_id);
   std::vector<Id> candidates;
   for (Id id : owned_actions(engine, request->actor_id))
     if (!is_auxiliary(engine, id) && !contains(target.actions, id) && !contains(candidates, id))
       candidates.push_back(id);
-  std::vector<Id> ordered = by_score(engine, request->actor_id, candidates);
-  if (request->count < static_cast<int64_t>(ordered.size()))
-    ordered.resize(static_cast<size_t>(std::max<int64_t>(0, request->count)));
-  target.actions.insert(target.actions.end(), ordered.begin(), ordered.end());
-  enqueue_acquisitions(engine, *request, ordered);
+  score_in_tasks(engine, request->actor_id, candidates, [&engine, request](std::vector<Id> ordered) {
+    ordered = first(std::move(ordered), request->count);
+    std::vector<Id>& actions = engine.state.actor(request->target_actor_id).actions;
+    actions.insert(actions.end(), ordered.begin(), ordered.end());
+    enqueue_acquisitions(engine, *request, ordered);
+  });
 }
 
 void ActionPoolCopier::select(GameEngine& engine, Id actor_id, int64_t number) {
@@ -174,11 +197,11 @@ void ActionPoolCopier::select(GameEngine& engine, Id actor_id, int64_t number) {
   actor.hp = actor.stats.value("hp_max");
   actor.mp = actor.stats.value("mp_max");
   engine.rebuild();
-  std::vector<Id> kept = by_score(engine, actor_id, engine.state.actor(actor_id).actions);
-  if (number < static_cast<int64_t>(kept.size()))
-    kept.resize(static_cast<size_t>(std::max<int64_t>(0, number)));
-  engine.state.actor(actor_id).actions = std::move(kept);
-  engine.rebuild();
+  score_in_tasks(engine, actor_id, engine.state.actor(actor_id).actions,
+                 [&engine, actor_id, number](std::vector<Id> kept) {
+                   engine.state.actor(actor_id).actions = first(std::move(kept), number);
+                   engine.rebuild();
+                 });
 }
 
 }  // namespace wf

@@ -25,8 +25,10 @@ class ActionPoolCopier {
   static Id best_action(GameEngine& engine, Id actor_id, const std::vector<Id>& pool);
   // The COPY_ACTION_POOL handler.
   static void copy_pool(GameEngine& engine, const EffectRef& request);
+  // Scores in tasks as select does, then appends.
   static void append_best_actions(GameEngine& engine, const EffectRef& request);
-  // Refills the actor's hit points and mana, then keeps its best `number` actions.
+  // Refills the actor's hit points and mana, then keeps its best `number`
+  // actions; the scoring runs in tasks of its own, one per action.
   static void select(GameEngine& engine, Id actor_id, int64_t number);
 };
 

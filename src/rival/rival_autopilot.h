@@ -20,6 +20,8 @@ class RivalAutopilot {
   // A region's steps advanced, in lengths of its road, past which the boss
   // comes before another step whenever it may be challenged.
   static constexpr int64_t ROAD_LENGTHS = 3;
+  // Wheel answers tried ahead of one, to see whether they come back to the wheel worn.
+  static constexpr int64_t WHEEL_LOOKAHEAD = 4;
   // The parts of one answer, in the order they are asked.
   enum class Part { VIEW, DRAW, INVENTORY, BATTLE, EVENT, JOURNEY, COUNT };
   // Where one answer's time went, for a caller that measures: the steady

@@ -234,6 +234,7 @@ bool RivalSimulator::make_opponent(GameEngine& host) {
     opening_ = opening && opening->is_dict() ? *opening : latest_;
     if (!flag(record, INFINITY_NOTICE) && has_infinite_stat(*opponent_)) {
       // Already infinite when loaded: no news of it, ever.
+      ++host_edits_;
       Dict edited = host.state.rival.take();
       edited.set(INFINITY_NOTICE, true);
       host.state.rival = std::move(edited);
@@ -301,6 +302,8 @@ void RivalSimulator::advance(GameEngine& host, int64_t budget_usec) {
     {
       Charge charge(traced(&Trace::Step::capture_nsec));
       latest_ = rival.capture_checkpoint();
+      // Held in the window, the record and its recent ones as well: one body for all.
+      latest_.share();
     }
     Value checksum;
     {
@@ -346,6 +349,7 @@ void RivalSimulator::advance(GameEngine& host, int64_t budget_usec) {
 void RivalSimulator::commit(GameEngine& host) {
   Charge charge(trace_ ? &trace_->commit_nsec : nullptr);
   if (trace_) ++trace_->legs;
+  ++host_edits_;
   // A simulator made later starts from this checkpoint, which holds no facts:
   // the rival's planners read none here either.
   if (opponent_) opponent_->forget_last_facts();
@@ -403,7 +407,16 @@ void RivalSimulator::collect_notices(const GameEngine& host) {
 
 bool RivalSimulator::settle(GameEngine& host) {
   if (!is_behind(host)) return false;
-  pump(host, SETTLE_BUDGET_USEC);
+  // The host's settle chain asks its earlier steps again before every call,
+  // and they have nothing new to find until the rival's record changes: the
+  // units follow one another here until the slice is spent or it changes.
+  const SteadyClock& clock = SteadyClock::instance();
+  const int64_t start = clock.now_usec();
+  const int64_t edits = host_edits_;
+  for (int64_t spent = 0; spent < SETTLE_BUDGET_USEC; spent = clock.now_usec() - start) {
+    pump(host, SETTLE_BUDGET_USEC - spent);
+    if (error_ != Err::OK || host_edits_ != edits || !is_behind(host)) break;
+  }
   if (error_ != Err::OK) host.fail("无法同步对手旅途");
   return true;
 }

@@ -83,8 +83,9 @@ class RivalSimulator {
   // The in-memory window of the rival's recent checkpoints, by command index.
   virtual Dict checkpoints() const { return checkpoints_; }
 
-  // The synchronous catch-up: one pump of SETTLE_BUDGET_USEC while behind;
-  // fails the host when the rival cannot go on. True while it was behind.
+  // The synchronous catch-up: units of it for SETTLE_BUDGET_USEC while
+  // behind, up to a change of the host's rival record; fails the host when
+  // the rival cannot go on. True while it was behind.
   bool settle(GameEngine& host);
   // Runs a duel's result diff in the rival's run as one more recorded command.
   void apply_duel_result(GameEngine& host, const Dict& result);
@@ -134,6 +135,7 @@ class RivalSimulator {
   Array notices_;
   Err error_ = Err::OK;
   Trace* trace_ = nullptr;
+  int64_t host_edits_ = 0;  // the writes of the host's rival record, counted
 };
 
 // The settle steps of the rival's record, and the handler of its duel result.

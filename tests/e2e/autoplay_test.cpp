@@ -64,6 +64,24 @@ TEST(AutoplayTool, PlaysEveryCharacterToItsEndingAndTheGameReplaysTheRecordingVe
   }
 }
 
+// Runs whose automatic player once answered, before a fight, a wheel that
+// its next answer changed back, and so on without end: each now comes to its
+// ending well within the soak's command limit.
+TEST(AutoplayTool, ComesToTheEndingWhereTwoWheelsOnceAskedForEachOther) {
+  const ContentRegistry& registry = fixtures::shipped_catalog();
+  TestDir dir;
+  const struct {
+    const char* character;
+    int64_t seed;
+  } cases[] = {{"character.traveler", 705}, {"character.gambler", 934}, {"character.ghoul", 950}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.character) + " seed " + std::to_string(c.seed));
+    AutoplayDriver driver(registry, AutoplayFiles::under(dir.file(c.character)));
+    ASSERT_EQ(driver.start(Id(c.character), c.seed), Err::OK);
+    EXPECT_EQ(driver.play_out(3000), AutoplayDriver::Step::ENDED) << driver.stop_reason();
+  }
+}
+
 std::string file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});

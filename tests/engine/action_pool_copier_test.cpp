@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "fixtures/progression_fixture.h"
 #include "model/contexts/action_context.h"
+#include "platform/contains.h"
 
 namespace wf {
 namespace {
@@ -138,6 +144,48 @@ TEST_F(Pools, ACopiedPoolKeepsEqualScoresInInstanceOrder) {
   f.command({RuleEffect::copy_action_pool("player", "enemy", 40)});
   EXPECT_EQ(engine.error_message, "");
   EXPECT_EQ(engine.state.actor("enemy").actions, owned);
+}
+
+// Each score is a dry run on a copy of the run: a late pool scored in one
+// task held a frame for tens of milliseconds. Copying and appending score
+// one action a task, and keep the order they would in one.
+TEST_F(Pools, CopyingAndAppendingScoreOneActionATask) {
+  std::vector<Id> owned;
+  auto built = std::make_shared<std::vector<Id>>();  // the actions whose steps a task built
+  for (int i = 0; i < 12; ++i) {
+    const Id id("A.strike" + std::to_string(i));
+    action(id, {strike(10.0 * (i % 4 + 1), 0)}).make_steps = [built, id, i](const ActionContext&) {
+      if (!contains(*built, id)) built->push_back(id);
+      return ActionSteps{strike(10.0 * (i % 4 + 1), 0)};
+    };
+    owned.push_back(id);
+  }
+  const struct {
+    const char* name;
+    EffectRef request;
+    std::vector<Id> expected;
+  } cases[] = {
+      {"copy",
+       RuleEffect::copy_action_pool("player", "enemy", 4),
+       {"A.strike3", "A.strike7", "A.strike11", "A.strike2"}},
+      {"append",
+       RuleEffect::append_active_actions("player", "enemy", 3),
+       {"A.strike3", "A.strike7", "A.strike11"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameEngine& engine = start(owned);
+    ASSERT_EQ(engine.begin({c.request}), Err::OK);
+    size_t most = 0;
+    while (engine.is_busy()) {
+      built->clear();
+      engine.pump(1);
+      most = std::max(most, built->size());
+    }
+    EXPECT_EQ(engine.error_message, "");
+    EXPECT_LE(most, 1u);
+    EXPECT_EQ(engine.state.actor("enemy").actions, c.expected);
+  }
 }
 
 // An action the source holds twice is appended once.
