@@ -477,11 +477,19 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
   // A question none of the sources may answer is not set up. With the caches
   // checked it is asked all the same, on a copy of the generator, and must
   // come out as the shortcut says: no answer, no fact, no roll.
-  const bool unanswered = std::none_of(sources.begin(), sources.end(), [&](const PhaseSource& source) {
+  auto may_answer = [&](const PhaseSource& source) {
     const Id owner = source.instance->owner_id;
     const Id caster = source.applied_status ? source.status().caster_id : owner;  // as fill() sets it
     return source.definition->may_answer(phase, AdjustmentQuestion{query, owner, caster});
-  });
+  };
+  // Checked, every source's word is taken, so that one that declines beside
+  // one that may answer is held to it too.
+  std::vector<uint8_t> declined;
+  if (GameState::verify_holdings)
+    for (const PhaseSource& source : sources) declined.push_back(may_answer(source) ? 0 : 1);
+  const bool unanswered = GameState::verify_holdings
+                              ? std::find(declined.begin(), declined.end(), 0) == declined.end()
+                              : std::none_of(sources.begin(), sources.end(), may_answer);
   if (unanswered && !GameState::verify_holdings) return result;
   const size_t luck_before = pending_luck_.size();
   // The list may be the index's own, which only a rebuild changes. Nothing
@@ -537,6 +545,10 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
         snapshot->fill_source(context, instance, status_of(*source), !source[-1].applied_status);
       }
       const size_t first = result.size();
+      // A source that says it may not answer is asked all the same (it is only
+      // left out when all say so); with the caches checked it must not answer.
+      const bool checked_silence = !unanswered && !declined.empty() && declined[source - sources.begin()];
+      const Rng rolled_before = checked_silence ? generator : Rng();
       try {
         source->definition->before(phase, context, result);
       } catch (CheckFailure& failure) {
@@ -544,6 +556,9 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
         throw;
       }
       WF_CHECK(rule_index.revision() == revision, "Rule index rebuilt while asking sources");
+      WF_CHECK(!checked_silence ||
+                   (result.size() == first && context.pending_facts().empty() && rolled_before == generator),
+               "%s answered a question it said it may not answer", source->definition->id.str());
       // Walked by iterator: the answers' count is not worked out again.
       if (auto answer = result.begin() + static_cast<ptrdiff_t>(first); answer != result.end()) {
         const Id uid = source->uid.empty() ? Id(instance.uid) : source->uid;

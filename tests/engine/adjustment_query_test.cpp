@@ -288,6 +288,51 @@ TEST_F(Adjustments, ASourceActingOnAQuestionItDeclinedFailsTheCheck) {
   }
 }
 
+// A source that declines beside one that may answer is asked in the run of
+// sources as before; with the caches checked it is held to its word there too.
+TEST_F(Adjustments, ASourceDecliningBesideAnAnsweringOneIsHeldToItsWord) {
+  using Hook = std::function<RuleAdjustments(Phase, const AdjustmentContext&)>;
+  const std::vector<std::pair<const char*, Hook>> hooks = {
+      {"answers", [](Phase, const AdjustmentContext&) { return RuleAdjustments{damage_term(1)}; }},
+      {"rolls",
+       [](Phase, const AdjustmentContext& context) {
+         context.roll(0.5);
+         return RuleAdjustments{};
+       }},
+      {"checks luck",
+       [](Phase, const AdjustmentContext& context) {
+         context.luck_check(50, "declined");
+         return RuleAdjustments{};
+       }},
+      {"keeps quiet", [](Phase, const AdjustmentContext&) { return RuleAdjustments{}; }},
+  };
+  for (const auto& [name, hook] : hooks) {
+    SCOPED_TRACE(name);
+    EngineFixture fixture;
+    DecliningSource& declining = fixture.content.define<DecliningSource>("T1");
+    declining.listened_phases = {Phase::DAMAGE};
+    declining.asks = [](Phase, const AdjustmentQuestion&) { return false; };
+    declining.on_before = hook;
+    fixture.scripted("T2", {}, {Phase::DAMAGE}).on_before = [](Phase, const AdjustmentContext& context) {
+      context.roll(0.5);
+      return RuleAdjustments{damage_term(2)};
+    };
+    GameEngine& engine = fixture.start();
+    fixture.own("T1");
+    fixture.own("T2");
+    engine.rebuild();
+    size_t answers = 0;
+    const std::string failed =
+        check_message([&] { answers = engine.before("player", Phase::DAMAGE, {}, 10).size(); });
+    if (std::string(name) == "keeps quiet") {
+      EXPECT_EQ(failed, "(no check failed)");
+      EXPECT_EQ(answers, 1u);
+    } else {
+      EXPECT_EQ(failed, "T1 answered a question it said it may not answer");
+    }
+  }
+}
+
 struct Luck : Adjustments {
   Luck() {
     f.scripted("T1", {}, {Phase::DAMAGE}).on_before = [](Phase, const AdjustmentContext& context) {

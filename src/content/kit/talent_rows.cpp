@@ -101,6 +101,13 @@ void RowTalent::before(AdjustmentPhase phase, const AdjustmentContext& context, 
   if (row_.before) row_.before(row_, phase, context, out);
 }
 
+// before() is not held to the answer: with the holdings verified the engine
+// asks it all the same and checks that it answers nothing.
+bool RowTalent::may_answer(AdjustmentPhase phase, const AdjustmentQuestion& question) const {
+  if (phase == AdjustmentPhase::DAMAGE && !row_.shield.empty()) return true;
+  return row_.before && (!row_.asks || row_.asks(row_, phase, question));
+}
+
 RuleAdjustments RowTalent::shield_budgets(const ContentContext& context) const {
   if (row_.shield.empty() || !(progress_real(context, row_.shield) > 0)) return {};
   return {RuleAdjustment::shield(row_.shield.id())};

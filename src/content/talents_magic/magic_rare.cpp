@@ -71,18 +71,29 @@ bool own_direct_damage(const GameFact& fact, const RuleContext& c) {
   return fact.subject.is_from(c.actor_id) && fact.subject.is_direct();
 }
 
-// The query is about an action of the owner's of the category.
+// The question is about an action of the owner's of the category.
+bool own_question_of(const AdjustmentQuestion& q, Id category) {
+  return q.subject().is_from(q.actor_id) && q.subject().category() == category;
+}
 bool own_query_of(const AdjustmentContext& c, Id category) {
-  return c.subject().is_from(c.actor_id) && c.subject().category() == category;
+  return own_question_of(c.question(), category);
 }
 
 // The query's list under key holds the name.
-bool query_lists(const AdjustmentContext& c, Name key, Name wanted) {
-  const Value* listed = c.query().find(key.id());
+bool query_lists(const Query& query, Name key, Name wanted) {
+  const Value* listed = query.find(key.id());
   if (!listed || !listed->is_array()) return false;
   for (const Value& entry : listed->as_array())
     if (entry.is_string() && entry.as_string() == wanted.text) return true;
   return false;
+}
+bool query_lists(const AdjustmentContext& c, Name key, Name wanted) {
+  return query_lists(c.query(), key, wanted);
+}
+
+// A question about a defense of the fixed-block feature, the only one T284's proposals answer.
+bool fixed_block_question(const AdjustmentQuestion& q) {
+  return q.subject().category() == DEFENSE_CATEGORY && query_lists(q.query, "action_features", "fixed_block");
 }
 
 // Each running cooldown of a magic action of the owner's loadout, in loadout
@@ -281,9 +292,7 @@ constexpr TalentRow ROWS[] = {
      },
      .before =
          [](const TalentRow& row, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
-           if (c.subject().category() != DEFENSE_CATEGORY ||
-               !query_lists(c, "action_features", "fixed_block"))
-             return;
+           if (!fixed_block_question(c.question())) return;
            if (phase == phase::COST) {
              if (prices(c, "mp")) out.push_back(term_for(c, flat(stat::MP_COST, row.n.b(c))));
              return;
@@ -292,7 +301,8 @@ constexpr TalentRow ROWS[] = {
            const double block = row.n.c(c);
            out.push_back(term_for(c, flat(stat::PHYSICAL_BLOCK_FLAT, block)));
            out.push_back(term_for(c, flat(stat::MAGICAL_BLOCK_FLAT, block)));
-         }},
+         },
+     .asks = [](const TalentRow&, Phase, const AdjustmentQuestion& q) { return fixed_block_question(q); }},
 };
 
 // The recipe products: no draw offers a talent above SSR.
@@ -351,6 +361,12 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
              return;
            out.push_back(RuleAdjustment::term(
                ValueModifier::pool_increase(stat::DAMAGE.id(), row.n.c(c), pool::DAMAGE_DELIVERY.id())));
+         },
+     // A floor that reads the run is judged by before() alone.
+     .asks =
+         [](const TalentRow& row, Phase, const AdjustmentQuestion& q) {
+           return own_question_of(q, MAGIC_CATEGORY) &&
+                  (!row.n.a.constant_only() || static_cast<double>(q.subject().base_cooldown()) >= row.n.a.value());
          }},
     // T15: every spell repeated once per UR talent held, without MP; now and
     // then a dragon's pursuit, and a weakening every few spells

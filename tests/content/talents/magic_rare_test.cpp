@@ -9,19 +9,24 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "content/talents_magic/talents_magic.h"
 #include "engine/game_engine.h"
+#include "model/contexts/adjustment_context.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/content_definition.h"
+#include "model/definitions/definition_table.h"
 #include "model/records/content_instance.h"
 #include "model/records/effect_instance.h"
 #include "model/records/game_fact.h"
+#include "model/records/query.h"
 #include "model/records/rule_effect.h"
 #include "platform/rng.h"
+#include "platform/value.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
 
@@ -590,6 +595,44 @@ TEST(MagicRare, T263CarriesEachKindsDamageIntoTheOtherAndNeedsBothKindsForItsTer
               Dict{{"actor_id", ENEMY}, {"action_category", "magic"}, {"damage", 9.0}});
   EXPECT_EQ(mage.h.status(PLAYER, Id("status.talent.magic_to_sword")), nullptr);
   EXPECT_TRUE(checkpoint_round_trips(mage.h.engine()));
+}
+
+// T16 is asked only about its owner's long spells, T284 only about defenses
+// of the fixed-block feature: any other question is not set up for them.
+TEST(MagicRare, T16AndT284AreAskedOnlyTheQuestionsTheyAnswer) {
+  DefinitionTable table;
+  content::talents_magic::add_rare(table);
+  struct Case {
+    const char* name;
+    const char* talent;
+    AdjustmentPhase phase;
+    Query query;
+    bool asked;
+  };
+  const Value fixed_block = Array{"fixed_block"};
+  const Case cases[] = {
+      {"T16: own long spell", "T16", AdjustmentPhase::DAMAGE,
+       {{"actor_id", PLAYER}, {"action_category", "magic"}, {"base_cooldown", 3}}, true},
+      {"T16: own short spell", "T16", AdjustmentPhase::DAMAGE,
+       {{"actor_id", PLAYER}, {"action_category", "magic"}, {"base_cooldown", 2}}, false},
+      {"T16: own long attack", "T16", AdjustmentPhase::DAMAGE,
+       {{"actor_id", PLAYER}, {"action_category", "attack"}, {"base_cooldown", 3}}, false},
+      {"T16: the enemy's long spell", "T16", AdjustmentPhase::DAMAGE,
+       {{"actor_id", ENEMY}, {"action_category", "magic"}, {"base_cooldown", 3}}, false},
+      {"T284: fixed-block defense, cost", "T284", AdjustmentPhase::COST,
+       {{"action_category", "defense"}, {"action_features", fixed_block}}, true},
+      {"T284: fixed-block defense, status", "T284", AdjustmentPhase::STATUS_APPLY,
+       {{"action_category", "defense"}, {"action_features", fixed_block}}, true},
+      {"T284: other defense", "T284", AdjustmentPhase::COST,
+       {{"action_category", "defense"}, {"action_features", Array{"counter"}}}, false},
+      {"T284: fixed-block attack", "T284", AdjustmentPhase::COST,
+       {{"action_category", "attack"}, {"action_features", fixed_block}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::unique_ptr<ContentDefinition> talent = table.make(c.talent);
+    EXPECT_EQ(talent->may_answer(c.phase, AdjustmentQuestion{c.query, PLAYER, PLAYER}), c.asked);
+  }
 }
 
 // T16 and T18 answer spells of a base cooldown of 3, not of 2.
