@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/context_snapshot.h"
 #include "battle/action_execution.h"
 #include "fixtures/engine_fixture.h"
@@ -253,11 +258,11 @@ TEST_F(Adjustments, AQuestionNamesTheOwnerAndCasterOfTheSourcesContext) {
                                             "context player/player", "context player/enemy"}));
 }
 
-// With the caches checked the declined question is asked all the same, and a
-// source that answers, raises a fact or rolls when it said it may not fails it.
-TEST_F(Adjustments, ASourceActingOnAQuestionItDeclinedFailsTheCheck) {
-  using Hook = std::function<RuleAdjustments(Phase, const AdjustmentContext&)>;
-  const std::vector<std::pair<const char*, Hook>> hooks = {
+// What a source may do in the hook of a question it declined: all but
+// keeping quiet break its word.
+using DeclinedHook = std::function<RuleAdjustments(Phase, const AdjustmentContext&)>;
+std::vector<std::pair<const char*, DeclinedHook>> declined_hooks() {
+  return {
       {"answers", [](Phase, const AdjustmentContext&) { return RuleAdjustments{damage_term(1)}; }},
       {"rolls",
        [](Phase, const AdjustmentContext& context) {
@@ -271,13 +276,22 @@ TEST_F(Adjustments, ASourceActingOnAQuestionItDeclinedFailsTheCheck) {
        }},
       {"keeps quiet", [](Phase, const AdjustmentContext&) { return RuleAdjustments{}; }},
   };
-  for (const auto& [name, hook] : hooks) {
+}
+// A source of the DAMAGE phase that declines every question and then does what the hook does.
+void declining(EngineFixture& fixture, Id id, const DeclinedHook& hook) {
+  DecliningSource& source = fixture.content.define<DecliningSource>(id);
+  source.listened_phases = {Phase::DAMAGE};
+  source.asks = [](Phase, const AdjustmentQuestion&) { return false; };
+  source.on_before = hook;
+}
+
+// With the caches checked the declined question is asked all the same, and a
+// source that answers, raises a fact or rolls when it said it may not fails it.
+TEST_F(Adjustments, ASourceActingOnAQuestionItDeclinedFailsTheCheck) {
+  for (const auto& [name, hook] : declined_hooks()) {
     SCOPED_TRACE(name);
     EngineFixture fixture;
-    DecliningSource& source = fixture.content.define<DecliningSource>("T1");
-    source.listened_phases = {Phase::DAMAGE};
-    source.asks = [](Phase, const AdjustmentQuestion&) { return false; };
-    source.on_before = hook;
+    declining(fixture, "T1", hook);
     GameEngine& engine = fixture.start();
     fixture.own("T1");
     engine.rebuild();
@@ -291,28 +305,10 @@ TEST_F(Adjustments, ASourceActingOnAQuestionItDeclinedFailsTheCheck) {
 // A source that declines beside one that may answer is asked in the run of
 // sources as before; with the caches checked it is held to its word there too.
 TEST_F(Adjustments, ASourceDecliningBesideAnAnsweringOneIsHeldToItsWord) {
-  using Hook = std::function<RuleAdjustments(Phase, const AdjustmentContext&)>;
-  const std::vector<std::pair<const char*, Hook>> hooks = {
-      {"answers", [](Phase, const AdjustmentContext&) { return RuleAdjustments{damage_term(1)}; }},
-      {"rolls",
-       [](Phase, const AdjustmentContext& context) {
-         context.roll(0.5);
-         return RuleAdjustments{};
-       }},
-      {"checks luck",
-       [](Phase, const AdjustmentContext& context) {
-         context.luck_check(50, "declined");
-         return RuleAdjustments{};
-       }},
-      {"keeps quiet", [](Phase, const AdjustmentContext&) { return RuleAdjustments{}; }},
-  };
-  for (const auto& [name, hook] : hooks) {
+  for (const auto& [name, hook] : declined_hooks()) {
     SCOPED_TRACE(name);
     EngineFixture fixture;
-    DecliningSource& declining = fixture.content.define<DecliningSource>("T1");
-    declining.listened_phases = {Phase::DAMAGE};
-    declining.asks = [](Phase, const AdjustmentQuestion&) { return false; };
-    declining.on_before = hook;
+    declining(fixture, "T1", hook);
     fixture.scripted("T2", {}, {Phase::DAMAGE}).on_before = [](Phase, const AdjustmentContext& context) {
       context.roll(0.5);
       return RuleAdjustments{damage_term(2)};
