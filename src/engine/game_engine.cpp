@@ -396,20 +396,44 @@ void GameEngine::deliver(const FactRef& fact, const ExecutionRef& execution) {
   const ActiveSources& listeners = rule_index.listeners(*this, *fact, execution ? &frame : nullptr, scratch);
   if (listeners.empty()) return;
   if (fact->is_gain()) ++gain_depth_;
+  // Each listener that hears the fact is asked first whether it may react; a
+  // fact none may react to is not set up. With the caches checked every
+  // listener reacts all the same, and one that declined must react with
+  // nothing and roll nothing (on a copy of the generator when none may react).
+  const RuleContext::ClockTicks ticks = ContextSnapshot::run_ticks(state);
+  const bool duel = state.battle.encounter.rival_duel;
+  std::vector<uint8_t> declined(listeners.size(), 2);  // 2: not a listener of this fact
+  bool any_may = false;
+  for (size_t i = 0; i < listeners.size(); ++i) {
+    const ActiveSource& source = listeners[i];
+    const ContentInstance& instance = *source.instance;
+    if (fact->restricted && !contains(fact->audience, instance.uid)) continue;
+    if (!contains(source.definition->listened_facts, fact->kind)) continue;
+    const FactQuestion question{instance.owner_id, instance.frozen_progress().get(),
+                                ContextSnapshot::owner_ticks(ticks, instance.owner_id, duel)};
+    declined[i] = source.definition->may_react(*fact, question) ? 0 : 1;
+    any_may = any_may || declined[i] == 0;
+  }
+  if (!any_may && !GameState::verify_holdings) return;
   std::shared_ptr<const ContextSnapshot> snapshot = shared_snapshot();
   // The list may be the index's own, which only a rebuild changes; reacting
   // only reads, and the check after each reaction keeps it so.
   const uint64_t revision = rule_index.revision();
+  Rng unheard = rng;
   EffectList reactions;
-  for (const ActiveSource& source : listeners) {
+  for (size_t i = 0; i < listeners.size(); ++i) {
+    if (declined[i] == 2 || (declined[i] == 1 && !GameState::verify_holdings)) continue;
+    const ActiveSource& source = listeners[i];
     const ContentInstance& instance = *source.instance;
-    if (fact->restricted && !contains(fact->audience, instance.uid)) continue;
-    if (!contains(source.definition->listened_facts, fact->kind)) continue;
     const Id owner = instance.owner_id;
-    RuleContext context(instance, build(owner), snapshot->stats(owner), rng);
+    Rng& generator = any_may ? rng : unheard;
+    const Rng rolled_before = declined[i] ? generator : Rng();
+    RuleContext context(instance, build(owner), snapshot->stats(owner), generator);
     snapshot->fill(context, instance, source.applied_status ? &source.status() : nullptr);
     EffectList answer = source.definition->react(*fact, context);
     WF_CHECK(rule_index.revision() == revision, "Rule index rebuilt while reacting to a fact");
+    WF_CHECK(!declined[i] || (answer.empty() && rolled_before == generator),
+             "%s reacted to a fact it said it may not react to", source.definition->id.str());
     for (const EffectRef& effect : answer) {
       WF_CHECK(effect != nullptr, "Reaction without an effect: %s", source.definition->id.str());
       effect->causal = fact->data;

@@ -77,6 +77,10 @@ EffectList RowTalent::react(const GameFact& fact, const RuleContext& context) co
   return row_.react ? row_.react(row_, fact, context) : EffectList();
 }
 
+bool RowTalent::may_react(const GameFact& fact, const FactQuestion& question) const {
+  return row_.react && (!row_.hears || row_.hears(row_, fact, question));
+}
+
 EffectList RowTalent::on_journey_cycle(Id key, int64_t count, const RuleContext& context) const {
   return row_.journey_cycle ? row_.journey_cycle(row_, key, count, context) : EffectList();
 }

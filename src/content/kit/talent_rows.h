@@ -89,6 +89,9 @@ using Before = void (*)(const TalentRow& row, AdjustmentPhase phase, const Adjus
 // whatever else the run holds: such a question is not set up. Checked against
 // before() itself while the holdings are verified.
 using Asks = bool (*)(const TalentRow& row, AdjustmentPhase phase, const AdjustmentQuestion& question);
+// The same for react(): false only when it would react with nothing and roll
+// nothing to the fact; checked against react() itself in the same way.
+using Hears = bool (*)(const TalentRow& row, const GameFact& fact, const FactQuestion& question);
 using Modifiers = std::vector<ValueModifier> (*)(const TalentRow& row, const ModifierContext& context);
 // Terms whose amounts the stat assembly computes from the stats they declare.
 using Conversions = std::vector<AttributeConversion> (*)(const TalentRow& row,
@@ -154,6 +157,7 @@ struct TalentRow {
   List<Name, 3> shown{};
   talent_hooks::Acquired acquired = nullptr;
   talent_hooks::React react = nullptr;
+  talent_hooks::Hears hears = nullptr;  // every fact it listens to when null
   talent_hooks::Before before = nullptr;
   talent_hooks::Asks asks = nullptr;  // every question of its phases when null
   talent_hooks::Modifiers modifiers = nullptr;  // beside the row's terms
@@ -178,6 +182,7 @@ class RowTalent : public TextBound<ContentDefinition> {
 
   EffectList on_acquired(const RuleContext& context) const override;
   EffectList react(const GameFact& fact, const RuleContext& context) const override;
+  bool may_react(const GameFact& fact, const FactQuestion& question) const override;
   EffectList on_journey_cycle(Id key, int64_t count, const RuleContext& context) const override;
   EffectList perform_search(const RuleContext& context) const override;
   int64_t suppressed_levels(const ContentContext& context) const override;

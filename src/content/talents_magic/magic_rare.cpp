@@ -51,8 +51,11 @@ constexpr StatusId SWORD_TO_MAGIC = "status.talent.sword_to_magic";
 constexpr StatusId MAGIC_TO_SWORD = "status.talent.magic_to_sword";
 
 // MP the owner paid or lost in the fact.
+double mana_spent(const GameFact& fact, Id owner) {
+  return fact.resource_spent(owner, Id("mp"));
+}
 double mana_spent(const GameFact& fact, const RuleContext& c) {
-  return fact.resource_spent(c.actor_id, Id("mp"));
+  return mana_spent(fact, c.actor_id);
 }
 
 // MP the owner regained in the fact; 0 for any other recovery.
@@ -65,10 +68,19 @@ double mana_restored(const GameFact& fact, const RuleContext& c) {
 bool own_long_spell(const GameFact& fact, const RuleContext& c, const Formula& floor) {
   return own_action_of(fact, c, "magic") && static_cast<double>(fact.subject.base_cooldown()) >= floor(c);
 }
+// The same asked of a subject before a context is made: a floor that reads
+// the run is judged by the hook alone.
+bool may_be_own_long_spell(const FactSubject& subject, Id owner, const Formula& floor) {
+  return subject.is_from(owner) && subject.category() == MAGIC_CATEGORY &&
+         (!floor.constant_only() || static_cast<double>(subject.base_cooldown()) >= floor.value());
+}
 
 // A direct hit the owner dealt.
+bool own_direct_damage(const GameFact& fact, Id owner) {
+  return fact.subject.is_from(owner) && fact.subject.is_direct();
+}
 bool own_direct_damage(const GameFact& fact, const RuleContext& c) {
-  return fact.subject.is_from(c.actor_id) && fact.subject.is_direct();
+  return own_direct_damage(fact, c.actor_id);
 }
 
 // The question is about an action of the owner's of the category.
@@ -150,7 +162,12 @@ constexpr TalentRow ROWS[] = {
        const double threshold = row.n.c(c);
        if (!(spent > 0) || !(threshold > 0)) return {};
        return grown_per_crossing(T18_SPENT.add(c, spent, threshold), stat::INTELLIGENCE, row.n.d(c));
-     }},
+     },
+     .hears =
+         [](const TalentRow& row, const GameFact& f, const FactQuestion& q) {
+           if (f.kind == GameFact::ACTION_USED) return may_be_own_long_spell(f.subject, q.actor_id, row.n.a);
+           return mana_spent(f, q.actor_id) > 0;
+         }},
     // T147: attributes and experience; a burst after a direct hit now and
     // then, and MP maximum for mana regained
     {.id = "T147",
@@ -172,7 +189,12 @@ constexpr TalentRow ROWS[] = {
        if (!f.subject.is_to(c.actor_id) || f.resource_result().resource() != Id("mp")) return {};
        return grown_per_crossing(T147_RESTORED.add(c, mana_restored(f, c), row.n.b(c)), stat::MP_MAX,
                                  row.n.c(c));
-     }},
+     },
+     .hears =
+         [](const TalentRow&, const GameFact& f, const FactQuestion& q) {
+           if (f.kind == GameFact::DAMAGE_DEALT) return own_direct_damage(f, q.actor_id) && T147_BURST.ready(q);
+           return f.subject.is_to(q.actor_id) && f.resource_result().resource() == Id("mp");
+         }},
     // T166: the primaries and their growths; mana regained charges the next spell
     {.id = "T166",
      .quality = Quality::SSR,
@@ -251,7 +273,11 @@ constexpr TalentRow ROWS[] = {
        if (!own_direct_damage(f, c) || !T213_PURSUIT.ready(c)) return {};
        return {T213_PURSUIT.start(c, PURSUIT_SPINS),
                additional_damage(c, f.subject.target_id(), row.n.b(c), DamageType::MAGICAL, "pursuit")};
-     }},
+     },
+     .hears =
+         [](const TalentRow&, const GameFact& f, const FactQuestion& q) {
+           return own_direct_damage(f, q.actor_id) && T213_PURSUIT.ready(q);
+         }},
     // T283: magical damage and intelligence growth; every spell cuts the
     // cooldowns of the owner's other spells
     {.id = "T283",
@@ -290,6 +316,10 @@ constexpr TalentRow ROWS[] = {
        }
        return std::move(crossed.effects);
      },
+     .hears =
+         [](const TalentRow&, const GameFact& f, const FactQuestion& q) {
+           return f.kind == GameFact::BATTLE_STARTED || mana_spent(f, q.actor_id) > 0;
+         },
      .before =
          [](const TalentRow& row, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
            if (!fixed_block_question(c.question())) return;
@@ -353,6 +383,10 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
        if (!own_long_spell(f, c, row.n.a)) return {};
        return {RuleEffect::grow(stat::INTELLIGENCE.id(), row.n.b(c))};
      },
+     .hears =
+         [](const TalentRow& row, const GameFact& f, const FactQuestion& q) {
+           return may_be_own_long_spell(f.subject, q.actor_id, row.n.a);
+         },
      .before =
          [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
            // Only the attacker's term takes part in its damage.
@@ -362,11 +396,9 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
            out.push_back(RuleAdjustment::term(
                ValueModifier::pool_increase(stat::DAMAGE.id(), row.n.c(c), pool::DAMAGE_DELIVERY.id())));
          },
-     // A floor that reads the run is judged by before() alone.
      .asks =
          [](const TalentRow& row, Phase, const AdjustmentQuestion& q) {
-           return own_question_of(q, MAGIC_CATEGORY) &&
-                  (!row.n.a.constant_only() || static_cast<double>(q.subject().base_cooldown()) >= row.n.a.value());
+           return may_be_own_long_spell(q.subject(), q.actor_id, row.n.a);
          }},
     // T15: every spell repeated once per UR talent held, without MP; now and
     // then a dragon's pursuit, and a weakening every few spells
