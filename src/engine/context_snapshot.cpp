@@ -887,9 +887,23 @@ bool ContextSnapshot::read_rest(const GameEngine& engine, const ContextSnapshot*
     for (const auto& [action, remaining] : cooldowns) record.set(action, remaining);
     cooldowns_ = record.empty() ? Frozen<Dict>() : Frozen<Dict>(std::move(record));
   }
-  for (int unit = 0; unit < GameClock::UNIT_COUNT; ++unit)
-    clock_ticks_[static_cast<size_t>(unit)] = state.clock.current(static_cast<GameClock::Unit>(unit));
+  clock_ticks_ = run_ticks(state);
   return kept;
+}
+
+RuleContext::ClockTicks ContextSnapshot::run_ticks(const GameState& state) {
+  RuleContext::ClockTicks ticks{};
+  for (int unit = 0; unit < GameClock::UNIT_COUNT; ++unit)
+    ticks[static_cast<size_t>(unit)] = state.clock.current(static_cast<GameClock::Unit>(unit));
+  return ticks;
+}
+
+RuleContext::ClockTicks ContextSnapshot::owner_ticks(RuleContext::ClockTicks ticks, Id owner_id,
+                                                     bool rival_duel) {
+  if (owner_id == ENEMY && rival_duel)
+    std::swap(ticks[static_cast<size_t>(GameClock::Unit::SPIN)],
+              ticks[static_cast<size_t>(GameClock::Unit::ENEMY_ACTION)]);
+  return ticks;
 }
 
 // The constructor's work with this snapshot as previous and donor, done in
@@ -1147,12 +1161,8 @@ void ContextSnapshot::fill_owner(RuleContext& context, Id owner_id) const {
   } else if (owner) {
     context.cooldowns = owner->actions->cooldowns;
   }
-  context.clock_ticks = clock_ticks_;
-  if (owner_id == ENEMY && rival_duel_) {
-    context.previous_spin_idle = rival_previous_spin_idle_;
-    std::swap(context.clock_ticks[static_cast<size_t>(GameClock::Unit::SPIN)],
-              context.clock_ticks[static_cast<size_t>(GameClock::Unit::ENEMY_ACTION)]);
-  }
+  context.clock_ticks = owner_ticks(clock_ticks_, owner_id, rival_duel_);
+  if (owner_id == ENEMY && rival_duel_) context.previous_spin_idle = rival_previous_spin_idle_;
   context.journey = journey_;
   context.actors = actor_entries_;
   if (owner) context.source_values = owner->sheet->source_values;

@@ -78,6 +78,11 @@ class ContextSnapshot {
       fill_any_source(context, instance, status, owner_caster);
   }
 
+  // The clock counts the run's state gives, and those a context of the owner
+  // reads of them: in a rival's duel the enemy's spins are its actions.
+  static RuleContext::ClockTicks run_ticks(const GameState& state);
+  static RuleContext::ClockTicks owner_ticks(RuleContext::ClockTicks ticks, Id owner_id, bool rival_duel);
+
   // What the snapshot holds, for tests and tools.
   const Dict& actor_entries() const { return actor_entries_.get(); }
   const Dict& journey() const { return journey_.get(); }

@@ -397,20 +397,44 @@ void GameEngine::deliver(const FactRef& fact, const ExecutionRef& execution) {
   const ActiveSources& listeners = rule_index.listeners(*this, *fact, execution ? &frame : nullptr, scratch);
   if (listeners.empty()) return;
   if (fact->is_gain()) ++gain_depth_;
+  // Each listener that hears the fact is asked first whether it may react; a
+  // fact none may react to is not set up. With the caches checked every
+  // listener reacts all the same, and one that declined must react with
+  // nothing and roll nothing (on a copy of the generator when none may react).
+  const RuleContext::ClockTicks ticks = ContextSnapshot::run_ticks(state);
+  const bool duel = state.battle.encounter.rival_duel;
+  std::vector<uint8_t> declined(listeners.size(), 2);  // 2: not a listener of this fact
+  bool any_may = false;
+  for (size_t i = 0; i < listeners.size(); ++i) {
+    const ActiveSource& source = listeners[i];
+    const ContentInstance& instance = *source.instance;
+    if (fact->restricted && !contains(fact->audience, instance.uid)) continue;
+    if (!contains(source.definition->listened_facts, fact->kind)) continue;
+    const FactQuestion question{instance.owner_id, instance.frozen_progress().get(),
+                                ContextSnapshot::owner_ticks(ticks, instance.owner_id, duel)};
+    declined[i] = source.definition->may_react(*fact, question) ? 0 : 1;
+    any_may = any_may || declined[i] == 0;
+  }
+  if (!any_may && !GameState::verify_holdings) return;
   std::shared_ptr<const ContextSnapshot> snapshot = shared_snapshot();
   // The list may be the index's own, which only a rebuild changes; reacting
   // only reads, and the check after each reaction keeps it so.
   const uint64_t revision = rule_index.revision();
+  Rng unheard = rng;
   EffectList reactions;
-  for (const ActiveSource& source : listeners) {
+  for (size_t i = 0; i < listeners.size(); ++i) {
+    if (declined[i] == 2 || (declined[i] == 1 && !GameState::verify_holdings)) continue;
+    const ActiveSource& source = listeners[i];
     const ContentInstance& instance = *source.instance;
-    if (fact->restricted && !contains(fact->audience, instance.uid)) continue;
-    if (!contains(source.definition->listened_facts, fact->kind)) continue;
     const Id owner = instance.owner_id;
-    RuleContext context(instance, build(owner), snapshot->stats(owner), rng);
+    Rng& generator = any_may ? rng : unheard;
+    const Rng rolled_before = declined[i] ? generator : Rng();
+    RuleContext context(instance, build(owner), snapshot->stats(owner), generator);
     snapshot->fill(context, instance, source.applied_status ? &source.status() : nullptr);
     EffectList answer = source.definition->react(*fact, context);
     WF_CHECK(rule_index.revision() == revision, "Rule index rebuilt while reacting to a fact");
+    WF_CHECK(!declined[i] || (answer.empty() && rolled_before == generator),
+             "%s reacted to a fact it said it may not react to", source.definition->id.str());
     for (const EffectRef& effect : answer) {
       WF_CHECK(effect != nullptr, "Reaction without an effect: %s", source.definition->id.str());
       effect->causal = fact->data;
@@ -478,11 +502,19 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
   // A question none of the sources may answer is not set up. With the caches
   // checked it is asked all the same, on a copy of the generator, and must
   // come out as the shortcut says: no answer, no fact, no roll.
-  const bool unanswered = std::none_of(sources.begin(), sources.end(), [&](const PhaseSource& source) {
+  auto may_answer = [&](const PhaseSource& source) {
     const Id owner = source.instance->owner_id;
     const Id caster = source.applied_status ? source.status().caster_id : owner;  // as fill() sets it
     return source.definition->may_answer(phase, AdjustmentQuestion{query, owner, caster});
-  });
+  };
+  // Checked, every source's word is taken, so that one that declines beside
+  // one that may answer is held to it too.
+  std::vector<uint8_t> declined;
+  if (GameState::verify_holdings)
+    for (const PhaseSource& source : sources) declined.push_back(may_answer(source) ? 0 : 1);
+  const bool unanswered = GameState::verify_holdings
+                              ? std::find(declined.begin(), declined.end(), 0) == declined.end()
+                              : std::none_of(sources.begin(), sources.end(), may_answer);
   if (unanswered && !GameState::verify_holdings) return result;
   const size_t luck_before = pending_luck_.size();
   // The list may be the index's own, which only a rebuild changes. Nothing
@@ -538,6 +570,10 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
         snapshot->fill_source(context, instance, status_of(*source), !source[-1].applied_status);
       }
       const size_t first = result.size();
+      // A source that says it may not answer is asked all the same (it is only
+      // left out when all say so); with the caches checked it must not answer.
+      const bool checked_silence = !unanswered && !declined.empty() && declined[source - sources.begin()];
+      const Rng rolled_before = checked_silence ? generator : Rng();
       try {
         source->definition->before(phase, context, result);
       } catch (CheckFailure& failure) {
@@ -545,6 +581,9 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
         throw;
       }
       WF_CHECK(rule_index.revision() == revision, "Rule index rebuilt while asking sources");
+      WF_CHECK(!checked_silence ||
+                   (result.size() == first && context.pending_facts().empty() && rolled_before == generator),
+               "%s answered a question it said it may not answer", source->definition->id.str());
       // Walked by iterator: the answers' count is not worked out again.
       if (auto answer = result.begin() + static_cast<ptrdiff_t>(first); answer != result.end()) {
         const Id uid = source->uid.empty() ? Id(instance.uid) : source->uid;

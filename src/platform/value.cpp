@@ -104,12 +104,20 @@ Dict& Dict::operator=(const Dict& other) {
   if (this != &other) {
     entries_ = other.entries_;
     index_.reset();
+    linear_lookups_ = 0;
   }
   return *this;
 }
 
 ptrdiff_t Dict::indexed_position(const Key& key) const {
   if (!index_) {
+    // The first position of a repeated key, as the index finds it.
+    if (linear_lookups_ < LINEAR_LOOKUPS) {
+      ++linear_lookups_;
+      for (size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].first == key) return static_cast<ptrdiff_t>(i);
+      return -1;
+    }
     index_.reset(new Index());
     index_->build(entries_);
   }

@@ -77,10 +77,14 @@ struct KeyHash {
 };
 
 // Insertion-ordered dictionary. Small dictionaries are searched linearly; larger
-// ones build a hash index on first lookup.
+// ones build a hash index once their first few lookups are done.
 class Dict {
  public:
   using Entry = std::pair<Key, Value>;
+  // Lookups a large dictionary answers by linear search before it builds its
+  // index: most large ones are read a few times only (a fact's data by its
+  // listeners), and an index pays for itself only when the lookups go on.
+  static constexpr uint8_t LINEAR_LOOKUPS = 4;
 
   Dict() = default;
   Dict(std::initializer_list<Entry> entries);
@@ -135,6 +139,7 @@ class Dict {
 
   std::vector<Entry> entries_;
   mutable std::unique_ptr<Index, DropIndex> index_;
+  mutable uint8_t linear_lookups_ = 0;  // made while there is no index
 };
 
 // Gives a NaN the value the rules store for it.

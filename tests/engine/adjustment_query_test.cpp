@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/context_snapshot.h"
@@ -257,11 +259,11 @@ TEST_F(Adjustments, AQuestionNamesTheOwnerAndCasterOfTheSourcesContext) {
                                             "context player/player", "context player/enemy"}));
 }
 
-// With the caches checked the declined question is asked all the same, and a
-// source that answers, raises a fact or rolls when it said it may not fails it.
-TEST_F(Adjustments, ASourceActingOnAQuestionItDeclinedFailsTheCheck) {
-  using Hook = std::function<RuleAdjustments(Phase, const AdjustmentContext&)>;
-  const std::vector<std::pair<const char*, Hook>> hooks = {
+// What a source may do in the hook of a question it declined: all but
+// keeping quiet break its word.
+using DeclinedHook = std::function<RuleAdjustments(Phase, const AdjustmentContext&)>;
+std::vector<std::pair<const char*, DeclinedHook>> declined_hooks() {
+  return {
       {"answers", [](Phase, const AdjustmentContext&) { return RuleAdjustments{damage_term(1)}; }},
       {"rolls",
        [](Phase, const AdjustmentContext& context) {
@@ -275,13 +277,22 @@ TEST_F(Adjustments, ASourceActingOnAQuestionItDeclinedFailsTheCheck) {
        }},
       {"keeps quiet", [](Phase, const AdjustmentContext&) { return RuleAdjustments{}; }},
   };
-  for (const auto& [name, hook] : hooks) {
+}
+// A source of the DAMAGE phase that declines every question and then does what the hook does.
+void declining(EngineFixture& fixture, Id id, const DeclinedHook& hook) {
+  DecliningSource& source = fixture.content.define<DecliningSource>(id);
+  source.listened_phases = {Phase::DAMAGE};
+  source.asks = [](Phase, const AdjustmentQuestion&) { return false; };
+  source.on_before = hook;
+}
+
+// With the caches checked the declined question is asked all the same, and a
+// source that answers, raises a fact or rolls when it said it may not fails it.
+TEST_F(Adjustments, ASourceActingOnAQuestionItDeclinedFailsTheCheck) {
+  for (const auto& [name, hook] : declined_hooks()) {
     SCOPED_TRACE(name);
     EngineFixture fixture;
-    DecliningSource& source = fixture.content.define<DecliningSource>("T1");
-    source.listened_phases = {Phase::DAMAGE};
-    source.asks = [](Phase, const AdjustmentQuestion&) { return false; };
-    source.on_before = hook;
+    declining(fixture, "T1", hook);
     GameEngine& engine = fixture.start();
     fixture.own("T1");
     engine.rebuild();
@@ -289,6 +300,33 @@ TEST_F(Adjustments, ASourceActingOnAQuestionItDeclinedFailsTheCheck) {
     EXPECT_EQ(failed, std::string(name) == "keeps quiet"
                           ? "(no check failed)"
                           : "A source answered a question it said it may not answer");
+  }
+}
+
+// A source that declines beside one that may answer is asked in the run of
+// sources as before; with the caches checked it is held to its word there too.
+TEST_F(Adjustments, ASourceDecliningBesideAnAnsweringOneIsHeldToItsWord) {
+  for (const auto& [name, hook] : declined_hooks()) {
+    SCOPED_TRACE(name);
+    EngineFixture fixture;
+    declining(fixture, "T1", hook);
+    fixture.scripted("T2", {}, {Phase::DAMAGE}).on_before = [](Phase, const AdjustmentContext& context) {
+      context.roll(0.5);
+      return RuleAdjustments{damage_term(2)};
+    };
+    GameEngine& engine = fixture.start();
+    fixture.own("T1");
+    fixture.own("T2");
+    engine.rebuild();
+    size_t answers = 0;
+    const std::string failed =
+        check_message([&] { answers = engine.before("player", Phase::DAMAGE, {}, 10).size(); });
+    if (std::string(name) == "keeps quiet") {
+      EXPECT_EQ(failed, "(no check failed)");
+      EXPECT_EQ(answers, 1u);
+    } else {
+      EXPECT_EQ(failed, "T1 answered a question it said it may not answer");
+    }
   }
 }
 

@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "battle/action_execution.h"
+#include "engine/context_snapshot.h"
 #include "fixtures/engine_fixture.h"
+#include "platform/rng.h"
+#include "support/holdings_check.h"
 
 namespace wf {
 namespace {
@@ -204,6 +212,123 @@ TEST_F(Delivery, ARevivalNamesItsExecutionAndARewardOriginMarksEveryFact) {
   EXPECT_FALSE(without->data.contains("action_id"));
   for (const FactRef& fact : f.engine().last_facts())
     EXPECT_EQ(fact->data.at("reward_origin"), Value("enemy.fixture.bandit"));
+}
+
+// A listener that tells which facts it may react to.
+struct Declining : fixtures::Scripted {
+  std::function<bool(const GameFact&, const FactQuestion&)> hears;
+  bool may_react(const GameFact& fact, const FactQuestion& question) const override {
+    return hears(fact, question);
+  }
+};
+
+// A listener of notices that may react only to the one of its own name, and
+// then rolls and answers with a logged effect named after itself.
+void hears_own_name(EngineFixture& f, Id id) {
+  Declining& listener = f.content.define<Declining>(id);
+  listener.listened_facts = {GameFact::NOTICE};
+  listener.hears = [id](const GameFact& fact, const FactQuestion&) { return text_of(fact) == id.str(); };
+  listener.on_react = [&f, id](const GameFact& fact, const RuleContext& context) {
+    f.log.push_back("asked " + id.str());
+    context.roll(0.5);
+    return text_of(fact) == id.str() ? EffectList{labelled(id)} : EffectList{};
+  };
+}
+
+// A fact none of its listeners may react to is not set up: no snapshot, no
+// hook, no roll. One that some listener may react to asks that one alone.
+TEST_F(Delivery, AFactNoListenerMayReactToIsNotSetUp) {
+  hears_own_name(f, "L1");
+  hears_own_name(f, "L2");
+  GameEngine& engine = start();
+  f.own("L1");
+  f.own("L2");
+  engine.rebuild();
+  testing_support::UncheckedHoldings trusted;
+  const uint64_t snapshots = ContextSnapshot::computed();
+  const Rng generator = engine.rng;
+  publish({notice("nobody")});
+  EXPECT_TRUE(f.log.empty());
+  EXPECT_EQ(engine.rng, generator);
+  EXPECT_EQ(ContextSnapshot::computed(), snapshots);
+  publish({notice("L2")});
+  EXPECT_EQ(f.log, (std::vector<std::string>{"asked L2", "ACQUIRE:L2"}));
+  EXPECT_NE(engine.rng, generator);
+}
+
+// The question names the listener's owner and reads its progress and the
+// clock as its context would: in a rival's duel the enemy's spins are its actions.
+TEST_F(Delivery, AFactQuestionReadsWhatTheListenersContextReads) {
+  for (const char* owner : {"player", "enemy"}) {
+    SCOPED_TRACE(owner);
+    EngineFixture fixture;
+    std::vector<std::string> seen;
+    Declining& listener = fixture.content.define<Declining>("L1");
+    listener.listened_facts = {GameFact::NOTICE};
+    listener.hears = [&seen](const GameFact&, const FactQuestion& q) {
+      seen.push_back(q.actor_id.str() + " " + q.progress.at("mark").debug_text() + " " +
+                     std::to_string(q.ticks(GameClock::Unit::SPIN)));
+      return true;
+    };
+    listener.on_react = [&seen](const GameFact&, const RuleContext& c) {
+      seen.push_back(c.actor_id.str() + " " + c.progress().at("mark").debug_text() + " " +
+                     std::to_string(c.ticks(GameClock::Unit::SPIN)));
+      return EffectList{};
+    };
+    GameEngine& engine = fixture.start();
+    fixture.add_enemy();
+    fixture.start_battle(true);
+    fixture.own("L1", owner)->progress.set("mark", 7);
+    engine.state.clock.begin(GameClock::Unit::SPIN);
+    for (int i = 0; i < 3; ++i) engine.state.clock.begin(GameClock::Unit::ENEMY_ACTION);
+    engine.rebuild();
+    engine.start_command();
+    engine.push_task([&engine] { engine.publish(notice("n")); });
+    fixture.run();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(seen[0], std::string(owner) + " 7 " + (std::string(owner) == "enemy" ? "3" : "1"));
+  }
+}
+
+// With the caches checked a listener that declined reacts all the same,
+// alone or beside one that may react, and one that reacts or rolls fails the check.
+TEST_F(Delivery, AListenerReactingToAFactItDeclinedFailsTheCheck) {
+  using Hook = std::function<EffectList(const GameFact&, const RuleContext&)>;
+  const std::vector<std::pair<const char*, Hook>> hooks = {
+      {"reacts", [](const GameFact&, const RuleContext&) { return EffectList{labelled("declined")}; }},
+      {"rolls",
+       [](const GameFact&, const RuleContext& context) {
+         context.roll(0.5);
+         return EffectList{};
+       }},
+      {"keeps quiet", [](const GameFact&, const RuleContext&) { return EffectList{}; }},
+  };
+  for (bool beside : {false, true}) {
+    for (const auto& [name, hook] : hooks) {
+      SCOPED_TRACE(std::string(name) + (beside ? " beside another" : " alone"));
+      EngineFixture fixture;
+      fixture.log_kind(Kind::ACQUIRE);
+      Declining& declining = fixture.content.define<Declining>("L1");
+      declining.listened_facts = {GameFact::NOTICE};
+      declining.hears = [](const GameFact&, const FactQuestion&) { return false; };
+      declining.on_react = hook;
+      if (beside) answers_notices(fixture, "L2");
+      GameEngine& engine = fixture.start();
+      fixture.command({});
+      fixture.own("L1");
+      if (beside) fixture.own("L2");
+      engine.rebuild();
+      engine.start_command();
+      engine.push_task([&engine] { engine.publish(notice("n")); });
+      fixture.run();
+      if (std::string(name) == "keeps quiet")
+        EXPECT_EQ(engine.error_message, "");
+      else
+        EXPECT_NE(engine.error_message.find("L1 reacted to a fact it said it may not react to"), std::string::npos)
+            << engine.error_message;
+    }
+  }
 }
 
 TEST_F(Delivery, LastFactsAreEmptyWhileBusyAndSurviveAFailure) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/check.h"
 #include "platform/fingerprint.h"
@@ -167,7 +170,7 @@ TEST(Dict, IndexAgreesWithLinearSearch) {
     d.append(i, i);
     d.append(std::to_string(i), -i);
   }
-  EXPECT_EQ(d.at(7).as_int(), 7);  // builds the index
+  for (int i = 0; i <= Dict::LINEAR_LOOKUPS; ++i) EXPECT_EQ(d.at(7).as_int(), 7);  // the last builds the index
   d.append(7, 700);
   d.append("extra", 1);
   for (int i = 0; i < 40; ++i) {
@@ -177,6 +180,23 @@ TEST(Dict, IndexAgreesWithLinearSearch) {
   EXPECT_EQ(d.at("extra").as_int(), 1);
   EXPECT_FALSE(d.contains(40));
   EXPECT_FALSE(d.contains("never.appended.key"));
+}
+
+// A large dictionary answers its first lookups by linear search and the rest
+// by its index, alike: a key appended twice is found at its first position.
+TEST(Dict, LookupsAnswerAlikeBeforeAndAfterTheIndexIsBuilt) {
+  Dict d;
+  for (int i = 0; i < 30; ++i) d.append("k" + std::to_string(i), i);
+  d.append("k3", 300);
+  const std::vector<std::pair<std::string, int64_t>> cases = {
+      {"k0", 0}, {"k3", 3}, {"k29", 29}, {"absent", -1}, {"k17", 17}};
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& [key, expected] : cases) {
+      SCOPED_TRACE(key + " in round " + std::to_string(round));
+      const Value* found = d.find(key);
+      EXPECT_EQ(found ? found->as_int() : -1, expected);
+    }
+  }
 }
 
 // A written list that repeats a key reads as one set per entry: the key keeps

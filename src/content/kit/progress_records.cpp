@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "content/kit/hook_helpers.h"
 
@@ -32,17 +33,29 @@ Crossings Threshold::add_cycle(const RuleContext& context, double amount, double
   return add(context, amount * context.cycle_rate, threshold);
 }
 
-bool Timer::ready(const RuleContext& context) const {
-  // A record that is not a timer of this unit (an edited save) reads as
-  // ready: the next start writes it anew, and the run goes on.
-  const Value* timer = context.progress().find(key.id());
-  if (!timer) return true;
-  const Value* stored_unit = timer->is_dict() ? timer->as_dict().find("unit") : nullptr;
-  const Value* ready_at = timer->is_dict() ? timer->as_dict().find("ready_at") : nullptr;
+namespace {
+
+// The count a timer record of the unit waits for; none for a record that is
+// not a timer of this unit (an edited save), which reads as ready: the next
+// start writes it anew, and the run goes on.
+std::optional<double> awaited_count(const Value* timer, GameClock::Unit unit) {
+  const Value* stored_unit = timer && timer->is_dict() ? timer->as_dict().find("unit") : nullptr;
+  const Value* ready_at = timer && timer->is_dict() ? timer->as_dict().find("ready_at") : nullptr;
   const bool well_formed = stored_unit && stored_unit->is_int() &&
                            stored_unit->as_int() == static_cast<int64_t>(unit) && ready_at &&
                            ready_at->is_number() && std::isfinite(ready_at->as_real());
-  return !well_formed || context.is_ready(key.id(), unit);
+  return well_formed ? std::optional<double>(ready_at->as_real()) : std::nullopt;
+}
+
+}  // namespace
+
+bool Timer::ready(const RuleContext& context) const {
+  return !awaited_count(context.progress().find(key.id()), unit) || context.is_ready(key.id(), unit);
+}
+
+bool Timer::ready(const FactQuestion& question) const {
+  const std::optional<double> at = awaited_count(question.progress.find(key.id()), unit);
+  return !at || static_cast<double>(question.ticks(unit)) >= *at;
 }
 
 EffectRef Timer::start(const RuleContext& context, int64_t duration) const {

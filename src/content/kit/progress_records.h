@@ -43,6 +43,8 @@ struct Timer {
   GameClock::Unit unit = GameClock::Unit::SPIN;
 
   bool ready(const RuleContext& context) const;
+  // The same read before the context is made.
+  bool ready(const FactQuestion& question) const;
   // The progress write that starts it for a duration of at least 1.
   EffectRef start(const RuleContext& context, int64_t duration) const;
 };

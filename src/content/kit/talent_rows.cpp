@@ -77,6 +77,10 @@ EffectList RowTalent::react(const GameFact& fact, const RuleContext& context) co
   return row_.react ? row_.react(row_, fact, context) : EffectList();
 }
 
+bool RowTalent::may_react(const GameFact& fact, const FactQuestion& question) const {
+  return row_.react && (!row_.hears || row_.hears(row_, fact, question));
+}
+
 EffectList RowTalent::on_journey_cycle(Id key, int64_t count, const RuleContext& context) const {
   return row_.journey_cycle ? row_.journey_cycle(row_, key, count, context) : EffectList();
 }
@@ -99,6 +103,13 @@ void RowTalent::before(AdjustmentPhase phase, const AdjustmentContext& context, 
   if (phase == AdjustmentPhase::DAMAGE && !row_.shield.empty() && aimed_at_owner(context))
     for (RuleAdjustment& budget : shield_budgets(context)) out.push_back(std::move(budget));
   if (row_.before) row_.before(row_, phase, context, out);
+}
+
+// before() is not held to the answer: with the holdings verified the engine
+// asks it all the same and checks that it answers nothing.
+bool RowTalent::may_answer(AdjustmentPhase phase, const AdjustmentQuestion& question) const {
+  if (phase == AdjustmentPhase::DAMAGE && !row_.shield.empty()) return true;
+  return row_.before && (!row_.asks || row_.asks(row_, phase, question));
 }
 
 RuleAdjustments RowTalent::shield_budgets(const ContentContext& context) const {

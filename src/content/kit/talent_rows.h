@@ -85,6 +85,13 @@ using Acquired = EffectList (*)(const TalentRow& row, const RuleContext& context
 using React = EffectList (*)(const TalentRow& row, const GameFact& fact, const RuleContext& context);
 using Before = void (*)(const TalentRow& row, AdjustmentPhase phase, const AdjustmentContext& context,
                         RuleAdjustments& out);
+// False only when before() would answer nothing for the phase and question,
+// whatever else the run holds: such a question is not set up. Checked against
+// before() itself while the holdings are verified.
+using Asks = bool (*)(const TalentRow& row, AdjustmentPhase phase, const AdjustmentQuestion& question);
+// The same for react(): false only when it would react with nothing and roll
+// nothing to the fact; checked against react() itself in the same way.
+using Hears = bool (*)(const TalentRow& row, const GameFact& fact, const FactQuestion& question);
 using Modifiers = std::vector<ValueModifier> (*)(const TalentRow& row, const ModifierContext& context);
 // Terms whose amounts the stat assembly computes from the stats they declare.
 using Conversions = std::vector<AttributeConversion> (*)(const TalentRow& row,
@@ -150,7 +157,9 @@ struct TalentRow {
   List<Name, 3> shown{};
   talent_hooks::Acquired acquired = nullptr;
   talent_hooks::React react = nullptr;
+  talent_hooks::Hears hears = nullptr;  // every fact it listens to when null
   talent_hooks::Before before = nullptr;
+  talent_hooks::Asks asks = nullptr;  // every question of its phases when null
   talent_hooks::Modifiers modifiers = nullptr;  // beside the row's terms
   talent_hooks::Conversions conversions = nullptr;
   talent_hooks::Scales equipment_scales = nullptr;
@@ -173,10 +182,12 @@ class RowTalent : public TextBound<ContentDefinition> {
 
   EffectList on_acquired(const RuleContext& context) const override;
   EffectList react(const GameFact& fact, const RuleContext& context) const override;
+  bool may_react(const GameFact& fact, const FactQuestion& question) const override;
   EffectList on_journey_cycle(Id key, int64_t count, const RuleContext& context) const override;
   EffectList perform_search(const RuleContext& context) const override;
   int64_t suppressed_levels(const ContentContext& context) const override;
   void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const override;
+  bool may_answer(AdjustmentPhase phase, const AdjustmentQuestion& question) const override;
   std::vector<ValueModifier> modifiers(const ModifierContext& context) const override;
   std::vector<AttributeConversion> conversions(const ModifierContext& context) const override;
   RuleAdjustments shield_budgets(const ContentContext& context) const override;

@@ -51,8 +51,11 @@ constexpr StatusId SWORD_TO_MAGIC = "status.talent.sword_to_magic";
 constexpr StatusId MAGIC_TO_SWORD = "status.talent.magic_to_sword";
 
 // MP the owner paid or lost in the fact.
+double mana_spent(const GameFact& fact, Id owner) {
+  return fact.resource_spent(owner, Id("mp"));
+}
 double mana_spent(const GameFact& fact, const RuleContext& c) {
-  return fact.resource_spent(c.actor_id, Id("mp"));
+  return mana_spent(fact, c.actor_id);
 }
 
 // MP the owner regained in the fact; 0 for any other recovery.
@@ -65,24 +68,44 @@ double mana_restored(const GameFact& fact, const RuleContext& c) {
 bool own_long_spell(const GameFact& fact, const RuleContext& c, const Formula& floor) {
   return own_action_of(fact, c, "magic") && static_cast<double>(fact.subject.base_cooldown()) >= floor(c);
 }
-
-// A direct hit the owner dealt.
-bool own_direct_damage(const GameFact& fact, const RuleContext& c) {
-  return fact.subject.is_from(c.actor_id) && fact.subject.is_direct();
+// The same asked of a subject before a context is made: a floor that reads
+// the run is judged by the hook alone.
+bool may_be_own_long_spell(const FactSubject& subject, Id owner, const Formula& floor) {
+  return subject.is_from(owner) && subject.category() == MAGIC_CATEGORY &&
+         (!floor.constant_only() || static_cast<double>(subject.base_cooldown()) >= floor.value());
 }
 
-// The query is about an action of the owner's of the category.
+// A direct hit the owner dealt.
+bool own_direct_damage(const GameFact& fact, Id owner) {
+  return fact.subject.is_from(owner) && fact.subject.is_direct();
+}
+bool own_direct_damage(const GameFact& fact, const RuleContext& c) {
+  return own_direct_damage(fact, c.actor_id);
+}
+
+// The question is about an action of the owner's of the category.
+bool own_question_of(const AdjustmentQuestion& q, Id category) {
+  return q.subject().is_from(q.actor_id) && q.subject().category() == category;
+}
 bool own_query_of(const AdjustmentContext& c, Id category) {
-  return c.subject().is_from(c.actor_id) && c.subject().category() == category;
+  return own_question_of(c.question(), category);
 }
 
 // The query's list under key holds the name.
-bool query_lists(const AdjustmentContext& c, Name key, Name wanted) {
-  const Value* listed = c.query().find(key.id());
+bool query_lists(const Query& query, Name key, Name wanted) {
+  const Value* listed = query.find(key.id());
   if (!listed || !listed->is_array()) return false;
   for (const Value& entry : listed->as_array())
     if (entry.is_string() && entry.as_string() == wanted.text) return true;
   return false;
+}
+bool query_lists(const AdjustmentContext& c, Name key, Name wanted) {
+  return query_lists(c.query(), key, wanted);
+}
+
+// A question about a defense of the fixed-block feature, the only one T284's proposals answer.
+bool fixed_block_question(const AdjustmentQuestion& q) {
+  return q.subject().category() == DEFENSE_CATEGORY && query_lists(q.query, "action_features", "fixed_block");
 }
 
 // Each running cooldown of a magic action of the owner's loadout, in loadout
@@ -139,7 +162,12 @@ constexpr TalentRow ROWS[] = {
        const double threshold = row.n.c(c);
        if (!(spent > 0) || !(threshold > 0)) return {};
        return grown_per_crossing(T18_SPENT.add(c, spent, threshold), stat::INTELLIGENCE, row.n.d(c));
-     }},
+     },
+     .hears =
+         [](const TalentRow& row, const GameFact& f, const FactQuestion& q) {
+           if (f.kind == GameFact::ACTION_USED) return may_be_own_long_spell(f.subject, q.actor_id, row.n.a);
+           return mana_spent(f, q.actor_id) > 0;
+         }},
     // T147: attributes and experience; a burst after a direct hit now and
     // then, and MP maximum for mana regained
     {.id = "T147",
@@ -161,7 +189,12 @@ constexpr TalentRow ROWS[] = {
        if (!f.subject.is_to(c.actor_id) || f.resource_result().resource() != Id("mp")) return {};
        return grown_per_crossing(T147_RESTORED.add(c, mana_restored(f, c), row.n.b(c)), stat::MP_MAX,
                                  row.n.c(c));
-     }},
+     },
+     .hears =
+         [](const TalentRow&, const GameFact& f, const FactQuestion& q) {
+           if (f.kind == GameFact::DAMAGE_DEALT) return own_direct_damage(f, q.actor_id) && T147_BURST.ready(q);
+           return f.subject.is_to(q.actor_id) && f.resource_result().resource() == Id("mp");
+         }},
     // T166: the primaries and their growths; mana regained charges the next spell
     {.id = "T166",
      .quality = Quality::SSR,
@@ -240,7 +273,11 @@ constexpr TalentRow ROWS[] = {
        if (!own_direct_damage(f, c) || !T213_PURSUIT.ready(c)) return {};
        return {T213_PURSUIT.start(c, PURSUIT_SPINS),
                additional_damage(c, f.subject.target_id(), row.n.b(c), DamageType::MAGICAL, "pursuit")};
-     }},
+     },
+     .hears =
+         [](const TalentRow&, const GameFact& f, const FactQuestion& q) {
+           return own_direct_damage(f, q.actor_id) && T213_PURSUIT.ready(q);
+         }},
     // T283: magical damage and intelligence growth; every spell cuts the
     // cooldowns of the owner's other spells
     {.id = "T283",
@@ -279,11 +316,13 @@ constexpr TalentRow ROWS[] = {
        }
        return std::move(crossed.effects);
      },
+     .hears =
+         [](const TalentRow&, const GameFact& f, const FactQuestion& q) {
+           return f.kind == GameFact::BATTLE_STARTED || mana_spent(f, q.actor_id) > 0;
+         },
      .before =
          [](const TalentRow& row, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
-           if (c.subject().category() != DEFENSE_CATEGORY ||
-               !query_lists(c, "action_features", "fixed_block"))
-             return;
+           if (!fixed_block_question(c.question())) return;
            if (phase == phase::COST) {
              if (prices(c, "mp")) out.push_back(term_for(c, flat(stat::MP_COST, row.n.b(c))));
              return;
@@ -292,7 +331,8 @@ constexpr TalentRow ROWS[] = {
            const double block = row.n.c(c);
            out.push_back(term_for(c, flat(stat::PHYSICAL_BLOCK_FLAT, block)));
            out.push_back(term_for(c, flat(stat::MAGICAL_BLOCK_FLAT, block)));
-         }},
+         },
+     .asks = [](const TalentRow&, Phase, const AdjustmentQuestion& q) { return fixed_block_question(q); }},
 };
 
 // The recipe products: no draw offers a talent above SSR.
@@ -343,6 +383,10 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
        if (!own_long_spell(f, c, row.n.a)) return {};
        return {RuleEffect::grow(stat::INTELLIGENCE.id(), row.n.b(c))};
      },
+     .hears =
+         [](const TalentRow& row, const GameFact& f, const FactQuestion& q) {
+           return may_be_own_long_spell(f.subject, q.actor_id, row.n.a);
+         },
      .before =
          [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
            // Only the attacker's term takes part in its damage.
@@ -351,6 +395,10 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
              return;
            out.push_back(RuleAdjustment::term(
                ValueModifier::pool_increase(stat::DAMAGE.id(), row.n.c(c), pool::DAMAGE_DELIVERY.id())));
+         },
+     .asks =
+         [](const TalentRow& row, Phase, const AdjustmentQuestion& q) {
+           return may_be_own_long_spell(q.subject(), q.actor_id, row.n.a);
          }},
     // T15: every spell repeated once per UR talent held, without MP; now and
     // then a dragon's pursuit, and a weakening every few spells

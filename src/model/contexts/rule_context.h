@@ -84,4 +84,13 @@ class RuleContext : public ContentContext {
   bool boss_battle = false;
 };
 
+// What a listener of a fact may be asked before its context is made: its
+// owner, its own progress and the clock as that context would read them.
+struct FactQuestion {
+  Id actor_id;
+  const Dict& progress;
+  RuleContext::ClockTicks clock_ticks{};
+  int64_t ticks(GameClock::Unit unit) const { return clock_ticks[static_cast<size_t>(unit)]; }
+};
+
 }  // namespace wf

@@ -73,6 +73,9 @@ void ContentDefinition::before(AdjustmentPhase, const AdjustmentContext&, RuleAd
 bool ContentDefinition::may_answer(AdjustmentPhase, const AdjustmentQuestion&) const {
   return true;
 }
+bool ContentDefinition::may_react(const GameFact&, const FactQuestion&) const {
+  return true;
+}
 RuleAdjustments ContentDefinition::shield_budgets(const ContentContext&) const {
   return {};
 }

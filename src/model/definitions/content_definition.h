@@ -21,6 +21,7 @@ namespace wf {
 
 class AdjustmentContext;
 struct AdjustmentQuestion;
+struct FactQuestion;
 class AttributeConversion;
 class CharacterDefinition;
 class ContentContext;
@@ -144,6 +145,9 @@ class ContentDefinition {
   // nothing for this phase and question, whatever else the run holds: a
   // question no source may answer is not set up at all.
   virtual bool may_answer(AdjustmentPhase phase, const AdjustmentQuestion& question) const;
+  // The same for react(): false only when it would react with nothing and
+  // roll nothing to this fact, whatever else the run holds.
+  virtual bool may_react(const GameFact& fact, const FactQuestion& question) const;
   virtual RuleAdjustments shield_budgets(const ContentContext& context) const;
   // Every reference the definition makes, each with the kind its target must
   // be; classes with reference fields of their own add them to the base's.

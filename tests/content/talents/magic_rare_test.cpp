@@ -9,19 +9,26 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "content/talents_magic/talents_magic.h"
 #include "engine/game_engine.h"
+#include "model/contexts/adjustment_context.h"
+#include "model/contexts/rule_context.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/content_definition.h"
+#include "model/definitions/definition_table.h"
 #include "model/records/content_instance.h"
 #include "model/records/effect_instance.h"
 #include "model/records/game_fact.h"
+#include "model/records/query.h"
 #include "model/records/rule_effect.h"
 #include "platform/rng.h"
+#include "model/values/game_clock.h"
+#include "platform/value.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
 
@@ -590,6 +597,100 @@ TEST(MagicRare, T263CarriesEachKindsDamageIntoTheOtherAndNeedsBothKindsForItsTer
               Dict{{"actor_id", ENEMY}, {"action_category", "magic"}, {"damage", 9.0}});
   EXPECT_EQ(mage.h.status(PLAYER, Id("status.talent.magic_to_sword")), nullptr);
   EXPECT_TRUE(checkpoint_round_trips(mage.h.engine()));
+}
+
+// A rare magic talent made alone from its row, as the catalog makes it.
+std::unique_ptr<ContentDefinition> rare_talent(const char* id) {
+  DefinitionTable table;
+  content::talents_magic::add_rare(table);
+  return table.make(id);
+}
+
+// T16 is asked only about its owner's long spells, T284 only about defenses
+// of the fixed-block feature: any other question is not set up for them.
+TEST(MagicRare, T16AndT284AreAskedOnlyTheQuestionsTheyAnswer) {
+  struct Case {
+    const char* name;
+    const char* talent;
+    AdjustmentPhase phase;
+    Query query;
+    bool asked;
+  };
+  const Value fixed_block = Array{"fixed_block"};
+  const Case cases[] = {
+      {"T16: own long spell", "T16", AdjustmentPhase::DAMAGE,
+       {{"actor_id", PLAYER}, {"action_category", "magic"}, {"base_cooldown", 3}}, true},
+      {"T16: own short spell", "T16", AdjustmentPhase::DAMAGE,
+       {{"actor_id", PLAYER}, {"action_category", "magic"}, {"base_cooldown", 2}}, false},
+      {"T16: own long attack", "T16", AdjustmentPhase::DAMAGE,
+       {{"actor_id", PLAYER}, {"action_category", "attack"}, {"base_cooldown", 3}}, false},
+      {"T16: the enemy's long spell", "T16", AdjustmentPhase::DAMAGE,
+       {{"actor_id", ENEMY}, {"action_category", "magic"}, {"base_cooldown", 3}}, false},
+      {"T284: fixed-block defense, cost", "T284", AdjustmentPhase::COST,
+       {{"action_category", "defense"}, {"action_features", fixed_block}}, true},
+      {"T284: fixed-block defense, status", "T284", AdjustmentPhase::STATUS_APPLY,
+       {{"action_category", "defense"}, {"action_features", fixed_block}}, true},
+      {"T284: other defense", "T284", AdjustmentPhase::COST,
+       {{"action_category", "defense"}, {"action_features", Array{"counter"}}}, false},
+      {"T284: fixed-block attack", "T284", AdjustmentPhase::COST,
+       {{"action_category", "attack"}, {"action_features", fixed_block}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(rare_talent(c.talent)->may_answer(c.phase, AdjustmentQuestion{c.query, PLAYER, PLAYER}), c.asked);
+  }
+}
+
+// The magic talents that hear hits, mana spent and spells are asked only
+// about the facts they react to: their owner's direct hits while the timer is
+// ready, mana their owner spent, their owner's long spells.
+TEST(MagicRare, TheTalentsHearingHitsManaAndSpellsMayReactOnlyToTheirOwn) {
+  struct Case {
+    const char* name;
+    const char* talent;
+    Id kind;
+    Dict data;
+    Dict progress;
+    bool hears;
+  };
+  const Dict running{{"burst", Dict{{"unit", static_cast<int64_t>(GameClock::Unit::SPIN)}, {"ready_at", 9}}},
+                     {"pursuit", Dict{{"unit", static_cast<int64_t>(GameClock::Unit::SPIN)}, {"ready_at", 9}}}};
+  const Dict done{{"burst", Dict{{"unit", static_cast<int64_t>(GameClock::Unit::SPIN)}, {"ready_at", 5}}},
+                  {"pursuit", Dict{{"unit", static_cast<int64_t>(GameClock::Unit::SPIN)}, {"ready_at", 5}}}};
+  const Dict own_hit{{"actor_id", PLAYER}, {"delivery", "direct"}};
+  const Dict paid_mana{{"actor_id", PLAYER}, {"paid", Dict{{"mp", 12.0}}}};
+  const Dict long_spell{{"actor_id", PLAYER}, {"action_category", "magic"}, {"base_cooldown", 3}};
+  const Case cases[] = {
+      {"T213: own direct hit", "T213", GameFact::DAMAGE_DEALT, own_hit, {}, true},
+      {"T213: own direct hit, timer done", "T213", GameFact::DAMAGE_DEALT, own_hit, done, true},
+      {"T213: own direct hit, timer running", "T213", GameFact::DAMAGE_DEALT, own_hit, running, false},
+      {"T213: own additional hit", "T213", GameFact::DAMAGE_DEALT, {{"actor_id", PLAYER}, {"delivery", "additional"}},
+       {}, false},
+      {"T213: the enemy's hit", "T213", GameFact::DAMAGE_DEALT, {{"actor_id", ENEMY}, {"delivery", "direct"}}, {},
+       false},
+      {"T147: own direct hit, timer running", "T147", GameFact::DAMAGE_DEALT, own_hit, running, false},
+      {"T147: own direct hit, timer done", "T147", GameFact::DAMAGE_DEALT, own_hit, done, true},
+      {"T18: mana paid", "T18", GameFact::COST_PAID, paid_mana, {}, true},
+      {"T18: nothing paid", "T18", GameFact::COST_PAID, {{"actor_id", PLAYER}, {"paid", Dict{}}}, {}, false},
+      {"T18: mana the enemy paid", "T18", GameFact::COST_PAID, {{"actor_id", ENEMY}, {"paid", Dict{{"mp", 12.0}}}},
+       {}, false},
+      {"T18: own long spell", "T18", GameFact::ACTION_USED, long_spell, {}, true},
+      {"T18: own short spell", "T18", GameFact::ACTION_USED,
+       {{"actor_id", PLAYER}, {"action_category", "magic"}, {"base_cooldown", 2}}, {}, false},
+      {"T16: own long spell", "T16", GameFact::ACTION_USED, long_spell, {}, true},
+      {"T16: own long attack", "T16", GameFact::ACTION_USED,
+       {{"actor_id", PLAYER}, {"action_category", "attack"}, {"base_cooldown", 3}}, {}, false},
+      {"T284: the battle begins", "T284", GameFact::BATTLE_STARTED, {}, {}, true},
+      {"T284: mana paid", "T284", GameFact::COST_PAID, paid_mana, {}, true},
+      {"T284: nothing paid", "T284", GameFact::COST_PAID, {{"actor_id", PLAYER}}, {}, false},
+  };
+  RuleContext::ClockTicks ticks{};
+  ticks[static_cast<size_t>(GameClock::Unit::SPIN)] = 6;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const GameFact fact(c.kind, c.data);
+    EXPECT_EQ(rare_talent(c.talent)->may_react(fact, FactQuestion{PLAYER, c.progress, ticks}), c.hears);
+  }
 }
 
 // T16 and T18 answer spells of a base cooldown of 3, not of 2.
