@@ -119,6 +119,14 @@ TEST(StatCalculator, EdgeCases) {
       {"lowest positive no terms", FlatStacking::LOWEST_POSITIVE, attr, -5, {}, -5, -5},
       {"pools multiply", FlatStacking::SUM, {"attribute", "growth"}, 1, {inc(0.5), inc(1.0, "growth")}, 1, 3},
       {"one pool adds", FlatStacking::SUM, attr, 1, {inc(0.5), inc(0.5)}, 1, 2},
+      // A cut past -100% takes the whole value: growth lowered eleven times
+      // by 15% must not turn every level-up into a loss.
+      {"cut past the whole value", FlatStacking::SUM, {"growth"}, 600, {inc(-0.15 * 11, "growth")}, 600, 0},
+      {"cut of a negative value", FlatStacking::SUM, attr, -10, {inc(-1.5)}, -10, 0},
+      {"cut past the whole, then factor", FlatStacking::SUM, attr, 10,
+       {inc(-3), ValueModifier::multiply("x", 2, "k"), ValueModifier::final_add("x", 4)}, 10, 4},
+      {"other pool still multiplies", FlatStacking::SUM, {"attribute", "growth"}, 2,
+       {inc(-2), inc(1.0, "growth")}, 2, 0},
       {"minimum after final add",
        FlatStacking::SUM,
        attr,
