@@ -1,5 +1,6 @@
 #include "stats/stat_calculator.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -101,7 +102,10 @@ double CalculationAccumulator::settle(CalculationReport* report) {
   double running = running_;
   for (size_t i = 0; i < profile_.pools.size(); ++i) {
     double increase = pool_sum(i);
-    double multiplier = 1 + increase;
+    // Cuts of a pool past -100% take the whole value and no more: a negative
+    // multiplier would turn a lowered growth into a loss at every level and
+    // flip the sign of a negative value.
+    double multiplier = std::max(0.0, 1 + increase);
     if (details) {
       // Most pools are not increased: their entry is the profile's shared one.
       const Value* unchanged = std::bit_cast<uint64_t>(increase) == 0 ? profile_.unchanged_pool(i) : nullptr;

@@ -115,6 +115,22 @@ TEST_F(Life, LossesKillOrLeaveTheLiveFloor) {
   }
 }
 
+// A maximum driven to 0 or below holds a living actor at 0 hit points only
+// until the next loss of any size: it must not stand there for the rest of
+// the battle.
+TEST_F(Life, AnActorWithoutRoomForLifeDiesAtItsNextLoss) {
+  for (double hp_max : {0.0, -50.0, -3.4e45})
+    for (bool damage : {true, false}) {
+      SCOPED_TRACE(testing::Message() << hp_max << (damage ? " damage" : " resource loss"));
+      start([hp_max](GameEngine& e) { e.state.player().stats.base.set("hp_max", hp_max); });
+      EXPECT_EQ(player().hp, 0);
+      EXPECT_TRUE(player().alive);
+      lose(1, damage);
+      EXPECT_FALSE(player().alive);
+      EXPECT_EQ(kinds(), Strings{"died"});
+    }
+}
+
 TEST_F(Life, ADeferredDeathHoldsUntilItsTickAndAHealingEndsIt) {
   GameEngine& engine = start();
   own("T.undying");

@@ -3,6 +3,7 @@
 // shields that double each round, defense statuses that last twice as long,
 // a memory counter that advances feed, and primary growth shared by all
 // three attributes alike.
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <utility>
@@ -213,10 +214,13 @@ EffectList yellow_brick_road(const TalentRow& row, const GameFact& f, const Rule
 EffectList titan_growth(const TalentRow& row, const GameFact& f, const RuleContext& c) {
   if (!own_spin(f, c)) return {};
   const double r = Numeric::product(row.n.a(c), row.n.b(c));
+  // Only what the owner has grows: a share of an attribute below 0 would
+  // compound it further down every spin, and with it the HP maximum.
+  auto grown = [&c, r](auto attribute) { return Numeric::product(std::max(0.0, stat_of(c, attribute)), r); };
   return status_on_owner(TITAN_GROWTH.id(), c, "titan_growth",
-                         Dict{{"strength", Numeric::product(stat_of(c, stat::STRENGTH), r)},
-                              {"agility", Numeric::product(stat_of(c, stat::AGILITY), r)},
-                              {"intelligence", Numeric::product(stat_of(c, stat::INTELLIGENCE), r)}});
+                         Dict{{"strength", grown(stat::STRENGTH)},
+                              {"agility", grown(stat::AGILITY)},
+                              {"intelligence", grown(stat::INTELLIGENCE)}});
 }
 
 constexpr Formula GROWTH_SUM =

@@ -581,6 +581,26 @@ TEST(GuardRare, T23CompoundsTheAttributesEachSpinAndTurnsGrowthIntoBlocks) {
   EXPECT_DOUBLE_EQ(holder.stat("strength"), strength);
 }
 
+// An attribute below 0 is not compounded: its share would drive it, and the
+// HP maximum that strength yields, further down every spin without end.
+TEST(GuardRare, T23LeavesAnAttributeBelowZeroWhereItIs) {
+  Holder holder({Id("T23")},
+                {{"strength", -1000},
+                 {"agility", 1000},
+                 {"intelligence", 0},
+                 {"strength_growth", 0},
+                 {"agility_growth", 0},
+                 {"intelligence_growth", 0}},
+                9);
+  const double strength = holder.stat("strength"), agility = holder.stat("agility");
+  const double hp_max = holder.stat("hp_max");
+  ASSERT_LT(strength, 0);
+  for (int spin = 0; spin < 20; ++spin) holder.spin_ended();
+  EXPECT_DOUBLE_EQ(holder.stat("strength"), strength);
+  EXPECT_GE(holder.stat("hp_max"), hp_max);
+  EXPECT_NEAR(holder.stat("agility"), agility * std::pow(1.11, 20), 1e-6 * agility * std::pow(1.11, 20));
+}
+
 // The guard count's share in the titan's and the guardian's factors reads
 // from their rows.
 TEST(GuardRare, TheProductsFactorsByTheGuardCountShowInTheirLines) {
