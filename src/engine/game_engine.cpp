@@ -447,11 +447,15 @@ void GameEngine::deliver(const FactRef& fact, const ExecutionRef& execution) {
   enqueue(reactions);
 }
 
+const std::vector<FactRef>& GameEngine::settled_facts() const {
+  static const std::vector<FactRef> none;
+  return busy_ ? none : facts_;
+}
+
 std::vector<FactRef> GameEngine::last_facts() const {
   std::vector<FactRef> copies;
-  if (busy_) return copies;
-  copies.reserve(facts_.size());
-  for (const FactRef& fact : facts_) {
+  copies.reserve(settled_facts().size());
+  for (const FactRef& fact : settled_facts()) {
     auto copy = std::make_shared<GameFact>(fact->kind, fact->data, fact->source_uid, fact->ancestry);
     copy->source_definition_id = fact->source_definition_id;
     copy->depth = fact->depth;

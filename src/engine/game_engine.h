@@ -135,6 +135,9 @@ class GameEngine {
                    const ExecutionRef& execution = nullptr);
   // Copies of the facts of the last cycle; empty while busy.
   std::vector<FactRef> last_facts() const;
+  // The same facts as the engine holds them, for readers that only read: a
+  // late spin's ten thousand facts would cost milliseconds to copy.
+  const std::vector<FactRef>& settled_facts() const;
   // Forgets the facts of the last cycle, as a load does: an owner that resumes
   // runs from checkpoints calls it at each one, so that a run that went on and
   // one resumed there read the same.

@@ -388,7 +388,7 @@ void RivalSimulator::collect_notices(const GameEngine& host) {
     leg_notices_.push_back(Dict{{"kind", "infinity"}});
   const auto* character = rival.registry.find_as<CharacterDefinition>(rival.state.character_id);
   const Id own_talent = character ? character->rival_talent : Id();
-  for (const FactRef& fact : rival.last_facts()) {
+  for (const FactRef& fact : rival.settled_facts()) {
     if (fact->kind != GameFact::ACQUIRED) continue;
     const Value* actor = fact->data.find("actor_id");
     const Value* kind = fact->data.find("kind");

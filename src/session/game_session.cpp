@@ -306,7 +306,7 @@ void GameSession::on_settled() {
   }
 
   Array feedback =
-      PresentationEvents::from_facts(engine.last_facts(), *registry_, engine.state, !has_feedback_stats_);
+      PresentationEvents::from_facts(engine.settled_facts(), *registry_, engine.state, !has_feedback_stats_);
   if (has_feedback_stats_) {
     for (Value& event : FeedbackEvents::attribute_gains(Dict(), stat_dict(stat_gains_)))
       feedback.push_back(std::move(event));
