@@ -75,6 +75,7 @@ class Failed(Exception):
 
 
 class Window:
+    pace = 0.3  # seconds between the two frames that must agree for the window to stand still
     def __init__(self, game, prepare, out, shots=0):
         """prepare(directory) leaves the player's data the game starts with in directory."""
         self.out = out
@@ -148,7 +149,7 @@ class Window:
         last = self.frame()
         end = time.time() + 10
         while time.time() < end:
-            time.sleep(0.3)
+            time.sleep(self.pace)
             now = self.frame()
             if now == last:
                 return
@@ -161,7 +162,7 @@ class Window:
 
     def shot(self, name):
         self.shots += 1
-        path = os.path.join(self.out, f"{self.shots:02d}_{name}.png")
+        path = os.path.join(self.out, f"{self.shots:03d}_{name}.png")
         raw = os.path.join(self.data, "frame.xwd")
         with open(raw, "wb") as file:
             file.write(self.frame())
@@ -547,6 +548,221 @@ def play_final_duel(window, name):
     play_result_and_replay(window)
 
 
+# The modals the automatic player's presses reach, by their layout on the 1600x900 canvas.
+MODAL_CLOSE_LOADOUT = (1276, 110)
+DRAW_SUSPEND, DRAW_REFRESH = (1254, 804), (1450, 804)
+REWARDS_LEAVE = (1110, 750)
+DETAILS_BUTTONS_Y = 720  # the row of 购买/出售/使用/丢弃 in an item's or offer's details
+BATTLE_ESCAPE, BATTLE_CONFIGURE = (1022, 803), (856, 803)
+ACTIONS_EDIT = (180, 778)
+LOADOUT_FIRST_ROW, LOADOUT_ROW_PITCH = (398, 218), 60
+LOADOUT_UNEQUIP, LOADOUT_EQUIP = (1065, 750), (1247, 750)
+BAG_FIRST, BAG_PITCH = (1300, 534), (80, 60)  # the bag's tiles, four a row
+MERCHANT_ROW_PITCH = 112
+TARGET_FIRST, TARGET_PITCH, TARGET_COLUMNS = (488, 354), 92, 6  # the item target modal's tiles
+CHARACTER_ROWS = (164, 46)  # the character list's first row and the rows' pitch
+SHOT_BUDGET = 300
+GUIDED_SETTLE = 0.25
+
+
+class Guide:
+    """wf_window_guide following the window's run: what to press next, and the
+    check of its twin against each autosave the game writes."""
+
+    def __init__(self, tool, character, saves):
+        self.saves = saves
+        self.process = subprocess.Popen([tool, "follow", character, saves], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True)
+        self.read()  # "ready": the twin stands where the autosave does
+        self.autosave = self.stamp()
+
+    def read(self):
+        line = self.process.stdout.readline().strip()
+        if not line or line.startswith("failed"):
+            raise Failed(f"the guide: {line or 'ended'}")
+        return line
+
+    def send(self, word):
+        self.process.stdin.write(word + "\n")
+        self.process.stdin.flush()
+
+    def stamp(self):
+        path = os.path.join(self.saves, "resume.save")
+        return os.stat(path).st_mtime_ns if os.path.exists(path) else None
+
+    def next(self):
+        """The press the guide asks for: its words, or None once the run is over."""
+        line = self.read()
+        if line == "over":
+            return None
+        if not line.startswith("press "):
+            raise Failed(f"the guide says: {line}")
+        return line.split()[1:]
+
+    def check(self):
+        """After the window's autosave changed: the twin must stand where it does."""
+        stamp = self.stamp()
+        if stamp == self.autosave:
+            return
+        self.autosave = stamp
+        self.send("check")
+        answer = self.read()
+        if answer != "same":
+            raise Failed(f"the window's run left the automatic player's: {answer}")
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.stdin.close()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+
+
+def close_modals(window):
+    """Whatever a press left open (an item's details, a notice) closed as a hand does: Escape."""
+    for _ in range(4):
+        if not window.dimmed():
+            return
+        window.xdotool("key", "Escape")
+        window.settle(0.3)
+    raise Failed("a modal stays open")
+
+
+def click_until_it_acts(window, point, presses=1):
+    """A press the game was too busy to take (nothing changed) is made again, a beat later."""
+    for _ in range(3):
+        before = window.frame()
+        window.click(point, GUIDED_SETTLE, presses)
+        if window.frame() != before:
+            return
+        window.settle(0.5)
+    raise Failed(f"the presses at {point} change nothing")
+
+
+def press(window, words):
+    """Issues the guide's command by the presses its words name."""
+    kind, args = words[1], [int(word) if word.isdigit() else word for word in words[2:]]
+    if kind == "dock":
+        close_modals(window)
+        click_until_it_acts(window, EVENT_SLOT[args[0]], args[1])
+    elif kind in ("spin", "escape"):
+        window.dismiss_notices()
+        click_until_it_acts(window, SPIN if kind == "spin" else BATTLE_ESCAPE)
+    elif kind == "draw_open":
+        close_modals(window)
+        window.click(DRAW_TALENTS, GUIDED_SETTLE)
+    elif kind == "card":
+        index, count = args[0], args[1]
+        window.click((int(800 + (index - (count - 1) / 2) * 460), 450), GUIDED_SETTLE)
+    elif kind in ("refresh", "suspend"):
+        window.click(DRAW_REFRESH if kind == "refresh" else DRAW_SUSPEND, GUIDED_SETTLE)
+    elif kind == "offer":
+        close_modals(window)
+        row, column = divmod(args[0], 8)
+        window.click((MERCHANT_TILES[column][0], MERCHANT_TILES[column][1] + row * MERCHANT_ROW_PITCH), GUIDED_SETTLE)
+        window.click(OFFER_BUY, GUIDED_SETTLE)
+    elif kind in ("claim_all", "rewards_done"):
+        if not window.dimmed():
+            window.click(EVENT_SLOT[0], GUIDED_SETTLE)  # 领取战利品 opens them
+        window.click(SPOILS_TAKE_ALL if kind == "claim_all" else REWARDS_LEAVE, GUIDED_SETTLE)
+    elif kind == "bag":
+        close_modals(window)
+        row, column = divmod(args[0], 4)
+        window.click((BAG_FIRST[0] + column * BAG_PITCH[0], BAG_FIRST[1] + row * BAG_PITCH[1]), GUIDED_SETTLE)
+        window.click((args[1], DETAILS_BUTTONS_Y), GUIDED_SETTLE, args[2])
+        if len(args) > 4:
+            if args[4] == "none":
+                raise Failed("the item's target is not among those its modal lists")
+            row, column = divmod(args[4], TARGET_COLUMNS)
+            window.click((TARGET_FIRST[0] + column * TARGET_PITCH, TARGET_FIRST[1] + row * TARGET_PITCH), GUIDED_SETTLE)
+        close_modals(window)
+    elif kind == "loadout":
+        page, row, change, where = args
+        if page != 0:
+            raise Failed("the loadout's action is past the modal's first page")
+        close_modals(window)
+        window.click(BATTLE_CONFIGURE if where == "battle" else ACTIONS_EDIT, GUIDED_SETTLE)
+        window.click((LOADOUT_FIRST_ROW[0], LOADOUT_FIRST_ROW[1] + row * LOADOUT_ROW_PITCH), GUIDED_SETTLE)
+        window.click(LOADOUT_EQUIP if change == "equip" else LOADOUT_UNEQUIP, GUIDED_SETTLE)
+        window.click(MODAL_CLOSE_LOADOUT, GUIDED_SETTLE)
+    else:
+        raise Failed(f"the window has no press for {words[0]}")
+
+
+def winning_second(tool, character, searched=900):
+    """The next second whose seed (the character screen takes the clock's
+    seconds) the automatic player wins with as the window plays; else one
+    that reaches the final duel."""
+    first = int(time.time()) + 20
+    scan = subprocess.Popen([tool, "scan", character, str(first), str(searched)], stdout=subprocess.PIPE, text=True)
+    reaching = None
+    try:
+        for line in scan.stdout:
+            seed = int(line.split()[1].rstrip(":"))
+            if seed < time.time() + 4:
+                continue
+            if " victory " in line:
+                print(f"seed {seed}: {line.strip()}", flush=True)
+                return seed
+            if reaching is None and "final_duel 1" in line:
+                reaching = seed
+    finally:
+        scan.kill()
+        scan.wait()
+    if reaching is None or reaching < time.time() + 4:
+        raise Failed("no seed ahead wins or reaches the final duel")
+    return reaching
+
+
+def play_whole_journey(window, tool, character, row):
+    """One run from the character screen to its result and its replay, every
+    decision the automatic player's, every command a press in this window."""
+    began = time.monotonic()
+    window.shot("start_screen")
+    step(window, "characters", lambda: window.click(START_NEW_RUN))
+    step(window, "character_chosen",
+         lambda: window.click((CHARACTER_FIRST[0], CHARACTER_ROWS[0] + row * CHARACTER_ROWS[1]), 0.5))
+    seed = winning_second(tool, character)
+    window.xdotool("mousemove", "--window", window.window, *(str(v) for v in CHARACTER_START))
+    time.sleep(max(0.0, seed + 0.3 - time.time()))
+    step(window, "run_started", lambda: (window.xdotool("click", "1"), window.settle(3.0)),
+         lambda: window.wait_for_file("saves/resume.save"))
+    guide = Guide(tool, character, os.path.join(window.data, "wayfarer", "saves"))
+    print(f"figure: seed {seed} ({character})", flush=True)
+    commands, seen, last = 0, set(), None
+    try:
+        while True:
+            words = guide.next()
+            if words is None:
+                break
+            guide.check()
+            op = words[0]
+            press(window, words)
+            commands += 1
+            # A shot where something new comes: an operation first met, every
+            # battle's start, the finale, and now and then along the way.
+            new = op not in seen or op == "confirm" or (len(words) > 2 and words[-1] == "finale")
+            if (new or commands % 20 == 0) and window.shots < SHOT_BUDGET:
+                window.shot(f"{op}_{commands}")
+            if commands % 50 == 0:
+                print(f"at command {commands} ({time.monotonic() - began:.0f} s): {' '.join(words)}", flush=True)
+            seen.add(op)
+            last = words
+            guide.send("done")
+        guide.check()
+    except Failed:
+        window.shot(f"stopped_at_{last[0] if last else 'start'}")
+        raise
+    finally:
+        guide.close()
+    print(f"figure: {commands} commands pressed in {time.monotonic() - began:.0f} s", flush=True)
+    window.settle(2.0)
+    window.dismiss_notices()
+    play_result_and_replay(window)
+    print(f"figure: the whole journey with its replay in {time.monotonic() - began:.0f} s", flush=True)
+
+
 def stages_played(saves, whole):
     """(stage directory, its play) in the journey's order; CI plays the shipped game's stages."""
     plays = []
@@ -582,6 +798,8 @@ def main():
     os.makedirs(out, exist_ok=True)
     for old in glob.glob(os.path.join(out, "*.png")):
         os.remove(old)
+    if os.environ.get("WF_CONTINUOUS_JOURNEY") == "1":
+        return continuous(game, os.path.join(os.path.dirname(saves_tool), "wf_window_guide"), out)
     saves = os.path.join(out, "saves")
     subprocess.run([saves_tool, saves], check=True, timeout=600, stdout=subprocess.DEVNULL)
     runs = [(lambda data: subprocess.run([replay_tool, data], check=True, timeout=300), play)]
@@ -604,6 +822,29 @@ def main():
             print(f"failed: the game ended with status {status} when it was closed", flush=True)
             return 1
     print(f"played in a real window; screenshots in {out}")
+    return 0
+
+
+def continuous(game, tool, out, character="character.rival_traveler"):
+    row = []
+    def prepare(data):
+        answer = subprocess.run([tool, "prepare", character, data], check=True, capture_output=True, text=True,
+                                timeout=60).stdout.split()
+        row.append(int(answer[1]))
+    window = None
+    Window.pace = 0.2
+    try:
+        window = Window(game, prepare, out)
+        play_whole_journey(window, tool, character, row[0])
+    except (Failed, subprocess.SubprocessError) as failure:
+        print(f"failed: {failure}", flush=True)
+        return 1
+    finally:
+        status = window.close() if window else 0
+    if status != 0:
+        print(f"failed: the game ended with status {status} when it was closed", flush=True)
+        return 1
+    print(f"played one whole journey in a real window; screenshots in {out}")
     return 0
 
 

@@ -1,0 +1,479 @@
+// The automatic player's choices for a run played by clicks in a real window:
+// the window run asks this tool what to press next, presses it, and says so;
+// the tool keeps a headless twin of the window's run (the same commands from
+// the same save), so it answers from the run as it stands between autosaves,
+// and checks the twin against each autosave the game writes.
+//
+//   wf_window_guide scan CHARACTER FIRST_SEED COUNT
+//     plays each seed's run headless as the window would be told to and
+//     prints how it ended: "seed S: victory final_duel 1 commands N"
+//   wf_window_guide prepare CHARACTER DATA_DIRECTORY
+//     unlocks the character in the player's data; prints "character N", its
+//     place in the character list
+//   wf_window_guide begin CHARACTER SEED DATA_DIRECTORY
+//     begins the seed's run there, as the character screen does (to try the
+//     follow mode without a window)
+//   wf_window_guide follow CHARACTER SAVES_DIRECTORY
+//     continues the window's autosave and talks on its standard streams:
+//     prints "press OP WHERE..." (see Press), reads "done" after the window
+//     pressed it, or "check" once the window's autosave changed, answered
+//     with "same" or "differs: ...". "over" when the run has ended.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <stdlib.h>
+
+#include "autoplay_driver.h"
+#include "autoplay_session.h"
+#include "engine/game_engine.h"
+#include "model/definitions/content_definition.h"
+#include "fixtures/shipped_catalog.h"
+#include "platform/check.h"
+#include "platform/value.h"
+#include "player_autopilot.h"
+#include "presentation/journey_display.h"
+#include "run/run_controller.h"
+#include "session/checkpoint_file.h"
+#include "session/game_command.h"
+#include "session/game_session.h"
+#include "session/player_progress.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using wf::Array;
+using wf::Dict;
+using wf::GameCommand;
+using wf::Value;
+
+const wf::Id FINALE("story.rival_traveler.finale");
+constexpr int64_t MAX_COMMANDS = 6000;
+
+const Value& part(const Value& record, const char* key) {
+  static const Value NONE;
+  const Value* found = record.is_dict() ? record.as_dict().find(key) : nullptr;
+  return found ? *found : NONE;
+}
+
+bool filled(const Value& record) { return record.is_dict() && !record.as_dict().empty(); }
+
+bool flag(const Value& record, const char* key) {
+  const Value& value = part(record, key);
+  return value.is_bool() && value.as_bool();
+}
+
+std::string text(const Value& record, const char* key) {
+  const Value& value = part(record, key);
+  return value.is_string() ? value.as_string() : std::string();
+}
+
+const Array& list(const Value& record, const char* key) {
+  static const Array NONE;
+  const Value& value = part(record, key);
+  return value.is_array() ? value.as_array() : NONE;
+}
+
+std::string argument(const Value& command, size_t at) {
+  const Array& args = list(command, "args");
+  if (at >= args.size()) return "";
+  if (args[at].is_string()) return args[at].as_string();
+  if (args[at].is_bool()) return args[at].as_bool() ? "true" : "false";
+  return args[at].debug_text();
+}
+
+bool is_item(const Value& entry) {
+  const Value& kind = part(entry, "kind");
+  return kind.is_number() && (int64_t(kind.as_real()) == int64_t(wf::ContentDefinition::Kind::EQUIPMENT) ||
+                              int64_t(kind.as_real()) == int64_t(wf::ContentDefinition::Kind::CONSUMABLE));
+}
+
+// A use on a target picks it in a modal of its own, which lists the owned
+// entries the item may go on in their order: " target INDEX", or "".
+std::string target(const Value& command, const Value& view, const wf::GameSession& session) {
+  const Array& args = list(command, "args");
+  if (args.size() < 2 || !args[1].is_string() || args[1].as_string().empty()) return "";
+  const Array targets = session.item_targets(argument(command, 0));
+  int index = 0;
+  for (const Value& entry : list(view, "owned")) {
+    const Value& uid = part(entry, "uid");
+    if (std::find(targets.begin(), targets.end(), uid) == targets.end()) continue;
+    if (uid.is_string() && uid.as_string() == args[1].as_string()) return " target " + std::to_string(index);
+    ++index;
+  }
+  return " target none";
+}
+
+// An owned item's tile in the bag, and the button of its details that
+// issues the command: "bag INDEX BUTTON_X PRESSES". The details' buttons
+// stand centred in a row, 150 wide with 12 between: 出售 where it sells, 使用
+// or 装备/卸下 where it is used, 丢弃 (pressed twice: it asks first).
+std::string bag(const Value& command, const Value& view, const wf::GameSession& session) {
+  const std::string op = GameCommand::op_of(command);
+  int index = 0;
+  for (const Value& entry : list(view, "owned")) {
+    if (!is_item(entry)) continue;
+    if (text(entry, "uid") != argument(command, 0)) {
+      ++index;
+      continue;
+    }
+    const bool consumable =
+        int64_t(part(entry, "kind").as_real()) == int64_t(wf::ContentDefinition::Kind::CONSUMABLE);
+    std::vector<std::string> buttons;
+    if (flag(entry, "can_sell")) buttons.push_back("sell");
+    if (!consumable || flag(Value(session.content_details(wf::Id(text(entry, "id")))), "can_use"))
+      buttons.push_back("use");
+    buttons.push_back("discard_item");
+    const std::string wanted = op == "equip" ? "use" : op;
+    for (size_t at = 0; at < buttons.size(); ++at) {
+      if (buttons[at] != wanted) continue;
+      const double width = double(buttons.size()) * 150 + double(buttons.size() - 1) * 12;
+      const int x = int(800 - width / 2 + double(at) * 162 + 75);
+      return "bag " + std::to_string(index) + " " + std::to_string(x) + " " + (op == "discard_item" ? "2" : "1") +
+             target(command, view, session);
+    }
+    return "";
+  }
+  return "";
+}
+
+// The loadout modal's row of the one action a change puts on or takes off,
+// six rows a page: "loadout PAGE ROW equip|unequip battle|journey" (opened
+// by 配置 in a battle, by 编辑 outside one).
+std::string loadout_row(const Value& command, const Value& view) {
+  const Array& args = list(command, "args");
+  if (args.empty() || !args[0].is_array()) return "";
+  std::vector<std::string> now, wanted;
+  for (const Value& id : list(view, "loadout"))
+    if (id.is_string()) now.push_back(id.as_string());
+  for (const Value& id : args[0].as_array())
+    if (id.is_string()) wanted.push_back(id.as_string());
+  const bool on = wanted.size() > now.size();
+  const std::string& changed = on ? wanted.back() : [&]() -> const std::string& {
+    for (const std::string& id : now)
+      if (std::find(wanted.begin(), wanted.end(), id) == wanted.end()) return id;
+    return now.front();
+  }();
+  const std::string unbodied = text(view, "unbodied_action");
+  int index = 0;
+  for (const Value& entry : list(view, "owned")) {
+    const Value& kind = part(entry, "kind");
+    if (!kind.is_number() || int64_t(kind.as_real()) != int64_t(wf::ContentDefinition::Kind::ACTION)) continue;
+    const std::string id = text(entry, "id");
+    if (!unbodied.empty() && id != unbodied) continue;
+    if (id == changed) {
+      const bool battle = wf::JourneyDisplay::battle_running(view.as_dict());
+      return "loadout " + std::to_string(index / 6) + " " + std::to_string(index % 6) + " " +
+             (on ? "equip " : "unequip ") + (battle ? "battle" : "journey");
+    }
+    ++index;
+  }
+  return "";
+}
+
+// Where the window presses to issue a command, in words the window run maps
+// to its points: "dock SLOT PRESSES" (the action dock's slot, pressed twice
+// where the dock asks to confirm), "spin", "escape", "draw_open",
+// "card INDEX COUNT", "refresh", "suspend", "offer INDEX" (the shelf's offer,
+// then 购买), "claim_all", "reward INDEX", "rewards_done", "bag INDEX equip|use"
+// (the item's tile, then its button). Empty where the window has no press
+// for it.
+std::string where(const Value& command, const Value& view, const wf::GameSession& session) {
+  const std::string op = GameCommand::op_of(command);
+  const Dict& snapshot = view.as_dict();
+  const Value& event = part(part(view, "events"), "current");
+  auto dock = [](int slot, bool confirm) {
+    return "dock " + std::to_string(slot) + " " + (confirm ? "2" : "1");
+  };
+  if (op == "body") return dock(argument(command, 0) == "true" ? 3 : 4, false);
+  if (op == "claim_battle") return dock(0, false);
+  if (op == "confirm") return wf::JourneyDisplay::battle_pending(snapshot) ? dock(4, false) : "spin";
+  if (op == "choice") {
+    const Array& choices = list(event, "choices");
+    for (const Value& choice : choices)
+      if (text(choice, "id") == argument(command, 0)) {
+        const Value& slot = part(choice, "slot");
+        return dock(slot.is_number() ? int(slot.as_real()) : 0,
+                    choices.size() > 1 || flag(choice, "confirmation_required"));
+      }
+    return "";
+  }
+  if (op == "leave") return dock(5, false);
+  const Array& entries = list(part(view, "events"), "entries");
+  bool only_boss = true;
+  for (const Value& entry : entries) only_boss = only_boss && (!filled(entry) || text(entry, "kind") == "boss");
+  static constexpr int ENTRY_SLOTS[] = {0, 1, 2, 3, 5};
+  if (op == "advance") return only_boss ? dock(4, false) : "";
+  if (op == "boss" || op == "event") {
+    if (op == "boss" && only_boss) return dock(5, false);
+    for (size_t i = 0; i < entries.size() && i < std::size(ENTRY_SLOTS); ++i) {
+      if (!filled(entries[i])) continue;
+      const bool boss = text(entries[i], "kind") == "boss";
+      if ((op == "boss" && boss) || (op == "event" && !boss && text(entries[i], "uid") == argument(command, 0)))
+        return dock(ENTRY_SLOTS[i], false);
+    }
+    return "";
+  }
+  if (op == "spin") return "spin";
+  if (op == "escape") return "escape";
+  if (op == "draw") return "draw_open";
+  if (op == "refresh") return "refresh";
+  if (op == "suspend_draw") return "suspend";
+  if (op == "select") {
+    const size_t count = list(part(view, "draw"), "candidates").size();
+    return "card " + argument(command, 0) + " " + std::to_string(count);
+  }
+  if (op == "equip" || op == "use" || op == "sell" || op == "discard_item") return bag(command, view, session);
+  if (op == "loadout") return loadout_row(command, view);
+  if (op == "claim_all") return "claim_all";
+  if (op == "rewards_done") return "rewards_done";
+  if (op == "claim") {
+    const Array& rewards = list(view, "rewards");
+    for (size_t i = 0; i < rewards.size(); ++i)
+      if (text(rewards[i], "uid") == argument(command, 0)) return "reward " + std::to_string(i);
+    return "";
+  }
+  if (op == "buy") {
+    const Array& goods = list(part(view, "merchant"), "goods");
+    for (size_t i = 0; i < goods.size(); ++i)
+      if (text(goods[i], "offer_id") == argument(command, 1)) return "offer " + std::to_string(i);
+    return "";
+  }
+  return "";
+}
+
+// A loadout the player sets in its modal one action at a time (卸下 takes
+// one off, 装上轮盘 puts one on at the end): the automatic player's wheel as
+// the first such change towards it. It compares wheels as sets of actions,
+// so it asks again until the wheel holds them.
+Value one_change(const wf::GameEngine& engine, const Value& command) {
+  const Array& args = list(command, "args");
+  if (args.empty() || !args[0].is_array()) return command;
+  std::vector<wf::Id> wanted;
+  for (const Value& id : args[0].as_array())
+    if (id.is_string()) wanted.push_back(wf::Id(id.as_string()));
+  const std::vector<wf::Id>& now = engine.state.loadout;
+  auto holds = [](const std::vector<wf::Id>& ids, wf::Id id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  };
+  std::vector<wf::Id> changed;
+  for (wf::Id id : now)
+    if (!holds(wanted, id)) {
+      for (wf::Id kept : now)
+        if (kept != id) changed.push_back(kept);
+      break;
+    }
+  if (changed.empty() && now.size() <= wanted.size())
+    for (wf::Id id : wanted)
+      if (!holds(now, id)) {
+        changed = now;
+        changed.push_back(id);
+        break;
+      }
+  if (changed.empty()) return command;
+  Array ids;
+  for (wf::Id id : changed) ids.push_back(id.str());
+  return GameCommand::make("loadout", {Value(std::move(ids))});
+}
+
+// The command the window is told to issue next: the automatic player's own,
+// a loadout as its first change, a single reward taken as 全部领取 (the
+// reward modal's tiles are not pressed).
+Value next_command(wf::GameEngine& engine) {
+  if (wf::RunController::is_finished(engine)) return Dict();
+  try {
+    Value command = wf::PlayerAutopilot::next_command(engine);
+    const std::string op = GameCommand::op_of(command);
+    if (op == "loadout") return one_change(engine, command);
+    if (op == "claim") return GameCommand::make("claim_all");
+    return command;
+  } catch (const wf::CheckFailure& failure) {
+    std::fprintf(stderr, "the automatic player failed: %s\n", failure.what());
+    return Dict();
+  }
+}
+
+bool finale_open(wf::GameEngine& engine) {
+  const Value view = engine.view();
+  return text(part(part(view, "events"), "current"), "definition_id") == FINALE.str() ||
+         text(part(part(view, "events"), "current"), "id") == FINALE.str();
+}
+
+class Scratch {
+ public:
+  Scratch() {
+    std::error_code error;
+    std::string pattern = (fs::temp_directory_path(error) / "wf-window-guide-XXXXXX").string();
+    if (!error && ::mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+int scan(wf::Id character, int64_t first, int64_t count) {
+  for (int64_t seed = first; seed < first + count; ++seed) {
+    const Scratch scratch;
+    wf::AutoplayDriver driver(wf::fixtures::shipped_catalog(), wf::AutoplayFiles::under(scratch.path().string()),
+                              [](const std::string&) {});
+    if (driver.start(character, seed) != wf::Err::OK) return 1;
+    bool finale = false;
+    int64_t commands = 0;
+    std::map<std::string, int64_t> unpressable;
+    std::string stop;
+    for (; commands < MAX_COMMANDS; ++commands) {
+      wf::GameEngine& engine = driver.engine();
+      if (wf::RunController::is_finished(engine)) break;
+      finale = finale || finale_open(engine);
+      const Value command = next_command(engine);
+      if (!filled(command)) {
+        stop = "no answer";
+        break;
+      }
+      if (const std::string at = where(command, engine.view(), driver.session().session());
+          at.empty() || at.find("none") != std::string::npos) ++unpressable[GameCommand::op_of(command)];
+      if (const wf::Err err = driver.session().perform(command); err != wf::Err::OK) {
+        stop = "refused " + command.debug_text() + " (" + std::string(wf::err_text(err)) + ")";
+        break;
+      }
+    }
+    std::printf("seed %lld: %s final_duel %d commands %lld", static_cast<long long>(seed),
+                stop.empty() ? driver.ending().text().c_str() : stop.c_str(), int(finale),
+                static_cast<long long>(commands));
+    for (const auto& [op, times] : unpressable) std::printf(" %s:%lld", op.c_str(), static_cast<long long>(times));
+    std::printf("\n");
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+// The save's listed facts but its time, which two sessions never share.
+Dict facts(const fs::path& save) {
+  Dict out;
+  try {
+    const Value header(wf::CheckpointFile::header(save.string()));
+    const Value& metadata = part(part(header, "header"), "metadata");
+    if (metadata.is_dict())
+      for (const auto& [key, value] : metadata.as_dict())
+        if (key.is_string() && key.as_string() != "saved_at" && !value.is_array() && !value.is_dict())
+          out.append(key.as_string(), value);
+  } catch (const std::exception& error) {
+    out.append("unreadable", error.what());
+  }
+  return out;
+}
+
+// The player's milestones unlocked in the data directory, so the character
+// is offered; prints its place in the character list ("character N").
+int prepare(wf::Id character, const fs::path& data) {
+  std::error_code error;
+  fs::create_directories(data, error);
+  wf::PlayerProgress progress;
+  progress.load_file((data / "player_progress.cfg").string());
+  if (progress.unlock({wf::Id(wf::PlayerProgress::CAMPAIGN_COMPLETED)}) != wf::Err::OK) return 1;
+  const Scratch scratch;
+  wf::AutoplaySession listing(wf::fixtures::shipped_catalog(), wf::AutoplayFiles::under(scratch.path().string()),
+                              progress, [](const std::string&) {});
+  const Array characters = listing.session().characters();
+  for (size_t i = 0; i < characters.size(); ++i)
+    if (text(characters[i], "id") == character.str()) {
+      std::printf("character %zu\n", i);
+      return 0;
+    }
+  std::printf("failed: no character %s\n", character.str().c_str());
+  return 1;
+}
+
+// A run begun in the data directory as the character screen begins one, and
+// left at its first autosave: the follow mode can be tried without a window.
+int begin(wf::Id character, int64_t seed, const fs::path& data) {
+  wf::PlayerProgress progress;
+  progress.unlock({wf::Id(wf::PlayerProgress::CAMPAIGN_COMPLETED)});
+  wf::AutoplaySession session(wf::fixtures::shipped_catalog(), wf::AutoplayFiles::under(data.string()), progress,
+                              [](const std::string&) {});
+  return session.new_run(character, seed) == wf::Err::OK ? 0 : 1;
+}
+
+int follow(const fs::path& window_saves) {
+  const Scratch scratch;
+  const wf::AutoplayFiles files = wf::AutoplayFiles::under(scratch.path().string());
+  std::error_code error;
+  fs::create_directories(files.saves, error);
+  fs::copy_file(window_saves / "resume.save", fs::path(files.saves) / "resume.save", error);
+  if (error) {
+    std::printf("failed: the window's autosave does not copy: %s\n", error.message().c_str());
+    return 1;
+  }
+  wf::PlayerProgress progress;
+  progress.unlock({wf::Id(wf::PlayerProgress::CAMPAIGN_COMPLETED)});
+  wf::AutoplaySession twin(wf::fixtures::shipped_catalog(), files, progress, [](const std::string&) {});
+  if (const wf::Err err = twin.slots().continue_run(); err != wf::Err::OK) {
+    std::printf("failed: the window's autosave does not load: %s\n", std::string(wf::err_text(err)).c_str());
+    return 1;
+  }
+  twin.settle();
+  std::printf("ready\n");
+  std::fflush(stdout);
+  std::string line;
+  while (true) {
+    wf::GameEngine& engine = *twin.session().engine();
+    const Value command = next_command(engine);
+    if (!filled(command)) {
+      std::printf(wf::RunController::is_finished(engine) ? "over\n" : "failed: no answer\n");
+      std::fflush(stdout);
+      return 0;
+    }
+    const std::string at = where(command, engine.view(), twin.session());
+    std::printf("press %s %s %s\n", GameCommand::op_of(command).c_str(), at.empty() ? "none" : at.c_str(),
+                finale_open(engine) ? "finale" : "");
+    std::fflush(stdout);
+    while (std::getline(std::cin, line)) {
+      if (line != "check") break;
+      const Dict window = facts(window_saves / "resume.save");
+      const Dict own = facts(fs::path(files.saves) / "resume.save");
+      std::printf(Value(window) == Value(own) ? "same\n" : "differs: window %s, guide %s\n",
+                  Value(window).debug_text().c_str(), Value(own).debug_text().c_str());
+      std::fflush(stdout);
+    }
+    if (line != "done") return 0;
+    if (const wf::Err err = twin.perform(command); err != wf::Err::OK) {
+      std::printf("failed: the twin refused %s: %s\n", command.debug_text().c_str(),
+                  std::string(wf::err_text(err)).c_str());
+      std::fflush(stdout);
+      return 1;
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 4 && args[0] == "scan")
+    return scan(wf::Id(args[1]), std::stoll(args[2]), std::stoll(args[3]));
+  if (args.size() == 3 && args[0] == "follow") return follow(args[2]);
+  if (args.size() == 4 && args[0] == "begin") return begin(wf::Id(args[1]), std::stoll(args[2]), args[3]);
+  if (args.size() == 3 && args[0] == "prepare") return prepare(wf::Id(args[1]), args[2]);
+  std::fprintf(stderr,
+               "usage: wf_window_guide scan CHARACTER FIRST_SEED COUNT\n"
+               "       wf_window_guide follow CHARACTER SAVES_DIRECTORY\n"
+               "       wf_window_guide prepare CHARACTER DATA_DIRECTORY\n"
+               "       wf_window_guide begin CHARACTER SEED DATA_DIRECTORY\n");
+  return 2;
+}
