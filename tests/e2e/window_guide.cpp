@@ -41,6 +41,7 @@
 #include "platform/check.h"
 #include "platform/value.h"
 #include "player_autopilot.h"
+#include "window_presses.h"
 #include "presentation/journey_display.h"
 #include "run/run_controller.h"
 #include "session/checkpoint_file.h"
@@ -51,6 +52,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace wf::window_presses;
 using wf::Array;
 using wf::Dict;
 using wf::GameCommand;
@@ -58,38 +60,6 @@ using wf::Value;
 
 const wf::Id FINALE("story.rival_traveler.finale");
 constexpr int64_t MAX_COMMANDS = 6000;
-
-const Value& part(const Value& record, const char* key) {
-  static const Value NONE;
-  const Value* found = record.is_dict() ? record.as_dict().find(key) : nullptr;
-  return found ? *found : NONE;
-}
-
-bool filled(const Value& record) { return record.is_dict() && !record.as_dict().empty(); }
-
-bool flag(const Value& record, const char* key) {
-  const Value& value = part(record, key);
-  return value.is_bool() && value.as_bool();
-}
-
-std::string text(const Value& record, const char* key) {
-  const Value& value = part(record, key);
-  return value.is_string() ? value.as_string() : std::string();
-}
-
-const Array& list(const Value& record, const char* key) {
-  static const Array NONE;
-  const Value& value = part(record, key);
-  return value.is_array() ? value.as_array() : NONE;
-}
-
-std::string argument(const Value& command, size_t at) {
-  const Array& args = list(command, "args");
-  if (at >= args.size()) return "";
-  if (args[at].is_string()) return args[at].as_string();
-  if (args[at].is_bool()) return args[at].as_bool() ? "true" : "false";
-  return args[at].debug_text();
-}
 
 bool is_item(const Value& entry) {
   const Value& kind = part(entry, "kind");
@@ -181,48 +151,15 @@ std::string loadout_row(const Value& command, const Value& view) {
 }
 
 // Where the window presses to issue a command, in words the window run maps
-// to its points: "dock SLOT PRESSES" (the action dock's slot, pressed twice
-// where the dock asks to confirm), "spin", "escape", "draw_open",
+// to its points: "dock SLOT PRESSES" (see dock_press), "spin", "escape", "draw_open",
 // "card INDEX COUNT", "refresh", "suspend", "offer INDEX" (the shelf's offer,
 // then 购买), "claim_all", "reward INDEX", "rewards_done", "bag INDEX equip|use"
 // (the item's tile, then its button). Empty where the window has no press
 // for it.
 std::string where(const Value& command, const Value& view, const wf::GameSession& session) {
   const std::string op = GameCommand::op_of(command);
-  const Dict& snapshot = view.as_dict();
-  const Value& event = part(part(view, "events"), "current");
-  auto dock = [](int slot, bool confirm) {
-    return "dock " + std::to_string(slot) + " " + (confirm ? "2" : "1");
-  };
-  if (op == "body") return dock(argument(command, 0) == "true" ? 3 : 4, false);
-  if (op == "claim_battle") return dock(0, false);
-  if (op == "confirm") return wf::JourneyDisplay::battle_pending(snapshot) ? dock(4, false) : "spin";
-  if (op == "choice") {
-    const Array& choices = list(event, "choices");
-    for (const Value& choice : choices)
-      if (text(choice, "id") == argument(command, 0)) {
-        const Value& slot = part(choice, "slot");
-        return dock(slot.is_number() ? int(slot.as_real()) : 0,
-                    choices.size() > 1 || flag(choice, "confirmation_required"));
-      }
-    return "";
-  }
-  if (op == "leave") return dock(5, false);
-  const Array& entries = list(part(view, "events"), "entries");
-  bool only_boss = true;
-  for (const Value& entry : entries) only_boss = only_boss && (!filled(entry) || text(entry, "kind") == "boss");
-  static constexpr int ENTRY_SLOTS[] = {0, 1, 2, 3, 5};
-  if (op == "advance") return only_boss ? dock(4, false) : "";
-  if (op == "boss" || op == "event") {
-    if (op == "boss" && only_boss) return dock(5, false);
-    for (size_t i = 0; i < entries.size() && i < std::size(ENTRY_SLOTS); ++i) {
-      if (!filled(entries[i])) continue;
-      const bool boss = text(entries[i], "kind") == "boss";
-      if ((op == "boss" && boss) || (op == "event" && !boss && text(entries[i], "uid") == argument(command, 0)))
-        return dock(ENTRY_SLOTS[i], false);
-    }
-    return "";
-  }
+  if (std::string dock = dock_press(command, view); !dock.empty()) return dock;
+  if (op == "confirm") return "spin";  // a duel's 开始战斗
   if (op == "spin") return "spin";
   if (op == "escape") return "escape";
   if (op == "draw") return "draw_open";

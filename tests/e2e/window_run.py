@@ -42,6 +42,7 @@ REPLAYS_AFTER_RUN = (305, 516)  # once the run has ended, when none can be conti
 START_WHILE_CONTINUE, CANCEL_NEW_RUN = (305, 497), (305, 557)  # the second only while a new run is being confirmed
 REPLAY_FIRST, REPLAY_PLAY = (525, 170), (1407, 809)
 PLAYBACK_PLAY = (475, 862)
+PLAYBACK_PREVIOUS = (563, 862)
 PLAYBACK_FASTEST = (1130, 862)
 PLAYBACK_SPEEDS = (870, 848, 1150, 876)  # left, top, right, bottom of the replay bar's speed buttons
 RESULT_CLOSE = (1237, 837)
@@ -563,6 +564,7 @@ TARGET_FIRST, TARGET_PITCH, TARGET_COLUMNS = (488, 354), 92, 6  # the item targe
 CHARACTER_ROWS = (164, 46)  # the character list's first row and the rows' pitch
 SHOT_BUDGET = 300
 GUIDED_SETTLE = 0.25
+PAPER_UNDER_NOTICE = (440, 680, 470, 700)  # paper in every modal, outside a notice's box
 
 
 class Guide:
@@ -619,13 +621,31 @@ class Guide:
                 self.process.kill()
 
 
-def close_modals(window):
-    """Whatever a press left open (an item's details, a notice) closed as a hand does: Escape."""
+def covered(window):
+    """A notice stands over the page or over a modal: the paper every modal and
+    the page show at this spot is shaded."""
+    return max(sum(rgb) for rgb in window.region(PAPER_UNDER_NOTICE)) < 3 * 170
+
+
+def dismiss_covering_notices(window):
     for _ in range(4):
+        if not covered(window):
+            return
+        window.click(CENTRE, GUIDED_SETTLE)
+    raise Failed("a notice stays open")
+
+
+def close_modals(window):
+    """Whatever a press left open closed as a hand does: a notice by a press
+    on it, a modal (an item's details) by Escape."""
+    for _ in range(6):
         if not window.dimmed():
             return
-        window.xdotool("key", "Escape")
-        window.settle(0.3)
+        if covered(window):
+            window.click(CENTRE, GUIDED_SETTLE)
+        else:
+            window.xdotool("key", "Escape")
+            window.settle(GUIDED_SETTLE)
     raise Failed("a modal stays open")
 
 
@@ -651,41 +671,44 @@ def press(window, words):
         click_until_it_acts(window, SPIN if kind == "spin" else BATTLE_ESCAPE)
     elif kind == "draw_open":
         close_modals(window)
-        window.click(DRAW_TALENTS, GUIDED_SETTLE)
+        click_until_it_acts(window, DRAW_TALENTS)
     elif kind == "card":
+        dismiss_covering_notices(window)
         index, count = args[0], args[1]
-        window.click((int(800 + (index - (count - 1) / 2) * 460), 450), GUIDED_SETTLE)
+        click_until_it_acts(window, (int(800 + (index - (count - 1) / 2) * 460), 450))
     elif kind in ("refresh", "suspend"):
-        window.click(DRAW_REFRESH if kind == "refresh" else DRAW_SUSPEND, GUIDED_SETTLE)
+        dismiss_covering_notices(window)
+        click_until_it_acts(window, DRAW_REFRESH if kind == "refresh" else DRAW_SUSPEND)
     elif kind == "offer":
         close_modals(window)
         row, column = divmod(args[0], 8)
-        window.click((MERCHANT_TILES[column][0], MERCHANT_TILES[column][1] + row * MERCHANT_ROW_PITCH), GUIDED_SETTLE)
-        window.click(OFFER_BUY, GUIDED_SETTLE)
+        click_until_it_acts(window, (MERCHANT_TILES[column][0], MERCHANT_TILES[column][1] + row * MERCHANT_ROW_PITCH))
+        click_until_it_acts(window, OFFER_BUY)
     elif kind in ("claim_all", "rewards_done"):
+        dismiss_covering_notices(window)
         if not window.dimmed():
             window.click(EVENT_SLOT[0], GUIDED_SETTLE)  # 领取战利品 opens them
-        window.click(SPOILS_TAKE_ALL if kind == "claim_all" else REWARDS_LEAVE, GUIDED_SETTLE)
+        click_until_it_acts(window, SPOILS_TAKE_ALL if kind == "claim_all" else REWARDS_LEAVE)
     elif kind == "bag":
         close_modals(window)
         row, column = divmod(args[0], 4)
-        window.click((BAG_FIRST[0] + column * BAG_PITCH[0], BAG_FIRST[1] + row * BAG_PITCH[1]), GUIDED_SETTLE)
-        window.click((args[1], DETAILS_BUTTONS_Y), GUIDED_SETTLE, args[2])
+        click_until_it_acts(window, (BAG_FIRST[0] + column * BAG_PITCH[0], BAG_FIRST[1] + row * BAG_PITCH[1]))
+        click_until_it_acts(window, (args[1], DETAILS_BUTTONS_Y), args[2])
         if len(args) > 4:
             if args[4] == "none":
                 raise Failed("the item's target is not among those its modal lists")
             row, column = divmod(args[4], TARGET_COLUMNS)
-            window.click((TARGET_FIRST[0] + column * TARGET_PITCH, TARGET_FIRST[1] + row * TARGET_PITCH), GUIDED_SETTLE)
+            click_until_it_acts(window, (TARGET_FIRST[0] + column * TARGET_PITCH, TARGET_FIRST[1] + row * TARGET_PITCH))
         close_modals(window)
     elif kind == "loadout":
         page, row, change, where = args
         if page != 0:
             raise Failed("the loadout's action is past the modal's first page")
         close_modals(window)
-        window.click(BATTLE_CONFIGURE if where == "battle" else ACTIONS_EDIT, GUIDED_SETTLE)
-        window.click((LOADOUT_FIRST_ROW[0], LOADOUT_FIRST_ROW[1] + row * LOADOUT_ROW_PITCH), GUIDED_SETTLE)
-        window.click(LOADOUT_EQUIP if change == "equip" else LOADOUT_UNEQUIP, GUIDED_SETTLE)
-        window.click(MODAL_CLOSE_LOADOUT, GUIDED_SETTLE)
+        click_until_it_acts(window, BATTLE_CONFIGURE if where == "battle" else ACTIONS_EDIT)
+        click_until_it_acts(window, (LOADOUT_FIRST_ROW[0], LOADOUT_FIRST_ROW[1] + row * LOADOUT_ROW_PITCH))
+        click_until_it_acts(window, LOADOUT_EQUIP if change == "equip" else LOADOUT_UNEQUIP)
+        click_until_it_acts(window, MODAL_CLOSE_LOADOUT)
     else:
         raise Failed(f"the window has no press for {words[0]}")
 
@@ -760,6 +783,9 @@ def play_whole_journey(window, tool, character, row):
     window.settle(2.0)
     window.dismiss_notices()
     play_result_and_replay(window)
+    # From the replay's end a step back: the player seeks to the command before.
+    step(window, "run_replay_result_closed", lambda: window.click(RESULT_CLOSE, 0.5))
+    step(window, "run_replay_seek", lambda: (window.click(PLAYBACK_PREVIOUS, 3.0), window.dismiss_notices()))
     print(f"figure: the whole journey with its replay in {time.monotonic() - began:.0f} s", flush=True)
 
 
