@@ -667,7 +667,15 @@ def press(window, words):
         close_modals(window)
         click_until_it_acts(window, EVENT_SLOT[args[0]], args[1])
     elif kind in ("spin", "escape"):
+        # The wheels' presentations go on after a spin (the rival's own wheel in a
+        # duel) and change the screen by themselves: the press waits for 转动 to
+        # stand ready, else it would be taken for one that acted.
         window.dismiss_notices()
+        end = time.time() + 30
+        while not spin_ready(window):
+            if time.time() > end:
+                raise Failed("转动 does not stand ready")
+            window.settle(0.2)
         click_until_it_acts(window, SPIN if kind == "spin" else BATTLE_ESCAPE)
     elif kind == "draw_open":
         close_modals(window)

@@ -104,6 +104,10 @@ Value entries_snapshot(Array entries, bool can_boss) {
   return s;
 }
 
+// A step's entries: the boss, and an event.
+Dict boss() { return Dict{{"kind", "boss"}, {"name", "山君"}}; }
+Dict event_e7() { return Dict{{"kind", "event"}, {"uid", "e7"}, {"icon", "assets/ui/icons/event.png"}}; }
+
 Value body_offer(Dict offer) {
   Dict base{{"name", "山魈"}, {"available", true}, {"required", false}, {"advanced", false}};
   for (const auto& [key, value] : offer) base.set(key, value);
@@ -119,8 +123,7 @@ Value imprints(int count) {
 
 TEST(ActionDock, EachContextOffersItsEntriesOnTheirSlots) {
   DockRig d;
-  const Dict boss_entry{{"kind", "boss"}, {"name", "山君"}};
-  const Dict event_entry{{"kind", "event"}, {"uid", "e7"}, {"icon", "assets/ui/icons/event.png"}};
+  const Dict boss_entry = boss(), event_entry = event_e7();
   struct Row {
     const char* context;
     Value snapshot;
@@ -331,17 +334,14 @@ TEST(ActionDock, ImprintsFillSixSlotsOrPageByFour) {
 // The window run presses the slot its guide names for a command, as often as
 // it says: the dock must run that very command there.
 TEST(ActionDock, TheWindowRunsPressForACommandRunsThatCommand) {
-  DockRig d;
-  const Dict boss_entry{{"kind", "boss"}, {"name", "山君"}};
-  const Dict event_entry{{"kind", "event"}, {"uid", "e7"}, {"icon", "assets/ui/icons/event.png"}};
-  struct Row {
+  struct Press {
     const char* context;
     Value snapshot;
     Value command;
     const char* sent;
   };
   const Value several = event_snapshot(Array{choice("a", "祈福", 0), choice("b", "焚香", 2)}, true);
-  const Row rows[] = {
+  const Press rows[] = {
       {"a body taken", body_offer(Dict{}), GameCommand::make("body", {true}), "body true"},
       {"a body refused", body_offer(Dict{}), GameCommand::make("body", {false}), "body false"},
       {"loot to take",
@@ -356,16 +356,17 @@ TEST(ActionDock, TheWindowRunsPressForACommandRunsThatCommand) {
        GameCommand::make("choice", {"a"}), "choice a"},
       {"one of several choices", several, GameCommand::make("choice", {"b"}), "choice b"},
       {"leaving an event", several, GameCommand::make("leave"), "leave"},
-      {"an event of the step", entries_snapshot(Array{Dict{}, Dict{}, event_entry, Dict{}, Dict{}}, false),
+      {"an event of the step", entries_snapshot(Array{Dict{}, Dict{}, event_e7(), Dict{}, Dict{}}, false),
        GameCommand::make("event", {"e7"}), "event e7"},
-      {"advancing past the boss", entries_snapshot(Array{Dict{}, Dict{}, Dict{}, Dict{}, boss_entry}, true),
+      {"advancing past the boss", entries_snapshot(Array{Dict{}, Dict{}, Dict{}, Dict{}, boss()}, true),
        GameCommand::make("advance"), "advance"},
-      {"the boss alone", entries_snapshot(Array{Dict{}, Dict{}, Dict{}, Dict{}, boss_entry}, true),
+      {"the boss alone", entries_snapshot(Array{Dict{}, Dict{}, Dict{}, Dict{}, boss()}, true),
        GameCommand::make("boss"), "boss"},
-      {"the boss beside an event", entries_snapshot(Array{Dict{}, event_entry, Dict{}, Dict{}, boss_entry}, true),
+      {"the boss beside an event", entries_snapshot(Array{Dict{}, event_e7(), Dict{}, Dict{}, boss()}, true),
        GameCommand::make("boss"), "boss"},
   };
-  for (const Row& row : rows) {
+  DockRig d;
+  for (const Press& row : rows) {
     const std::string press = window_presses::dock_press(row.command, row.snapshot);
     int slot = -1, presses = 0;
     ASSERT_EQ(std::sscanf(press.c_str(), "dock %d %d", &slot, &presses), 2) << row.context << ": " << press;
@@ -376,7 +377,7 @@ TEST(ActionDock, TheWindowRunsPressForACommandRunsThatCommand) {
   // What the dock does not offer has no press.
   EXPECT_EQ(window_presses::dock_press(GameCommand::make("choice", {"z"}), several), "");
   EXPECT_EQ(window_presses::dock_press(GameCommand::make("advance"),
-                                       entries_snapshot(Array{event_entry, Dict{}, Dict{}, Dict{}, Dict{}}, false)),
+                                       entries_snapshot(Array{event_e7(), Dict{}, Dict{}, Dict{}, Dict{}}, false)),
             "");
 }
 
