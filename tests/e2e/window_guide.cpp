@@ -171,8 +171,10 @@ std::string where(const Value& command, const Value& view, const wf::GameSession
   }
   if (op == "equip" || op == "use" || op == "sell" || op == "discard_item") return bag(command, view, session);
   if (op == "loadout") return loadout_row(command, view);
-  if (op == "claim_all") return "claim_all";
-  if (op == "rewards_done") return "rewards_done";
+  // 领取战利品 on the dock opens the rewards when they wait unopened.
+  const std::string shop = wf::JourneyDisplay::merchant_open(view.as_dict()) ? " shop" : "";
+  if (op == "claim_all") return "claim_all" + shop;
+  if (op == "rewards_done") return "rewards_done" + shop;
   if (op == "claim") {
     const Array& rewards = list(view, "rewards");
     for (size_t i = 0; i < rewards.size(); ++i)

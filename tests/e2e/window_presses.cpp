@@ -62,11 +62,8 @@ std::string entry_press(const std::string& op, const Value& command, const Value
   return "";
 }
 
-}  // namespace
-
-std::string dock_press(const Value& command, const Value& snapshot) {
+std::string slot_press(const Value& command, const Value& snapshot) {
   const std::string op = GameCommand::op_of(command);
-  if (!snapshot.is_dict()) return "";
   if (op == "body") return dock(argument(command, 0) == "true" ? 3 : 4, false);
   if (op == "claim_battle") return dock(0, false);
   if (op == "confirm") return JourneyDisplay::battle_pending(snapshot.as_dict()) ? dock(4, false) : "";
@@ -83,6 +80,16 @@ std::string dock_press(const Value& command, const Value& snapshot) {
   if (op == "leave") return dock(5, false);
   if (op == "advance" || op == "boss" || op == "event") return entry_press(op, command, snapshot);
   return "";
+}
+
+}  // namespace
+
+std::string dock_press(const Value& command, const Value& snapshot) {
+  if (!snapshot.is_dict()) return "";
+  std::string press = slot_press(command, snapshot);
+  // A merchant's shelf stands above the dock and lifts it.
+  if (!press.empty() && JourneyDisplay::merchant_open(snapshot.as_dict())) press += " shop";
+  return press;
 }
 
 }  // namespace wf::window_presses

@@ -19,8 +19,9 @@ const Array& list(const Value& record, const char* key);
 std::string argument(const Value& command, size_t at);
 
 // "dock SLOT PRESSES" where the action dock offers the command (pressed twice
-// where the dock asks to confirm, as it does among several choices); empty
-// where the dock does not offer it.
+// where the dock asks to confirm, as it does among several choices), with
+// " shop" where a merchant's shelf lifts the dock; empty where the dock does
+// not offer it.
 std::string dock_press(const Value& command, const Value& snapshot);
 
 }  // namespace wf::window_presses

@@ -560,6 +560,7 @@ LOADOUT_FIRST_ROW, LOADOUT_ROW_PITCH = (398, 218), 60
 LOADOUT_UNEQUIP, LOADOUT_EQUIP = (1065, 750), (1247, 750)
 BAG_FIRST, BAG_PITCH = (1300, 534), (80, 60)  # the bag's tiles, four a row
 MERCHANT_ROW_PITCH = 112
+SHOP_DOCK_Y = 505  # the dock's slots under a merchant's shelf
 TARGET_FIRST, TARGET_PITCH, TARGET_COLUMNS = (488, 354), 92, 6  # the item target modal's tiles
 CHARACTER_ROWS = (164, 46)  # the character list's first row and the rows' pitch
 SHOT_BUDGET = 300
@@ -665,7 +666,8 @@ def press(window, words):
     kind, args = words[1], [int(word) if word.isdigit() else word for word in words[2:]]
     if kind == "dock":
         close_modals(window)
-        click_until_it_acts(window, EVENT_SLOT[args[0]], args[1])
+        x, y = EVENT_SLOT[args[0]]
+        click_until_it_acts(window, (x, SHOP_DOCK_Y if "shop" in args else y), args[1])
     elif kind in ("spin", "escape"):
         # The wheels' presentations go on after a spin (the rival's own wheel in a
         # duel) and change the screen by themselves: the press waits for 转动 to
@@ -695,7 +697,8 @@ def press(window, words):
     elif kind in ("claim_all", "rewards_done"):
         dismiss_covering_notices(window)
         if not window.dimmed():
-            window.click(EVENT_SLOT[0], GUIDED_SETTLE)  # 领取战利品 opens them
+            x, y = EVENT_SLOT[0]  # 领取战利品 opens them
+            window.click((x, SHOP_DOCK_Y if "shop" in args else y), GUIDED_SETTLE)
         click_until_it_acts(window, SPOILS_TAKE_ALL if kind == "claim_all" else REWARDS_LEAVE)
     elif kind == "bag":
         close_modals(window)

@@ -374,6 +374,12 @@ TEST(ActionDock, TheWindowRunsPressForACommandRunsThatCommand) {
     for (int i = 0; i < presses; ++i) d.tap(slot);
     EXPECT_THAT(d.take(), ElementsAre(row.sent)) << row.context;
   }
+  // Under a merchant's shelf the dock stands higher, and the press says so.
+  const Value shop = event_snapshot(Array{}, true, Dict{{"uid", "m1"}, {"refresh_available", false}});
+  d.show(shop);
+  ASSERT_EQ(d.dock->slot_operation(5), (Array{"leave"}));
+  EXPECT_EQ(window_presses::dock_press(GameCommand::make("leave"), shop), "dock 5 1 shop");
+  EXPECT_EQ(window_presses::dock_press(GameCommand::make("leave"), several), "dock 5 1");
   // What the dock does not offer has no press.
   EXPECT_EQ(window_presses::dock_press(GameCommand::make("choice", {"z"}), several), "");
   EXPECT_EQ(window_presses::dock_press(GameCommand::make("advance"),
