@@ -15,9 +15,11 @@
 //     follow mode without a window)
 //   wf_window_guide follow CHARACTER SAVES_DIRECTORY
 //     continues the window's autosave and talks on its standard streams:
-//     prints "press OP WHERE..." (see Press), reads "done" after the window
+//     prints "press OP WHERE..." (see where()), reads "done" after the window
 //     pressed it, or "check" once the window's autosave changed, answered
-//     with "same" or "differs: ...". "over" when the run has ended.
+//     with "same" or "differs: ...", or "reload" once the window went home
+//     and continued its autosave again, answered with "ready". "over" when
+//     the run has ended.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -349,52 +351,79 @@ int begin(wf::Id character, int64_t seed, const fs::path& data) {
   return session.new_run(character, seed) == wf::Err::OK ? 0 : 1;
 }
 
+// The twin: a headless session continued from the window's autosave, as
+// "继续旅途" continues it; made again from it when the window continues anew.
+class Twin {
+ public:
+  Twin(const fs::path& window_saves, const wf::AutoplayFiles& files) : window_saves_(window_saves), files_(files) {
+    progress_.unlock({wf::Id(wf::PlayerProgress::CAMPAIGN_COMPLETED)});
+  }
+  // Empty, or why the autosave does not continue.
+  std::string continue_window_run() {
+    session_.reset();
+    std::error_code error;
+    fs::create_directories(files_.saves, error);
+    fs::copy_file(window_saves_ / "resume.save", fs::path(files_.saves) / "resume.save",
+                  fs::copy_options::overwrite_existing, error);
+    if (error) return "the window's autosave does not copy: " + error.message();
+    session_ = std::make_unique<wf::AutoplaySession>(wf::fixtures::shipped_catalog(), files_, progress_,
+                                                     [](const std::string&) {});
+    if (const wf::Err err = session_->slots().continue_run(); err != wf::Err::OK)
+      return "the window's autosave does not load: " + std::string(wf::err_text(err));
+    session_->settle();
+    return "";
+  }
+  wf::AutoplaySession& session() { return *session_; }
+  // The window's autosave and the twin's own tell the same run.
+  std::string compare() const {
+    const Dict window = facts(window_saves_ / "resume.save");
+    const Dict own = facts(fs::path(files_.saves) / "resume.save");
+    if (Value(window) == Value(own)) return "same";
+    return "differs: window " + Value(window).debug_text() + ", guide " + Value(own).debug_text();
+  }
+
+ private:
+  fs::path window_saves_;
+  wf::AutoplayFiles files_;
+  wf::PlayerProgress progress_;
+  std::unique_ptr<wf::AutoplaySession> session_;
+};
+
+void say(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
 int follow(const fs::path& window_saves) {
   const Scratch scratch;
-  const wf::AutoplayFiles files = wf::AutoplayFiles::under(scratch.path().string());
-  std::error_code error;
-  fs::create_directories(files.saves, error);
-  fs::copy_file(window_saves / "resume.save", fs::path(files.saves) / "resume.save", error);
-  if (error) {
-    std::printf("failed: the window's autosave does not copy: %s\n", error.message().c_str());
+  Twin twin(window_saves, wf::AutoplayFiles::under(scratch.path().string()));
+  if (std::string refusal = twin.continue_window_run(); !refusal.empty()) {
+    say("failed: " + refusal);
     return 1;
   }
-  wf::PlayerProgress progress;
-  progress.unlock({wf::Id(wf::PlayerProgress::CAMPAIGN_COMPLETED)});
-  wf::AutoplaySession twin(wf::fixtures::shipped_catalog(), files, progress, [](const std::string&) {});
-  if (const wf::Err err = twin.slots().continue_run(); err != wf::Err::OK) {
-    std::printf("failed: the window's autosave does not load: %s\n", std::string(wf::err_text(err)).c_str());
-    return 1;
-  }
-  twin.settle();
-  std::printf("ready\n");
-  std::fflush(stdout);
+  say("ready");
   std::string line;
   while (true) {
-    wf::GameEngine& engine = *twin.session().engine();
+    wf::GameEngine& engine = *twin.session().session().engine();
     const Value command = next_command(engine);
     if (!filled(command)) {
-      std::printf(wf::RunController::is_finished(engine) ? "over\n" : "failed: no answer\n");
-      std::fflush(stdout);
+      say(wf::RunController::is_finished(engine) ? "over" : "failed: no answer");
       return 0;
     }
-    const std::string at = where(command, engine.view(), twin.session());
-    std::printf("press %s %s %s\n", GameCommand::op_of(command).c_str(), at.empty() ? "none" : at.c_str(),
-                finale_open(engine) ? "finale" : "");
-    std::fflush(stdout);
-    while (std::getline(std::cin, line)) {
-      if (line != "check") break;
-      const Dict window = facts(window_saves / "resume.save");
-      const Dict own = facts(fs::path(files.saves) / "resume.save");
-      std::printf(Value(window) == Value(own) ? "same\n" : "differs: window %s, guide %s\n",
-                  Value(window).debug_text().c_str(), Value(own).debug_text().c_str());
-      std::fflush(stdout);
+    const std::string at = where(command, engine.view(), twin.session().session());
+    say("press " + GameCommand::op_of(command) + " " + (at.empty() ? "none" : at) +
+        (finale_open(engine) ? " finale" : ""));
+    while (std::getline(std::cin, line) && line == "check") say(twin.compare());
+    if (line == "reload") {
+      // The window went home and continued its autosave: so does the twin.
+      const std::string refusal = twin.continue_window_run();
+      say(refusal.empty() ? "ready" : "failed: " + refusal);
+      if (!refusal.empty()) return 1;
+      continue;
     }
     if (line != "done") return 0;
-    if (const wf::Err err = twin.perform(command); err != wf::Err::OK) {
-      std::printf("failed: the twin refused %s: %s\n", command.debug_text().c_str(),
-                  std::string(wf::err_text(err)).c_str());
-      std::fflush(stdout);
+    if (const wf::Err err = twin.session().perform(command); err != wf::Err::OK) {
+      say("failed: the twin refused " + command.debug_text() + ": " + std::string(wf::err_text(err)));
       return 1;
     }
   }

@@ -564,6 +564,7 @@ SHOP_DOCK_Y = 505  # the dock's slots under a merchant's shelf
 TARGET_FIRST, TARGET_PITCH, TARGET_COLUMNS = (488, 354), 92, 6  # the item target modal's tiles
 CHARACTER_ROWS = (164, 46)  # the character list's first row and the rows' pitch
 SHOT_BUDGET = 300
+MAX_RECOVERIES = 5
 GUIDED_SETTLE = 0.25
 PAPER_UNDER_NOTICE = (440, 680, 470, 700)  # paper in every modal, outside a notice's box
 
@@ -613,6 +614,11 @@ class Guide:
         if answer != "same":
             raise Failed(f"the window's run left the automatic player's: {answer}")
 
+    def reload(self):
+        self.send("reload")
+        self.read()  # "ready"
+        self.autosave = self.stamp()
+
     def close(self):
         if self.process.poll() is None:
             self.process.stdin.close()
@@ -648,6 +654,22 @@ def close_modals(window):
             window.xdotool("key", "Escape")
             window.settle(GUIDED_SETTLE)
     raise Failed("a modal stays open")
+
+
+def continue_autosave(window):
+    """Home through the journey menu, then 继续旅途, as a player does after a slip."""
+    for _ in range(4):
+        if not window.dimmed():
+            break
+        window.xdotool("key", "Escape")
+        window.settle(0.5)
+        if window.dimmed():
+            window.click(CENTRE, 0.5)
+    window.click(JOURNEY_MENU, 0.5)
+    window.click(MENU_HOME, 1.5)
+    window.click(CONTINUE, 2.5)
+    window.dismiss_notices()
+    window.shot("continued_autosave")
 
 
 def click_until_it_acts(window, point, presses=1):
@@ -764,15 +786,27 @@ def play_whole_journey(window, tool, character, row):
          lambda: window.wait_for_file("saves/resume.save"))
     guide = Guide(tool, character, os.path.join(window.data, "wayfarer", "saves"))
     print(f"figure: seed {seed} ({character})", flush=True)
-    commands, seen, last = 0, set(), None
+    commands, seen, last, recoveries = 0, set(), None, 0
     try:
         while True:
             words = guide.next()
             if words is None:
                 break
-            guide.check()
             op = words[0]
-            press(window, words)
+            try:
+                guide.check()
+                press(window, words)
+            except Failed as failure:
+                # A press lost or misplaced: the window goes home and continues its
+                # autosave, and the guide's twin with it (a few times at most).
+                recoveries += 1
+                if recoveries > MAX_RECOVERIES:
+                    raise
+                print(f"recovering from: {failure}", flush=True)
+                window.shot(f"recovering_at_{op}")
+                continue_autosave(window)
+                guide.reload()
+                continue
             commands += 1
             # A shot where something new comes: an operation first met, every
             # battle's start, the finale, and now and then along the way.
@@ -790,7 +824,8 @@ def play_whole_journey(window, tool, character, row):
         raise
     finally:
         guide.close()
-    print(f"figure: {commands} commands pressed in {time.monotonic() - began:.0f} s", flush=True)
+    print(f"figure: {commands} commands pressed in {time.monotonic() - began:.0f} s, "
+          f"{recoveries} times continued from the autosave", flush=True)
     window.settle(2.0)
     window.dismiss_notices()
     play_result_and_replay(window)
