@@ -284,7 +284,7 @@ def pressed_on(window, point, what, seconds=5):
         window.settle(0.25)
 
 
-def watch_replay_to_its_end(window):
+def watch_replay_to_its_end(window, seconds=120):
     """At the fastest speed, going on at each notice, until the run's result shows."""
     # The bar as it shows before and after the press, while no result covers it
     # (a short replay may reach its result at once).
@@ -293,7 +293,7 @@ def watch_replay_to_its_end(window):
     if not window.result_open():
         bars.append(window.region(PLAYBACK_SPEEDS))
     waited = False
-    end = time.time() + 120
+    end = time.time() + seconds
     while time.time() < end:
         if window.result_open():
             window.settle(0.5)  # a notice's shade passing over the corner is no result
@@ -477,7 +477,7 @@ def play_merchant(window, stage):
                                             window.dismiss_notices("merchant_notice", OFFER_CLOSE)), bought)
 
 
-def play_result_and_replay(window):
+def play_result_and_replay(window, seconds=120):
     """The run's result, then that run opened from the replays screen and watched to its result."""
     if not window.result_open():
         raise Failed("the run did not end with its result")
@@ -491,7 +491,7 @@ def play_result_and_replay(window):
     step(window, "run_replay_opened", lambda: window.click(REPLAY_PLAY, 3.0))
     # The journey's notices come one after another as it replays; the watch closes them.
     step(window, "run_replay_played", lambda: window.click(PLAYBACK_PLAY, 3.0))
-    step(window, "run_replay_result", lambda: watch_replay_to_its_end(window))
+    step(window, "run_replay_result", lambda: watch_replay_to_its_end(window, seconds))
 
 
 def play_page(window, name):
@@ -828,7 +828,7 @@ def play_whole_journey(window, tool, character, row):
           f"{recoveries} times continued from the autosave", flush=True)
     window.settle(2.0)
     window.dismiss_notices()
-    play_result_and_replay(window)
+    play_result_and_replay(window, seconds=1800)  # a whole journey replays for minutes
     # From the replay's end a step back: the player seeks to the command before.
     step(window, "run_replay_result_closed", lambda: window.click(RESULT_CLOSE, 0.5))
     step(window, "run_replay_seek", lambda: (window.click(PLAYBACK_PREVIOUS, 3.0), window.dismiss_notices()))
