@@ -289,13 +289,19 @@ int scan(wf::Id character, int64_t first, int64_t count) {
       }
       if (const std::string at = where(command, engine.view(), driver.session().session());
           at.empty() || at.find("none") != std::string::npos) ++unpressable[GameCommand::op_of(command)];
-      if (const wf::Err err = driver.session().perform(command); err != wf::Err::OK) {
-        stop = "refused " + command.debug_text() + " (" + std::string(wf::err_text(err)) + ")";
+      try {
+        if (const wf::Err err = driver.session().perform(command); err != wf::Err::OK) {
+          stop = "refused " + command.debug_text() + " (" + std::string(wf::err_text(err)) + ")";
+          break;
+        }
+      } catch (const wf::CheckFailure& failure) {
+        stop = "failed after " + command.debug_text() + ": " + failure.what();
         break;
       }
     }
-    std::printf("seed %lld: %s final_duel %d commands %lld", static_cast<long long>(seed),
-                stop.empty() ? driver.ending().text().c_str() : stop.c_str(), int(finale),
+    if (stop.empty() && !wf::RunController::is_finished(driver.engine())) stop = "the command limit came first";
+    if (stop.empty()) stop = driver.ending().kind == wf::RunEnding::Kind::VICTORY ? "victory" : "defeat";
+    std::printf("seed %lld: %s final_duel %d commands %lld", static_cast<long long>(seed), stop.c_str(), int(finale),
                 static_cast<long long>(commands));
     for (const auto& [op, times] : unpressable) std::printf(" %s:%lld", op.c_str(), static_cast<long long>(times));
     std::printf("\n");
