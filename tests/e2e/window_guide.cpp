@@ -25,10 +25,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <limits>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -86,7 +84,7 @@ std::string target(const Value& command, const Value& view, const wf::GameSessio
 }
 
 // An owned item's tile in the bag, and the button of its details that
-// issues the command: "bag INDEX BUTTON_X PRESSES". The details' buttons
+// issues the command: "bag INDEX BUTTON_X PRESSES [target N]". The details' buttons
 // stand centred in a row, 150 wide with 12 between: 出售 where it sells, 使用
 // or 装备/卸下 where it is used, 丢弃 (pressed twice: it asks first).
 std::string bag(const Value& command, const Value& view, const wf::GameSession& session) {
@@ -153,11 +151,11 @@ std::string loadout_row(const Value& command, const Value& view) {
 }
 
 // Where the window presses to issue a command, in words the window run maps
-// to its points: "dock SLOT PRESSES" (see dock_press), "spin", "escape", "draw_open",
-// "card INDEX COUNT", "refresh", "suspend", "offer INDEX" (the shelf's offer,
-// then 购买), "claim_all", "reward INDEX", "rewards_done", "bag INDEX equip|use"
-// (the item's tile, then its button). Empty where the window has no press
-// for it.
+// to its points: "dock SLOT PRESSES [shop]" (see dock_press), "spin" (also a
+// duel's 开始战斗), "escape", "draw_open", "card INDEX COUNT", "refresh",
+// "suspend", "offer INDEX" (the shelf's offer, then 购买), "claim_all [shop]",
+// "rewards_done [shop]", "bag ..." (see bag()), "loadout ..." (see
+// loadout_row()). Empty where the window has no press for it.
 std::string where(const Value& command, const Value& view, const wf::GameSession& session) {
   const std::string op = GameCommand::op_of(command);
   if (std::string dock = dock_press(command, view); !dock.empty()) return dock;
@@ -177,12 +175,6 @@ std::string where(const Value& command, const Value& view, const wf::GameSession
   const std::string shop = wf::JourneyDisplay::merchant_open(view.as_dict()) ? " shop" : "";
   if (op == "claim_all") return "claim_all" + shop;
   if (op == "rewards_done") return "rewards_done" + shop;
-  if (op == "claim") {
-    const Array& rewards = list(view, "rewards");
-    for (size_t i = 0; i < rewards.size(); ++i)
-      if (text(rewards[i], "uid") == argument(command, 0)) return "reward " + std::to_string(i);
-    return "";
-  }
   if (op == "buy") {
     const Array& goods = list(part(view, "merchant"), "goods");
     for (size_t i = 0; i < goods.size(); ++i)
