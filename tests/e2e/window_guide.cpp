@@ -6,7 +6,8 @@
 //
 //   wf_window_guide scan CHARACTER FIRST_SEED COUNT
 //     plays each seed's run headless as the window would be told to and
-//     prints how it ended: "seed S: victory final_duel 1 commands N"
+//     prints how it ended: "seed S: victory final_duel 1 commands N", and
+//     the commands it would have no press for ("use:3")
 //   wf_window_guide prepare CHARACTER DATA_DIRECTORY
 //     unlocks the character in the player's data; prints "character N", its
 //     place in the character list
@@ -279,8 +280,14 @@ int scan(wf::Id character, int64_t first, int64_t count) {
         stop = "no answer";
         break;
       }
-      if (const std::string at = where(command, engine.view(), driver.session().session());
-          at.empty() || at.find("none") != std::string::npos) ++unpressable[GameCommand::op_of(command)];
+      const Value view = engine.view();
+      if (const std::string at = where(command, view, driver.session().session());
+          at.empty() || at.find("none") != std::string::npos) {
+        ++unpressable[GameCommand::op_of(command)];
+      } else if (at.rfind("bag ", 0) == 0 && wf::JourneyDisplay::battle_running(view.as_dict())) {
+        // An item's details in a battle do not take its use: the window cannot follow.
+        ++unpressable["bag_in_battle"];
+      }
       try {
         if (const wf::Err err = driver.session().perform(command); err != wf::Err::OK) {
           stop = "refused " + command.debug_text() + " (" + std::string(wf::err_text(err)) + ")";

@@ -669,6 +669,9 @@ def continue_autosave(window):
     window.click(MENU_HOME, 1.5)
     window.click(CONTINUE, 2.5)
     window.dismiss_notices()
+    # A draw put off for later opens again on continuing: 稍后再选 puts it off again.
+    if window.dimmed() and not covered(window):
+        window.click(DRAW_SUSPEND, 1.0)
     window.shot("continued_autosave")
 
 
@@ -758,10 +761,12 @@ def winning_second(tool, character, searched=900):
             seed = int(line.split()[1].rstrip(":"))
             if seed < time.time() + 4:
                 continue
-            if " victory " in line:
+            # Every command must have its press (nothing listed after the count).
+            pressable = line.split()[-2] == "commands"
+            if " victory " in line and pressable:
                 print(f"seed {seed}: {line.strip()}", flush=True)
                 return seed
-            if reaching is None and "final_duel 1" in line:
+            if reaching is None and "final_duel 1" in line and pressable:
                 reaching = seed
     finally:
         scan.kill()
