@@ -117,6 +117,26 @@ std::string bag(const Value& command, const Value& view, const wf::GameSession& 
   return "";
 }
 
+// A card taken while the talents are full asks which talent it replaces, in
+// a modal listing the talents that hold a slot (not the dormant), three a
+// row, twelve a page: " replace PAGE ROW COLUMN", or "".
+std::string replaced(const Value& command, const Value& view) {
+  const std::string uid = argument(command, 1);
+  if (uid.empty()) return "";
+  int index = 0;
+  for (const Value& entry : list(view, "owned")) {
+    const Value& kind = part(entry, "kind");
+    if (!kind.is_number() || int64_t(kind.as_real()) != int64_t(wf::ContentDefinition::Kind::TALENT) ||
+        flag(entry, "dormant"))
+      continue;
+    if (text(entry, "uid") == uid)
+      return " replace " + std::to_string(index / 12) + " " + std::to_string(index % 12 / 3) + " " +
+             std::to_string(index % 3);
+    ++index;
+  }
+  return " replace none";
+}
+
 // The loadout modal's row of the one action a change puts on or takes off,
 // six rows a page: "loadout PAGE ROW equip|unequip battle|journey" (opened
 // by 配置 in a battle, by 编辑 outside one).
@@ -168,7 +188,7 @@ std::string where(const Value& command, const Value& view, const wf::GameSession
   if (op == "suspend_draw") return "suspend";
   if (op == "select") {
     const size_t count = list(part(view, "draw"), "candidates").size();
-    return "card " + argument(command, 0) + " " + std::to_string(count);
+    return "card " + argument(command, 0) + " " + std::to_string(count) + replaced(command, view);
   }
   if (op == "equip" || op == "use" || op == "sell" || op == "discard_item") return bag(command, view, session);
   if (op == "loadout") return loadout_row(command, view);

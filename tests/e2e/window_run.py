@@ -561,6 +561,8 @@ LOADOUT_UNEQUIP, LOADOUT_EQUIP = (1065, 750), (1247, 750)
 BAG_FIRST, BAG_PITCH = (1300, 534), (80, 60)  # the bag's tiles, four a row
 MERCHANT_ROW_PITCH = 112
 SHOP_DOCK_Y = 505  # the dock's slots under a merchant's shelf
+REPLACE_FIRST, REPLACE_PITCH = (481, 330), (319, 64)  # the talent replacement's rows, three a row
+REPLACE_NEXT_PAGE, REPLACE_CONFIRM = (915, 653), (1191, 721)
 TARGET_FIRST, TARGET_PITCH, TARGET_COLUMNS = (488, 354), 92, 6  # the item target modal's tiles
 CHARACTER_ROWS = (164, 46)  # the character list's first row and the rows' pitch
 SHOT_BUDGET = 300
@@ -711,6 +713,15 @@ def press(window, words):
         dismiss_covering_notices(window)
         index, count = args[0], args[1]
         click_until_it_acts(window, (int(800 + (index - (count - 1) / 2) * 460), 450))
+        if len(args) > 2:  # the talents are full: the one it replaces is picked, then 确认替换
+            if args[3] == "none":
+                raise Failed("the talent to replace is not among those the modal lists")
+            page, row, column = args[3], args[4], args[5]
+            for _ in range(page):
+                click_until_it_acts(window, REPLACE_NEXT_PAGE)
+            click_until_it_acts(window, (REPLACE_FIRST[0] + column * REPLACE_PITCH[0],
+                                         REPLACE_FIRST[1] + row * REPLACE_PITCH[1]))
+            click_until_it_acts(window, REPLACE_CONFIRM)
     elif kind in ("refresh", "suspend"):
         dismiss_covering_notices(window)
         click_until_it_acts(window, DRAW_REFRESH if kind == "refresh" else DRAW_SUSPEND)
