@@ -760,28 +760,33 @@ def press(window, words):
         raise Failed(f"the window has no press for {words[0]}")
 
 
-def winning_second(tool, character, searched=900):
-    """The next second whose seed (the character screen takes the clock's
-    seconds) the automatic player wins with as the window plays; else one
-    that reaches the final duel."""
+def winning_second(tool, character, searched=900, wins=3):
+    """A second ahead whose seed (the character screen takes the clock's
+    seconds) the automatic player wins with as the window plays, every command
+    with its press: the shortest of the first few such; else one that reaches
+    the final duel."""
     first = int(time.time()) + 20
     scan = subprocess.Popen([tool, "scan", character, str(first), str(searched)], stdout=subprocess.PIPE, text=True)
-    reaching = None
+    won, reaching = [], None
     try:
         for line in scan.stdout:
-            seed = int(line.split()[1].rstrip(":"))
-            if seed < time.time() + 4:
+            words = line.split()
+            seed, commands = int(words[1].rstrip(":")), int(words[-1]) if words[-2] == "commands" else None
+            if commands is None:  # a command without its press
                 continue
-            # Every command must have its press (nothing listed after the count).
-            pressable = line.split()[-2] == "commands"
-            if " victory " in line and pressable:
-                print(f"seed {seed}: {line.strip()}", flush=True)
-                return seed
-            if reaching is None and "final_duel 1" in line and pressable:
+            if " victory " in line:
+                won.append((commands, seed))
+                if len(won) >= wins:
+                    break
+            elif reaching is None and "final_duel 1" in line:
                 reaching = seed
     finally:
         scan.kill()
         scan.wait()
+    ahead = sorted(entry for entry in won if entry[1] > time.time() + 4)
+    if ahead:
+        print(f"figure: seed {ahead[0][1]} wins in {ahead[0][0]} commands", flush=True)
+        return ahead[0][1]
     if reaching is None or reaching < time.time() + 4:
         raise Failed("no seed ahead wins or reaches the final duel")
     return reaching
