@@ -307,8 +307,6 @@ int scan(wf::Id character, int64_t first, int64_t count) {
       } else if (at.rfind("bag ", 0) == 0 && wf::JourneyDisplay::battle_running(view.as_dict())) {
         // An item's details in a battle do not take its use: the window cannot follow.
         ++unpressable["bag_in_battle"];
-      } else if (at.rfind("loadout ", 0) == 0 && at.rfind("loadout 0 ", 0) != 0) {
-        ++unpressable["loadout_past_first_page"];  // the window run turns no loadout page
       }
       try {
         if (const wf::Err err = driver.session().perform(command); err != wf::Err::OK) {

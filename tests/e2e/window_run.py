@@ -558,6 +558,7 @@ BATTLE_ESCAPE, BATTLE_CONFIGURE = (1022, 803), (856, 803)
 ACTIONS_EDIT = (180, 778)
 LOADOUT_FIRST_ROW, LOADOUT_ROW_PITCH = (398, 218), 60
 LOADOUT_UNEQUIP, LOADOUT_EQUIP = (1065, 750), (1247, 750)
+LOADOUT_NEXT_PAGE = (594, 754)  # 下一页 under the modal's list of actions
 BAG_FIRST, BAG_PITCH = (1300, 534), (80, 60)  # the bag's tiles, four a row
 MERCHANT_ROW_PITCH = 112
 SHOP_DOCK_Y = 505  # the dock's slots under a merchant's shelf
@@ -749,10 +750,10 @@ def press(window, words):
         close_modals(window)
     elif kind == "loadout":
         page, row, change, where = args
-        if page != 0:
-            raise Failed("the loadout's action is past the modal's first page")
         close_modals(window)
         click_until_it_acts(window, BATTLE_CONFIGURE if where == "battle" else ACTIONS_EDIT)
+        for _ in range(page):  # six actions a page
+            click_until_it_acts(window, LOADOUT_NEXT_PAGE)
         click_until_it_acts(window, (LOADOUT_FIRST_ROW[0], LOADOUT_FIRST_ROW[1] + row * LOADOUT_ROW_PITCH))
         click_until_it_acts(window, LOADOUT_EQUIP if change == "equip" else LOADOUT_UNEQUIP)
         click_until_it_acts(window, MODAL_CLOSE_LOADOUT)
