@@ -42,6 +42,7 @@ REPLAYS_AFTER_RUN = (305, 516)  # once the run has ended, when none can be conti
 START_WHILE_CONTINUE, CANCEL_NEW_RUN = (305, 497), (305, 557)  # the second only while a new run is being confirmed
 REPLAY_FIRST, REPLAY_PLAY = (525, 170), (1407, 809)
 PLAYBACK_PLAY = (475, 862)
+PLAYBACK_PREVIOUS = (563, 862)
 PLAYBACK_FASTEST = (1130, 862)
 PLAYBACK_SPEEDS = (870, 848, 1150, 876)  # left, top, right, bottom of the replay bar's speed buttons
 RESULT_CLOSE = (1237, 837)
@@ -74,6 +75,7 @@ class Failed(Exception):
 
 
 class Window:
+    pace = 0.3  # seconds between the two frames that must agree for the window to stand still
     def __init__(self, game, prepare, out, shots=0):
         """prepare(directory) leaves the player's data the game starts with in directory."""
         self.out = out
@@ -147,7 +149,7 @@ class Window:
         last = self.frame()
         end = time.time() + 10
         while time.time() < end:
-            time.sleep(0.3)
+            time.sleep(self.pace)
             now = self.frame()
             if now == last:
                 return
@@ -160,7 +162,7 @@ class Window:
 
     def shot(self, name):
         self.shots += 1
-        path = os.path.join(self.out, f"{self.shots:02d}_{name}.png")
+        path = os.path.join(self.out, f"{self.shots:03d}_{name}.png")
         raw = os.path.join(self.data, "frame.xwd")
         with open(raw, "wb") as file:
             file.write(self.frame())
@@ -281,7 +283,7 @@ def pressed_on(window, point, what, seconds=5):
         window.settle(0.25)
 
 
-def watch_replay_to_its_end(window):
+def watch_replay_to_its_end(window, seconds=120):
     """At the fastest speed, going on at each notice, until the run's result shows."""
     # The bar as it shows before and after the press, while no result covers it
     # (a short replay may reach its result at once).
@@ -290,7 +292,7 @@ def watch_replay_to_its_end(window):
     if not window.result_open():
         bars.append(window.region(PLAYBACK_SPEEDS))
     waited = False
-    end = time.time() + 120
+    end = time.time() + seconds
     while time.time() < end:
         if window.result_open():
             window.settle(0.5)  # a notice's shade passing over the corner is no result
@@ -473,7 +475,7 @@ def play_merchant(window, stage):
                                             window.dismiss_notices("merchant_notice", OFFER_CLOSE)), bought)
 
 
-def play_result_and_replay(window):
+def play_result_and_replay(window, seconds=120):
     """The run's result, then that run opened from the replays screen and watched to its result."""
     if not window.result_open():
         raise Failed("the run did not end with its result")
@@ -487,7 +489,7 @@ def play_result_and_replay(window):
     step(window, "run_replay_opened", lambda: window.click(REPLAY_PLAY, 3.0))
     # The journey's notices come one after another as it replays; the watch closes them.
     step(window, "run_replay_played", lambda: window.click(PLAYBACK_PLAY, 3.0))
-    step(window, "run_replay_result", lambda: watch_replay_to_its_end(window))
+    step(window, "run_replay_result", lambda: watch_replay_to_its_end(window, seconds))
 
 
 def play_page(window, name):
@@ -545,6 +547,314 @@ def play_final_duel(window, name):
     play_result_and_replay(window)
 
 
+# The modals the automatic player's presses reach, by their layout on the 1600x900 canvas.
+MODAL_CLOSE_LOADOUT = (1276, 110)
+DRAW_SUSPEND, DRAW_REFRESH = (1254, 804), (1450, 804)
+REWARDS_LEAVE = (1110, 750)
+DETAILS_BUTTONS_Y = 720  # the row of 购买/出售/使用/丢弃 in an item's or offer's details
+BATTLE_ESCAPE, BATTLE_CONFIGURE = (1022, 803), (856, 803)
+ACTIONS_EDIT = (180, 778)
+LOADOUT_FIRST_ROW, LOADOUT_ROW_PITCH = (398, 218), 60
+LOADOUT_UNEQUIP, LOADOUT_EQUIP = (1065, 750), (1247, 750)
+LOADOUT_NEXT_PAGE = (594, 754)  # 下一页 under the modal's list of actions
+BAG_FIRST, BAG_PITCH = (1300, 534), (80, 60)  # the bag's tiles, four a row
+MERCHANT_ROW_PITCH = 112
+SHOP_DOCK_Y = 505  # the dock's slots under a merchant's shelf
+REPLACE_FIRST, REPLACE_PITCH = (481, 330), (319, 64)  # the talent replacement's rows, three a row
+REPLACE_NEXT_PAGE, REPLACE_CONFIRM = (915, 653), (1191, 721)
+TARGET_FIRST, TARGET_PITCH, TARGET_COLUMNS = (488, 354), 92, 6  # the item target modal's tiles
+CHARACTER_ROWS = (164, 46)  # the character list's first row and the rows' pitch
+SHOT_BUDGET = 300
+MAX_RECOVERIES = 5
+GUIDED_SETTLE = 0.25
+PAPER_UNDER_NOTICE = (440, 680, 470, 700)  # paper in every modal, outside a notice's box
+
+
+class Guide:
+    """wf_window_guide following the window's run: what to press next, and the
+    check of its twin against each autosave the game writes."""
+
+    def __init__(self, tool, character, saves):
+        self.saves = saves
+        self.process = subprocess.Popen([tool, "follow", character, saves], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True)
+        self.read()  # "ready": the twin stands where the autosave does
+        self.autosave = self.stamp()
+
+    def read(self):
+        line = self.process.stdout.readline().strip()
+        if not line or line.startswith("failed"):
+            raise Failed(f"the guide: {line or 'ended'}")
+        return line
+
+    def send(self, word):
+        self.process.stdin.write(word + "\n")
+        self.process.stdin.flush()
+
+    def stamp(self):
+        path = os.path.join(self.saves, "resume.save")
+        return os.stat(path).st_mtime_ns if os.path.exists(path) else None
+
+    def next(self):
+        """The press the guide asks for: its words, or None once the run is over."""
+        line = self.read()
+        if line == "over":
+            return None
+        if not line.startswith("press "):
+            raise Failed(f"the guide says: {line}")
+        return line.split()[1:]
+
+    def check(self):
+        """After the window's autosave changed: the twin must stand where it does."""
+        stamp = self.stamp()
+        if stamp == self.autosave:
+            return
+        self.autosave = stamp
+        self.send("check")
+        answer = self.read()
+        if answer != "same":
+            raise Failed(f"the window's run left the automatic player's: {answer}")
+
+    def reload(self):
+        self.send("reload")
+        self.read()  # "ready"
+        self.autosave = self.stamp()
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.stdin.close()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+
+
+def covered(window):
+    """A notice stands over the page or over a modal: the paper every modal and
+    the page show at this spot is shaded."""
+    return max(sum(rgb) for rgb in window.region(PAPER_UNDER_NOTICE)) < 3 * 170
+
+
+def dismiss_covering_notices(window):
+    for _ in range(4):
+        if not covered(window):
+            return
+        window.click(CENTRE, GUIDED_SETTLE)
+    raise Failed("a notice stays open")
+
+
+def close_modals(window):
+    """Whatever a press left open closed as a hand does: a notice by a press
+    on it, a modal (an item's details) by Escape."""
+    for _ in range(6):
+        if not window.dimmed():
+            return
+        if covered(window):
+            window.click(CENTRE, GUIDED_SETTLE)
+        else:
+            window.xdotool("key", "Escape")
+            window.settle(GUIDED_SETTLE)
+    raise Failed("a modal stays open")
+
+
+def continue_autosave(window):
+    """Home through the journey menu, then 继续旅途, as a player does after a slip."""
+    for _ in range(4):
+        if not window.dimmed():
+            break
+        window.xdotool("key", "Escape")
+        window.settle(0.5)
+        if window.dimmed():
+            window.click(CENTRE, 0.5)
+    window.click(JOURNEY_MENU, 0.5)
+    window.click(MENU_HOME, 1.5)
+    window.click(CONTINUE, 2.5)
+    window.dismiss_notices()
+    # A draw put off for later opens again on continuing: 稍后再选 puts it off again.
+    if window.dimmed() and not covered(window):
+        window.click(DRAW_SUSPEND, 1.0)
+    window.shot("continued_autosave")
+
+
+def click_until_it_acts(window, point, presses=1):
+    """A press the game was too busy to take (nothing changed) is made again, a beat later."""
+    for _ in range(3):
+        before = window.frame()
+        window.click(point, GUIDED_SETTLE, presses)
+        if window.frame() != before:
+            return
+        window.settle(0.5)
+    raise Failed(f"the presses at {point} change nothing")
+
+
+def press(window, words):
+    """Issues the guide's command by the presses its words name."""
+    kind, args = words[1], [int(word) if word.isdigit() else word for word in words[2:]]
+    if kind == "dock":
+        close_modals(window)
+        x, y = EVENT_SLOT[args[0]]
+        click_until_it_acts(window, (x, SHOP_DOCK_Y if "shop" in args else y), args[1])
+    elif kind in ("spin", "escape"):
+        # The wheels' presentations go on after a spin (the rival's own wheel in a
+        # duel) and change the screen by themselves: the press waits for 转动 to
+        # stand ready, else it would be taken for one that acted.
+        window.dismiss_notices()
+        end = time.time() + 30
+        while not spin_ready(window):
+            if time.time() > end:
+                raise Failed("转动 does not stand ready")
+            window.settle(0.2)
+        click_until_it_acts(window, SPIN if kind == "spin" else BATTLE_ESCAPE)
+    elif kind == "draw_open":
+        close_modals(window)
+        click_until_it_acts(window, DRAW_TALENTS)
+    elif kind == "card":
+        dismiss_covering_notices(window)
+        index, count = args[0], args[1]
+        click_until_it_acts(window, (int(800 + (index - (count - 1) / 2) * 460), 450))
+        if len(args) > 2:  # the talents are full: the one it replaces is picked, then 确认替换
+            if args[3] == "none":
+                raise Failed("the talent to replace is not among those the modal lists")
+            page, row, column = args[3], args[4], args[5]
+            for _ in range(page):
+                click_until_it_acts(window, REPLACE_NEXT_PAGE)
+            click_until_it_acts(window, (REPLACE_FIRST[0] + column * REPLACE_PITCH[0],
+                                         REPLACE_FIRST[1] + row * REPLACE_PITCH[1]))
+            click_until_it_acts(window, REPLACE_CONFIRM)
+    elif kind in ("refresh", "suspend"):
+        dismiss_covering_notices(window)
+        click_until_it_acts(window, DRAW_REFRESH if kind == "refresh" else DRAW_SUSPEND)
+    elif kind == "offer":
+        close_modals(window)
+        row, column = divmod(args[0], 8)
+        click_until_it_acts(window, (MERCHANT_TILES[column][0], MERCHANT_TILES[column][1] + row * MERCHANT_ROW_PITCH))
+        click_until_it_acts(window, OFFER_BUY)
+    elif kind in ("claim_all", "rewards_done"):
+        dismiss_covering_notices(window)
+        if not window.dimmed():
+            x, y = EVENT_SLOT[0]  # 领取战利品 opens them
+            window.click((x, SHOP_DOCK_Y if "shop" in args else y), GUIDED_SETTLE)
+        click_until_it_acts(window, SPOILS_TAKE_ALL if kind == "claim_all" else REWARDS_LEAVE)
+    elif kind == "bag":
+        close_modals(window)
+        row, column = divmod(args[0], 4)
+        click_until_it_acts(window, (BAG_FIRST[0] + column * BAG_PITCH[0], BAG_FIRST[1] + row * BAG_PITCH[1]))
+        click_until_it_acts(window, (args[1], DETAILS_BUTTONS_Y), args[2])
+        if len(args) > 4:
+            if args[4] == "none":
+                raise Failed("the item's target is not among those its modal lists")
+            row, column = divmod(args[4], TARGET_COLUMNS)
+            click_until_it_acts(window, (TARGET_FIRST[0] + column * TARGET_PITCH, TARGET_FIRST[1] + row * TARGET_PITCH))
+        close_modals(window)
+    elif kind == "loadout":
+        page, row, change, where = args
+        close_modals(window)
+        click_until_it_acts(window, BATTLE_CONFIGURE if where == "battle" else ACTIONS_EDIT)
+        for _ in range(page):  # six actions a page
+            click_until_it_acts(window, LOADOUT_NEXT_PAGE)
+        click_until_it_acts(window, (LOADOUT_FIRST_ROW[0], LOADOUT_FIRST_ROW[1] + row * LOADOUT_ROW_PITCH))
+        click_until_it_acts(window, LOADOUT_EQUIP if change == "equip" else LOADOUT_UNEQUIP)
+        click_until_it_acts(window, MODAL_CLOSE_LOADOUT)
+    else:
+        raise Failed(f"the window has no press for {words[0]}")
+
+
+def winning_second(tool, character, searched=900, wins=3):
+    """A second ahead whose seed (the character screen takes the clock's
+    seconds) the automatic player wins with as the window plays, every command
+    with its press: the shortest of the first few such; else one that reaches
+    the final duel."""
+    first = int(time.time()) + 20
+    scan = subprocess.Popen([tool, "scan", character, str(first), str(searched)], stdout=subprocess.PIPE, text=True)
+    won, reaching = [], None
+    try:
+        for line in scan.stdout:
+            words = line.split()
+            seed, commands = int(words[1].rstrip(":")), int(words[-1]) if words[-2] == "commands" else None
+            if commands is None:  # a command without its press
+                continue
+            if " victory " in line:
+                won.append((commands, seed))
+                if len(won) >= wins:
+                    break
+            elif reaching is None and "final_duel 1" in line:
+                reaching = seed
+    finally:
+        scan.kill()
+        scan.wait()
+    ahead = sorted(entry for entry in won if entry[1] > time.time() + 4)
+    if ahead:
+        print(f"figure: seed {ahead[0][1]} wins in {ahead[0][0]} commands", flush=True)
+        return ahead[0][1]
+    if reaching is None or reaching < time.time() + 4:
+        raise Failed("no seed ahead wins or reaches the final duel")
+    return reaching
+
+
+def play_whole_journey(window, tool, character, row):
+    """One run from the character screen to its result and its replay, every
+    decision the automatic player's, every command a press in this window."""
+    began = time.monotonic()
+    window.shot("start_screen")
+    step(window, "characters", lambda: window.click(START_NEW_RUN))
+    step(window, "character_chosen",
+         lambda: window.click((CHARACTER_FIRST[0], CHARACTER_ROWS[0] + row * CHARACTER_ROWS[1]), 0.5))
+    seed = winning_second(tool, character)
+    window.xdotool("mousemove", "--window", window.window, *(str(v) for v in CHARACTER_START))
+    time.sleep(max(0.0, seed + 0.3 - time.time()))
+    step(window, "run_started", lambda: (window.xdotool("click", "1"), window.settle(3.0)),
+         lambda: window.wait_for_file("saves/resume.save"))
+    guide = Guide(tool, character, os.path.join(window.data, "wayfarer", "saves"))
+    print(f"figure: seed {seed} ({character})", flush=True)
+    commands, seen, last, recoveries = 0, set(), None, 0
+    try:
+        while True:
+            words = guide.next()
+            if words is None:
+                break
+            op = words[0]
+            try:
+                guide.check()
+                press(window, words)
+            except Failed as failure:
+                # A press lost or misplaced: the window goes home and continues its
+                # autosave, and the guide's twin with it (a few times at most).
+                recoveries += 1
+                if recoveries > MAX_RECOVERIES:
+                    raise
+                print(f"recovering from: {failure}", flush=True)
+                window.shot(f"recovering_at_{op}")
+                continue_autosave(window)
+                guide.reload()
+                continue
+            commands += 1
+            # A shot where something new comes: an operation first met, every
+            # battle's start, the finale, and now and then along the way.
+            new = op not in seen or op == "confirm" or (len(words) > 2 and words[-1] == "finale")
+            if (new or commands % 20 == 0) and window.shots < SHOT_BUDGET:
+                window.shot(f"{op}_{commands}")
+            if commands % 50 == 0:
+                print(f"at command {commands} ({time.monotonic() - began:.0f} s): {' '.join(words)}", flush=True)
+            seen.add(op)
+            last = words
+            guide.send("done")
+        guide.check()
+    except Failed:
+        window.shot(f"stopped_at_{last[0] if last else 'start'}")
+        raise
+    finally:
+        guide.close()
+    print(f"figure: {commands} commands pressed in {time.monotonic() - began:.0f} s, "
+          f"{recoveries} times continued from the autosave", flush=True)
+    window.settle(2.0)
+    window.dismiss_notices()
+    play_result_and_replay(window, seconds=1800)  # a whole journey replays for minutes
+    # From the replay's end a step back: the player seeks to the command before.
+    step(window, "run_replay_result_closed", lambda: window.click(RESULT_CLOSE, 0.5))
+    step(window, "run_replay_seek", lambda: (window.click(PLAYBACK_PREVIOUS, 3.0), window.dismiss_notices()))
+    print(f"figure: the whole journey with its replay in {time.monotonic() - began:.0f} s", flush=True)
+
+
 def stages_played(saves, whole):
     """(stage directory, its play) in the journey's order; CI plays the shipped game's stages."""
     plays = []
@@ -580,6 +890,8 @@ def main():
     os.makedirs(out, exist_ok=True)
     for old in glob.glob(os.path.join(out, "*.png")):
         os.remove(old)
+    if os.environ.get("WF_CONTINUOUS_JOURNEY") == "1":
+        return continuous(game, os.path.join(os.path.dirname(saves_tool), "wf_window_guide"), out)
     saves = os.path.join(out, "saves")
     subprocess.run([saves_tool, saves], check=True, timeout=600, stdout=subprocess.DEVNULL)
     runs = [(lambda data: subprocess.run([replay_tool, data], check=True, timeout=300), play)]
@@ -602,6 +914,29 @@ def main():
             print(f"failed: the game ended with status {status} when it was closed", flush=True)
             return 1
     print(f"played in a real window; screenshots in {out}")
+    return 0
+
+
+def continuous(game, tool, out, character="character.rival_traveler"):
+    row = []
+    def prepare(data):
+        answer = subprocess.run([tool, "prepare", character, data], check=True, capture_output=True, text=True,
+                                timeout=60).stdout.split()
+        row.append(int(answer[1]))
+    window = None
+    Window.pace = 0.2
+    try:
+        window = Window(game, prepare, out)
+        play_whole_journey(window, tool, character, row[0])
+    except (Failed, subprocess.SubprocessError) as failure:
+        print(f"failed: {failure}", flush=True)
+        return 1
+    finally:
+        status = window.close() if window else 0
+    if status != 0:
+        print(f"failed: the game ended with status {status} when it was closed", flush=True)
+        return 1
+    print(f"played one whole journey in a real window; screenshots in {out}")
     return 0
 
 

@@ -4,14 +4,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "battle/battle_state.h"
 #include "components/icon_slot.h"
+#include "e2e/window_presses.h"
 #include "engine/game_engine.h"
 #include "journey_rig.h"
+#include "session/game_command.h"
 #include "screens/journey_action_dock.h"
 #include "screens/journey_screen.h"
 #include "shell/details_popup.h"
@@ -30,7 +33,7 @@ using ::testing::IsEmpty;
 struct DockRig {
   DockRig() : rig("journey_dock") {
     for (const char* op : {"body", "body_imprint", "claim_battle", "courtyard_fight", "courtyard_leave",
-                           "choice", "leave", "restock", "advance", "boss", "event"}) {
+                           "choice", "leave", "restock", "advance", "boss", "event", "confirm"}) {
       rig.game.table->set_handler(Id(op), [this, op](GameEngine& engine, const Array& args) {
         if (Err err = engine.start_command(Id(op)); err != Err::OK) return CommandResult{err, ""};
         std::string line = op;
@@ -101,6 +104,10 @@ Value entries_snapshot(Array entries, bool can_boss) {
   return s;
 }
 
+// A step's entries: the boss, and an event.
+Dict boss() { return Dict{{"kind", "boss"}, {"name", "山君"}}; }
+Dict event_e7() { return Dict{{"kind", "event"}, {"uid", "e7"}, {"icon", "assets/ui/icons/event.png"}}; }
+
 Value body_offer(Dict offer) {
   Dict base{{"name", "山魈"}, {"available", true}, {"required", false}, {"advanced", false}};
   for (const auto& [key, value] : offer) base.set(key, value);
@@ -116,8 +123,7 @@ Value imprints(int count) {
 
 TEST(ActionDock, EachContextOffersItsEntriesOnTheirSlots) {
   DockRig d;
-  const Dict boss_entry{{"kind", "boss"}, {"name", "山君"}};
-  const Dict event_entry{{"kind", "event"}, {"uid", "e7"}, {"icon", "assets/ui/icons/event.png"}};
+  const Dict boss_entry = boss(), event_entry = event_e7();
   struct Row {
     const char* context;
     Value snapshot;
@@ -323,6 +329,62 @@ TEST(ActionDock, ImprintsFillSixSlotsOrPageByFour) {
   // A plain offer starts the next choice on its first page.
   d.show(body_offer(Dict{}));
   EXPECT_EQ(d.dock->imprint_page(), 0);
+}
+
+// The window run presses the slot its guide names for a command, as often as
+// it says: the dock must run that very command there.
+TEST(ActionDock, TheWindowRunsPressForACommandRunsThatCommand) {
+  struct Press {
+    const char* context;
+    Value snapshot;
+    Value command;
+    const char* sent;
+  };
+  const Value several = event_snapshot(Array{choice("a", "祈福", 0), choice("b", "焚香", 2)}, true);
+  const Press rows[] = {
+      {"a body taken", body_offer(Dict{}), GameCommand::make("body", {true}), "body true"},
+      {"a body refused", body_offer(Dict{}), GameCommand::make("body", {false}), "body false"},
+      {"loot to take",
+       with(journey_snapshot(), "battle", Dict{{"phase", 0}, {"pending_rewards", Array{Dict{{"id", "x"}}}}}),
+       GameCommand::make("claim_battle"), "claim_battle"},
+      {"an enemy waiting", with(journey_snapshot(), "pending_battle", JourneyRig::WOLF),
+       GameCommand::make("confirm"), "confirm"},
+      {"a lone choice", event_snapshot(Array{choice("a", "祈福", 1)}), GameCommand::make("choice", {"a"}),
+       "choice a"},
+      {"a lone choice that asks first",
+       event_snapshot(Array{choice("a", "祈福", 1, true, Dict{{"confirmation_required", true}})}),
+       GameCommand::make("choice", {"a"}), "choice a"},
+      {"one of several choices", several, GameCommand::make("choice", {"b"}), "choice b"},
+      {"leaving an event", several, GameCommand::make("leave"), "leave"},
+      {"an event of the step", entries_snapshot(Array{Dict{}, Dict{}, event_e7(), Dict{}, Dict{}}, false),
+       GameCommand::make("event", {"e7"}), "event e7"},
+      {"advancing past the boss", entries_snapshot(Array{Dict{}, Dict{}, Dict{}, Dict{}, boss()}, true),
+       GameCommand::make("advance"), "advance"},
+      {"the boss alone", entries_snapshot(Array{Dict{}, Dict{}, Dict{}, Dict{}, boss()}, true),
+       GameCommand::make("boss"), "boss"},
+      {"the boss beside an event", entries_snapshot(Array{Dict{}, event_e7(), Dict{}, Dict{}, boss()}, true),
+       GameCommand::make("boss"), "boss"},
+  };
+  DockRig d;
+  for (const Press& row : rows) {
+    const std::string press = window_presses::dock_press(row.command, row.snapshot);
+    int slot = -1, presses = 0;
+    ASSERT_EQ(std::sscanf(press.c_str(), "dock %d %d", &slot, &presses), 2) << row.context << ": " << press;
+    d.show(row.snapshot);
+    for (int i = 0; i < presses; ++i) d.tap(slot);
+    EXPECT_THAT(d.take(), ElementsAre(row.sent)) << row.context;
+  }
+  // Under a merchant's shelf the dock stands higher, and the press says so.
+  const Value shop = event_snapshot(Array{}, true, Dict{{"uid", "m1"}, {"refresh_available", false}});
+  d.show(shop);
+  ASSERT_EQ(d.dock->slot_operation(5), (Array{"leave"}));
+  EXPECT_EQ(window_presses::dock_press(GameCommand::make("leave"), shop), "dock 5 1 shop");
+  EXPECT_EQ(window_presses::dock_press(GameCommand::make("leave"), several), "dock 5 1");
+  // What the dock does not offer has no press.
+  EXPECT_EQ(window_presses::dock_press(GameCommand::make("choice", {"z"}), several), "");
+  EXPECT_EQ(window_presses::dock_press(GameCommand::make("advance"),
+                                       entries_snapshot(Array{event_e7(), Dict{}, Dict{}, Dict{}, Dict{}}, false)),
+            "");
 }
 
 TEST(ActionDock, AFullOrDoublyClaimedDockIsReportedOnceAsAContentError) {
