@@ -26,7 +26,10 @@ struct SoakOptions {
   int64_t first_seed = 1;
   std::vector<Id> characters;  // the whole roster when empty
   std::string directory;       // each run writes in a folder of its own here, removed after it
-  int64_t max_commands = 6000;
+  // Only a loop of the automatic player should reach it: the longest whole
+  // run met ends at about 15,000 commands (217 steps and long potion loops
+  // at apothecaries).
+  int64_t max_commands = 50000;
   int64_t interlude_one_in = 40;  // about one command in this many is followed by an interlude
   int64_t seeks = 5;              // after each playback
 };
