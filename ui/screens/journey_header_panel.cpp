@@ -110,7 +110,10 @@ HeaderPanel::Shown HeaderPanel::picture(bool battle, bool duel) {
     const Dict enemy = session->enemy_details(fields::id(enemy_of(current), "definition_id"));
     nameplate_->configure(enemy);
     const Value& stats = fields::part(enemy_of(current), "stats");
-    if (duel) profile_->configure(stats.is_dict() ? stats.as_dict() : Dict{}, *session, navigation);
+    if (duel) {
+      profile_->show_owner(fields::text(enemy, "name"));
+      profile_->configure(stats.is_dict() ? stats.as_dict() : Dict{}, *session, navigation);
+    }
     return battle_picture(enemy);
   }
   if (JourneyDisplay::battle_pending(current))

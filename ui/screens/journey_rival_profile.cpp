@@ -5,6 +5,7 @@
 #include "components/icon_slot.h"
 #include "components/quality_seal.h"
 #include "components/record_fields.h"
+#include "platform/printf_format.h"
 #include "presentation/journey_display.h"
 #include "session/game_session.h"
 #include "shell/screen_navigator.h"
@@ -31,9 +32,12 @@ ui::GridContainer* grid_at(ui::Control& parent, const char* name, int columns, c
 
 RivalProfile::RivalProfile(std::string name) : Control(std::move(name)) {
   set_mouse_filter(ui::MouseFilter::IGNORE);
-  // The stats left of the picture, the items right of it.
-  primary_ = grid_at(*this, "Primary", 2, {12, 10, 136, 90});
-  combat_ = grid_at(*this, "Combat", 2, {156, 10, 148, 130});
+  // The stats left of the picture under their owner's name, the items right of it.
+  heading_ = make_child<ui::Label>("", "Heading");
+  heading_->set_theme_type_variation("BarCaption");
+  heading_->set_rect({12, 6, 292, 24});
+  primary_ = grid_at(*this, "Primary", 2, {12, 34, 136, 90});
+  combat_ = grid_at(*this, "Combat", 2, {156, 34, 148, 130});
   items_ = grid_at(*this, "Items", 6, {584, 10, 290, 86});
   items_->set_mouse_filter(ui::MouseFilter::IGNORE);
   pager_ = make_child<ui::Control>("Pager");
@@ -84,6 +88,8 @@ void RivalProfile::add_rows(ui::GridContainer& grid, const Dict& labels,
     values_[Id(stat)] = value;
   }
 }
+
+void RivalProfile::show_owner(const std::string& name) { heading_->set_text(printf_format("%s的属性", name)); }
 
 void RivalProfile::configure(const Dict& stats, GameSession& session, ScreenNavigator* navigation) {
   const bool first = session_ == nullptr;

@@ -14,6 +14,7 @@ namespace wf::ui {
 class Button;
 class FitLabel;
 class GridContainer;
+class Label;
 }  // namespace wf::ui
 
 namespace wf {
@@ -28,12 +29,15 @@ class RivalProfile : public ui::Control {
   explicit RivalProfile(std::string name = "RivalProfile");
 
   void configure(const Dict& stats, GameSession& session, ScreenNavigator* navigation);
+  // Names whose stats these are: the block sits where the player's own would.
+  void show_owner(const std::string& name);
   void change_page(int direction);
   // The rival's item entries, redrawn when they or the page asked for changed.
   void show_items(Array items);
 
   int page() const { return page_; }
   int shown_page() const { return shown_page_; }
+  ui::Label& heading() const { return *heading_; }
   ui::GridContainer& primary() const { return *primary_; }
   ui::GridContainer& combat() const { return *combat_; }
   ui::GridContainer& items() const { return *items_; }
@@ -58,6 +62,7 @@ class RivalProfile : public ui::Control {
   Array items_list_;
   int page_ = 0;
   int shown_page_ = -1;
+  ui::Label* heading_;
   ui::GridContainer* primary_;
   ui::GridContainer* combat_;
   ui::GridContainer* items_;

@@ -324,6 +324,11 @@ TEST_F(PanelsTest, ARivalDuelShowsTheProfileWithItsStatsAndTwelveItemsAPage) {
   EXPECT_EQ(profile.value_label(Id("crit_chance"))->text(), "25%");
   EXPECT_EQ(profile.primary().child_count(), 6u);
   EXPECT_EQ(profile.combat().child_count(), 10u);
+  // Beside the player's own panel, the block says whose stats it holds, above them.
+  EXPECT_EQ(profile.heading().text(), "灰狼的属性");
+  EXPECT_TRUE(profile.heading().is_visible());
+  for (const ui::Control* grid : {&profile.primary(), &profile.combat()})
+    EXPECT_LE(profile.heading().rect().y + profile.heading().rect().h, grid->rect().y);
 
   Array items;
   for (int i = 0; i < 13; ++i)
