@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "components/event_check_overlay.h"
 #include "components/gameplay_feedback.h"
@@ -256,14 +257,15 @@ TEST_F(JourneyScreenTest, ThePlayersDefeatClosesTheModalsBurnsThePageAndStaysUnt
     nav().open_modal(JourneyScreen::JOURNEY_MENU);
     nav().open_modal(JourneyScreen::ACTIVITY_LOG_MODAL);
   });
-  int closed = 0;
-  nav().modal_closed.connect([&] { ++closed; });
+  // Shared: the modals still open when the rig comes down close after the test's own variables are gone.
+  auto closed = std::make_shared<int>(0);
+  nav().modal_closed.connect([closed] { ++*closed; });
   ASSERT_TRUE(rig.click(screen.battle().spin_button()));
   rig.settle();
   EXPECT_EQ(screen.pending_defeats(), 1);
   ASSERT_GT(rig.time.until([this] { return screen.defeat().is_visible(); }), 0);
   EXPECT_FALSE(nav().has_open_modal());
-  EXPECT_EQ(closed, 2);
+  EXPECT_EQ(*closed, 2);
   EXPECT_EQ(nav().presentation_clock().slowdown(), PlayerDefeatOverlay::SLOWDOWN);
   EXPECT_NEAR(until_released(), 0.8 + 0.82, 0.01);
   EXPECT_EQ(nav().presentation_clock().slowdown(), 1.0);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 
 #include "engine/game_engine.h"
 #include "modals/activity_log_modal.h"
@@ -222,8 +223,9 @@ TEST_F(NoticeSheet, ALineIsCentredInItsFrameAndAParagraphGetsTheLargeOne) {
 
 TEST_F(NoticeSheet, TwoPressesBeforeItGoesCloseItOnce) {
   GameplayNoticeModal& notice = show(Dict{{"text", "升级了"}});
-  int closed = 0;
-  rig.navigator->modal_closed.connect([&] { ++closed; });
+  // Shared: the modals still open when the rig comes down close after the test's own variables are gone.
+  auto closed = std::make_shared<int>(0);
+  rig.navigator->modal_closed.connect([closed] { ++*closed; });
   ui::InputEvent press;
   press.kind = ui::InputEvent::Kind::POINTER_PRESS;
   press.position = {100, 100};
@@ -234,7 +236,7 @@ TEST_F(NoticeSheet, TwoPressesBeforeItGoesCloseItOnce) {
   EXPECT_FALSE(second.handled);
   EXPECT_TRUE(notice.closing());
   rig.frame();
-  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(*closed, 1);
   EXPECT_FALSE(rig.navigator->has_open_modal());
 
   // Anywhere on the screen, by a real press.
@@ -242,7 +244,7 @@ TEST_F(NoticeSheet, TwoPressesBeforeItGoesCloseItOnce) {
   rig.click_at({20, 880});
   rig.press({20, 880});
   rig.frame();
-  EXPECT_EQ(closed, 2);
+  EXPECT_EQ(*closed, 2);
   EXPECT_FALSE(rig.navigator->has_open_modal());
 }
 
