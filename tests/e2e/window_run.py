@@ -566,6 +566,7 @@ EMPTY_SHELF = 103  # a shelf of no goods is a row's tile lower
 # The talent replacement's rows, three a row; a page of fewer shares the row's width among them.
 REPLACE_LEFT, REPLACE_WIDTH, REPLACE_GAP, REPLACE_TOP, REPLACE_ROW_PITCH = 328, 944, 13, 330, 64
 REPLACE_NEXT_PAGE, REPLACE_CONFIRM = (915, 653), (1191, 721)
+SPOILS_BAG_FIRST, SPOILS_BAG_PITCH, SPOILS_BAG_COLUMNS = (244, 435), 80, 12  # the bag's row in the spoils
 TARGET_FIRST, TARGET_PITCH, TARGET_COLUMNS = (488, 354), 92, 6  # the item target modal's tiles
 CHARACTER_ROWS = (164, 46)  # the character list's first row and the rows' pitch
 SHOT_BUDGET = 300
@@ -673,7 +674,10 @@ def continue_autosave(window):
     window.click(JOURNEY_MENU, 0.5)
     window.click(MENU_HOME, 1.5)
     window.click(CONTINUE, 2.5)
-    window.dismiss_notices()
+    try:
+        window.dismiss_notices()
+    except Failed:
+        pass  # a modal the run waits on (the spoils) opens again and stays
     # A draw put off for later opens again on continuing: 稍后再选 puts it off again.
     if window.dimmed() and not covered(window):
         window.click(DRAW_SUSPEND, 1.0)
@@ -749,16 +753,28 @@ def press(window, words):
             window.click((x, dock_y(y, args)), GUIDED_SETTLE)
         click_until_it_acts(window, SPOILS_TAKE_ALL if kind == "claim_all" else REWARDS_LEAVE)
     elif kind == "bag":
-        close_modals(window)
         row, column = divmod(args[0], 4)
-        click_until_it_acts(window, (BAG_FIRST[0] + column * BAG_PITCH[0], BAG_FIRST[1] + row * BAG_PITCH[1]))
+        tile, spoils = (BAG_FIRST[0] + column * BAG_PITCH[0], BAG_FIRST[1] + row * BAG_PITCH[1]), False
+        try:
+            close_modals(window)
+        except Failed:
+            # The spoils stay open while the bag is too full to take them: the bag's
+            # row in them is pressed instead.
+            if args[0] >= SPOILS_BAG_COLUMNS:
+                raise
+            tile, spoils = (SPOILS_BAG_FIRST[0] + args[0] * SPOILS_BAG_PITCH, SPOILS_BAG_FIRST[1]), True
+        click_until_it_acts(window, tile)
         click_until_it_acts(window, (args[1], DETAILS_BUTTONS_Y), args[2])
         if len(args) > 4:
             if args[4] == "none":
                 raise Failed("the item's target is not among those its modal lists")
             row, column = divmod(args[4], TARGET_COLUMNS)
             click_until_it_acts(window, (TARGET_FIRST[0] + column * TARGET_PITCH, TARGET_FIRST[1] + row * TARGET_PITCH))
-        close_modals(window)
+        if spoils:  # only the item's details close: the spoils stay
+            window.xdotool("key", "Escape")
+            window.settle(GUIDED_SETTLE)
+        else:
+            close_modals(window)
     elif kind == "loadout":
         page, row, change, where = args
         close_modals(window)
