@@ -119,22 +119,25 @@ std::string bag(const Value& command, const Value& view, const wf::GameSession& 
 
 // A card taken while the talents are full asks which talent it replaces, in
 // a modal listing the talents that hold a slot (not the dormant), three a
-// row, twelve a page: " replace PAGE ROW COLUMN", or "".
+// row, twelve a page; a page of fewer than three shares the row's width among
+// them: " replace PAGE ROW COLUMN COLUMNS", or "".
 std::string replaced(const Value& command, const Value& view) {
+  constexpr int PAGE = 12, COLUMNS = 3;
   const std::string uid = argument(command, 1);
   if (uid.empty()) return "";
-  int index = 0;
+  std::vector<std::string> listed;
   for (const Value& entry : list(view, "owned")) {
     const Value& kind = part(entry, "kind");
-    if (!kind.is_number() || int64_t(kind.as_real()) != int64_t(wf::ContentDefinition::Kind::TALENT) ||
-        flag(entry, "dormant"))
-      continue;
-    if (text(entry, "uid") == uid)
-      return " replace " + std::to_string(index / 12) + " " + std::to_string(index % 12 / 3) + " " +
-             std::to_string(index % 3);
-    ++index;
+    if (kind.is_number() && int64_t(kind.as_real()) == int64_t(wf::ContentDefinition::Kind::TALENT) &&
+        !flag(entry, "dormant"))
+      listed.push_back(text(entry, "uid"));
   }
-  return " replace none";
+  const auto found = std::find(listed.begin(), listed.end(), uid);
+  if (found == listed.end()) return " replace none";
+  const int index = int(found - listed.begin());
+  const int on_page = std::min(PAGE, int(listed.size()) - index / PAGE * PAGE);
+  return " replace " + std::to_string(index / PAGE) + " " + std::to_string(index % PAGE / COLUMNS) + " " +
+         std::to_string(index % COLUMNS) + " " + std::to_string(std::min(COLUMNS, on_page));
 }
 
 // The loadout modal's row of the one action a change puts on or takes off,
@@ -193,12 +196,14 @@ std::string where(const Value& command, const Value& view, const wf::GameSession
   if (op == "equip" || op == "use" || op == "sell" || op == "discard_item") return bag(command, view, session);
   if (op == "loadout") return loadout_row(command, view);
   // 领取战利品 on the dock opens the rewards when they wait unopened.
-  const std::string shop = wf::JourneyDisplay::merchant_open(view.as_dict()) ? " shop" : "";
+  const std::string shop =
+      wf::JourneyDisplay::merchant_open(view.as_dict()) ? " shop " + std::to_string(shelf_rows(view)) : "";
   if (op == "claim_all") return "claim_all" + shop;
   if (op == "rewards_done") return "rewards_done" + shop;
   if (op == "buy") {
     const Array& goods = list(part(view, "merchant"), "goods");
-    for (size_t i = 0; i < goods.size(); ++i)
+    // The shelf's first page only: the window does not turn the shelf's pages.
+    for (size_t i = 0; i < goods.size() && i < SHELF_COLUMNS * SHELF_ROWS; ++i)
       if (text(goods[i], "offer_id") == argument(command, 1)) return "offer " + std::to_string(i);
     return "";
   }

@@ -1,5 +1,6 @@
 #include "window_presses.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "presentation/journey_display.h"
@@ -87,9 +88,16 @@ std::string slot_press(const Value& command, const Value& snapshot) {
 std::string dock_press(const Value& command, const Value& snapshot) {
   if (!snapshot.is_dict()) return "";
   std::string press = slot_press(command, snapshot);
-  // A merchant's shelf stands above the dock and lifts it.
-  if (!press.empty() && JourneyDisplay::merchant_open(snapshot.as_dict())) press += " shop";
+  // A merchant's shelf stands above the dock: the dock stands lower for each row of goods.
+  if (!press.empty() && JourneyDisplay::merchant_open(snapshot.as_dict()))
+    press += " shop " + std::to_string(shelf_rows(snapshot));
   return press;
+}
+
+int shelf_rows(const Value& snapshot) {
+  const size_t goods = list(part(snapshot, "merchant"), "goods").size();
+  // Past one page every page keeps a full page's height.
+  return int(std::min<size_t>(SHELF_ROWS, (goods + SHELF_COLUMNS - 1) / SHELF_COLUMNS));
 }
 
 }  // namespace wf::window_presses

@@ -554,14 +554,17 @@ REWARDS_LEAVE = (1110, 750)
 DETAILS_BUTTONS_Y = 720  # the row of 购买/出售/使用/丢弃 in an item's or offer's details
 BATTLE_ESCAPE, BATTLE_CONFIGURE = (1022, 803), (856, 803)
 ACTIONS_EDIT = (180, 778)
-LOADOUT_FIRST_ROW, LOADOUT_ROW_PITCH = (398, 218), 60
+LOADOUT_FIRST_ROW, LOADOUT_ROW_PITCH = (478, 222), 64
 LOADOUT_UNEQUIP, LOADOUT_EQUIP = (1065, 750), (1247, 750)
 LOADOUT_NEXT_PAGE = (594, 754)  # 下一页 under the modal's list of actions
 BAG_FIRST, BAG_PITCH = (1300, 534), (80, 60)  # the bag's tiles, four a row
-MERCHANT_ROW_PITCH = 112
-SHOP_DOCK_Y = 505  # the dock's slots under a merchant's shelf
-REPLACE_FIRST, REPLACE_PITCH = (481, 330), (319, 64)  # the talent replacement's rows, three a row
+MERCHANT_ROW_PITCH = 113  # the shelf's rows of offers, and the dock under it, one row lower
+SHOP_DOCK_Y = 505  # the dock's slots under a merchant's shelf of one row
+EMPTY_SHELF = 103  # a shelf of no goods is a row's tile lower
+# The talent replacement's rows, three a row; a page of fewer shares the row's width among them.
+REPLACE_LEFT, REPLACE_WIDTH, REPLACE_GAP, REPLACE_TOP, REPLACE_ROW_PITCH = 328, 944, 13, 330, 64
 REPLACE_NEXT_PAGE, REPLACE_CONFIRM = (915, 653), (1191, 721)
+SPOILS_BAG_FIRST, SPOILS_BAG_PITCH, SPOILS_BAG_COLUMNS = (244, 435), 80, 12  # the bag's row in the spoils
 TARGET_FIRST, TARGET_PITCH, TARGET_COLUMNS = (488, 354), 92, 6  # the item target modal's tiles
 CHARACTER_ROWS = (164, 46)  # the character list's first row and the rows' pitch
 SHOT_BUDGET = 300
@@ -669,7 +672,10 @@ def continue_autosave(window):
     window.click(JOURNEY_MENU, 0.5)
     window.click(MENU_HOME, 1.5)
     window.click(CONTINUE, 2.5)
-    window.dismiss_notices()
+    try:
+        window.dismiss_notices()
+    except Failed:
+        pass  # a modal the run waits on (the spoils) opens again and stays
     # A draw put off for later opens again on continuing: 稍后再选 puts it off again.
     if window.dimmed() and not covered(window):
         window.click(DRAW_SUSPEND, 1.0)
@@ -687,13 +693,21 @@ def click_until_it_acts(window, point, presses=1):
     raise Failed(f"the presses at {point} change nothing")
 
 
+def dock_y(y, words):
+    """The dock's row: lower under a merchant's shelf for each row of its goods ("shop ROWS")."""
+    if "shop" not in words:
+        return y
+    rows = words[words.index("shop") + 1]
+    return SHOP_DOCK_Y + (rows - 1) * MERCHANT_ROW_PITCH if rows else SHOP_DOCK_Y - EMPTY_SHELF
+
+
 def press(window, words):
     """Issues the guide's command by the presses its words name."""
     kind, args = words[1], [int(word) if word.isdigit() else word for word in words[2:]]
     if kind == "dock":
         close_modals(window)
         x, y = EVENT_SLOT[args[0]]
-        click_until_it_acts(window, (x, SHOP_DOCK_Y if "shop" in args else y), args[1])
+        click_until_it_acts(window, (x, dock_y(y, args[2:])), args[1])
     elif kind in ("spin", "escape"):
         # The wheels' presentations go on after a spin (the rival's own wheel in a
         # duel) and change the screen by themselves: the press waits for 转动 to
@@ -715,11 +729,12 @@ def press(window, words):
         if len(args) > 2:  # the talents are full: the one it replaces is picked, then 确认替换
             if args[3] == "none":
                 raise Failed("the talent to replace is not among those the modal lists")
-            page, row, column = args[3], args[4], args[5]
+            page, row, column, columns = args[3], args[4], args[5], args[6]
             for _ in range(page):
                 click_until_it_acts(window, REPLACE_NEXT_PAGE)
-            click_until_it_acts(window, (REPLACE_FIRST[0] + column * REPLACE_PITCH[0],
-                                         REPLACE_FIRST[1] + row * REPLACE_PITCH[1]))
+            width = (REPLACE_WIDTH - (columns - 1) * REPLACE_GAP) / columns
+            click_until_it_acts(window, (int(REPLACE_LEFT + column * (width + REPLACE_GAP) + width / 2),
+                                         REPLACE_TOP + row * REPLACE_ROW_PITCH))
             click_until_it_acts(window, REPLACE_CONFIRM)
     elif kind in ("refresh", "suspend"):
         dismiss_covering_notices(window)
@@ -733,26 +748,41 @@ def press(window, words):
         dismiss_covering_notices(window)
         if not window.dimmed():
             x, y = EVENT_SLOT[0]  # 领取战利品 opens them
-            window.click((x, SHOP_DOCK_Y if "shop" in args else y), GUIDED_SETTLE)
+            window.click((x, dock_y(y, args)), GUIDED_SETTLE)
         click_until_it_acts(window, SPOILS_TAKE_ALL if kind == "claim_all" else REWARDS_LEAVE)
     elif kind == "bag":
-        close_modals(window)
         row, column = divmod(args[0], 4)
-        click_until_it_acts(window, (BAG_FIRST[0] + column * BAG_PITCH[0], BAG_FIRST[1] + row * BAG_PITCH[1]))
+        tile, spoils = (BAG_FIRST[0] + column * BAG_PITCH[0], BAG_FIRST[1] + row * BAG_PITCH[1]), False
+        try:
+            close_modals(window)
+        except Failed:
+            # The spoils stay open while the bag is too full to take them: the bag's
+            # row in them is pressed instead.
+            if args[0] >= SPOILS_BAG_COLUMNS:
+                raise
+            tile, spoils = (SPOILS_BAG_FIRST[0] + args[0] * SPOILS_BAG_PITCH, SPOILS_BAG_FIRST[1]), True
+        click_until_it_acts(window, tile)
         click_until_it_acts(window, (args[1], DETAILS_BUTTONS_Y), args[2])
         if len(args) > 4:
             if args[4] == "none":
                 raise Failed("the item's target is not among those its modal lists")
             row, column = divmod(args[4], TARGET_COLUMNS)
             click_until_it_acts(window, (TARGET_FIRST[0] + column * TARGET_PITCH, TARGET_FIRST[1] + row * TARGET_PITCH))
-        close_modals(window)
+        if spoils:  # only the item's details close: the spoils stay
+            window.xdotool("key", "Escape")
+            window.settle(GUIDED_SETTLE)
+        else:
+            close_modals(window)
     elif kind == "loadout":
         page, row, change, where = args
         close_modals(window)
         click_until_it_acts(window, BATTLE_CONFIGURE if where == "battle" else ACTIONS_EDIT)
         for _ in range(page):  # six actions a page
             click_until_it_acts(window, LOADOUT_NEXT_PAGE)
-        click_until_it_acts(window, (LOADOUT_FIRST_ROW[0], LOADOUT_FIRST_ROW[1] + row * LOADOUT_ROW_PITCH))
+        # A page opens on its first action inspected: a press on that row shows nothing new,
+        # so the row is pressed once the modal stands still, and 装上轮盘/卸下 is what must act.
+        window.settle(GUIDED_SETTLE)
+        window.click((LOADOUT_FIRST_ROW[0], LOADOUT_FIRST_ROW[1] + row * LOADOUT_ROW_PITCH), GUIDED_SETTLE)
         click_until_it_acts(window, LOADOUT_EQUIP if change == "equip" else LOADOUT_UNEQUIP)
         click_until_it_acts(window, MODAL_CLOSE_LOADOUT)
     else:

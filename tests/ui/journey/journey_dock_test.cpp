@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/battle_state.h"
 #include "components/icon_slot.h"
+#include "components/merchant_panel.h"
 #include "e2e/window_presses.h"
 #include "engine/game_engine.h"
 #include "journey_rig.h"
@@ -378,7 +380,17 @@ TEST(ActionDock, TheWindowRunsPressForACommandRunsThatCommand) {
   const Value shop = event_snapshot(Array{}, true, Dict{{"uid", "m1"}, {"refresh_available", false}});
   d.show(shop);
   ASSERT_EQ(d.dock->slot_operation(5), (Array{"leave"}));
-  EXPECT_EQ(window_presses::dock_press(GameCommand::make("leave"), shop), "dock 5 1 shop");
+  EXPECT_EQ(window_presses::dock_press(GameCommand::make("leave"), shop), "dock 5 1 shop 0");
+  // The shelf grows a row for each eight goods, to a page's three, and the dock stands under it.
+  EXPECT_EQ(window_presses::SHELF_COLUMNS, size_t(MerchantPanel::COLUMNS));
+  EXPECT_EQ(window_presses::SHELF_ROWS, size_t(MerchantPanel::ROWS));
+  for (const auto& [goods, rows] : {std::pair{1, 1}, {8, 1}, {9, 2}, {17, 3}, {24, 3}, {30, 3}}) {
+    Array offers(size_t(goods), Dict{{"offer_id", "o"}});
+    const Value stocked = event_snapshot(Array{}, true, Dict{{"uid", "m1"}, {"goods", offers}});
+    EXPECT_EQ(window_presses::dock_press(GameCommand::make("leave"), stocked),
+              "dock 5 1 shop " + std::to_string(rows))
+        << goods << " goods";
+  }
   EXPECT_EQ(window_presses::dock_press(GameCommand::make("leave"), several), "dock 5 1");
   // What the dock does not offer has no press.
   EXPECT_EQ(window_presses::dock_press(GameCommand::make("choice", {"z"}), several), "");

@@ -328,6 +328,27 @@ TEST_F(ReplacementSheet, ListsTheSlottedTalentsTwelveAPageAndKeepsTheChoiceAcros
   EXPECT_EQ(sheet()->selection().text(), "替换「测试T.kept3」");
 }
 
+// The points tests/e2e/window_run.py presses at 1600x900: three a row, and a
+// page of fewer than three shares the row's width among them.
+TEST_F(ReplacementSheet, TheWindowRunsPointsPickEachTalentOnEitherPage) {
+  ASSERT_NE(sheet(), nullptr);
+  const auto point = [](int index, int columns) {
+    const float width = (944 - float(columns - 1) * 13) / float(columns);
+    return ui::Vec2{328 + float(index % 3) * (width + 13) + width / 2, 330 + 64 * float(index / 3)};
+  };
+  for (int i = 0; i < TalentReplacementPanel::PAGE_SIZE; ++i) {
+    rig.click_at(point(i, 3));
+    EXPECT_EQ(sheet()->selection().text(), "替换「测试T.kept" + std::to_string(i) + "」") << i;
+  }
+  rig.click_at({916, 652});  // 下一页
+  ASSERT_EQ(sheet()->page(), 1);
+  ASSERT_EQ(listed().size(), 1u);
+  rig.frame();
+  EXPECT_TRUE(talent(0).global_rect().contains(point(0, 1)));
+  rig.click_at({916, 652});
+  EXPECT_EQ(sheet()->page(), 1) << "the last page does not turn";
+}
+
 TEST_F(ReplacementSheet, ConfirmGivesUpTheChosenTalentForTheCandidate) {
   ASSERT_NE(sheet(), nullptr);
   rig.click(talent(0));

@@ -144,3 +144,31 @@ TEST_F(LoadoutSheet, TheEquipmentRequirementTakesOffWhatIsOverTheSlots) {
 
 }  // namespace
 }  // namespace wf
+
+namespace wf {
+namespace {
+
+// The points tests/e2e/window_run.py presses in this modal at 1600x900: each
+// action, on whichever page it stands, goes on the wheel by them.
+TEST_F(LoadoutSheet, TheWindowRunsPointsPutEachActionOnTheWheel) {
+  const ui::Vec2 next_page{594, 754}, equip{1247, 750};
+  const auto row_at = [](int row) { return ui::Vec2{478, 222 + 64 * float(row)}; };
+  for (int action = 1; action <= 7; ++action) {
+    SCOPED_TRACE(action);
+    wheel({action == 1 ? 2 : 1});
+    const Id before = loadout().front();
+    LoadoutPanel* panel = open();
+    ASSERT_NE(panel, nullptr);
+    for (int page = 0; page < (action - 1) / 6; ++page) rig.click_at(next_page);
+    rig.click_at(row_at((action - 1) % 6));
+    EXPECT_EQ(panel->inspected(), Id(wheel_action(action)));
+    rig.click_at(equip);
+    rig.game.run_frames();
+    EXPECT_THAT(loadout(), ElementsAre(before, Id(wheel_action(action))));
+    rig.navigator->close_modal();
+    rig.frame();
+  }
+}
+
+}  // namespace
+}  // namespace wf
