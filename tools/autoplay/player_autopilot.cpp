@@ -12,12 +12,15 @@
 #include "model/definitions/action_definition.h"
 #include "model/definitions/enemy_definition.h"
 #include "rival/battle_advisor.h"
+#include "rival/record_parts.h"
 #include "rival/rival_autopilot.h"
 #include "run/reward_controller.h"
 #include "session/game_command.h"
 
 namespace wf {
 namespace {
+
+using record_parts::filled;
 
 const Value& field(const Value& record, const char* key) {
   static const Value NONE;
@@ -82,10 +85,6 @@ Value wheel_answer(GameEngine& engine) {
       wheel_can_attack(engine))
     return Dict();
   return BattleAdvisor::battle_loadout(engine);
-}
-
-bool filled(const Value& command) {
-  return command.is_dict() && !command.as_dict().empty();
 }
 
 }  // namespace
