@@ -502,7 +502,14 @@ def play_page(window, name):
             except Failed:
                 pass
         raise Failed(f"{name}: neither 继续 nor the first entry acts")
-    step(window, name + "_on", lambda: (acted(), window.dismiss_notices()))
+    def taken():
+        # An entry that gives something opens the spoils; a click at the centre
+        # would open one of its items, so they are taken as a player would.
+        dismiss_covering_notices(window)
+        if window.dimmed() and spoils_open(window):
+            window.click(SPOILS_TAKE_ALL, 0.5)
+        window.dismiss_notices()
+    step(window, name + "_on", lambda: (acted(), taken()))
 
 
 def story_to_duel(window, name):
@@ -636,6 +643,12 @@ def covered(window):
     """A notice stands over the page or over a modal: the paper every modal and
     the page show at this spot is shaded."""
     return max(sum(rgb) for rgb in window.region(PAPER_UNDER_NOTICE)) < 3 * 170
+
+
+def spoils_open(window):
+    """The spoils stand on top: their 全部领取, red, unshaded."""
+    red, green, blue = pixel(window.frame(), *SPOILS_TAKE_ALL)
+    return red > 110 and red > green + 50 and red > blue + 50
 
 
 def dismiss_covering_notices(window):
