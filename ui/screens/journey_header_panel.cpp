@@ -151,7 +151,7 @@ void HeaderPanel::render() {
   const Shown shown = picture(battle, duel);
   if (shown.path != shown_picture_ || !battle) illustration_->clear_effects();
   if (shown.path != shown_picture_) illustration_->set_picture(journey_parts::illustration_at(navigation, shown.path));
-  illustration_->set_cover_top(shown.figure ? std::optional<float>(FIGURE_TOP) : std::nullopt);
+  illustration_->set_cover_top(shown.figure ? FIGURE_TOP : SCENE_TOP);
   shown_picture_ = shown.path;
 }
 

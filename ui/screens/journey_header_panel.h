@@ -29,6 +29,10 @@ class HeaderPanel : public SessionPanel {
   // above the title line. A taller one stands its figure from about a fifth of
   // its height down; the cut starts just above it, so the head stays in view.
   static constexpr float FIGURE_TOP = 0.19f;
+  // A place's or an event's picture stands its props on a ground line near its
+  // foot, their tops below the middle's skyline: cut from here, they stand in
+  // the part above the title line rather than under it.
+  static constexpr float SCENE_TOP = 0.44f;
 
   HeaderPanel();
   void render() override;

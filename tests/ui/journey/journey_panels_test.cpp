@@ -230,6 +230,18 @@ TEST_F(PanelsTest, TheMirrorViewNamesTheRivalTravellerAndTheLevelAndGoldFollowTh
   EXPECT_FALSE(character.portrait_image().cropped());
 }
 
+// A place's or an event's picture (1600 by 900) stands its props from a little
+// below its middle down to the ground line near its foot: the rows between
+// 45 % and 70 % of its height, where a sign or a gate stands whole, must be in
+// the part of the header the title line leaves in view.
+bool props_stand_above_the_title_line(const HeaderPanel& header) {
+  const HitIllustration& picture = header.illustration();
+  const ui::Vec2 area = picture.size();
+  const ui::Rect cut = HitIllustration::cover_source({1600, 900}, area, picture.cover_top());
+  const float above_band = (area.y - header.enemy_banner().size().y) / area.y;
+  return picture.covers() && cut.y <= 0.45f * 900 && cut.y + cut.h * above_band >= 0.70f * 900;
+}
+
 TEST_F(PanelsTest, TheHeadersTitleLineFollowsTheEventTheLootAndTheJourneysEnd) {
   HeaderPanel& header = screen().header();
   const Value base = set_in(journey_snapshot(), "journey", Dict{{"location_title", "雪岭"}});
@@ -254,7 +266,7 @@ TEST_F(PanelsTest, TheHeadersTitleLineFollowsTheEventTheLootAndTheJourneysEnd) {
     EXPECT_EQ(header.region().text(), row.title) << row.state;
     EXPECT_TRUE(header.region().is_visible()) << row.state;
     EXPECT_FALSE(header.enemy().is_visible()) << row.state;
-    EXPECT_EQ(header.illustration().cover_top(), std::nullopt) << row.state;  // a place is cut through its middle
+    EXPECT_TRUE(props_stand_above_the_title_line(header)) << row.state;
   }
   rig.show(set(base, "merchant", Dict{{"uid", "m1"}}));
   EXPECT_FALSE(header.is_visible());
@@ -281,7 +293,7 @@ TEST_F(PanelsTest, AnEventsEnemyShowsItsPictureWithoutATitleAndTheNameplateOnlyI
       fight, Dict{{"enemy_id", CROW}, {"illustration", EVENT_PICTURE}, {"use_illustration_in_battle", true}});
   rig.show(kept);
   EXPECT_EQ(header.shown_picture(), EVENT_PICTURE);
-  EXPECT_EQ(header.illustration().cover_top(), std::nullopt);
+  EXPECT_TRUE(props_stand_above_the_title_line(header));
   EXPECT_TRUE(header.enemy().is_visible());
   EXPECT_EQ(header.enemy().name_label().text(), "寒鸦");
   // Another enemy fought there shows its own.
