@@ -69,7 +69,17 @@ void EventCheckOverlay::on_resized() {
 }
 
 void EventCheckOverlay::layout_frame() {
-  frame_origin_ = (size() - FRAME_SIZE) * 0.5f;
+  const bool first_move = fields::part(current_, "draw").is_dict();
+  const ui::Vec2 frame_size{FRAME_SIZE.x, first_move ? DRAW_FRAME_HEIGHT : FRAME_SIZE.y};
+  frame_->set_size(frame_size);
+  frame_origin_ = (size() - frame_size) * 0.5f;
+  const ui::Control* over = first_move ? first_move_over.get() : nullptr;
+  if (over && over->is_visible_in_tree()) {
+    // Across to it, at the page's middle height as every check.
+    const ui::Rect area = over->global_rect();
+    const float centre = area.x + area.w / 2 - global_rect().x;
+    frame_origin_.x = std::clamp(centre - frame_size.x / 2, 0.f, std::max(0.f, size().x - frame_size.x));
+  }
   if (!is_running(closing_)) frame_->set_position(frame_origin_);
 }
 
@@ -87,6 +97,7 @@ void EventCheckOverlay::next() {
   outcome_->set_progress(1);
   const Value& draw = fields::part(current_, "draw");
   result_->set_visible(!draw.is_dict());
+  layout_frame();
   if (draw.is_dict()) {
     play_initiative(draw);
   } else {

@@ -16,6 +16,7 @@
 #include "platform/signal.h"
 #include "platform/value.h"
 #include "toolkit/control.h"
+#include "toolkit/weak_ref.h"
 
 namespace wf::ui {
 class ImageIcons;
@@ -33,11 +34,16 @@ class EventCheckOverlay : public ui::Control {
   static constexpr double DRAW_PAUSE = 0.85;
   static constexpr double CLOSING_PAUSE = 0.12;
   static constexpr ui::Vec2 FRAME_SIZE{460, 510};
+  // A first-move draw has no result line under its wheel.
+  static constexpr float DRAW_FRAME_HEIGHT = 420;
 
   EventCheckOverlay();
 
   ui::PresentationClock* clock = nullptr;
   ui::ImageIcons* icons = nullptr;  // the navigator's pictures; none shows without
+  // The player's own wheel: a first-move draw stands over it, so the rival's
+  // name and wheel, which it asks about, stay in view. None: in the middle.
+  ui::WeakRef<ui::Control, ui::Node> first_move_over;
 
   void play(const Value& event);
   void clear();

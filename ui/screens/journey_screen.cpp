@@ -14,6 +14,7 @@
 #include "components/presentation_blocker.h"
 #include "components/record_fields.h"
 #include "components/talents_panel.h"
+#include "components/wheel_view.h"
 #include "platform/printf_format.h"
 #include "presentation/journey_display.h"
 #include "screens/journey_action_dock.h"
@@ -137,6 +138,7 @@ void JourneyScreen::build() {
   feedback_->set_rect({0, 0, 1600, 900});
   check_ = make_child<EventCheckOverlay>();
   check_->set_rect({0, 0, 1600, 900});
+  check_->first_move_over = battle_->wheel().ref<ui::Control>();
   defeat_ = make_child<PlayerDefeatOverlay>();
   blocker_ = make_child<PresentationBlocker>();
   blocker_->set_rect({0, 0, 1600, 900});

@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "components/check_outcome_seal.h"
+#include "components/enemy_nameplate.h"
 #include "components/wheel_view.h"
 #include "journey_rig.h"
+#include "screens/journey_battle_panel.h"
+#include "screens/journey_header_panel.h"
+#include "screens/journey_screen.h"
 #include "toolkit/container.h"
+#include "toolkit/geometry.h"
 #include "toolkit/label.h"
 
 namespace wf {
@@ -183,6 +188,42 @@ TEST_F(CheckTest, ClearingMidShakePutsTheFrameBackAndFinishesNothing) {
   EXPECT_FALSE(overlay->is_visible());
   time.run(1.5);
   EXPECT_EQ(finished, 0);
+}
+
+bool overlaps(const ui::Rect& a, const ui::Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+TEST(CheckOverTheDuel, AFirstMoveDrawStandsOverThePlayersWheelAndLeavesTheRivalInView) {
+  journey_testing::JourneyRig rig("check_over_duel");
+  JourneyScreen& screen = rig.open();
+  journey_testing::BattleView view;
+  view.rival_duel = true;
+  rig.show(view.snapshot());
+  rig.time.run(0.1);
+  EventCheckOverlay& check = screen.check();
+  const ui::Rect rival_wheel = screen.battle().rival_wheel().global_rect();
+  const ui::Rect rival_name = screen.header().enemy().global_rect();
+  const ui::Rect own_wheel = screen.battle().wheel().global_rect();
+  ASSERT_TRUE(screen.battle().rival_wheel().is_visible_in_tree());
+  ASSERT_TRUE(screen.header().enemy().is_visible_in_tree());
+
+  check.play(first_move("enemy", 0.5));
+  const ui::Rect frame = check.frame().global_rect();
+  EXPECT_FALSE(overlaps(frame, rival_wheel));
+  EXPECT_FALSE(overlaps(frame, rival_name));
+  EXPECT_NEAR(frame.x + frame.w / 2, own_wheel.x + own_wheel.w / 2, 1);
+  EXPECT_EQ(frame.h, EventCheckOverlay::DRAW_FRAME_HEIGHT) << "no result line to leave room for";
+  ASSERT_GE(rig.time.until([&] { return check.closing(); }, 5), 0);
+  EXPECT_EQ(check.choice().text(), "旅人先手");
+  EXPECT_EQ(check.frame().global_rect().x, frame.x) << "it stays while it names the side";
+  ASSERT_GE(rig.time.until([&] { return !check.is_visible(); }, 5), 0);
+
+  // A chance check in the same fight keeps the middle of the page and its result line.
+  check.play(luck_check(40, true));
+  const ui::Rect middle = check.frame().global_rect();
+  EXPECT_EQ(middle.x, (1600 - EventCheckOverlay::FRAME_SIZE.x) / 2);
+  EXPECT_EQ(middle.h, EventCheckOverlay::FRAME_SIZE.y);
 }
 
 }  // namespace
