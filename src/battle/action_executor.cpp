@@ -108,9 +108,13 @@ void renew(GameEngine& engine, ActionContext& context, const ActionDefinition& d
       context.loadout_build = std::move(build);
     }
   }
-  StatSheet::SharedReads reads = actor.stats.shared_reads(query);
-  context.actor_stats = std::move(reads.snapshot);
-  context.stat_increases = std::move(reads.increases);
+  if (definition.reads_increases) {
+    StatSheet::SharedReads reads = actor.stats.shared_reads(query);
+    context.actor_stats = std::move(reads.snapshot);
+    context.set_stat_increases(std::move(reads.increases));
+  } else {
+    context.actor_stats = actor.stats.shared_snapshot(query);
+  }
   context.current_hp = actor.hp;
   context.current_mp = actor.mp;
   context.gold = std::floor(actor.gold);

@@ -421,17 +421,28 @@ void GameEngine::deliver(const FactRef& fact, const ExecutionRef& execution) {
   // only reads, and the check after each reaction keeps it so.
   const uint64_t revision = rule_index.revision();
   Rng unheard = rng;
+  Rng& generator = any_may ? rng : unheard;
   EffectList reactions;
+  // One context serves each run of listeners of one owner, rebound to the
+  // next instance as ask_sources does: most listeners are the player's.
+  std::optional<RuleContext> context;
+  const ActiveSource* filled = nullptr;  // the listener the context was last made or rebound for
   for (size_t i = 0; i < listeners.size(); ++i) {
     if (declined[i] == 2 || (declined[i] == 1 && !GameState::verify_holdings)) continue;
     const ActiveSource& source = listeners[i];
     const ContentInstance& instance = *source.instance;
     const Id owner = instance.owner_id;
-    Rng& generator = any_may ? rng : unheard;
     const Rng rolled_before = declined[i] ? generator : Rng();
-    RuleContext context(instance, build(owner), snapshot->stats(owner), generator);
-    snapshot->fill(context, instance, source.applied_status ? &source.status() : nullptr);
-    EffectList answer = source.definition->react(*fact, context);
+    const EffectInstance* status = source.applied_status ? &source.status() : nullptr;
+    if (filled != nullptr && filled->instance->owner_id == owner) {
+      context->rebind(instance);
+      snapshot->fill_source(*context, instance, status, !filled->applied_status);
+    } else {
+      context.emplace(instance, build(owner), snapshot->stats(owner), generator);
+      snapshot->fill(*context, instance, status);
+    }
+    filled = &source;
+    EffectList answer = source.definition->react(*fact, *context);
     WF_CHECK(rule_index.revision() == revision, "Rule index rebuilt while reacting to a fact");
     WF_CHECK(!declined[i] || (answer.empty() && rolled_before == generator),
              "%s reacted to a fact it said it may not react to", source.definition->id.str());

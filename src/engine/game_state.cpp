@@ -365,6 +365,19 @@ struct GameState::Lookup {
     auto found = owned.find(std::make_pair(owner, definition));
     return found == owned.end() ? nullptr : &found->second;
   }
+  // The first instance listed with the uid, or null. An effect's source is
+  // asked for again by each fact it publishes: the last one found is kept
+  // until the entries change.
+  const Seen* first_of(const std::string& uid) const {
+    if (last_found_ != nullptr && last_uid_ == uid) return last_found_;
+    auto found = by_uid.find(uid);
+    const Seen* first = found != by_uid.end() ? found->second.first : nullptr;
+    if (first != nullptr) {
+      last_uid_ = uid;
+      last_found_ = first;
+    }
+    return first;
+  }
   bool same_as(const Lookup& fresh, const std::vector<InstanceRef>& instances) const;
   // A list or order grown or shrunk by a writer that said nothing shows here.
   bool covers(const std::vector<InstanceRef>& instances, const std::vector<std::string>& item_order) const {
@@ -374,6 +387,8 @@ struct GameState::Lookup {
  private:
   uint64_t next_rank_ = 0;
   uint64_t next_order_rank_ = 0;
+  mutable std::string last_uid_;
+  mutable const Seen* last_found_ = nullptr;
   bool add(const InstanceRef& instance);
   bool remove(const ContentInstance* instance);
   bool move(const ContentInstance* instance);
@@ -517,6 +532,7 @@ void GameState::Lookup::remove_order(const std::string& listed) {
 
 void GameState::Lookup::build(const std::vector<InstanceRef>& instances,
                               const std::vector<std::string>& item_order) {
+  last_found_ = nullptr;
   seen.clear();
   by_uid.clear();
   owned.clear();
@@ -536,6 +552,7 @@ void GameState::Lookup::build(const std::vector<InstanceRef>& instances,
 }
 
 bool GameState::Lookup::follow(std::span<const Noted> changes) {
+  last_found_ = nullptr;
   if (!sound) return false;
   for (const Noted& change : changes) {
     switch (change.change) {
@@ -867,8 +884,8 @@ InstanceRef GameState::find_instance(const std::string& uid) const {
 InstanceRef GameState::listed(const std::string& uid) const {
   const Lookup* index = lookup();
   if (!index) return scan_uid(instances, uid);
-  auto found = index->by_uid.find(uid);
-  InstanceRef held = found != index->by_uid.end() && found->second.first ? found->second.first->instance : nullptr;
+  const Lookup::Seen* first = index->first_of(uid);
+  InstanceRef held = first ? first->instance : nullptr;
   WF_CHECK(!verify_holdings || held == scan_uid(instances, uid),
            "The instances changed under an unchanged holdings number");
   // A writer that forgot the number finds the instance still.

@@ -22,6 +22,7 @@ namespace {
 using Kind = RuleAdjustment::Kind;
 
 using names::PLAYER;
+const Id SPACE("inventory_space");
 
 bool has_kind(const RuleAdjustments& adjustments, Kind kind) {
   return std::any_of(adjustments.begin(), adjustments.end(),
@@ -100,7 +101,8 @@ double count_used_space(const GameEngine& engine, const StatSheet& sheet) {
 
 // The space last counted under each of a few sheets, keyed on all it read:
 // the run's holdings (the items and their order), the registry, and the
-// sheet's identity and reads. Holdings numbers and sheet serials are never
+// sheet's identity and its reads of the space stat, which hold across the
+// rebuilds of a battle's statuses that leave that stat alone. Holdings numbers and sheet serials are never
 // reused, so an entry can only ever match the state and sheet it was made of.
 struct CountedSpace {
   uint64_t holdings = 0;
@@ -122,7 +124,6 @@ const double* counted_space(const std::array<CountedSpace, 4>& counted, const Ga
 }  // namespace
 
 double InventoryRules::space_of(const StatSheet& stats, const ItemDefinition& item) {
-  static const Id SPACE("inventory_space");
   if (ConsumableDefinition::used_on_claim(item)) return 0.0;
   const Query query{{"item_kind", static_cast<int64_t>(item.kind)},
                     {"item_category", static_cast<int64_t>(item.category)}};
@@ -147,7 +148,8 @@ double InventoryRules::used_space(const GameEngine& engine, const StatSheet* sta
     return *used;
   }
   const double used = count_used_space(engine, sheet);
-  counted[next] = {state.holdings_number(), &engine.registry, sheet.serial.value(), sheet.read_key(), used};
+  static const std::vector<Id> reads{SPACE};
+  counted[next] = {state.holdings_number(), &engine.registry, sheet.serial.value(), sheet.read_key(reads), used};
   next = (next + 1) % counted.size();
   return used;
 }

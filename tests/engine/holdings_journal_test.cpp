@@ -298,6 +298,8 @@ TEST_F(HoldingsJournal, TheLookupsFollowEveryWriterOfTheHoldings) {
     GameEngine& engine = f.engine();
     const uint64_t before = engine.state.holdings_number();
     const auto printed = ActiveSource::owned(engine.state, engine.registry, PLAYER)->printed.lock();
+    std::vector<std::string> listed;
+    for (const InstanceRef& instance : engine.state.instances) listed.push_back(instance->uid);
     step.command(engine);
     f.run();
     ASSERT_TRUE(engine.error_message.empty()) << step.name << ": " << engine.error_message;
@@ -313,6 +315,9 @@ TEST_F(HoldingsJournal, TheLookupsFollowEveryWriterOfTheHoldings) {
       EXPECT_EQ(std::pair(move->before.owner, move->before.location), *step.moved_from) << step.name;
       EXPECT_EQ(move->before.definition, move->instance->definition_id) << step.name;
     }
+    // What the step removed is found no more, though the removal looked it up.
+    for (const std::string& uid : listed)
+      if (!first_of(engine.state, uid)) EXPECT_EQ(engine.state.find_instance(uid), nullptr) << step.name << " " << uid;
     expect_as_walked(step.name);
     // Followed, not walked: the prints of the player's passive instances are those kept.
     EXPECT_EQ(ActiveSource::owned(engine.state, engine.registry, PLAYER)->printed.lock(), printed) << step.name;

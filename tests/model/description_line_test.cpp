@@ -7,6 +7,7 @@
 #include "fixtures/fixture_actions.h"
 #include "model/contexts/action_context.h"
 #include "model/values/item_category.h"
+#include "platform/check.h"
 
 namespace wf {
 namespace {
@@ -109,6 +110,20 @@ TEST(ActionContext, EquippedTotals) {
   EXPECT_EQ(context.equipped_total(static_cast<int>(ItemCategory::ARMOR)), 0);
 }
 
+// Increases are read only for actions that say so: a context without them
+// refuses the read, also after a refresh from another such context, instead
+// of reading no increase at all.
+TEST(ActionContext, IncreasesAreReadOnlyWhereTheyWereTaken) {
+  ActionContext context;
+  EXPECT_THROW(context.stat_increases(), CheckFailure);
+  ActionContext live;
+  live.set_stat_increases({{"healing", 0.3}});
+  context.refresh_from(live);
+  EXPECT_EQ(context.stat_increases().get("healing"), 0.3);
+  context.refresh_from(ActionContext());
+  EXPECT_THROW(context.stat_increases(), CheckFailure);
+}
+
 TEST(ActionContext, RefreshTakesOnlyTheChangingParts) {
   ActionContext context = fixtures::fixture_context({{"atk", 10}});
   context.initial_hp = 100;
@@ -129,7 +144,7 @@ TEST(ActionContext, RefreshTakesOnlyTheChangingParts) {
   live.cooldowns = Dict{{"A01", 2}};
   live.loadout = {Dict{{"id", "A01"}}};
   live.equipment = {{"atk", 5}};
-  live.stat_increases = {{"atk", 0.2}};
+  live.set_stat_increases({{"atk", 0.2}});
   live.free_inventory_slots = 3;
   live.equipped_counts = {{0, 1}};
   live.initial_hp = 1;  // not refreshed
@@ -147,7 +162,7 @@ TEST(ActionContext, RefreshTakesOnlyTheChangingParts) {
   EXPECT_EQ(context.cooldowns, Value(Dict{{"A01", 2}}));
   EXPECT_EQ(context.loadout.size(), 1u);
   EXPECT_EQ(context.equipment.get("atk"), 5);
-  EXPECT_EQ(context.stat_increases.get("atk"), 0.2);
+  EXPECT_EQ(context.stat_increases().get("atk"), 0.2);
   EXPECT_EQ(context.free_inventory_slots, 3);
   EXPECT_EQ(context.equipped_total(), 1);
 

@@ -85,6 +85,23 @@ TEST_F(Inventory, TheUsedSpaceIsCountedAgainWhenItsItemsOrSheetChange) {
   EXPECT_THROW(InventoryRules::used_space(engine), CheckFailure);
 }
 
+// A status changes the sheet and leaves the items as they were: the count
+// follows one that changes the space, also when the count was kept through
+// one that changed another stat.
+TEST_F(Inventory, TheUsedSpaceFollowsAStatusThatChangesTheSpace) {
+  f.status("S.strong");
+  f.status("S.pack");
+  GameEngine& engine = start(100);
+  for (int i = 0; i < 4; ++i) carry(TONIC);
+  EXPECT_EQ(InventoryRules::used_space(engine), 4);
+  f.apply_status("S.strong")->accumulate(ValueModifier::flat("atk", 5));
+  engine.rebuild();
+  EXPECT_EQ(InventoryRules::used_space(engine), 4);
+  f.apply_status("S.pack")->accumulate(ValueModifier::flat("inventory_space", -0.5));
+  engine.rebuild();
+  EXPECT_EQ(InventoryRules::used_space(engine), 2);
+}
+
 TEST_F(Inventory, ASpaceBelowZeroTakesNone) {
   f.scripted("T.light").on_modifiers = [](const ModifierContext&) {
     return std::vector<ValueModifier>{ValueModifier::flat("inventory_space", -3)};

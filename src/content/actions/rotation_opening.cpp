@@ -61,7 +61,7 @@ constexpr StepRow RT010_HIT =
         .adjusted([](const ActionRow&, const ActionContext& c, AttackRequest& request) {
           // Each point of HP recovery effect is a point of critical multiplier.
           request.modifiers.push_back(ValueModifier::flat(
-              Id("crit_multiplier"), Numeric::normalized(c.stat_increases.get(Id("healing"))), Id("rt010")));
+              Id("crit_multiplier"), Numeric::normalized(c.stat_increases().get(Id("healing"))), Id("rt010")));
         });
 
 constexpr ActionRow ROWS[] = {
@@ -186,6 +186,7 @@ constexpr ActionRow ROWS[] = {
      .weight = 2,
      .priced = {.resource = "hp", .amount = stat::HP_MAX * 0.1},
      .cooldown = 7,
+     .reads_increases = true,
      .icon = "blades",
      .steps = {RT010_HIT, RT010_HIT, RT010_HIT, RT010_HIT}},
 };

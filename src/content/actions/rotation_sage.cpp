@@ -61,12 +61,13 @@ constexpr ActionRow ROWS[] = {
      .weight = 3,
      .mp = 110,
      .cooldown = 2,
+     .reads_increases = true,
      .icon = "staff",
      .sound_profile = "lightning",
      .steps = {attack(MAGICAL, stat::INTELLIGENCE * 6.0 + target(stat::MP_MAX) * 0.12)
                    .keyed("damage")
                    .adjusted([](const ActionRow& s, const ActionContext& c, AttackRequest& request) {
-                     const double gain = c.stat_increases.get(stat::EXPERIENCE.id(), 0.0);
+                     const double gain = c.stat_increases().get(stat::EXPERIENCE.id(), 0.0);
                      const double per_share = Numeric::product(s.n.a.value(), PERCENT_PER_SHARE);
                      request.modifiers.push_back(ValueModifier::flat(stat::MAGICAL_PENETRATION_FLAT.id(),
                                                                      Numeric::product(gain, per_share)));

@@ -243,6 +243,7 @@ RowAction::RowAction(SharedRow<ActionRow> row, const ContentTexts* texts)
   cooldown_per_round = row_.cooldown_per_round;
   normal_attack = row_.normal_attack;
   reads_shields = row_.reads_shields;
+  reads_increases = row_.reads_increases;
   listens_while_slotted = row_.listens_while_slotted;
   possession_disabled = row_.possession_disabled;
   for (Name feature : row_.features) action_features.push_back(feature.id());

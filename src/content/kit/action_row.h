@@ -384,6 +384,7 @@ struct ActionRow {
   bool cooldown_per_round = false;  // the cooldown ticks at round ends, not spins
   bool normal_attack = false;
   bool reads_shields = false;
+  bool reads_increases = false;  // its hooks read the actor's stat increases
   bool listens_while_slotted = false;
   bool possession_disabled = false;
   List<Name, 2> features{};  // action features other content reads in the query ("fixed_block")

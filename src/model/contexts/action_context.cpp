@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "model/values/numeric.h"
+#include "platform/check.h"
 
 namespace wf {
 
@@ -35,6 +37,16 @@ int64_t ActionContext::equipped_total(int category) const {
   return total;
 }
 
+const SharedStatMap& ActionContext::stat_increases() const {
+  WF_CHECK(has_increases_, "Stat increases read by an action that does not say it reads them");
+  return stat_increases_;
+}
+
+void ActionContext::set_stat_increases(SharedStatMap increases) {
+  stat_increases_ = std::move(increases);
+  has_increases_ = true;
+}
+
 void ActionContext::refresh_from(const ActionContext& live) {
   actor_stats = live.actor_stats;
   target_stats = live.target_stats;
@@ -50,7 +62,8 @@ void ActionContext::refresh_from(const ActionContext& live) {
   cooldowns = live.cooldowns;
   loadout = live.loadout;
   equipment = live.equipment;
-  stat_increases = live.stat_increases;
+  stat_increases_ = live.stat_increases_;
+  has_increases_ = live.has_increases_;
   free_inventory_slots = live.free_inventory_slots;
   equipped_counts = live.equipped_counts;
   loadout_build = live.loadout_build;

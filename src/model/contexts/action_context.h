@@ -72,7 +72,10 @@ class ActionContext {
   int64_t completed_steps = 0;
   double free_capacity = 0;  // player only; may be negative
   double action_weight = 0;
-  SharedStatMap stat_increases;  // refreshed
+  // The actor's increase per stat, read only for actions that say they read
+  // it (ActionDefinition::reads_increases); any other reading is a fault.
+  const SharedStatMap& stat_increases() const;
+  void set_stat_increases(SharedStatMap increases);  // refreshed
   bool previous_spin_idle = false;
   double exact_gold = 0;
   int64_t free_inventory_slots = 0;        // refreshed
@@ -82,6 +85,8 @@ class ActionContext {
   std::shared_ptr<const BuildSnapshot> loadout_build;
 
  private:
+  SharedStatMap stat_increases_;
+  bool has_increases_ = false;
   // {"amount": 0.0, "hits": 0}, made from keys interned once: every context starts with it.
   static Dict no_shield();
 };

@@ -44,6 +44,9 @@ class ActionDefinition : public ContentDefinition {
   bool cooldown_per_round = false;
   bool normal_attack = false;
   bool reads_shields = false;
+  // Only these have the actor's stat increases in their context: reading them
+  // costs a report of every stat after each change of the sheet.
+  bool reads_increases = false;
   std::vector<DescriptionLine> description_lines;
   std::optional<ActionCounter> counter;
   std::shared_ptr<const ActionWindup> windup;
