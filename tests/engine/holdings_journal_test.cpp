@@ -316,8 +316,11 @@ TEST_F(HoldingsJournal, TheLookupsFollowEveryWriterOfTheHoldings) {
       EXPECT_EQ(move->before.definition, move->instance->definition_id) << step.name;
     }
     // What the step removed is found no more, though the removal looked it up.
-    for (const std::string& uid : listed)
-      if (!first_of(engine.state, uid)) EXPECT_EQ(engine.state.find_instance(uid), nullptr) << step.name << " " << uid;
+    for (const std::string& uid : listed) {
+      if (!first_of(engine.state, uid)) {
+        EXPECT_EQ(engine.state.find_instance(uid), nullptr) << step.name << " " << uid;
+      }
+    }
     expect_as_walked(step.name);
     // Followed, not walked: the prints of the player's passive instances are those kept.
     EXPECT_EQ(ActiveSource::owned(engine.state, engine.registry, PLAYER)->printed.lock(), printed) << step.name;
