@@ -1012,6 +1012,18 @@ void StatSheet::resolve_conditions() {
   clear_caches();
 }
 
+StatSheet StatSheet::undecided() const {
+  StatSheet copy = *this;
+  std::vector<std::shared_ptr<const AttributeConversion>> kept;
+  kept.reserve(conversions_.size());
+  for (const std::shared_ptr<const AttributeConversion>& conversion : conversions_)
+    if (!conversion->condition) kept.push_back(conversion);
+  if (kept.size() == conversions_.size()) return copy;
+  copy.clear_conversions();
+  for (std::shared_ptr<const AttributeConversion>& conversion : kept) copy.index_conversion(std::move(conversion));
+  return copy;
+}
+
 StatSheet::Terms StatSheet::conversion_terms(Id uid) const {
   Terms out;
   for (uint32_t target : conversion_order_) {

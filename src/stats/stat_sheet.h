@@ -187,6 +187,9 @@ class StatSheet {
   void add_conversions(const std::vector<std::shared_ptr<const AttributeConversion>>& conversions,
                        const std::vector<Id>& skipped_targets = {});
   void resolve_conditions();
+  // A copy of the sheet as it stood when resolve_conditions decided: without
+  // the conversions a condition let in, for deciding those conditions again.
+  StatSheet undecided() const;
   Terms conversion_terms(Id uid) const;
   void clear_conversions();
   void clear_caches();
