@@ -12,7 +12,6 @@
 #include "model/definitions/equipment_definition.h"
 #include "model/definitions/status_definition.h"
 #include "model/definitions/unequipped_carry.h"
-#include "model/contexts/stat_reader.h"
 #include "model/records/content_instance.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
@@ -631,11 +630,14 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
       late = true;
     }
   }
-  // As the sheet decides them, before any is let in.
-  for (auto& [conversion, held] : decided)
-    held = conversion.condition(StatReader(sheet, conversion.condition_inputs));
   const bool late_condition = !decided.empty();
-  if (refilled) sheet.resolve_conditions();
+  if (refilled) {
+    // Decided in the order they were added, before any is let in.
+    const std::vector<uint8_t> held = sheet.resolve_conditions();
+    WF_CHECK(held.size() == decided.size(), "The sheet decided %zu conditions of %zu", held.size(),
+             decided.size());
+    for (size_t i = 0; i < decided.size(); ++i) decided[i].second = held[i] != 0;
+  }
 
   // Exchanges read final values, so each sees everything before it.
   for (Source& source : sources) {

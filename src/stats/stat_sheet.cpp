@@ -997,9 +997,9 @@ void StatSheet::add_conversions(const std::vector<std::shared_ptr<const Attribut
   }
 }
 
-void StatSheet::resolve_conditions() {
-  if (conditional_.empty()) return;
+std::vector<uint8_t> StatSheet::resolve_conditions() {
   std::vector<uint8_t> held;
+  if (conditional_.empty()) return held;
   held.reserve(conditional_.size());
   for (const AttributeConversion& conversion : conditional_) {
     StatReader reader(*this, conversion.condition_inputs);
@@ -1010,6 +1010,7 @@ void StatSheet::resolve_conditions() {
   for (size_t i = 0; i < waiting.size(); ++i)
     if (held[i]) index_conversion(std::make_shared<const AttributeConversion>(std::move(waiting[i])));
   clear_caches();
+  return held;
 }
 
 StatSheet StatSheet::undecided() const {
