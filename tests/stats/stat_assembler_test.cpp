@@ -810,6 +810,22 @@ TEST(AssemblyGrowth, AGrowthKeepsAConditionalConversionWhileItsConditionDecidesA
     std::swap(full, player.stats);
     expect_reads_alike(player.stats, full, engine);
   }
+  // Growths in turn: each decides again on the values grown so far.
+  EngineFixture f;
+  Talent& talent = f.content.define<Talent>("T.reader");
+  reached(talent);
+  GameEngine& engine = f.start();
+  StatSheet& sheet = engine.state.player().stats;
+  sheet.base.set("strength", 10);
+  f.own("T.reader");
+  engine.rebuild();
+  for (const auto& [assemblies, luck] : {std::pair{1, 0.0}, {2, 7.0}, {2, 7.0}}) {
+    SCOPED_TRACE(assemblies);
+    sheet.grow("agility", 1);
+    engine.rebuild();
+    EXPECT_EQ(talent.assemblies, assemblies);
+    EXPECT_DOUBLE_EQ(sheet.value("luck"), luck);
+  }
 }
 
 // The same where the grant sync took the actor's inputs afresh: a source
