@@ -616,26 +616,29 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   // only its condition is decided here, once, from the values of its inputs.
   std::vector<Id> condition_inputs;
   std::vector<std::pair<AttributeConversion, bool>> decided;
+  bool late_condition = false;
   for (size_t i = 0; i < sources.size(); ++i) {
     // An answered source answered no conversions.
     if (sources[i].answered || !sources[i].definition->overrides_hooks_beyond_modifiers()) continue;
     for (AttributeConversion& conversion : sources[i].definition->conversions(contexts[sources[i].context])) {
       refill();
       if (conversion.condition) {
+        late_condition = true;
         condition_inputs.insert(condition_inputs.end(), conversion.condition_inputs.begin(),
                                 conversion.condition_inputs.end());
-        decided.emplace_back(conversion, false);
+        // Kept only for checks through growth.
+        if (tracking.growth_read != nullptr && tracking.growth_conditions != nullptr)
+          decided.emplace_back(conversion, false);
       }
       sheet.add_conversion(sources[i].instance->uid, sources[i].family, std::move(conversion));
       late = true;
     }
   }
-  const bool late_condition = !decided.empty();
   if (refilled) {
     // Decided in the order they were added, before any is let in.
     const std::vector<uint8_t> held = sheet.resolve_conditions();
-    WF_CHECK(held.size() == decided.size(), "The sheet decided %zu conditions of %zu", held.size(),
-             decided.size());
+    WF_CHECK(decided.empty() || held.size() == decided.size(), "The sheet decided %zu conditions of %zu",
+             held.size(), decided.size());
     for (size_t i = 0; i < decided.size(); ++i) decided[i].second = held[i] != 0;
   }
 
