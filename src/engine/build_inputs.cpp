@@ -7,6 +7,7 @@
 #include "content/kit/names.h"
 #include "engine/active_source.h"
 #include "engine/game_state.h"
+#include "model/contexts/stat_reader.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/status_definition.h"
 #include "model/values/stat_map.h"
@@ -553,6 +554,27 @@ bool BuildInputs::read_growth_holds(const StatMap& growth) const {
   return true;
 }
 
+bool BuildInputs::growth_conditions_hold(const StatSheet& grown) const {
+  const std::vector<std::pair<AttributeConversion, bool>>& decided = growth_conditions.decided;
+  if (decided.empty()) return true;
+  // Made once: the checks through growth find everything but the growth as it was.
+  if (!undecided_) {
+    undecided_ = std::make_shared<StatSheet>(grown.undecided());
+  } else if (!same_bits(undecided_->permanent, grown.permanent)) {
+    undecided_->permanent = grown.permanent;
+    undecided_->clear_caches();
+  }
+  const StatSheet& probe = *undecided_;
+  const bool same = std::all_of(decided.begin(), decided.end(), [&probe](const auto& condition) {
+    return condition.first.condition(StatReader(probe, condition.first.condition_inputs)) == condition.second;
+  });
+  // Those vouched for by their inputs' own growth come only to be checked.
+  WF_CHECK(same || !growth_conditions.alone,
+           "A condition of a conversion onto %s decides otherwise through a growth of other stats",
+           decided.front().first.modifier.target.str());
+  return same;
+}
+
 bool BuildInputs::matches_through_growth(const BuildInputs& previous) const {
   auto after_growth = [](const BuildInputs& inputs) {
     return inputs.attributes.begin() + static_cast<std::ptrdiff_t>(inputs.growth_end_);
@@ -561,7 +583,8 @@ bool BuildInputs::matches_through_growth(const BuildInputs& previous) const {
          previous.read_growth_holds(stats->permanent) &&
          std::equal(after_growth(*this), attributes.end(), after_growth(previous),
                     previous.attributes.end()) &&
-         matches_sources(previous) && resources_hold(previous, stats, resources);
+         matches_sources(previous) && resources_hold(previous, stats, resources) &&
+         previous.growth_conditions_hold(*stats);
 }
 
 bool BuildInputs::same_growth(const StatMap& growth) const {
@@ -595,7 +618,7 @@ bool BuildInputs::holds_through_growth(const GameState& state, Id actor_id) cons
       !read_growth_holds(actor->stats.permanent))
     return false;
   return resources_hold(*this, &actor->stats, {actor->hp, actor->mp, actor->gold}) &&
-         check(state, *actor, true, true, GrowthCheck::PAST);
+         check(state, *actor, true, true, GrowthCheck::PAST) && growth_conditions_hold(actor->stats);
 }
 
 bool BuildInputs::sources_hold(const GameState& state, Id actor_id) const {

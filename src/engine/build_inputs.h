@@ -31,6 +31,7 @@
 #include "platform/fingerprint.h"
 #include "platform/id.h"
 #include "platform/value.h"
+#include "stats/stat_assembler.h"
 
 namespace wf {
 
@@ -113,8 +114,9 @@ class BuildInputs {
   };
   std::vector<KeptProgress> progress;
   Dict progress_reads;           // uid -> true, or the keys read (key -> true)
-  bool growth_read = false;      // whether the build read what permanent growth moves
-  std::vector<Id> growth_stats;  // short of that, the stats whose own growth it read
+  bool growth_read = false;            // whether the build read what permanent growth moves
+  std::vector<Id> growth_stats;        // short of that, the stats whose own growth it read
+  GrowthConditions growth_conditions;  // and the conditions it decided
 
  private:
   void take(const GameState& state, Id actor_id, std::vector<uint64_t>& source_list);
@@ -127,6 +129,8 @@ class BuildInputs {
   bool owned_progress_holds() const;
   // The growth of the growth stats is what these were taken with.
   bool read_growth_holds(const StatMap& growth) const;
+  // The grown sheet decides the growth conditions as they were decided.
+  bool growth_conditions_hold(const StatSheet& grown) const;
   // How a check takes the permanent growth: fed and compared; found equal by
   // the caller already (HELD), so passed over; or passed over unchecked for
   // a build that reads no original value (PAST), where changed holdings
@@ -192,6 +196,9 @@ class BuildInputs {
   mutable std::vector<const ContentInstance*> owned_read_;
   // The player's run history as taken, compared in place; none for another actor.
   std::shared_ptr<const RunHistory> history_;
+  // The sheet as the growth conditions were decided on, at the growth last
+  // checked; shared by copies, each check bringing it to its own growth.
+  mutable std::shared_ptr<StatSheet> undecided_;
 };
 
 // A build snapshot of one actor with the input it was made from and the

@@ -158,7 +158,9 @@ void grow_stat(GameEngine& engine, const EffectRef& effect) {
   StatSheet& sheet = engine.state.actor(effect->actor_id).stats;
   std::vector<FactRef> facts;
   for (const auto& [stat, gain] : gains) {
-    sheet.grow(stat, gain);
+    // A gain that leaves the growth as it was (0 on a grown stat) leaves every read of the sheet standing.
+    const double* held = sheet.permanent.find(stat);
+    if (!held || !same_bits(sheet.rules().profile(stat).stack(*held, gain), *held)) sheet.grow(stat, gain);
     facts.push_back(std::make_shared<GameFact>(
         GameFact::STAT_GAINED,
         Dict{{names::ACTOR_ID, effect->actor_id}, {names::STAT, stat}, {names::AMOUNT, gain}}));

@@ -353,6 +353,18 @@ bool same_exchanges(const std::vector<AttributeExchange>& a, const std::vector<A
                     [](const auto& x, const auto& y) { return x.left == y.left && x.right == y.right; });
 }
 
+// Conditions whose inputs read only themselves follow only the inputs' own
+// growth; any other is decided again after a growth.
+void record_conditions(const StatSheet& sheet, std::vector<std::pair<AttributeConversion, bool>> decided,
+                       const std::vector<Id>& inputs, const StatAssembler::Tracking& tracking) {
+  if (decided.empty()) return;
+  GrowthConditions& conditions = *tracking.growth_conditions;
+  conditions.alone =
+      std::all_of(inputs.begin(), inputs.end(), [&sheet](Id input) { return sheet.reads_only_itself(input); });
+  if (conditions.alone) tracking.growth_stats->insert(tracking.growth_stats->end(), inputs.begin(), inputs.end());
+  if (!conditions.alone || GameState::verify_holdings) conditions.decided = std::move(decided);
+}
+
 }  // namespace
 
 std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const ContentRegistry& registry,
@@ -601,19 +613,34 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
 
   bool late = false;
   // A late conversion is evaluated where it is read, from the values then;
-  // only its condition is decided here, once.
+  // only its condition is decided here, once, from the values of its inputs.
+  std::vector<Id> condition_inputs;
+  std::vector<std::pair<AttributeConversion, bool>> decided;
   bool late_condition = false;
   for (size_t i = 0; i < sources.size(); ++i) {
     // An answered source answered no conversions.
     if (sources[i].answered || !sources[i].definition->overrides_hooks_beyond_modifiers()) continue;
     for (AttributeConversion& conversion : sources[i].definition->conversions(contexts[sources[i].context])) {
       refill();
-      late_condition = late_condition || static_cast<bool>(conversion.condition);
+      if (conversion.condition) {
+        late_condition = true;
+        condition_inputs.insert(condition_inputs.end(), conversion.condition_inputs.begin(),
+                                conversion.condition_inputs.end());
+        // Kept only for checks through growth.
+        if (tracking.growth_read != nullptr && tracking.growth_conditions != nullptr)
+          decided.emplace_back(conversion, false);
+      }
       sheet.add_conversion(sources[i].instance->uid, sources[i].family, std::move(conversion));
       late = true;
     }
   }
-  if (refilled) sheet.resolve_conditions();
+  if (refilled) {
+    // Decided in the order they were added, before any is let in.
+    const std::vector<uint8_t> held = sheet.resolve_conditions();
+    WF_CHECK(decided.empty() || held.size() == decided.size(), "The sheet decided %zu conditions of %zu",
+             held.size(), decided.size());
+    for (size_t i = 0; i < decided.size(); ++i) decided[i].second = held[i] != 0;
+  }
 
   // Exchanges read final values, so each sees everything before it.
   for (Source& source : sources) {
@@ -638,11 +665,14 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   // own growth.
   const bool amplified = !build->owned_equipment.empty();
   if (tracking.growth_read) {
-    if (!early.empty() || late_condition || !made.exchanges.empty() ||
-        (amplified && (!made.amplification_alone || tracking.growth_stats == nullptr)))
+    if (!early.empty() || !made.exchanges.empty() ||
+        ((late_condition || amplified) && tracking.growth_stats == nullptr) ||
+        (late_condition && tracking.growth_conditions == nullptr) || (amplified && !made.amplification_alone)) {
       *tracking.growth_read = true;
-    else if (amplified)
-      tracking.growth_stats->push_back(EQUIPMENT_AMPLIFICATION);
+    } else {
+      if (amplified) tracking.growth_stats->push_back(EQUIPMENT_AMPLIFICATION);
+      record_conditions(sheet, std::move(decided), condition_inputs, tracking);
+    }
   }
   // Unrefilled, the sheet holds this very build already.
   if (refilled) {

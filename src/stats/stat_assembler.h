@@ -7,11 +7,13 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "model/contexts/modifier_context.h"
 #include "model/records/build_snapshot.h"
 #include "model/records/value_modifier.h"
+#include "model/values/attribute_conversion.h"
 #include "stats/equipment_scale.h"
 
 namespace wf {
@@ -21,6 +23,13 @@ class ContentRegistry;
 class EquipmentDefinition;
 class GameState;
 class StatSheet;
+
+// The conditions of an assembly's late conversions, each with what it decided.
+struct GrowthConditions {
+  std::vector<std::pair<AttributeConversion, bool>> decided;
+  // Whether they are vouched for by the growth of their inputs alone.
+  bool alone = false;
+};
 
 class StatAssembler {
  public:
@@ -39,6 +48,11 @@ class StatAssembler {
     // Whether every write of a status's progress renews its revision (as
     // inside the engine), so that an unchanged revision vouches for it.
     bool revisions_vouch;
+    // Short of a growth read too, the conditions of late conversions, each
+    // with what it decided: a growth keeps the build only while they decide
+    // so again. Where their inputs read only themselves, growth_stats lists
+    // those instead, and the conditions come only in the verified mode, alone.
+    GrowthConditions* growth_conditions;
   };
 
   // Reassembles the sheet of input.actor_id in state. The input is what the

@@ -997,9 +997,9 @@ void StatSheet::add_conversions(const std::vector<std::shared_ptr<const Attribut
   }
 }
 
-void StatSheet::resolve_conditions() {
-  if (conditional_.empty()) return;
+std::vector<uint8_t> StatSheet::resolve_conditions() {
   std::vector<uint8_t> held;
+  if (conditional_.empty()) return held;
   held.reserve(conditional_.size());
   for (const AttributeConversion& conversion : conditional_) {
     StatReader reader(*this, conversion.condition_inputs);
@@ -1010,6 +1010,19 @@ void StatSheet::resolve_conditions() {
   for (size_t i = 0; i < waiting.size(); ++i)
     if (held[i]) index_conversion(std::make_shared<const AttributeConversion>(std::move(waiting[i])));
   clear_caches();
+  return held;
+}
+
+StatSheet StatSheet::undecided() const {
+  StatSheet copy = *this;
+  std::vector<std::shared_ptr<const AttributeConversion>> kept;
+  kept.reserve(conversions_.size());
+  for (const std::shared_ptr<const AttributeConversion>& conversion : conversions_)
+    if (!conversion->condition) kept.push_back(conversion);
+  if (kept.size() == conversions_.size()) return copy;
+  copy.clear_conversions();
+  for (std::shared_ptr<const AttributeConversion>& conversion : kept) copy.index_conversion(std::move(conversion));
+  return copy;
 }
 
 StatSheet::Terms StatSheet::conversion_terms(Id uid) const {

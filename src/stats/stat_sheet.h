@@ -186,7 +186,12 @@ class StatSheet {
   // except those on the skipped targets.
   void add_conversions(const std::vector<std::shared_ptr<const AttributeConversion>>& conversions,
                        const std::vector<Id>& skipped_targets = {});
-  void resolve_conditions();
+  // Decides the waiting conditions and lets in the conversions whose
+  // condition holds; what each decided, in the order they were added.
+  std::vector<uint8_t> resolve_conditions();
+  // A copy of the sheet as it stood when resolve_conditions decided: without
+  // the conversions a condition let in, for deciding those conditions again.
+  StatSheet undecided() const;
   Terms conversion_terms(Id uid) const;
   void clear_conversions();
   void clear_caches();

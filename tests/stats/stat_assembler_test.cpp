@@ -706,7 +706,9 @@ TEST(AssemblyGrowth, AGrowthKeepsABuildWithEquipmentOnlyWhereItReadsAsAFullAssem
        [](Talent& t, ContentInstance&) { t.early = {converts("strength", "luck", 1)}; },
        {{"atk", 2}},
        true},
-      {"another stat beside a condition", conditional, {{"atk", 2}}, true},
+      // The condition reads strength, which a growth of atk does not reach.
+      {"another stat beside a condition", conditional, {{"atk", 2}}, false},
+      {"the input of a condition, deciding otherwise", conditional, {{"strength", 5}}, true},
       {"another stat beside an exchange",
        [](Talent& t, ContentInstance&) { t.exchanges = {AttributeExchange("strength", "armor")}; },
        {{"atk", 2}},
@@ -742,6 +744,87 @@ TEST(AssemblyGrowth, AGrowthKeepsABuildWithEquipmentOnlyWhereItReadsAsAFullAssem
     expect_reads_alike(kept, full, engine);
     expect_same_item_terms(kept_build->item_attribute_terms, full_build->item_attribute_terms);
     expect_same_item_terms(kept_build->equipment_terms, full_build->equipment_terms);
+  }
+}
+
+// A condition of a late conversion is decided once, before any conversion it
+// lets in: a growth keeps the build while the condition, decided again on the
+// grown values as the assembly would read them, decides as it did; the sheet
+// then reads as a full assembly of it. Conditions on inputs no conversion
+// reaches follow only those inputs' own growth.
+TEST(AssemblyGrowth, AGrowthKeepsAConditionalConversionWhileItsConditionDecidesAsBefore) {
+  using Give = std::function<void(Talent&)>;
+  // 7 luck while strength is at least 12.
+  const AttributeConversion lucky =
+      AttributeConversion(ValueModifier::flat("luck", 0), {}, [](const StatReader&) {
+        return 7.0;
+      }).when_inputs({"strength"}, [](const StatReader& r) { return r.value("strength") >= 12; });
+  // 5 strength while strength is at least 12: it feeds its own condition's input.
+  const AttributeConversion feeding =
+      AttributeConversion(ValueModifier::flat("strength", 0), {}, [](const StatReader&) {
+        return 5.0;
+      }).when_inputs({"strength"}, [](const StatReader& r) { return r.value("strength") >= 12; });
+  const Give alone = [&](Talent& t) { t.late = {lucky}; };
+  const Give reached = [&](Talent& t) { t.late = {converts("agility", "strength", 1), lucky}; };
+  const Give fed = [&](Talent& t) { t.late = {feeding}; };
+  struct Case {
+    const char* name;
+    Give give;
+    double strength;
+    Id grown;
+    double growth;
+    bool assembles;
+  };
+  const std::vector<Case> cases{
+      {"alone, another stat", alone, 10, "atk", 5, false},
+      {"alone, its input", alone, 10, "strength", 1, true},
+      {"reached, short of the bound", reached, 10, "agility", 1, false},
+      {"reached, at the bound", reached, 10, "agility", 2, true},
+      {"reached, its input short of the bound", reached, 10, "strength", 1, false},
+      {"reached, its input at the bound", reached, 10, "strength", 2, true},
+      {"reached, another stat", reached, 10, "atk", 5, false},
+      // Decided before its own 5 strength: 11 falls short although the sheet reads 16.
+      {"fed, falling below", fed, 12, "strength", -1, true},
+      {"fed, staying above", fed, 12, "strength", 1, false},
+      // Having let in nothing, it reads as alone: its input's growth assembles again.
+      {"fed, staying below", fed, 10, "strength", 1, true},
+      {"fed, rising to it", fed, 10, "strength", 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineFixture f;
+    Talent& talent = f.content.define<Talent>("T.reader");
+    c.give(talent);
+    GameEngine& engine = f.start();
+    ActorState& player = engine.state.player();
+    player.stats.base.set("strength", c.strength);
+    f.own("T.reader");
+    engine.rebuild();
+    const int assemblies = talent.assemblies;
+    player.stats.grow(c.grown, c.growth);
+    engine.rebuild();
+    EXPECT_EQ(talent.assemblies != assemblies, c.assembles);
+    StatSheet full(player.stats);
+    std::swap(full, player.stats);
+    StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"));
+    std::swap(full, player.stats);
+    expect_reads_alike(player.stats, full, engine);
+  }
+  // Growths in turn: each decides again on the values grown so far.
+  EngineFixture f;
+  Talent& talent = f.content.define<Talent>("T.reader");
+  reached(talent);
+  GameEngine& engine = f.start();
+  StatSheet& sheet = engine.state.player().stats;
+  sheet.base.set("strength", 10);
+  f.own("T.reader");
+  engine.rebuild();
+  for (const auto& [assemblies, luck] : {std::pair{1, 0.0}, {2, 7.0}, {2, 7.0}}) {
+    SCOPED_TRACE(assemblies);
+    sheet.grow("agility", 1);
+    engine.rebuild();
+    EXPECT_EQ(talent.assemblies, assemblies);
+    EXPECT_DOUBLE_EQ(sheet.value("luck"), luck);
   }
 }
 
@@ -903,7 +986,7 @@ TEST_F(Assembly, AnswersKeptForTheSameProgressReadAsAFullAssembly) {
       Dict resources, reads;
       std::vector<ThresholdCheck> checks;
       StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"),
-                             {&resources, &reads, &checks, nullptr, nullptr, false});
+                             {&resources, &reads, &checks, nullptr, nullptr, false, nullptr});
       return reads;
     };
 
