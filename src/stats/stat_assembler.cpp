@@ -26,7 +26,7 @@ namespace wf {
 // finished; made only for builds without conversions of their own.
 struct BuildRecipe {
   struct Part {
-    std::string uid;
+    Id uid;  // interned: parts are copied and compared on every assembly
     std::vector<ValueModifier> terms;
     std::shared_ptr<const std::vector<ValueModifier>> shared;  // instead of terms: an answer's
     const std::vector<ValueModifier>& list() const { return shared ? *shared : terms; }
@@ -201,10 +201,10 @@ bool mark_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe
     const Terms& list = source.list();
     if (list.empty()) continue;
     size_t at = next;
-    if (at == parts.size() || parts[at].uid != source.instance->uid) {
+    if (at == parts.size() || parts[at].uid.str() != source.instance->uid) {
       same = false;
       at = 0;
-      while (at < parts.size() && parts[at].uid != source.instance->uid) ++at;
+      while (at < parts.size() && parts[at].uid.str() != source.instance->uid) ++at;
       if (at == parts.size()) continue;
     }
     next = at + 1;
@@ -228,7 +228,7 @@ bool refiled(const std::vector<Source>& sources, const std::vector<BuildRecipe::
   bool in_order = true;
   for (const Source& source : sources) {
     if (source.list().empty()) continue;
-    if ((part++)->uid != source.instance->uid) {
+    if ((part++)->uid.str() != source.instance->uid) {
       in_order = false;
       break;
     }
@@ -240,7 +240,7 @@ bool refiled(const std::vector<Source>& sources, const std::vector<BuildRecipe::
   for (const Source& source : sources)
     if (!source.list().empty()) now.emplace_back(source.instance->uid, &source.list());
   then.reserve(parts.size());
-  for (const BuildRecipe::Part& part : parts) then.emplace_back(part.uid, &part.list());
+  for (const BuildRecipe::Part& part : parts) then.emplace_back(part.uid.str(), &part.list());
   auto by_uid = [](const Filed& a, const Filed& b) { return a.first < b.first; };
   std::stable_sort(now.begin(), now.end(), by_uid);
   std::stable_sort(then.begin(), then.end(), by_uid);
@@ -290,6 +290,7 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
   if (own_reads != nullptr) recipe.answers.reserve(sources.size());
   for (Source& source : sources) {
     const ContentInstance& instance = *source.instance;
+    const Id uid = source.answered ? source.answered->uid : instance.uid_key();
     const size_t accumulated = instance.accumulated.size();
     const bool answers =
         own_reads != nullptr &&
@@ -302,13 +303,13 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
                                           source.terms.end() - static_cast<std::ptrdiff_t>(accumulated));
     if (source.shared) {
       if (!source.shared->empty())
-        recipe.sources.push_back({instance.uid, Terms(), std::move(source.shared)});
+        recipe.sources.push_back({uid, Terms(), std::move(source.shared)});
     } else if (!source.terms.empty()) {
       if (new_answer && !own) {
         own = std::make_shared<const Terms>(std::move(source.terms));
-        recipe.sources.push_back({instance.uid, Terms(), own});
+        recipe.sources.push_back({uid, Terms(), own});
       } else {
-        recipe.sources.push_back({instance.uid, std::move(source.terms), nullptr});
+        recipe.sources.push_back({uid, std::move(source.terms), nullptr});
       }
     }
     if (!answers) continue;
@@ -318,7 +319,6 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
       continue;
     }
     if (!own) own = NO_TERMS;
-    const Id uid = instance.uid_key();
     const Value* read = own_reads->find(uid);
     Value kept_read = read ? *read : Value();
     kept_read.share();
@@ -346,6 +346,42 @@ class Scratch {
  private:
   std::vector<T>& spare_;
   std::vector<T> list_;
+};
+
+// Hands the fresh reads what the sources whose hooks read only their
+// progress read, in source order. Each such source is its own instance, read
+// by no other source's context, so its uid can stand only among the reads
+// made before the assembly asked the sources: it is looked for there alone,
+// and a lookup over the whole dictionary (which would index it) is spared.
+class ReadReplay {
+ public:
+  explicit ReadReplay(Dict* reads) : reads_(reads), before_(reads != nullptr ? reads->size() : 0) {}
+
+  void add(const Key& uid, const Value& read) {
+    if (before_ > SCANNED) {
+      merge_progress_read(*reads_, uid, read);
+      return;
+    }
+    const auto prior = reads_->begin() + static_cast<std::ptrdiff_t>(before_);
+    const auto found =
+        std::find_if(reads_->begin(), prior, [&](const auto& entry) { return entry.first == uid; });
+    WF_CHECK(!GameState::verify_holdings || found != prior || reads_->find(uid) == nullptr,
+             "A progress read of %s made twice in one assembly", uid.text());
+    if (found == prior) {
+      reads_->append(uid, read);
+      return;
+    }
+    Dict merged;
+    merged.append(uid, found->second);
+    merge_progress_read(merged, uid, read);
+    found->second = std::move(merged.begin()->second);
+  }
+
+ private:
+  // Beyond this many earlier reads, a lookup is cheaper than a scan.
+  static constexpr size_t SCANNED = 16;
+  Dict* reads_;
+  size_t before_;
 };
 
 bool same_exchanges(const std::vector<AttributeExchange>& a, const std::vector<AttributeExchange>& b) {
@@ -438,6 +474,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     const size_t room = reads->entries().capacity();
     if (reads->size() + replayed > room) reads->reserve(std::max(reads->size() + replayed, 2 * room));
   }
+  ReadReplay replay(tracking.progress_reads);
   std::vector<EquipmentScale> scales;
   std::vector<UnequippedCarry> carries;
   std::vector<std::pair<size_t, AttributeConversion>> early;
@@ -454,7 +491,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
         append(source.terms, source.instance->accumulated);
       }
       if (!answer->read_progress.is_null() && tracking.progress_reads != nullptr)
-        merge_progress_read(*tracking.progress_reads, answer->uid, answer->read_progress);
+        replay.add(answer->uid, answer->read_progress);
       continue;
     }
     const ModifierContext& context = contexts[source.context];
@@ -585,7 +622,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     Terms terms;
     if (const Source* source = source_of(sources, item.uid)) terms = source->list();
     append(terms, kept);
-    made.items.push_back({item.uid, std::move(terms), nullptr});
+    made.items.push_back({uid, std::move(terms), nullptr});
   }
   items_done = true;
   if (refilled)
@@ -626,7 +663,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
       made.exchanges.push_back(exchange);
     }
   }
-  for (const auto& [uid, read] : own_reads) merge_progress_read(*tracking.progress_reads, uid, read);
+  for (const auto& [uid, read] : own_reads) replay.add(uid, read);
   if (!refilled && !same_exchanges(made.exchanges, held->exchanges)) {
     // Only the shared conversions are read here, which read nothing else.
     refill();

@@ -924,5 +924,33 @@ TEST_F(Assembly, AnswersKeptForTheSameProgressReadAsAFullAssembly) {
   }
 }
 
+// The engine keeps an answered source's progress read with the build it
+// answered in: a later change of that progress, seen only through the read,
+// has the actor assembled again, however many answers came before it.
+TEST(AssemblyAnswers, AnAnsweredSourceStaysReadSoThatItsProgressAssemblesAgain) {
+  for (int earlier : {0, 1, 20}) {
+    SCOPED_TRACE(earlier);
+    EngineFixture fixture;
+    for (const content::StatusRow& row : ANSWERED_ROWS)
+      fixture.content.add(DefinitionTable::make_row<content::RowStatus>(row, nullptr));
+    GameEngine& engine = fixture.start();
+    std::vector<StatusRef> doses;
+    for (int i = 0; i <= earlier; ++i) {
+      doses.push_back(fixture.apply_status("status.test.dosed"));
+      doses.back()->progress = Dict{{"amount", 1.0}};
+      engine.rebuild();
+    }
+    // Every dose is answered from the held build here.
+    fixture.apply_status("status.test.steady");
+    engine.rebuild();
+    const double before = engine.state.player().stats.value("armor");
+    EXPECT_EQ(before, static_cast<double>(earlier + 1));
+    doses.front()->progress.set("amount", 8.0);
+    doses.front()->revision.renew();
+    engine.rebuild();
+    EXPECT_EQ(engine.state.player().stats.value("armor"), before + 7.0);
+  }
+}
+
 }  // namespace
 }  // namespace wf::stat_assembler_test
