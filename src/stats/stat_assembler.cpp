@@ -44,7 +44,8 @@ struct BuildRecipe {
     std::shared_ptr<const std::vector<ValueModifier>> terms;  // the hooks' terms, stamped
     std::vector<AttributeExchange> exchanges;
   };
-  std::vector<Answer> answers;  // in source order
+  // In source order; shared with the recipes of later builds they answer in.
+  std::vector<std::shared_ptr<const Answer>> answers;
   std::vector<Part> sources;   // set before the equipment, in order
   double amplification = 0.0;  // the equipment_amplification the items were amplified with
   bool amplification_alone = false;  // read of its own terms and growth alone
@@ -74,6 +75,7 @@ struct Source {
   const Terms& list() const { return shared ? *shared : terms; }
   // The held answer the hooks were not asked again for, else null.
   const BuildRecipe::Answer* answered = nullptr;
+  const std::shared_ptr<const BuildRecipe::Answer>* held = nullptr;  // the held recipe's, with answered
   size_t context = NO_CONTEXT;  // where its context stands, when its hooks are asked
   // Its list is known to be the held build's of its uid: answered, without
   // accumulated terms then or now, or found the same.
@@ -262,20 +264,20 @@ const Frozen<Dict>& progress_of(const ContentInstance& instance, const ContentDe
 
 // The held answer for the source, when its hooks would answer the same:
 // sources mostly keep their places, so the search starts where the last ended.
-const BuildRecipe::Answer* held_answer(const BuildRecipe* held, const Source& source, size_t& from,
-                                       bool vouched) {
+const std::shared_ptr<const BuildRecipe::Answer>* held_answer(const BuildRecipe* held, const Source& source,
+                                                              size_t& from, bool vouched) {
   if (held == nullptr || !source.definition->stat_hooks_read_only_progress()) return nullptr;
-  const std::vector<BuildRecipe::Answer>& answers = held->answers;
+  const std::vector<std::shared_ptr<const BuildRecipe::Answer>>& answers = held->answers;
   const uint64_t serial = source.instance->serial.value();
   if (from >= answers.size()) from = 0;
   for (size_t n = 0, at = from; n < answers.size(); ++n, at = at + 1 == answers.size() ? 0 : at + 1) {
-    const BuildRecipe::Answer& answer = answers[at];
+    const BuildRecipe::Answer& answer = *answers[at];
     if (answer.serial != serial) continue;
     from = at + 1;
     if (answer.definition != source.definition ||
         !answer.progress.same(progress_of(*source.instance, *source.definition, vouched)))
       return nullptr;
-    return &answer;
+    return &answers[at];
   }
   return nullptr;
 }
@@ -314,17 +316,22 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
     }
     if (!answers) continue;
     if (source.answered) {
-      recipe.answers.push_back(*source.answered);
-      recipe.answers.back().accumulated = accumulated != 0;
+      if (source.answered->accumulated == (accumulated != 0)) {
+        recipe.answers.push_back(*source.held);
+      } else {
+        auto changed = std::make_shared<BuildRecipe::Answer>(*source.answered);
+        changed->accumulated = accumulated != 0;
+        recipe.answers.push_back(std::move(changed));
+      }
       continue;
     }
     if (!own) own = NO_TERMS;
     const Value* read = own_reads->find(uid);
     Value kept_read = read ? *read : Value();
     kept_read.share();
-    recipe.answers.push_back({instance.serial.value(), uid, source.definition,
-                              progress_of(instance, *source.definition, vouched), std::move(kept_read),
-                              accumulated != 0, own, source.exchanges});
+    recipe.answers.push_back(std::make_shared<const BuildRecipe::Answer>(BuildRecipe::Answer{
+        instance.serial.value(), uid, source.definition, progress_of(instance, *source.definition, vouched),
+        std::move(kept_read), accumulated != 0, own, source.exchanges}));
   }
 }
 
@@ -455,7 +462,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   size_t answer_from = 0;
   size_t replayed = 0;  // the answers' progress reads to replay
   for (Source& source : sources) {
-    source.answered = held_answer(held, source, answer_from, tracking.revisions_vouch);
+    source.held = held_answer(held, source, answer_from, tracking.revisions_vouch);
+    source.answered = source.held != nullptr ? source.held->get() : nullptr;
     if (source.answered) {
       replayed += source.answered->read_progress.is_null() ? 0 : 1;
       continue;
