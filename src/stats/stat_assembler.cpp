@@ -192,6 +192,12 @@ bool same_parts(const std::vector<BuildRecipe::Part>& a, const std::vector<Build
   });
 }
 
+// Whether the part is the source's: an answered source's uid is interned
+// already, and told by its pointer.
+bool part_of(const BuildRecipe::Part& part, const Source& source) {
+  return source.answered ? part.uid == source.answered->uid : part.uid.str() == source.instance->uid;
+}
+
 // Whether the sources' lists, as the sheet is handed them, are the recorded
 // ones in order; marks as known the sources whose lists are their uid's
 // recorded ones, wherever those stand.
@@ -203,10 +209,10 @@ bool mark_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe
     const Terms& list = source.list();
     if (list.empty()) continue;
     size_t at = next;
-    if (at == parts.size() || parts[at].uid.str() != source.instance->uid) {
+    if (at == parts.size() || !part_of(parts[at], source)) {
       same = false;
       at = 0;
-      while (at < parts.size() && parts[at].uid.str() != source.instance->uid) ++at;
+      while (at < parts.size() && !part_of(parts[at], source)) ++at;
       if (at == parts.size()) continue;
     }
     next = at + 1;
@@ -230,7 +236,7 @@ bool refiled(const std::vector<Source>& sources, const std::vector<BuildRecipe::
   bool in_order = true;
   for (const Source& source : sources) {
     if (source.list().empty()) continue;
-    if ((part++)->uid.str() != source.instance->uid) {
+    if (!part_of(*part++, source)) {
       in_order = false;
       break;
     }
@@ -273,6 +279,8 @@ const std::shared_ptr<const BuildRecipe::Answer>* held_answer(const BuildRecipe*
   for (size_t n = 0, at = from; n < answers.size(); ++n, at = at + 1 == answers.size() ? 0 : at + 1) {
     const BuildRecipe::Answer& answer = *answers[at];
     if (answer.serial != serial) continue;
+    WF_CHECK(!GameState::verify_holdings || answer.uid.str() == source.instance->uid,
+             "An instance answered under another uid: %s", source.instance->uid);
     from = at + 1;
     if (answer.definition != source.definition ||
         !answer.progress.same(progress_of(*source.instance, *source.definition, vouched)))
@@ -304,8 +312,7 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
       own = std::make_shared<const Terms>(source.terms.begin(),
                                           source.terms.end() - static_cast<std::ptrdiff_t>(accumulated));
     if (source.shared) {
-      if (!source.shared->empty())
-        recipe.sources.push_back({uid, Terms(), std::move(source.shared)});
+      if (!source.shared->empty()) recipe.sources.push_back({uid, Terms(), std::move(source.shared)});
     } else if (!source.terms.empty()) {
       if (new_answer && !own) {
         own = std::make_shared<const Terms>(std::move(source.terms));
@@ -561,6 +568,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     for (auto& [at, conversion] : early)
       sheet.add_conversion(sources[at].instance->uid, sources[at].family, std::move(conversion));
     sheet.rebuild_index();
+    WF_CHECK(!GameState::verify_holdings || sheet.indexed_as_listed(),
+             "A patched index differs from its lists");
     // Early conversions become plain terms that everything after them reads,
     // equipment amplification among them.
     if (!early.empty()) {

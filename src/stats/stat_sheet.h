@@ -180,6 +180,9 @@ class StatSheet {
   bool keep_held_source(const std::string& uid);
   void set_source(Id uid, const Terms& terms);
   void rebuild_index();
+  // Whether the index is what rebuild_index makes of the lists as they
+  // stand, for a check beside the cheaper ways it is kept.
+  bool indexed_as_listed() const;
   void add_conversion(Id uid, Id family, AttributeConversion conversion);
   // Conversions that already carry their source uid and family and have no
   // condition, kept as they are (the sheet and its copies only read them),
@@ -400,6 +403,17 @@ class StatSheet {
   bool reopened_ = false;
   std::vector<uint8_t> kept_lists_;
   std::map<std::string, uint32_t>::iterator next_kept_;
+  // Whether the index files every list but the permanent one as the last
+  // rebuild_index left them, for this many lists: a reopened build that
+  // only adds lists then files the new ones into it instead of filing all.
+  bool index_standing_ = true;
+  size_t indexed_lists_ = 1;
+  // Set by the reopening, while the index stands and nothing is scoped.
+  bool index_patchable_ = false;
+  // Files the lists added since the reopening (and the permanent terms
+  // again) into the index; false, changing nothing, where it cannot.
+  bool patch_index();
+  void index_all();
   std::map<std::string, uint32_t>::iterator held_source(const std::string& uid);
   // What a reopened build may take over of the reads of the build it was
   // reopened from: those of every target whose terms it neither set nor
