@@ -467,7 +467,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   std::vector<ModifierContext>& contexts = context_scratch.list();
   contexts.reserve(sources.size());
   size_t answer_from = 0;
-  size_t replayed = 0;  // the answers' progress reads to replay
+  size_t replayed = 0;  // the answers' progress reads to replay, and the own reads after them
   for (Source& source : sources) {
     source.held = held_answer(held, source, answer_from, tracking.revisions_vouch);
     source.answered = source.held != nullptr ? source.held->get() : nullptr;
@@ -478,6 +478,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     Dict* reads = tracking.progress_reads != nullptr && source.definition->stat_hooks_read_only_progress()
                       ? &own_reads
                       : tracking.progress_reads;
+    replayed += reads == &own_reads ? 1 : 0;
     source.context = contexts.size();
     contexts.emplace_back(*source.instance, build, originals, actor.hp, actor.mp, actor.gold, build->level,
                           tracking.resource_reads, reads, tracking.threshold_checks, tracking.growth_read);
