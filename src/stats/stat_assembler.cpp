@@ -80,6 +80,8 @@ struct Source {
   // Its list is known to be the held build's of its uid: answered, without
   // accumulated terms then or now, or found the same.
   bool known_same = false;
+  // Known the same and found among the held build's lists: a patched sheet keeps it.
+  bool held_list = false;
   // Asked, its hooks answered no luck terms, equipment scales, carries or
   // early conversions.
   bool plain = false;
@@ -200,8 +202,10 @@ bool part_of(const BuildRecipe::Part& part, const Source& source) {
 
 // Whether the sources' lists, as the sheet is handed them, are the recorded
 // ones in order; marks as known the sources whose lists are their uid's
-// recorded ones, wherever those stand.
-bool mark_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts) {
+// recorded ones, wherever those stand, and in kept the parts so found.
+bool mark_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts,
+                     std::vector<uint8_t>& kept) {
+  kept.assign(parts.size(), 0);
   bool same = true;
   size_t next = 0;  // where the next source's part is looked for first
   size_t found_parts = 0;
@@ -218,6 +222,8 @@ bool mark_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe
     next = at + 1;
     ++found_parts;
     if (!source.known_same) source.known_same = StatSheet::same_terms(parts[at].list(), list);
+    source.held_list = source.known_same;
+    kept[at] = source.known_same ? 1 : 0;
     same = same && source.known_same;
   }
   return same && found_parts == parts.size();
@@ -398,6 +404,13 @@ class ReadReplay {
   size_t before_;
 };
 
+// Whether the uid's list is among the held sources' kept ones.
+bool kept_part(const BuildRecipe& held, const std::vector<uint8_t>& kept, Id uid) {
+  for (size_t at = 0; at < held.sources.size(); ++at)
+    if (held.sources[at].uid == uid) return kept[at] != 0;
+  return false;
+}
+
 bool same_exchanges(const std::vector<AttributeExchange>& a, const std::vector<AttributeExchange>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                     [](const auto& x, const auto& y) { return x.left == y.left && x.right == y.right; });
@@ -551,11 +564,20 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   // Whether a patched sheet keeps the held build's conversions, the shared
   // ones it would add again: a held build has no others.
   bool conversions_kept = false;
+  std::vector<uint8_t> kept_parts;  // of the held build's sources, those whose lists stay
   auto fill_sources = [&] {
-    if (patch)
+    if (patch) {
+      // Every held list stays but those of the held uids that no source
+      // kept: gone, changed, or an item's (which its own list replaces).
       sheet.reopen_sources(conversions_kept);
-    else
+      sheet.keep_held_sources();
+      for (size_t at = 0; at < held->sources.size(); ++at)
+        if (!kept_parts[at]) sheet.drop_held_source(held->sources[at].uid.str());
+      for (const BuildRecipe::Part& item : held->items)
+        if (!kept_part(*held, kept_parts, item.uid)) sheet.drop_held_source(item.uid.str());
+    } else {
       sheet.reset_sources();
+    }
     // The persisted numerical scale stays: only the sources' part is rebuilt.
     sheet.source_scale = source_scale;
     sheet.scale_exempt_stats = scale_exempt_stats;
@@ -563,7 +585,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     for (const Source& source : sources) {
       const Terms& list = source.list();
       if (list.empty()) continue;
-      if (patch && source.known_same && sheet.keep_held_source(source.instance->uid)) continue;
+      if (patch && source.held_list) continue;
       sheet.set_source(source.instance->uid_key(), list);
     }
     for (auto& [at, conversion] : early)
@@ -601,7 +623,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   if (held == nullptr || !early.empty() || !same_bits(source_scale, sheet.source_scale) ||
       scale_exempt_stats != sheet.scale_exempt_stats) {
     refill();
-  } else if (!mark_held_lists(sources, held->sources)) {
+  } else if (!mark_held_lists(sources, held->sources, kept_parts)) {
     patch = refiled(sources, held->sources);
     conversions_kept = patch && made.primary == held->primary && actor.baked_attributes == held->baked;
     refill();

@@ -931,6 +931,17 @@ bool StatSheet::keep_held_source(const std::string& uid) {
   return true;
 }
 
+void StatSheet::keep_held_sources() {
+  WF_CHECK(reopened_, "Sources kept outside a reopened build");
+  std::fill(kept_lists_.begin(), kept_lists_.end(), 1);
+}
+
+void StatSheet::drop_held_source(const std::string& uid) {
+  WF_CHECK(reopened_, "A source dropped outside a reopened build: %s", uid);
+  auto found = held_source(uid);
+  if (found != sources_.end() && found->second < kept_lists_.size()) kept_lists_[found->second] = 0;
+}
+
 void StatSheet::rebuild_index() {
   if (reopened_) {
     // Lists set since the reopening lie beyond the kept marks.

@@ -178,6 +178,10 @@ class StatSheet {
   // what set_source would make of its terms: keeps it unread, and says
   // whether there was one.
   bool keep_held_source(const std::string& uid);
+  // The same for every held list at once, for a caller that then drops
+  // those of the uids whose lists it does not know to be held as they are.
+  void keep_held_sources();
+  void drop_held_source(const std::string& uid);
   void set_source(Id uid, const Terms& terms);
   void rebuild_index();
   // Whether the index is what rebuild_index makes of the lists as they

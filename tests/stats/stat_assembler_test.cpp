@@ -587,6 +587,21 @@ TEST_F(Assembly, AnAssemblyOfTheChangedSourcesReadsAsAFullOne) {
       {"terms gained", [](Scene& s) { s.smith.terms.push_back(ValueModifier::flat("hp_max", 7)); }},
       {"status applied", [](Scene& s) { s.fixture.apply_status("S.frail"); }},
       {"status expired", [](Scene& s) { std::erase(s.fixture.engine().state.player().effects, s.frail); }},
+      {"carried item gone",
+       [](Scene& s) {
+         GameState& state = s.fixture.engine().state;
+         std::erase(state.item_order.edit(), s.axe.uid);
+         std::erase_if(state.instances.edit(), [&](const InstanceRef& i) { return i.get() == &s.axe; });
+         state.renew_holdings();
+       }},
+      {"carried item gone, terms changed",
+       [](Scene& s) {
+         s.guard.terms[0].amount = 5;
+         GameState& state = s.fixture.engine().state;
+         std::erase(state.item_order.edit(), s.axe.uid);
+         std::erase_if(state.instances.edit(), [&](const InstanceRef& i) { return i.get() == &s.axe; });
+         state.renew_holdings();
+       }},
       {"equipment swapped",
        [](Scene& s) {
          s.sword.equipped = false;
