@@ -574,6 +574,12 @@ TEST_F(Assembly, AnAssemblyOfTheChangedSourcesReadsAsAFullOne) {
     const char* name;
     std::function<void(Scene&)> change;
   };
+  static const auto lose_axe = [](Scene& s) {
+    GameState& state = s.fixture.engine().state;
+    std::erase(state.item_order.edit(), s.axe.uid);
+    std::erase_if(state.instances.edit(), [&](const InstanceRef& i) { return i.get() == &s.axe; });
+    state.renew_holdings();
+  };
   const Case cases[] = {
       {"source added", [](Scene& s) { s.fixture.own("T.extra"); }},
       {"source removed",
@@ -587,20 +593,12 @@ TEST_F(Assembly, AnAssemblyOfTheChangedSourcesReadsAsAFullOne) {
       {"terms gained", [](Scene& s) { s.smith.terms.push_back(ValueModifier::flat("hp_max", 7)); }},
       {"status applied", [](Scene& s) { s.fixture.apply_status("S.frail"); }},
       {"status expired", [](Scene& s) { std::erase(s.fixture.engine().state.player().effects, s.frail); }},
-      {"carried item gone",
-       [](Scene& s) {
-         GameState& state = s.fixture.engine().state;
-         std::erase(state.item_order.edit(), s.axe.uid);
-         std::erase_if(state.instances.edit(), [&](const InstanceRef& i) { return i.get() == &s.axe; });
-         state.renew_holdings();
-       }},
+      {"carried item gone", lose_axe},
+      // The held item's list leaves with it, though other lists stay held.
       {"carried item gone, terms changed",
        [](Scene& s) {
          s.guard.terms[0].amount = 5;
-         GameState& state = s.fixture.engine().state;
-         std::erase(state.item_order.edit(), s.axe.uid);
-         std::erase_if(state.instances.edit(), [&](const InstanceRef& i) { return i.get() == &s.axe; });
-         state.renew_holdings();
+         lose_axe(s);
        }},
       {"equipment swapped",
        [](Scene& s) {
