@@ -946,12 +946,12 @@ void StatSheet::rebuild_index() {
   if (reopened_) {
     // Lists set since the reopening lie beyond the kept marks.
     reopened_ = false;
-    const size_t dropped = std::erase_if(sources_, [&](const auto& entry) {
+    std::erase_if(sources_, [&](const auto& entry) {
       const bool dropped = entry.second < kept_lists_.size() && !kept_lists_[entry.second];
       if (dropped) touch_targets(lists_[entry.second]);
       return dropped;
     });
-    const bool patched = dropped == 0 && index_patchable_ && patch_index();
+    const bool patched = index_patchable_ && patch_index();
     index_patchable_ = false;
     if (patched) return;
   }
@@ -959,10 +959,17 @@ void StatSheet::rebuild_index() {
 }
 
 bool StatSheet::patch_index() {
-  // Every list is filed once (none replaced), and none of the new ones,
-  // nor the permanent terms, is scoped.
-  if (lists_.size() != sources_.size() + 1) return false;
+  // The held lists not kept are gone; every other list is filed once (no
+  // kept one replaced, no new one set twice), and none of the new ones, nor
+  // the permanent terms, is scoped.
   const auto held = static_cast<uint32_t>(kept_lists_.size());
+  std::vector<uint8_t> gone(lists_.size(), 0);
+  size_t gone_lists = 0;
+  for (uint32_t list = 1; list < held; ++list) {
+    gone[list] = kept_lists_[list] ? 0 : 1;
+    gone_lists += gone[list];
+  }
+  if (lists_.size() != sources_.size() + gone_lists + 1) return false;
   auto scoped = [](const Terms& terms) {
     return std::any_of(terms.begin(), terms.end(),
                        [](const ValueModifier& term) { return !term.scope.empty(); });
@@ -973,14 +980,14 @@ bool StatSheet::patch_index() {
   clear_caches();
   // Renumbered in uid order, as a full filing numbers them.
   std::vector<uint32_t> renumbered(lists_.size(), 0);
-  bool in_place = true;
+  bool in_place = gone_lists == 0;
   uint32_t next = 1;
   for (auto& [uid, list] : sources_) {
     in_place = in_place && list == next;
     renumbered[list] = next++;
   }
   if (!in_place) {
-    std::vector<Terms> lists(lists_.size());
+    std::vector<Terms> lists(sources_.size() + 1);
     lists[0] = std::move(lists_[0]);
     for (auto& [uid, list] : sources_) {
       lists[renumbered[list]] = std::move(lists_[list]);
@@ -993,8 +1000,11 @@ bool StatSheet::patch_index() {
   std::vector<uint32_t> order = index_order_;
   for (uint32_t target : index_order_) {
     std::vector<TermRef>& refs = index_[target];
-    refs.erase(refs.begin(),
-               std::find_if(refs.begin(), refs.end(), [](TermRef ref) { return ref.list != 0; }));
+    if (gone_lists != 0)
+      std::erase_if(refs, [&](TermRef ref) { return ref.list == 0 || gone[ref.list]; });
+    else
+      refs.erase(refs.begin(),
+                 std::find_if(refs.begin(), refs.end(), [](TermRef ref) { return ref.list != 0; }));
     if (!in_place)
       for (TermRef& ref : refs) ref.list = renumbered[ref.list];
   }

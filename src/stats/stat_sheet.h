@@ -408,14 +408,16 @@ class StatSheet {
   std::vector<uint8_t> kept_lists_;
   std::map<std::string, uint32_t>::iterator next_kept_;
   // Whether the index files every list but the permanent one as the last
-  // rebuild_index left them, for this many lists: a reopened build that
-  // only adds lists then files the new ones into it instead of filing all.
+  // rebuild_index left them, for this many lists: a reopened build then
+  // files into it only the lists it set and takes out those it dropped,
+  // instead of filing all.
   bool index_standing_ = true;
   size_t indexed_lists_ = 1;
   // Set by the reopening, while the index stands and nothing is scoped.
   bool index_patchable_ = false;
-  // Files the lists added since the reopening (and the permanent terms
-  // again) into the index; false, changing nothing, where it cannot.
+  // Files the lists set since the reopening (and the permanent terms again)
+  // into the index and takes out the held ones not kept; false, changing
+  // nothing, where it cannot.
   bool patch_index();
   void index_all();
   std::map<std::string, uint32_t>::iterator held_source(const std::string& uid);

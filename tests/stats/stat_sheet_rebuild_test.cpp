@@ -110,11 +110,11 @@ TEST(StatSheetRebuild, AReadByPositionFollowsEveryChange) {
   EXPECT_EQ(sheet.target_value(hp_max), before + 3);
 }
 
-// A reopened build that only adds sources files them into the index it
-// holds; whatever it adds (before, between or after the held uids, after a
-// term grew, scoped, or beside a dropped source), the sheet reads as one
-// filled from scratch with the same lists, term by term.
-TEST(StatSheetRebuild, AReopenedBuildFilesWhatItAddsAsAFullBuild) {
+// A reopened build files into the index it holds only what it sets and
+// takes out what it drops; whatever it adds (before, between or after the
+// held uids, after a term grew, scoped), drops or sets anew, the sheet reads
+// as one filled from scratch with the same lists, term by term.
+TEST(StatSheetRebuild, AReopenedBuildFilesWhatItChangesAsAFullBuild) {
   using Lists = std::vector<std::pair<const char*, std::vector<ValueModifier>>>;
   Query fire;
   fire.set(Id("damage_type"), Id("fire"));
@@ -127,6 +127,7 @@ TEST(StatSheetRebuild, AReopenedBuildFilesWhatItAddsAsAFullBuild) {
     Lists added;
     const char* dropped;                     // a held uid left out, or null
     std::function<void(StatSheet&)> before;  // between the builds
+    Lists renewed = {};                      // held uids set anew instead of kept
   };
   const Case cases[] = {
       {"after the held", {{"i00000007", {ValueModifier::flat("atk", 5)}}}, nullptr, {}},
@@ -145,6 +146,14 @@ TEST(StatSheetRebuild, AReopenedBuildFilesWhatItAddsAsAFullBuild) {
        }},
       {"scoped", {{"i00000003", {scoped}}}, nullptr, {}},
       {"beside a dropped one", {{"i00000005", {ValueModifier::flat("armor", 1)}}}, "i00000004", {}},
+      {"the first dropped", {}, "i00000002", {}},
+      {"the last dropped, a term grown", {}, "i00000006", [](StatSheet& s) { s.grow("atk", 2); }},
+      {"one set anew", {}, nullptr, {}, {{"i00000004", {ValueModifier::flat("armor", 8)}}}},
+      {"one set anew, one dropped, one added",
+       {{"i00000001", {ValueModifier::flat("atk", 2)}}},
+       "i00000006",
+       {},
+       {{"i00000002", {ValueModifier::flat("healing", 0.25)}}}},
       {"nothing", {}, nullptr, {}},
   };
   const auto& conversions = *PrimaryAttributes::shared_conversions(Id(), {});
@@ -164,6 +173,13 @@ TEST(StatSheetRebuild, AReopenedBuildFilesWhatItAddsAsAFullBuild) {
     Lists now;
     for (const auto& [uid, terms] : held) {
       if (c.dropped != nullptr && std::string(uid) == c.dropped) continue;
+      auto renewed = std::find_if(c.renewed.begin(), c.renewed.end(),
+                                  [&](const auto& list) { return std::string(list.first) == uid; });
+      if (renewed != c.renewed.end()) {
+        sheet.set_source(uid, renewed->second);
+        now.emplace_back(uid, renewed->second);
+        continue;
+      }
       EXPECT_TRUE(sheet.keep_held_source(uid));
       now.emplace_back(uid, terms);
     }
