@@ -26,7 +26,7 @@ namespace wf {
 // finished; made only for builds without conversions of their own.
 struct BuildRecipe {
   struct Part {
-    std::string uid;
+    Id uid;  // interned: parts are copied and compared on every assembly
     std::vector<ValueModifier> terms;
     std::shared_ptr<const std::vector<ValueModifier>> shared;  // instead of terms: an answer's
     const std::vector<ValueModifier>& list() const { return shared ? *shared : terms; }
@@ -44,7 +44,8 @@ struct BuildRecipe {
     std::shared_ptr<const std::vector<ValueModifier>> terms;  // the hooks' terms, stamped
     std::vector<AttributeExchange> exchanges;
   };
-  std::vector<Answer> answers;  // in source order
+  // In source order; shared with the recipes of later builds they answer in.
+  std::vector<std::shared_ptr<const Answer>> answers;
   std::vector<Part> sources;   // set before the equipment, in order
   double amplification = 0.0;  // the equipment_amplification the items were amplified with
   bool amplification_alone = false;  // read of its own terms and growth alone
@@ -74,10 +75,13 @@ struct Source {
   const Terms& list() const { return shared ? *shared : terms; }
   // The held answer the hooks were not asked again for, else null.
   const BuildRecipe::Answer* answered = nullptr;
+  const std::shared_ptr<const BuildRecipe::Answer>* held = nullptr;  // the held recipe's, with answered
   size_t context = NO_CONTEXT;  // where its context stands, when its hooks are asked
   // Its list is known to be the held build's of its uid: answered, without
   // accumulated terms then or now, or found the same.
   bool known_same = false;
+  // Known the same and found among the held build's lists: a patched sheet keeps it.
+  bool held_list = false;
   // Asked, its hooks answered no luck terms, equipment scales, carries or
   // early conversions.
   bool plain = false;
@@ -190,10 +194,18 @@ bool same_parts(const std::vector<BuildRecipe::Part>& a, const std::vector<Build
   });
 }
 
+// Whether the part is the source's: an answered source's uid is interned
+// already, and told by its pointer.
+bool part_of(const BuildRecipe::Part& part, const Source& source) {
+  return source.answered ? part.uid == source.answered->uid : part.uid.str() == source.instance->uid;
+}
+
 // Whether the sources' lists, as the sheet is handed them, are the recorded
 // ones in order; marks as known the sources whose lists are their uid's
-// recorded ones, wherever those stand.
-bool mark_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts) {
+// recorded ones, wherever those stand, and in kept the parts so found.
+bool mark_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts,
+                     std::vector<uint8_t>& kept) {
+  kept.assign(parts.size(), 0);
   bool same = true;
   size_t next = 0;  // where the next source's part is looked for first
   size_t found_parts = 0;
@@ -201,15 +213,17 @@ bool mark_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe
     const Terms& list = source.list();
     if (list.empty()) continue;
     size_t at = next;
-    if (at == parts.size() || parts[at].uid != source.instance->uid) {
+    if (at == parts.size() || !part_of(parts[at], source)) {
       same = false;
       at = 0;
-      while (at < parts.size() && parts[at].uid != source.instance->uid) ++at;
+      while (at < parts.size() && !part_of(parts[at], source)) ++at;
       if (at == parts.size()) continue;
     }
     next = at + 1;
     ++found_parts;
     if (!source.known_same) source.known_same = StatSheet::same_terms(parts[at].list(), list);
+    source.held_list = source.known_same;
+    kept[at] = source.known_same ? 1 : 0;
     same = same && source.known_same;
   }
   return same && found_parts == parts.size();
@@ -228,7 +242,7 @@ bool refiled(const std::vector<Source>& sources, const std::vector<BuildRecipe::
   bool in_order = true;
   for (const Source& source : sources) {
     if (source.list().empty()) continue;
-    if ((part++)->uid != source.instance->uid) {
+    if (!part_of(*part++, source)) {
       in_order = false;
       break;
     }
@@ -240,7 +254,7 @@ bool refiled(const std::vector<Source>& sources, const std::vector<BuildRecipe::
   for (const Source& source : sources)
     if (!source.list().empty()) now.emplace_back(source.instance->uid, &source.list());
   then.reserve(parts.size());
-  for (const BuildRecipe::Part& part : parts) then.emplace_back(part.uid, &part.list());
+  for (const BuildRecipe::Part& part : parts) then.emplace_back(part.uid.str(), &part.list());
   auto by_uid = [](const Filed& a, const Filed& b) { return a.first < b.first; };
   std::stable_sort(now.begin(), now.end(), by_uid);
   std::stable_sort(then.begin(), then.end(), by_uid);
@@ -262,20 +276,22 @@ const Frozen<Dict>& progress_of(const ContentInstance& instance, const ContentDe
 
 // The held answer for the source, when its hooks would answer the same:
 // sources mostly keep their places, so the search starts where the last ended.
-const BuildRecipe::Answer* held_answer(const BuildRecipe* held, const Source& source, size_t& from,
-                                       bool vouched) {
+const std::shared_ptr<const BuildRecipe::Answer>* held_answer(const BuildRecipe* held, const Source& source,
+                                                              size_t& from, bool vouched) {
   if (held == nullptr || !source.definition->stat_hooks_read_only_progress()) return nullptr;
-  const std::vector<BuildRecipe::Answer>& answers = held->answers;
+  const std::vector<std::shared_ptr<const BuildRecipe::Answer>>& answers = held->answers;
   const uint64_t serial = source.instance->serial.value();
   if (from >= answers.size()) from = 0;
   for (size_t n = 0, at = from; n < answers.size(); ++n, at = at + 1 == answers.size() ? 0 : at + 1) {
-    const BuildRecipe::Answer& answer = answers[at];
+    const BuildRecipe::Answer& answer = *answers[at];
     if (answer.serial != serial) continue;
+    WF_CHECK(!GameState::verify_holdings || answer.uid.str() == source.instance->uid,
+             "An instance answered under another uid: %s", source.instance->uid);
     from = at + 1;
     if (answer.definition != source.definition ||
         !answer.progress.same(progress_of(*source.instance, *source.definition, vouched)))
       return nullptr;
-    return &answer;
+    return &answers[at];
   }
   return nullptr;
 }
@@ -290,6 +306,7 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
   if (own_reads != nullptr) recipe.answers.reserve(sources.size());
   for (Source& source : sources) {
     const ContentInstance& instance = *source.instance;
+    const Id uid = source.answered ? source.answered->uid : instance.uid_key();
     const size_t accumulated = instance.accumulated.size();
     const bool answers =
         own_reads != nullptr &&
@@ -301,30 +318,33 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
       own = std::make_shared<const Terms>(source.terms.begin(),
                                           source.terms.end() - static_cast<std::ptrdiff_t>(accumulated));
     if (source.shared) {
-      if (!source.shared->empty())
-        recipe.sources.push_back({instance.uid, Terms(), std::move(source.shared)});
+      if (!source.shared->empty()) recipe.sources.push_back({uid, Terms(), std::move(source.shared)});
     } else if (!source.terms.empty()) {
       if (new_answer && !own) {
         own = std::make_shared<const Terms>(std::move(source.terms));
-        recipe.sources.push_back({instance.uid, Terms(), own});
+        recipe.sources.push_back({uid, Terms(), own});
       } else {
-        recipe.sources.push_back({instance.uid, std::move(source.terms), nullptr});
+        recipe.sources.push_back({uid, std::move(source.terms), nullptr});
       }
     }
     if (!answers) continue;
     if (source.answered) {
-      recipe.answers.push_back(*source.answered);
-      recipe.answers.back().accumulated = accumulated != 0;
+      if (source.answered->accumulated == (accumulated != 0)) {
+        recipe.answers.push_back(*source.held);
+      } else {
+        auto changed = std::make_shared<BuildRecipe::Answer>(*source.answered);
+        changed->accumulated = accumulated != 0;
+        recipe.answers.push_back(std::move(changed));
+      }
       continue;
     }
     if (!own) own = NO_TERMS;
-    const Id uid = instance.uid_key();
     const Value* read = own_reads->find(uid);
     Value kept_read = read ? *read : Value();
     kept_read.share();
-    recipe.answers.push_back({instance.serial.value(), uid, source.definition,
-                              progress_of(instance, *source.definition, vouched), std::move(kept_read),
-                              accumulated != 0, own, source.exchanges});
+    recipe.answers.push_back(std::make_shared<const BuildRecipe::Answer>(BuildRecipe::Answer{
+        instance.serial.value(), uid, source.definition, progress_of(instance, *source.definition, vouched),
+        std::move(kept_read), accumulated != 0, own, source.exchanges}));
   }
 }
 
@@ -347,6 +367,49 @@ class Scratch {
   std::vector<T>& spare_;
   std::vector<T> list_;
 };
+
+// Hands the fresh reads what the sources whose hooks read only their
+// progress read, in source order. Each such source is its own instance, read
+// by no other source's context, so its uid can stand only among the reads
+// made before the assembly asked the sources: it is looked for there alone,
+// and a lookup over the whole dictionary (which would index it) is spared.
+class ReadReplay {
+ public:
+  explicit ReadReplay(Dict* reads) : reads_(reads), before_(reads != nullptr ? reads->size() : 0) {}
+
+  void add(const Key& uid, const Value& read) {
+    if (before_ > SCANNED) {
+      merge_progress_read(*reads_, uid, read);
+      return;
+    }
+    const auto prior = reads_->begin() + static_cast<std::ptrdiff_t>(before_);
+    const auto found =
+        std::find_if(reads_->begin(), prior, [&](const auto& entry) { return entry.first == uid; });
+    WF_CHECK(!GameState::verify_holdings || found != prior || reads_->find(uid) == nullptr,
+             "A progress read of %s made twice in one assembly", uid.text());
+    if (found == prior) {
+      reads_->append(uid, read);
+      return;
+    }
+    Dict merged;
+    merged.append(uid, found->second);
+    merge_progress_read(merged, uid, read);
+    found->second = std::move(merged.begin()->second);
+  }
+
+ private:
+  // Beyond this many earlier reads, a lookup is cheaper than a scan.
+  static constexpr size_t SCANNED = 16;
+  Dict* reads_;
+  size_t before_;
+};
+
+// Whether the uid's list is among the held sources' kept ones.
+bool kept_part(const BuildRecipe& held, const std::vector<uint8_t>& kept, Id uid) {
+  for (size_t at = 0; at < held.sources.size(); ++at)
+    if (held.sources[at].uid == uid) return kept[at] != 0;
+  return false;
+}
 
 bool same_exchanges(const std::vector<AttributeExchange>& a, const std::vector<AttributeExchange>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
@@ -429,9 +492,10 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   std::vector<ModifierContext>& contexts = context_scratch.list();
   contexts.reserve(sources.size());
   size_t answer_from = 0;
-  size_t replayed = 0;  // the answers' progress reads to replay
+  size_t replayed = 0;  // the answers' progress reads to replay, and the own reads after them
   for (Source& source : sources) {
-    source.answered = held_answer(held, source, answer_from, tracking.revisions_vouch);
+    source.held = held_answer(held, source, answer_from, tracking.revisions_vouch);
+    source.answered = source.held != nullptr ? source.held->get() : nullptr;
     if (source.answered) {
       replayed += source.answered->read_progress.is_null() ? 0 : 1;
       continue;
@@ -439,6 +503,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     Dict* reads = tracking.progress_reads != nullptr && source.definition->stat_hooks_read_only_progress()
                       ? &own_reads
                       : tracking.progress_reads;
+    replayed += reads == &own_reads ? 1 : 0;
     source.context = contexts.size();
     contexts.emplace_back(*source.instance, build, originals, actor.hp, actor.mp, actor.gold, build->level,
                           tracking.resource_reads, reads, tracking.threshold_checks, tracking.growth_read);
@@ -450,6 +515,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     const size_t room = reads->entries().capacity();
     if (reads->size() + replayed > room) reads->reserve(std::max(reads->size() + replayed, 2 * room));
   }
+  ReadReplay replay(tracking.progress_reads);
   std::vector<EquipmentScale> scales;
   std::vector<UnequippedCarry> carries;
   std::vector<std::pair<size_t, AttributeConversion>> early;
@@ -466,7 +532,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
         append(source.terms, source.instance->accumulated);
       }
       if (!answer->read_progress.is_null() && tracking.progress_reads != nullptr)
-        merge_progress_read(*tracking.progress_reads, answer->uid, answer->read_progress);
+        replay.add(answer->uid, answer->read_progress);
       continue;
     }
     const ModifierContext& context = contexts[source.context];
@@ -510,11 +576,20 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   // Whether a patched sheet keeps the held build's conversions, the shared
   // ones it would add again: a held build has no others.
   bool conversions_kept = false;
+  std::vector<uint8_t> kept_parts;  // of the held build's sources, those whose lists stay
   auto fill_sources = [&] {
-    if (patch)
+    if (patch) {
+      // Every held list stays but those of the held uids that no source
+      // kept: gone, changed, or an item's (which its own list replaces).
       sheet.reopen_sources(conversions_kept);
-    else
+      sheet.keep_held_sources();
+      for (size_t at = 0; at < held->sources.size(); ++at)
+        if (!kept_parts[at]) sheet.drop_held_source(held->sources[at].uid.str());
+      for (const BuildRecipe::Part& item : held->items)
+        if (!kept_part(*held, kept_parts, item.uid)) sheet.drop_held_source(item.uid.str());
+    } else {
       sheet.reset_sources();
+    }
     // The persisted numerical scale stays: only the sources' part is rebuilt.
     sheet.source_scale = source_scale;
     sheet.scale_exempt_stats = scale_exempt_stats;
@@ -522,12 +597,14 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     for (const Source& source : sources) {
       const Terms& list = source.list();
       if (list.empty()) continue;
-      if (patch && source.known_same && sheet.keep_held_source(source.instance->uid)) continue;
+      if (patch && source.held_list) continue;
       sheet.set_source(source.instance->uid_key(), list);
     }
     for (auto& [at, conversion] : early)
       sheet.add_conversion(sources[at].instance->uid, sources[at].family, std::move(conversion));
     sheet.rebuild_index();
+    WF_CHECK(!GameState::verify_holdings || sheet.indexed_as_listed(),
+             "A patched index differs from its lists");
     // Early conversions become plain terms that everything after them reads,
     // equipment amplification among them.
     if (!early.empty()) {
@@ -558,7 +635,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   if (held == nullptr || !early.empty() || !same_bits(source_scale, sheet.source_scale) ||
       scale_exempt_stats != sheet.scale_exempt_stats) {
     refill();
-  } else if (!mark_held_lists(sources, held->sources)) {
+  } else if (!mark_held_lists(sources, held->sources, kept_parts)) {
     patch = refiled(sources, held->sources);
     conversions_kept = patch && made.primary == held->primary && actor.baked_attributes == held->baked;
     refill();
@@ -597,7 +674,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     Terms terms;
     if (const Source* source = source_of(sources, item.uid)) terms = source->list();
     append(terms, kept);
-    made.items.push_back({item.uid, std::move(terms), nullptr});
+    made.items.push_back({uid, std::move(terms), nullptr});
   }
   items_done = true;
   if (refilled)
@@ -653,7 +730,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
       made.exchanges.push_back(exchange);
     }
   }
-  for (const auto& [uid, read] : own_reads) merge_progress_read(*tracking.progress_reads, uid, read);
+  for (const auto& [uid, read] : own_reads) replay.add(uid, read);
   if (!refilled && !same_exchanges(made.exchanges, held->exchanges)) {
     // Only the shared conversions are read here, which read nothing else.
     refill();

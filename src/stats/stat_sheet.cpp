@@ -861,6 +861,10 @@ void StatSheet::reset_sources() {
 
 void StatSheet::reopen_sources(bool keep_conversions) {
   reopened_ = true;
+  // Kept conversions keep their place after the lists; nothing scoped, the
+  // registry stays empty whatever lists are added without scoped terms.
+  index_patchable_ = index_standing_ && keep_conversions && lists_.size() == indexed_lists_ &&
+                     std::memchr(scoped_.data(), 1, scoped_.size()) == nullptr;
   kept_lists_.assign(lists_.size(), 0);
   next_kept_ = sources_.begin();
   // Exchanges and conditions read final values of anything: no carry past them.
@@ -927,6 +931,17 @@ bool StatSheet::keep_held_source(const std::string& uid) {
   return true;
 }
 
+void StatSheet::keep_held_sources() {
+  WF_CHECK(reopened_, "Sources kept outside a reopened build");
+  std::fill(kept_lists_.begin(), kept_lists_.end(), 1);
+}
+
+void StatSheet::drop_held_source(const std::string& uid) {
+  WF_CHECK(reopened_, "A source dropped outside a reopened build: %s", uid);
+  auto found = held_source(uid);
+  if (found != sources_.end() && found->second < kept_lists_.size()) kept_lists_[found->second] = 0;
+}
+
 void StatSheet::rebuild_index() {
   if (reopened_) {
     // Lists set since the reopening lie beyond the kept marks.
@@ -936,7 +951,90 @@ void StatSheet::rebuild_index() {
       if (dropped) touch_targets(lists_[entry.second]);
       return dropped;
     });
+    const bool patched = index_patchable_ && patch_index();
+    index_patchable_ = false;
+    if (patched) return;
   }
+  index_all();
+}
+
+bool StatSheet::patch_index() {
+  // The held lists not kept are gone; every other list is filed once (no
+  // kept one replaced, no new one set twice), and none of the new ones, nor
+  // the permanent terms, is scoped.
+  const auto held = static_cast<uint32_t>(kept_lists_.size());
+  std::vector<uint8_t> gone(lists_.size(), 0);
+  size_t gone_lists = 0;
+  for (uint32_t list = 1; list < held; ++list) {
+    gone[list] = kept_lists_[list] ? 0 : 1;
+    gone_lists += gone[list];
+  }
+  if (lists_.size() != sources_.size() + gone_lists + 1) return false;
+  auto scoped = [](const Terms& terms) {
+    return std::any_of(terms.begin(), terms.end(),
+                       [](const ValueModifier& term) { return !term.scope.empty(); });
+  };
+  if (scoped(lists_[0])) return false;
+  for (uint32_t list = held; list < lists_.size(); ++list)
+    if (scoped(lists_[list])) return false;
+  clear_caches();
+  // Renumbered in uid order, as a full filing numbers them.
+  std::vector<uint32_t> renumbered(lists_.size(), 0);
+  bool in_place = gone_lists == 0;
+  uint32_t next = 1;
+  for (auto& [uid, list] : sources_) {
+    in_place = in_place && list == next;
+    renumbered[list] = next++;
+  }
+  if (!in_place) {
+    std::vector<Terms> lists(sources_.size() + 1);
+    lists[0] = std::move(lists_[0]);
+    for (auto& [uid, list] : sources_) {
+      lists[renumbered[list]] = std::move(lists_[list]);
+      list = renumbered[list];
+    }
+    lists_ = std::move(lists);
+  }
+  // The held lists keep their order among themselves; the permanent terms
+  // are filed again, first, as they may have grown since.
+  std::vector<uint32_t> order = index_order_;
+  for (uint32_t target : index_order_) {
+    std::vector<TermRef>& refs = index_[target];
+    if (gone_lists != 0)
+      std::erase_if(refs, [&](TermRef ref) { return ref.list == 0 || gone[ref.list]; });
+    else
+      refs.erase(refs.begin(),
+                 std::find_if(refs.begin(), refs.end(), [](TermRef ref) { return ref.list != 0; }));
+    if (!in_place)
+      for (TermRef& ref : refs) ref.list = renumbered[ref.list];
+  }
+  auto before = [](TermRef a, TermRef b) {
+    return a.list != b.list ? a.list < b.list : a.position < b.position;
+  };
+  auto file = [&](uint32_t list) {
+    for (uint32_t position = 0; position < lists_[list].size(); ++position) {
+      const uint32_t target = index_of(lists_[list][position].target);
+      std::vector<TermRef>& refs = index_[target];
+      if (refs.empty()) order.push_back(target);
+      const TermRef ref{list, position};
+      refs.insert(std::upper_bound(refs.begin(), refs.end(), ref, before), ref);
+    }
+  };
+  file(0);
+  for (uint32_t list = held; list < renumbered.size(); ++list) file(renumbered[list]);
+  // The order lists the targets with terms by their first term, as filing
+  // every list in turn would.
+  std::erase_if(order, [&](uint32_t target) { return index_[target].empty(); });
+  std::sort(order.begin(), order.end());
+  order.erase(std::unique(order.begin(), order.end()), order.end());
+  std::sort(order.begin(), order.end(),
+            [&](uint32_t a, uint32_t b) { return before(index_[a].front(), index_[b].front()); });
+  index_order_ = std::move(order);
+  indexed_lists_ = lists_.size();
+  return true;
+}
+
+void StatSheet::index_all() {
   clear_caches();
   clear_scope_registry();
   if (!conversions_kept_)
@@ -961,6 +1059,25 @@ void StatSheet::rebuild_index() {
   }
   if (conversions_kept_)
     for (const auto& conversion : conversions_) note_scope(conversion->modifier);
+  index_standing_ = true;
+  indexed_lists_ = lists_.size();
+}
+
+bool StatSheet::indexed_as_listed() const {
+  if (lists_.size() != sources_.size() + 1) return false;
+  uint32_t next = 1;
+  for (const auto& [uid, list] : sources_)
+    if (list != next++) return false;
+  std::vector<std::vector<TermRef>> index(count_);
+  std::vector<uint32_t> order;
+  for (uint32_t list = 0; list < lists_.size(); ++list) {
+    for (uint32_t position = 0; position < lists_[list].size(); ++position) {
+      const uint32_t target = index_of(lists_[list][position].target);
+      if (index[target].empty()) order.push_back(target);
+      index[target].push_back({list, position});
+    }
+  }
+  return order == index_order_ && index == index_;
 }
 
 void StatSheet::index_conversion(std::shared_ptr<const AttributeConversion> conversion) {
@@ -1060,6 +1177,7 @@ void StatSheet::clear_caches() {
 }
 
 void StatSheet::trade_with(Finished& finished) {
+  index_standing_ = false;  // the lists traded in are not the ones last filed
   std::swap(lists_, finished.lists);
   std::swap(sources_, finished.sources);
   std::swap(index_, finished.index);

@@ -178,8 +178,15 @@ class StatSheet {
   // what set_source would make of its terms: keeps it unread, and says
   // whether there was one.
   bool keep_held_source(const std::string& uid);
+  // The same for every held list at once, for a caller that then drops
+  // those of the uids whose lists it does not know to be held as they are.
+  void keep_held_sources();
+  void drop_held_source(const std::string& uid);
   void set_source(Id uid, const Terms& terms);
   void rebuild_index();
+  // Whether the index is what rebuild_index makes of the lists as they
+  // stand, for a check beside the cheaper ways it is kept.
+  bool indexed_as_listed() const;
   void add_conversion(Id uid, Id family, AttributeConversion conversion);
   // Conversions that already carry their source uid and family and have no
   // condition, kept as they are (the sheet and its copies only read them),
@@ -405,6 +412,19 @@ class StatSheet {
   bool reopened_ = false;
   std::vector<uint8_t> kept_lists_;
   std::map<std::string, uint32_t>::iterator next_kept_;
+  // Whether the index files every list but the permanent one as the last
+  // rebuild_index left them, for this many lists: a reopened build then
+  // files into it only the lists it set and takes out those it dropped,
+  // instead of filing all.
+  bool index_standing_ = true;
+  size_t indexed_lists_ = 1;
+  // Set by the reopening, while the index stands and nothing is scoped.
+  bool index_patchable_ = false;
+  // Files the lists set since the reopening (and the permanent terms again)
+  // into the index and takes out the held ones not kept; false, changing
+  // nothing, where it cannot.
+  bool patch_index();
+  void index_all();
   std::map<std::string, uint32_t>::iterator held_source(const std::string& uid);
   // What a reopened build may take over of the reads of the build it was
   // reopened from: those of every target whose terms it neither set nor

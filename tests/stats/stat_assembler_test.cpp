@@ -574,6 +574,12 @@ TEST_F(Assembly, AnAssemblyOfTheChangedSourcesReadsAsAFullOne) {
     const char* name;
     std::function<void(Scene&)> change;
   };
+  static const auto lose_axe = [](Scene& s) {
+    GameState& state = s.fixture.engine().state;
+    std::erase(state.item_order.edit(), s.axe.uid);
+    std::erase_if(state.instances.edit(), [&](const InstanceRef& i) { return i.get() == &s.axe; });
+    state.renew_holdings();
+  };
   const Case cases[] = {
       {"source added", [](Scene& s) { s.fixture.own("T.extra"); }},
       {"source removed",
@@ -587,6 +593,13 @@ TEST_F(Assembly, AnAssemblyOfTheChangedSourcesReadsAsAFullOne) {
       {"terms gained", [](Scene& s) { s.smith.terms.push_back(ValueModifier::flat("hp_max", 7)); }},
       {"status applied", [](Scene& s) { s.fixture.apply_status("S.frail"); }},
       {"status expired", [](Scene& s) { std::erase(s.fixture.engine().state.player().effects, s.frail); }},
+      {"carried item gone", lose_axe},
+      // The held item's list leaves with it, though other lists stay held.
+      {"carried item gone, terms changed",
+       [](Scene& s) {
+         s.guard.terms[0].amount = 5;
+         lose_axe(s);
+       }},
       {"equipment swapped",
        [](Scene& s) {
          s.sword.equipped = false;
@@ -1004,6 +1017,34 @@ TEST_F(Assembly, AnswersKeptForTheSameProgressReadAsAFullAssembly) {
     expect_reads_alike(kept, full, engine);
     EXPECT_EQ(kept_reads.size(), full_reads.size());
     for (const auto& [uid, read] : full_reads) EXPECT_TRUE(kept_reads.contains(uid)) << uid.as_string();
+  }
+}
+
+// The engine keeps an answered source's progress read with the build it
+// answered in: a later change of that progress, seen only through the read,
+// has the actor assembled again, however many answers came before it.
+TEST(AssemblyAnswers, AnAnsweredSourceStaysReadSoThatItsProgressAssemblesAgain) {
+  for (int earlier : {0, 1, 20}) {
+    SCOPED_TRACE(earlier);
+    EngineFixture fixture;
+    for (const content::StatusRow& row : ANSWERED_ROWS)
+      fixture.content.add(DefinitionTable::make_row<content::RowStatus>(row, nullptr));
+    GameEngine& engine = fixture.start();
+    std::vector<StatusRef> doses;
+    for (int i = 0; i <= earlier; ++i) {
+      doses.push_back(fixture.apply_status("status.test.dosed"));
+      doses.back()->progress = Dict{{"amount", 1.0}};
+      engine.rebuild();
+    }
+    // Every dose is answered from the held build here.
+    fixture.apply_status("status.test.steady");
+    engine.rebuild();
+    const double before = engine.state.player().stats.value("armor");
+    EXPECT_EQ(before, static_cast<double>(earlier + 1));
+    doses.front()->progress.set("amount", 8.0);
+    doses.front()->revision.renew();
+    engine.rebuild();
+    EXPECT_EQ(engine.state.player().stats.value("armor"), before + 7.0);
   }
 }
 

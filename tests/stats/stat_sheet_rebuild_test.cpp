@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "model/contexts/stat_reader.h"
 #include "platform/rng.h"
@@ -105,6 +108,102 @@ TEST(StatSheetRebuild, AReadByPositionFollowsEveryChange) {
   EXPECT_EQ(sheet.target_value(hp_max), before + 7);
   assemble_for_rebuild_test(sheet, {ValueModifier::flat("hp_max", 1)});
   EXPECT_EQ(sheet.target_value(hp_max), before + 3);
+}
+
+// A reopened build files into the index it holds only what it sets and
+// takes out what it drops; whatever it adds (before, between or after the
+// held uids, after a term grew, scoped), drops or sets anew, the sheet reads
+// as one filled from scratch with the same lists, term by term.
+TEST(StatSheetRebuild, AReopenedBuildFilesWhatItChangesAsAFullBuild) {
+  using Lists = std::vector<std::pair<const char*, std::vector<ValueModifier>>>;
+  Query fire;
+  fire.set(Id("damage_type"), Id("fire"));
+  const ValueModifier scoped = ValueModifier::flat("atk", 4).when(fire);
+  const Lists held = {{"i00000002", {ValueModifier::flat("atk", 1), ValueModifier::flat("armor", 2)}},
+                      {"i00000004", {ValueModifier::flat("atk", 3)}},
+                      {"i00000006", {ValueModifier::pool_increase("hp_max", 0.5, "attribute")}}};
+  struct Case {
+    const char* name;
+    Lists added;
+    const char* dropped;                     // a held uid left out, or null
+    std::function<void(StatSheet&)> before;  // between the builds
+    Lists renewed = {};                      // held uids set anew instead of kept
+  };
+  const Case cases[] = {
+      {"after the held", {{"i00000007", {ValueModifier::flat("atk", 5)}}}, nullptr, {}},
+      {"between the held",
+       {{"i00000003", {ValueModifier::flat("healing", 0.5), ValueModifier::flat("atk", 7)}},
+        {"i00000005", {ValueModifier::flat("armor", 9)}}},
+       nullptr,
+       {}},
+      {"before the held", {{"i00000001", {ValueModifier::flat("luck", 2)}}}, nullptr, {}},
+      {"after a term grew",
+       {{"i00000003", {ValueModifier::flat("atk", 2)}}},
+       nullptr,
+       [](StatSheet& s) {
+         s.grow_modifier(ValueModifier::flat("atk", 6));
+         s.grow_modifier(ValueModifier::flat("luck", 1));
+       }},
+      {"scoped", {{"i00000003", {scoped}}}, nullptr, {}},
+      {"beside a dropped one", {{"i00000005", {ValueModifier::flat("armor", 1)}}}, "i00000004", {}},
+      {"the first dropped", {}, "i00000002", {}},
+      {"the last dropped, a term grown", {}, "i00000006", [](StatSheet& s) { s.grow("atk", 2); }},
+      {"one set anew", {}, nullptr, {}, {{"i00000004", {ValueModifier::flat("armor", 8)}}}},
+      {"one set anew, one dropped, one added",
+       {{"i00000001", {ValueModifier::flat("atk", 2)}}},
+       "i00000006",
+       {},
+       {{"i00000002", {ValueModifier::flat("healing", 0.25)}}}},
+      {"nothing", {}, nullptr, {}},
+  };
+  const auto& conversions = *PrimaryAttributes::shared_conversions(Id(), {});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StatSheet sheet;
+    sheet.base = {{"strength", 10}, {"agility", 4}};
+    sheet.reset_sources();
+    for (const auto& [uid, terms] : held) sheet.set_source(uid, terms);
+    sheet.rebuild_index();
+    sheet.add_conversions(conversions);
+    sheet.finish_build();
+    sheet.snapshot();
+    if (c.before) c.before(sheet);
+
+    sheet.reopen_sources(true);
+    Lists now;
+    for (const auto& [uid, terms] : held) {
+      if (c.dropped != nullptr && std::string(uid) == c.dropped) continue;
+      auto renewed = std::find_if(c.renewed.begin(), c.renewed.end(),
+                                  [&](const auto& list) { return std::string(list.first) == uid; });
+      if (renewed != c.renewed.end()) {
+        sheet.set_source(uid, renewed->second);
+        now.emplace_back(uid, renewed->second);
+        continue;
+      }
+      EXPECT_TRUE(sheet.keep_held_source(uid));
+      now.emplace_back(uid, terms);
+    }
+    for (const auto& [uid, terms] : c.added) {
+      sheet.set_source(uid, terms);
+      now.emplace_back(uid, terms);
+    }
+    sheet.rebuild_index();
+    sheet.finish_build();
+    EXPECT_TRUE(sheet.indexed_as_listed());
+
+    StatSheet full = sheet.clone();
+    full.reset_sources();
+    for (const auto& [uid, terms] : now) full.set_source(uid, terms);
+    full.rebuild_index();
+    full.add_conversions(conversions);
+    full.finish_build();
+    EXPECT_TRUE(same_bits(sheet.snapshot(), full.snapshot()));
+    for (Id stat : {Id("atk"), Id("armor"), Id("hp_max"), Id("healing"), Id("luck")}) {
+      SCOPED_TRACE(stat.str());
+      EXPECT_TRUE(StatSheet::same_terms(sheet.explain(stat)->terms, full.explain(stat)->terms));
+    }
+    EXPECT_EQ(sheet.value("atk", fire), full.value("atk", fire));
+  }
 }
 
 // A reader's maps kept at a finished build are brought up to date by what the
