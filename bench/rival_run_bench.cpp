@@ -222,8 +222,8 @@ void print_table(const RivalSimulator::Trace& trace, benchmark::State& state) {
   });
   std::array<int64_t, static_cast<size_t>(Part::COUNT)> answered{};
   for (const Step& step : trace.steps) ++answered[static_cast<size_t>(step.choice.answered)];
-  std::printf("%-16s %7s %10s %10s %10s %10s %9s\n", "per command", "n", "p50 us", "mean us", "p95 us", "max us",
-              "answered");
+  std::printf("%-16s %7s %10s %10s %10s %10s %9s\n", "per command", "n", "p50 us", "mean us", "p95 us",
+              "max us", "answered");
   for (size_t i = 0; i < rows.size(); ++i) {
     const Row& row = rows[i];
     std::printf("%-16s %7zu %10.1f %10.1f %10.1f %10.1f", row.name.c_str(), row.spread.n, row.spread.p50,
@@ -239,7 +239,8 @@ void print_table(const RivalSimulator::Trace& trace, benchmark::State& state) {
               task_spread.p95, task_spread.max);
   // The hash's share of what a recorded command costs past its answer.
   const auto row_of = [&rows](const char* name) {
-    return std::find_if(rows.begin(), rows.end(), [name](const Row& row) { return row.name == name; })->spread;
+    return std::find_if(rows.begin(), rows.end(), [name](const Row& row) { return row.name == name; })
+        ->spread;
   };
   const Spread execution = row_of("execution"), capture = row_of("capture"), hash = row_of("hash");
   const double hash_share_p50 = 100 * hash.p50 / (execution.p50 + capture.p50 + hash.p50);

@@ -86,7 +86,7 @@ struct ActorState::Written {
   KeptRecord<StatMap> base, permanent;
   KeptRecord<StatSheet::Terms> modifiers;
   double numerical_scale = 0;
-  Value sheet;  // the sheet's record, shared, made of the three above
+  Value sheet;                      // the sheet's record, shared, made of the three above
   std::vector<KeptCaster> casters;  // by the statuses' places
 };
 

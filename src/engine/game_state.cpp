@@ -939,7 +939,18 @@ void GameState::set_gold(double value) {
 namespace {
 
 // The parts of the record kept as shared copies.
-enum class KeptPart { ENCOUNTER, ITEM_ORDER, HISTORY, LOADOUT, CLOCK, BATTLE, DRAW, JOURNEY, COURTYARD, EVENTS, MERCHANTS };
+enum class KeptPart {
+  ENCOUNTER,
+  ITEM_ORDER,
+  HISTORY,
+  LOADOUT,
+  CLOCK,
+  BATTLE,
+  DRAW,
+  JOURNEY,
+  COURTYARD,
+  MERCHANTS
+};
 constexpr size_t KEPT_PARTS = static_cast<size_t>(KeptPart::MERCHANTS) + 1;
 
 }  // namespace
@@ -1107,7 +1118,8 @@ void GameState::write(Out& out) const {
   write_part(out, "draw", kept(KeptPart::DRAW), [this](auto& part) { draw.write(part); });
   write_part(out, "journey", kept(KeptPart::JOURNEY), [this](auto& part) { journey.write(part); });
   write_part(out, "courtyard", kept(KeptPart::COURTYARD), [this](auto& part) { courtyard.write(part); });
-  write_part(out, "events", kept(KeptPart::EVENTS), [this](auto& part) { events.write(part); });
+  out.key("events");
+  events.write(out);
   write_part(out, "merchants", kept(KeptPart::MERCHANTS), [this](auto& part) {
     part.array(merchants.size());
     for (const MerchantInstance& merchant : merchants) part.put(merchant.to_record());

@@ -207,7 +207,6 @@ TEST_F(Checkpoints, ACaptureSharesEveryUnchangedPartAndRemakesAnEditedOne) {
                                    {"draw"},
                                    {"history"},
                                    {"journey"},
-                                   {"events"},
                                    {"loadout"},
                                    {"actors", "0", "stats"},
                                    {"actors", "0", "stats", "base"},
@@ -218,15 +217,25 @@ TEST_F(Checkpoints, ACaptureSharesEveryUnchangedPartAndRemakesAnEditedOne) {
   const std::vector<std::tuple<const char*, Edit, std::vector<Path>>> edits = {
       {"nothing", [] {}, {}},
       {"the battle's round", [&] { ++state.battle.round_number; }, {{"battle"}}},
-      {"a draw's chances", [&] { state.draw.prd.set("x/y", Dict{{"failures", 1}}); }, {{"draw"}}},
+      {"a draw's chances",
+       [&] {
+         state.draw.prd.set("x/y", Dict{{"failures", 1}});
+       },
+       {{"draw"}}},
       {"a visit", [&] { state.history.visited_locations.push_back("region/place"); }, {{"history"}}},
       {"the stage", [&] { ++state.journey.stage; }, {{"journey"}}},
-      {"a flag", [&] { state.events.flags.set("seen", true); }, {{"events"}}},
+      {"a flag", [&] { state.events.flags.set("seen", true); }, {}},
       {"the wheel", [&] { state.loadout.push_back("A.new"); }, {{"loadout"}}},
       {"a base stat",
-       [&] { state.player().stats.base = {{"hp_max", 100}, {"mp_max", 21}}; },
+       [&] {
+         state.player().stats.base = {{"hp_max", 100}, {"mp_max", 21}};
+       },
        {{"actors", "0", "stats"}, {"actors", "0", "stats", "base"}}},
-      {"the same bits written again", [&] { state.player().stats.base = {{"hp_max", 100}, {"mp_max", 21}}; }, {}},
+      {"the same bits written again",
+       [&] {
+         state.player().stats.base = {{"hp_max", 100}, {"mp_max", 21}};
+       },
+       {}},
       {"permanent growth",
        [&] { state.player().stats.grow("atk", 2); },
        {{"actors", "0", "stats"}, {"actors", "0", "stats", "permanent"}}},
@@ -234,11 +243,21 @@ TEST_F(Checkpoints, ACaptureSharesEveryUnchangedPartAndRemakesAnEditedOne) {
        [&] { state.player().stats.grow_modifier(ValueModifier::flat("atk", 1)); },
        {{"actors", "0", "stats"}, {"actors", "0", "stats", "permanent_modifiers"}}},
       {"the scale", [&] { state.player().stats.numerical_scale = 2; }, {{"actors", "0", "stats"}}},
-      {"caster values", [&] { enemy.effects[0]->caster_values = Dict{{"atk", 3.0}}; }, {ENEMY_CASTER}},
-      {"the same values held as a map",
-       [&] { enemy.effects[0]->caster_values = CasterValues(StatMap{{"atk", 3.0}}); },
+      {"caster values",
+       [&] {
+         enemy.effects[0]->caster_values = Dict{{"atk", 3.0}};
+       },
        {ENEMY_CASTER}},
-      {"that map again", [&] { enemy.effects[0]->caster_values = CasterValues(StatMap{{"atk", 3.0}}); }, {}},
+      {"the same values held as a map",
+       [&] {
+         enemy.effects[0]->caster_values = CasterValues(StatMap{{"atk", 3.0}});
+       },
+       {ENEMY_CASTER}},
+      {"that map again",
+       [&] {
+         enemy.effects[0]->caster_values = CasterValues(StatMap{{"atk", 3.0}});
+       },
+       {}},
       {"a caster value changed", [&] { enemy.effects[0]->caster_values.set("atk", 4.0); }, {ENEMY_CASTER}},
       {"a status applied", [&] { f.apply_status("S1", "enemy"); }, {}},
   };

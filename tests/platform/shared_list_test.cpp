@@ -115,12 +115,9 @@ TEST(SharedValue, HandsOutTheKeptPartWhileItsBitsAreTheSame) {
     return Value(Dict{{"stage", std::move(stage)}, {"gold", std::move(gold)}, {"region", region}});
   };
   const std::vector<std::tuple<const char*, Value, bool>> cases = {
-      {"made again alike", part(2, 1.5), true},
-      {"a count changed", part(3, 1.5), false},
-      {"that again", part(3, 1.5), true},
-      {"an integer for a real", part(3, 1), false},
-      {"a zero's sign", part(3, -0.0), false},
-      {"an array instead", Value(Array{region}), false},
+      {"made again alike", part(2, 1.5), true}, {"a count changed", part(3, 1.5), false},
+      {"that again", part(3, 1.5), true},       {"an integer for a real", part(3, 1), false},
+      {"a zero's sign", part(3, -0.0), false},  {"an array instead", Value(Array{region}), false},
   };
   SharedValue kept;
   Value before = kept.of(part(2, 1.5));
