@@ -3,7 +3,8 @@
 // the first clash, the second clash and the final (no duels are fought). It
 // prints the total time, the commands and tasks, and per command the median,
 // 95th percentile and slowest of each part: the view, each planner (over the
-// answers that asked it), the execution, the capture and the hash; and the
+// answers that asked it), the execution, the capture and the hash, with the
+// mean of each and the hash's share of execution, capture and hash; and the
 // process's resident high-water mark over the run, with the simulator's
 // window of checkpoints full.
 //
@@ -156,7 +157,7 @@ RunFigures whole_rival_run(RivalSimulator::Trace& trace) {
 
 struct Spread {
   size_t n = 0;
-  double p50 = 0, p95 = 0, max = 0;
+  double p50 = 0, p95 = 0, max = 0, mean = 0;
 };
 
 // Nearest-rank quantiles, the values divided by the scale.
@@ -165,6 +166,9 @@ Spread spread(std::vector<int64_t> values, double scale = 1e3) {
   out.n = values.size();
   if (values.empty()) return out;
   std::sort(values.begin(), values.end());
+  double sum = 0;
+  for (int64_t value : values) sum += static_cast<double>(value);
+  out.mean = sum / static_cast<double>(values.size()) / scale;
   const auto at = [&](double q) {
     return static_cast<double>(values[static_cast<size_t>(q * static_cast<double>(values.size() - 1))]) /
            scale;
@@ -218,11 +222,12 @@ void print_table(const RivalSimulator::Trace& trace, benchmark::State& state) {
   });
   std::array<int64_t, static_cast<size_t>(Part::COUNT)> answered{};
   for (const Step& step : trace.steps) ++answered[static_cast<size_t>(step.choice.answered)];
-  std::printf("%-16s %7s %10s %10s %10s %9s\n", "per command", "n", "p50 us", "p95 us", "max us", "answered");
+  std::printf("%-16s %7s %10s %10s %10s %10s %9s\n", "per command", "n", "p50 us", "mean us", "p95 us",
+              "max us", "answered");
   for (size_t i = 0; i < rows.size(); ++i) {
     const Row& row = rows[i];
-    std::printf("%-16s %7zu %10.1f %10.1f %10.1f", row.name.c_str(), row.spread.n, row.spread.p50,
-                row.spread.p95, row.spread.max);
+    std::printf("%-16s %7zu %10.1f %10.1f %10.1f %10.1f", row.name.c_str(), row.spread.n, row.spread.p50,
+                row.spread.mean, row.spread.p95, row.spread.max);
     if (i >= 1 && i <= answered.size()) std::printf(" %9lld", static_cast<long long>(answered[i - 1]));
     std::printf("\n");
   }
@@ -232,6 +237,18 @@ void print_table(const RivalSimulator::Trace& trace, benchmark::State& state) {
   const Spread task_spread = spread(std::move(tasks), 1);
   std::printf("%-16s %7zu %10.0f %10.0f %10.0f  (counts)\n", "tasks", task_spread.n, task_spread.p50,
               task_spread.p95, task_spread.max);
+  // The hash's share of what a recorded command costs past its answer.
+  const auto row_of = [&rows](const char* name) {
+    return std::find_if(rows.begin(), rows.end(), [name](const Row& row) { return row.name == name; })
+        ->spread;
+  };
+  const Spread execution = row_of("execution"), capture = row_of("capture"), hash = row_of("hash");
+  const double hash_share_p50 = 100 * hash.p50 / (execution.p50 + capture.p50 + hash.p50);
+  const double hash_share_mean = 100 * hash.mean / (execution.mean + capture.mean + hash.mean);
+  std::printf("hash share of execution + capture + hash: p50 %.1f %%, mean %.1f %%\n", hash_share_p50,
+              hash_share_mean);
+  state.counters["hash_share_p50_pct"] = hash_share_p50;
+  state.counters["hash_share_mean_pct"] = hash_share_mean;
   state.counters["worst_next_command_us"] = rows[0].spread.max;
   state.counters["worst_command_us"] = rows.back().spread.max;
   state.counters["max_tasks_per_command"] = task_spread.max;

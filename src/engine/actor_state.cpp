@@ -1,11 +1,15 @@
 #include "engine/actor_state.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <vector>
 
+#include "engine/game_state.h"
 #include "model/definitions/actor_definition.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/enemy_definition.h"
 #include "model/values/numeric.h"
+#include "platform/check.h"
 #include "platform/record.h"
 #include "platform/value_builder.h"
 #include "platform/value_codec.h"
@@ -17,7 +21,105 @@ void append_once(std::vector<Id>& ids, Id id) {
   if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
 }
 
+// A part's record as a shared value, with a copy of the part it was made of.
+template <class Part>
+struct KeptRecord {
+  Part of{};
+  Value record;  // null until made
+
+  // The record of now: the kept one while now is the same as the part it was made of.
+  // remade is set when it is made again.
+  template <class Same, class Write>
+  const Value& of_part(const Part& now, Same same, Write write, bool& remade) {
+    if (!record.is_null() && same(of, now)) {
+      WF_CHECK(!GameState::verify_holdings || same_bits(record, made(now, write)),
+               "A kept record differs from its part's");
+      return record;
+    }
+    remade = true;
+    of = now;
+    record = made(now, write);
+    record.share();
+    return record;
+  }
+
+ private:
+  template <class Write>
+  static Value made(const Part& part, Write write) {
+    ValueBuilder out;
+    write(out, part);
+    return out.take();
+  }
+};
+
+bool same_map(const StatMap& a, const StatMap& b) {
+  return same_bits(a, b);
+}
+
+void write_map(ValueBuilder& out, const StatMap& map) {
+  map.write(out);
+}
+
+void write_terms(ValueBuilder& out, const StatSheet::Terms& terms) {
+  out.array(terms.size());
+  for (const ValueModifier& term : terms) term.write(out);
+  out.end();
+}
+
+// Caster values are written as the map they are held as, or as their record.
+struct KeptCaster {
+  KeptRecord<StatMap> map;
+  KeptRecord<Dict> record;
+
+  const Value& of(const CasterValues& values) {
+    bool remade = false;
+    if (const StatMap* held = values.written_map()) return map.of_part(*held, same_map, write_map, remade);
+    return record.of_part(
+        values.get(), [](const Dict& a, const Dict& b) { return same_bits(a, b); },
+        [](ValueBuilder& out, const Dict& dict) { out.put(dict); }, remade);
+  }
+};
+
 }  // namespace
+
+struct ActorState::Written {
+  KeptRecord<StatMap> base, permanent;
+  KeptRecord<StatSheet::Terms> modifiers;
+  double numerical_scale = 0;
+  Value sheet;                      // the sheet's record, shared, made of the three above
+  std::vector<KeptCaster> casters;  // by the statuses' places
+};
+
+void ActorState::DropWritten::operator()(Written* written) const {
+  delete written;
+}
+
+ActorState::Written& ActorState::written() const {
+  if (!written_) written_.reset(new Written());
+  return *written_;
+}
+
+// The record StatSheet::write makes, its parts shared with the last one made while they hold.
+Value ActorState::stats_record() const {
+  Written& kept = written();
+  bool remade = kept.sheet.is_null() || !same_bits(kept.numerical_scale, stats.numerical_scale);
+  kept.base.of_part(stats.base, same_map, write_map, remade);
+  kept.permanent.of_part(stats.permanent, same_map, write_map, remade);
+  kept.modifiers.of_part(stats.permanent_modifiers(), StatSheet::same_terms, write_terms, remade);
+  if (remade) {
+    kept.numerical_scale = stats.numerical_scale;
+    ValueBuilder out;
+    out.dict(4);
+    out.field("numerical_scale", stats.numerical_scale);
+    out.field("base", kept.base.record);
+    out.field("permanent", kept.permanent.record);
+    out.field("permanent_modifiers", kept.modifiers.record);
+    out.end();
+    kept.sheet = out.take();
+    kept.sheet.share();
+  }
+  return kept.sheet;
+}
 
 ActorState::ActorState(Id actor_id) : id(actor_id) {}
 
@@ -71,8 +173,12 @@ void ActorState::write(Out& out) const {
   out.dict(13 + !body_id.empty() + !build_character_id.empty() + (level_offset != 0));
   out.field("id", id);
   out.field("definition_id", definition_id);
-  out.key("stats");
-  stats.write(out);
+  if constexpr (std::is_same_v<Out, ValueBuilder>) {
+    out.field("stats", stats_record());
+  } else {
+    out.key("stats");
+    stats.write(out);
+  }
   out.field("gold", gold);
   out.list("baked_attributes", baked_attributes);
   out.list("actions", actions);
@@ -84,7 +190,14 @@ void ActorState::write(Out& out) const {
   out.field("initialized", initialized);
   out.key("effects");
   out.array(effects.size());
-  for (const StatusRef& status : effects) status->write(out);
+  if constexpr (std::is_same_v<Out, ValueBuilder>) {
+    std::vector<KeptCaster>& casters = written().casters;
+    casters.resize(effects.size());
+    for (size_t i = 0; i < effects.size(); ++i)
+      effects[i]->write(out, &casters[i].of(effects[i]->caster_values));
+  } else {
+    for (const StatusRef& status : effects) status->write(out);
+  }
   out.end();
   if (!body_id.empty()) out.field("body_id", body_id);
   if (!build_character_id.empty()) out.field("build_character_id", build_character_id);

@@ -66,6 +66,18 @@ class ActorState {
  private:
   // For clone(): the sheet is made once, not made by default and then replaced.
   ActorState(Id actor_id, StatSheet sheet);
+
+  // The records of the sheet and of the statuses' caster values as the last
+  // write into a Value made them, shared, each with what it was made of: a
+  // checkpoint shares the unchanged ones with the one before, and so does the
+  // checksum's encoding of them.
+  struct Written;
+  struct DropWritten {
+    void operator()(Written* written) const;
+  };
+  Written& written() const;
+  Value stats_record() const;
+  mutable std::unique_ptr<Written, DropWritten> written_;
 };
 
 }  // namespace wf

@@ -16,6 +16,7 @@
 #include "platform/check.h"
 #include "platform/contains.h"
 #include "platform/record.h"
+#include "platform/shared_list.h"
 #include "platform/value_builder.h"
 #include "platform/value_codec.h"
 #include "stats/stat_sheet.h"
@@ -952,6 +953,25 @@ void GameState::set_gold(double value) {
 // and action sources are as they were writes the record it wrote last; after
 // a change of the holdings, each instance still there and equal in every
 // field does.
+namespace {
+
+// The parts of the record kept as shared copies.
+enum class KeptPart {
+  ENCOUNTER,
+  ITEM_ORDER,
+  HISTORY,
+  LOADOUT,
+  CLOCK,
+  BATTLE,
+  DRAW,
+  JOURNEY,
+  COURTYARD,
+  MERCHANTS
+};
+constexpr size_t KEPT_PARTS = static_cast<size_t>(KeptPart::MERCHANTS) + 1;
+
+}  // namespace
+
 struct GameState::Written {
   struct Instance {
     uint64_t serial;
@@ -984,7 +1004,17 @@ struct GameState::Written {
   uint64_t holdings = 0;
   std::vector<Instance> instances;
   Value list;  // shared: the records, in order
+  std::array<SharedValue, KEPT_PARTS> parts;
 };
+
+GameState::Written& GameState::written() const {
+  if (!written_) written_.reset(new Written());
+  return *written_;
+}
+
+const SharedValue& GameState::kept_part(size_t part) const {
+  return written().parts[part];
+}
 
 void GameState::DropWritten::operator()(Written* written) const {
   delete written;
@@ -994,8 +1024,7 @@ void GameState::DropWritten::operator()(Written* written) const {
 // of the instances that did not change are the ones written before, shared,
 // so neither they nor their checksum bytes are made again.
 Value GameState::instance_records() const {
-  if (!written_) written_.reset(new Written());
-  Written& written = *written_;
+  Written& written = this->written();
   bool changed = false;
   if (written.holdings != holdings_number() || written.instances.size() != instances.size()) {
     std::unordered_map<uint64_t, size_t> before;
@@ -1044,11 +1073,38 @@ Value GameState::to_record() const {
   return out.take();
 }
 
+// A part of the run's record. Into a Value, most of the record is as it was
+// after the command before: each part made is handed out as the shared copy
+// kept of it while it is the same, so the checkpoint shares it with the one
+// before and the checksum finds its bytes already made.
+template <class Out, class Write>
+void write_part(Out& out, std::string_view key, const SharedValue* kept, const Write& write) {
+  if constexpr (std::is_same_v<Out, ValueBuilder>) {
+    ValueBuilder part;
+    write(part);
+    out.field(key, kept->of(part.take()));
+  } else {
+    out.key(key);
+    write(out);
+  }
+}
+
 template <class Out>
 void GameState::write(Out& out) const {
+  constexpr bool INTO_VALUE = std::is_same_v<Out, ValueBuilder>;
+  const auto kept = [this](KeptPart part) {
+    return INTO_VALUE ? &kept_part(static_cast<size_t>(part)) : nullptr;
+  };
+  const auto list = [](const auto& items) {
+    return [&items](auto& part) {
+      part.array(items.size());
+      for (const auto& item : items) part.put(item);
+      part.end();
+    };
+  };
   out.dict(29 + !rival.empty() + rival_simulation);
-  out.key("pending_encounter");
-  pending_encounter.write(out);
+  write_part(out, "pending_encounter", kept(KeptPart::ENCOUNTER),
+             [this](auto& part) { pending_encounter.write(part); });
   out.field("scheduled_damage", scheduled_damage);
   out.field("character_id", character_id);
   out.key("actors");
@@ -1068,26 +1124,24 @@ void GameState::write(Out& out) const {
   out.field("completed_steps", completed_steps);
   out.field("luck_values", luck_values);
   out.field("luck_outcome", luck_outcome);
-  out.list("item_order", item_order);
+  write_part(out, "item_order", kept(KeptPart::ITEM_ORDER), list(item_order));
   out.field("item_ready_at", item_ready_at);
-  out.key("history");
-  history.write(out);
-  out.list("loadout", loadout);
-  out.key("clock");
-  clock.write(out);
-  out.key("battle");
-  battle.write(out);
+  write_part(out, "history", kept(KeptPart::HISTORY), [this](auto& part) { history.write(part); });
+  write_part(out, "loadout", kept(KeptPart::LOADOUT), list(loadout));
+  write_part(out, "clock", kept(KeptPart::CLOCK), [this](auto& part) { clock.write(part); });
+  write_part(out, "battle", kept(KeptPart::BATTLE), [this](auto& part) { battle.write(part); });
   out.field("pending_battle", pending_battle);
   out.field("pending_battle_confirmed", pending_battle_confirmed);
-  out.key("draw");
-  draw.write(out);
-  out.key("journey");
-  journey.write(out);
-  out.key("courtyard");
-  courtyard.write(out);
+  write_part(out, "draw", kept(KeptPart::DRAW), [this](auto& part) { draw.write(part); });
+  write_part(out, "journey", kept(KeptPart::JOURNEY), [this](auto& part) { journey.write(part); });
+  write_part(out, "courtyard", kept(KeptPart::COURTYARD), [this](auto& part) { courtyard.write(part); });
   out.key("events");
   events.write(out);
-  out.records("merchants", merchants);
+  write_part(out, "merchants", kept(KeptPart::MERCHANTS), [this](auto& part) {
+    part.array(merchants.size());
+    for (const MerchantInstance& merchant : merchants) part.put(merchant.to_record());
+    part.end();
+  });
   out.list("merchant_requests", merchant_requests);
   out.records("rewards", rewards);
   out.list("recipe_reservations", recipe_reservations);

@@ -34,6 +34,8 @@
 
 namespace wf {
 
+class SharedValue;
+
 using InstanceRef = std::shared_ptr<ContentInstance>;
 
 class GameState {
@@ -344,6 +346,9 @@ class GameState {
     void operator()(Written* written) const;
   };
   Value instance_records() const;
+  // The shared copy kept for a part of the record (see write()).
+  const SharedValue& kept_part(size_t part) const;
+  Written& written() const;
   mutable std::unique_ptr<Written, DropWritten> written_;
 };
 

@@ -35,4 +35,12 @@ Value SharedCopy::of(const Dict& dict) const {
   return made;
 }
 
+Value SharedValue::of(Value made) const {
+  if (!made.is_dict() && !made.is_array()) return made;
+  if (!kept_.is_null() && same_bits(kept_, made)) return kept_;
+  made.share();
+  kept_ = made;
+  return made;
+}
+
 }  // namespace wf

@@ -32,4 +32,17 @@ class SharedCopy {
   mutable Value kept_;  // null or a shared dictionary
 };
 
+// For a part made whole for every record: the part made is handed out as the
+// shared copy made before while the two are the same bit for bit, which costs
+// a comparison instead of the encoding.
+class SharedValue {
+ public:
+  // The dictionary or array made, as a shared value: the one kept when it is
+  // the same. Any other value is handed back as it is.
+  Value of(Value made) const;
+
+ private:
+  mutable Value kept_;  // null or a shared dictionary or array
+};
+
 }  // namespace wf

@@ -40,6 +40,10 @@ class ValueWriter {
 
   // Bytes written so far.
   size_t size() const { return static_cast<size_t>(at_ - out_.data()) - start_; }
+  // The bytes written since size() was from; valid until the next write.
+  std::span<const uint8_t> written_since(size_t from) const {
+    return {out_.data() + start_ + from, static_cast<size_t>(at_ - out_.data()) - start_ - from};
+  }
 
   void dict(size_t entries) { head(5, entries); }
   void array(size_t items) { head(4, items); }

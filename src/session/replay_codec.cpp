@@ -8,9 +8,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/build_identity.h"
+#include "platform/check.h"
 #include "platform/digest.h"
 #include "platform/id.h"
 #include "platform/value_codec.h"
@@ -192,6 +194,10 @@ struct Written {
   size_t size = 0;
   uint64_t pass = 0;
   ItemIndex items;  // for a large array
+  // The kept shared bodies written inside this one, each counted once per
+  // place: a body is let go only once no kept body holds it.
+  std::vector<Written*> inner;
+  size_t holders = 0;
 };
 
 // The canonical bytes of shared bodies written by recent checksums, each with
@@ -202,16 +208,21 @@ struct Written {
 // large ones not even that.
 class WrittenBodies {
  public:
-  const Written* find(const void* body) {
+  Written* find(const void* body) {
     auto found = bodies_.find(body);
     if (found == bodies_.end()) return nullptr;
-    found->second.pass = pass_;
+    touch(body, found->second);
     return &found->second;
   }
-  // The bytes as kept: they stay in place until the pass after next ends.
-  const Written& keep(const void* body, Written written) {
-    written.pass = pass_;
-    return bodies_.insert_or_assign(body, std::move(written)).first->second;
+  // The bytes as kept, with the kept bodies written inside them: they stay in
+  // place until the pass after next ends, and the inner ones while this is kept.
+  Written& keep(const void* body, Written written, std::vector<Written*> inner) {
+    written.inner = std::move(inner);
+    for (Written* held : written.inner) ++held->holders;
+    auto [at, made] = bodies_.try_emplace(body, std::move(written));
+    WF_CHECK(made, "A written body kept twice");
+    touch(body, at->second);
+    return at->second;
   }
   // The large array last written under the key, while it is kept.
   const Written* last_under(const std::string& key) const {
@@ -221,20 +232,47 @@ class WrittenBodies {
     return found == bodies_.end() ? nullptr : &found->second;
   }
   void written_under(const std::string& key, const void* body) { last_under_[key] = body; }
-  // Ends a checksum: bodies that neither it nor the one before wrote are let go.
+  // Ends a checksum: bodies that neither it nor the one before wrote, and
+  // that no body kept holds, are let go; and then those only they held.
+  // Only those last written two passes ago can have gone since, besides
+  // those their holders let go: no pass walks every kept body.
   void end_pass() {
-    std::erase_if(bodies_, [this](const auto& entry) { return entry.second.pass + 1 < pass_; });
+    std::vector<const void*>& going = touched_[(pass_ + 1) % touched_.size()];  // two passes ago
+    while (!going.empty()) {
+      auto entry = bodies_.find(going.back());
+      going.pop_back();
+      if (entry == bodies_.end() || !gone(entry->second)) continue;
+      for (Written* held : entry->second.inner)
+        if (--held->holders == 0 && gone(*held)) going.push_back(shared_body(held->held));
+      bodies_.erase(entry);
+    }
     std::erase_if(last_under_, [this](const auto& named) { return !bodies_.contains(named.second); });
     ++pass_;
   }
 
  private:
+  bool gone(const Written& written) const { return written.holders == 0 && written.pass + 1 < pass_; }
+  void touch(const void* body, Written& written) {
+    if (written.pass == pass_) return;
+    written.pass = pass_;
+    touched_[pass_ % touched_.size()].push_back(body);
+  }
+
   std::unordered_map<const void*, Written> bodies_;
   std::unordered_map<std::string, const void*> last_under_;
+  std::array<std::vector<const void*>, 3> touched_;  // the bodies each of the last passes wrote
   uint64_t pass_ = 1;
 };
 
 thread_local WrittenBodies written_bodies;
+
+// The kept bodies met while a body is being written, for it to hold; null
+// outside any.
+thread_local std::vector<Written*>* met_inside = nullptr;
+
+void met(Written* written) {
+  if (met_inside != nullptr) met_inside->push_back(written);
+}
 
 // The checksum's own writer, and the large written bodies it hashes where
 // they are kept instead of copying them in: each after the bytes written
@@ -399,7 +437,8 @@ Written write_indexed(const Value& value, const Written* before) {
     const void* body = shared_body(item);
     if (const std::optional<size_t> match = matcher.find(body)) {
       pieces.take(*before, before->items.start(*match), before->items.ends[*match]);
-    } else if (const Written* known = body != nullptr ? written_bodies.find(body) : nullptr) {
+    } else if (Written* known = body != nullptr ? written_bodies.find(body) : nullptr) {
+      met(known);
       pieces.append_written(*known);
     } else {
       pieces.write([&item](ValueWriter& out) { write_canonical(out, item); });
@@ -415,23 +454,34 @@ Written write_indexed(const Value& value, const Written* before) {
 void write_canonical(ValueWriter& out, const Value& value, const std::string* key) {
   const void* body = shared_body(value);
   if (body == nullptr) return write_body(out, value);
-  if (const Written* written = written_bodies.find(body)) return put_written(out, *written);
-  if (value.is_array() && value.as_array().size() >= INDEXED_FROM) {
-    const Written& kept =
-        written_bodies.keep(body, write_indexed(value, key ? written_bodies.last_under(*key) : nullptr));
+  if (Written* written = written_bodies.find(body)) {
+    met(written);
+    return put_written(out, *written);
+  }
+  const bool indexed = value.is_array() && value.as_array().size() >= INDEXED_FROM;
+  std::vector<Written*> inner;
+  Written written;
+  std::vector<Written*>* outside = std::exchange(met_inside, &inner);
+  if (indexed) {
+    written = write_indexed(value, key ? written_bodies.last_under(*key) : nullptr);
+    met_inside = outside;
+    Written& kept = written_bodies.keep(body, std::move(written), std::move(inner));
+    met(&kept);
     if (key) written_bodies.written_under(*key, body);
     return put_written(out, kept);
   }
-  auto bytes = std::make_shared<Bytes>();
-  {
-    ValueWriter own(*bytes);
-    write_body(own, value);
-  }
-  Written written;
+  // Written in place and its bytes copied out: with nothing spliced into
+  // them, they are all in the writer.
+  const ValueWriter* splicing = std::exchange(checksum_writer, nullptr);
+  const size_t from = out.size();
+  write_body(out, value);
+  checksum_writer = splicing;
+  met_inside = outside;
+  const std::span<const uint8_t> made = out.written_since(from);
   written.held = value;
-  written.size = bytes->size();
-  written.pieces.push_back({std::move(bytes), 0, written.size});
-  put_written(out, written_bodies.keep(body, std::move(written)));
+  written.size = made.size();
+  written.pieces.push_back({std::make_shared<const Bytes>(made.begin(), made.end()), 0, written.size});
+  met(&written_bodies.keep(body, std::move(written), std::move(inner)));
 }
 
 void write_rival(ValueWriter& out, const Value& rival) {
@@ -477,6 +527,7 @@ std::string ReplayCodec::checksum(const Value& checkpoint) {
   thread_local size_t last_size = 0;
   Bytes bytes;
   splices.clear();
+  met_inside = nullptr;
   key_orders.check_addresses();
   {
     ValueWriter out(bytes, last_size);

@@ -1,7 +1,13 @@
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
@@ -175,6 +181,100 @@ TEST_F(Checkpoints, ACaptureSharesWhatDidNotChange) {
   }
   state.instances.front()->equipped = true;  // and the holdings number left as it is
   EXPECT_THROW(engine.capture_checkpoint(), CheckFailure);
+}
+
+// Each part of the run and of its actors that did not change since the
+// capture before is the record written then, shared; after any edit the
+// capture is what the stored form writes, and the edited part is made again.
+TEST_F(Checkpoints, ACaptureSharesEveryUnchangedPartAndRemakesAnEditedOne) {
+  GameEngine& engine = start();
+  GameState& state = engine.state;
+  ActorState& enemy = *state.actors.back();
+  using Path = std::vector<std::string>;
+  auto body = [](const Value& checkpoint, const Path& path) -> const void* {
+    const Value* at = &checkpoint["run"];
+    for (const std::string& step : path)
+      at = at->is_array() ? &at->as_array()[std::stoul(step)] : &(*at)[step];
+    return at->is_array() ? static_cast<const void*>(&at->as_array()) : &at->as_dict();
+  };
+  auto stored = [&engine] {
+    Bytes bytes;
+    engine.encode_checkpoint(bytes);
+    return bytes;
+  };
+  const Path ENEMY_CASTER = {"actors", "1", "effects", "0", "caster_values"};
+  const std::vector<Path> parts = {{"battle"},
+                                   {"draw"},
+                                   {"history"},
+                                   {"journey"},
+                                   {"loadout"},
+                                   {"actors", "0", "stats"},
+                                   {"actors", "0", "stats", "base"},
+                                   {"actors", "0", "stats", "permanent"},
+                                   {"actors", "0", "stats", "permanent_modifiers"},
+                                   ENEMY_CASTER};
+  using Edit = std::function<void()>;
+  const std::vector<std::tuple<const char*, Edit, std::vector<Path>>> edits = {
+      {"nothing", [] {}, {}},
+      {"the battle's round", [&] { ++state.battle.round_number; }, {{"battle"}}},
+      {"a draw's chances",
+       [&] {
+         state.draw.prd.set("x/y", Dict{{"failures", 1}});
+       },
+       {{"draw"}}},
+      {"a visit", [&] { state.history.visited_locations.push_back("region/place"); }, {{"history"}}},
+      {"the stage", [&] { ++state.journey.stage; }, {{"journey"}}},
+      {"a flag", [&] { state.events.flags.set("seen", true); }, {}},
+      {"the wheel", [&] { state.loadout.push_back("A.new"); }, {{"loadout"}}},
+      {"a base stat",
+       [&] {
+         state.player().stats.base = {{"hp_max", 100}, {"mp_max", 21}};
+       },
+       {{"actors", "0", "stats"}, {"actors", "0", "stats", "base"}}},
+      {"the same bits written again",
+       [&] {
+         state.player().stats.base = {{"hp_max", 100}, {"mp_max", 21}};
+       },
+       {}},
+      {"permanent growth",
+       [&] { state.player().stats.grow("atk", 2); },
+       {{"actors", "0", "stats"}, {"actors", "0", "stats", "permanent"}}},
+      {"a permanent term",
+       [&] { state.player().stats.grow_modifier(ValueModifier::flat("atk", 1)); },
+       {{"actors", "0", "stats"}, {"actors", "0", "stats", "permanent_modifiers"}}},
+      {"the scale", [&] { state.player().stats.numerical_scale = 2; }, {{"actors", "0", "stats"}}},
+      {"caster values",
+       [&] {
+         enemy.effects[0]->caster_values = Dict{{"atk", 3.0}};
+       },
+       {ENEMY_CASTER}},
+      {"the same values held as a map",
+       [&] {
+         enemy.effects[0]->caster_values = CasterValues(StatMap{{"atk", 3.0}});
+       },
+       {ENEMY_CASTER}},
+      {"that map again",
+       [&] {
+         enemy.effects[0]->caster_values = CasterValues(StatMap{{"atk", 3.0}});
+       },
+       {}},
+      {"a caster value changed", [&] { enemy.effects[0]->caster_values.set("atk", 4.0); }, {ENEMY_CASTER}},
+      {"a status applied", [&] { f.apply_status("S1", "enemy"); }, {}},
+  };
+  Value before = engine.capture_checkpoint();
+  for (const auto& [name, edit, remade] : edits) {
+    SCOPED_TRACE(name);
+    edit();
+    const Value after = engine.capture_checkpoint();
+    EXPECT_EQ(encode_value(after), stored());
+    for (const Path& part : parts) {
+      SCOPED_TRACE(fmt::format("{}", fmt::join(part, "/")));
+      EXPECT_TRUE(after["run"].is_dict());
+      const bool made_again = std::find(remade.begin(), remade.end(), part) != remade.end();
+      EXPECT_EQ(body(after, part) != body(before, part), made_again);
+    }
+    before = after;
+  }
 }
 
 TEST_F(Checkpoints, ABusyOrFailedEngineWritesAnEmptyRecord) {

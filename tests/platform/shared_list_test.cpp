@@ -106,5 +106,35 @@ TEST(SharedCopy, HandsOutTheCopyBeforeOnlyForTheSameBits) {
   }
 }
 
+// A part made afresh for every record is the kept copy while it writes the
+// same bytes; a changed part is kept in its stead, and its shared items stay
+// the bodies they were.
+TEST(SharedValue, HandsOutTheKeptPartWhileItsBitsAreTheSame) {
+  const Value region = shared_choice("glade");
+  auto part = [&region](Value stage, Value gold) {
+    return Value(Dict{{"stage", std::move(stage)}, {"gold", std::move(gold)}, {"region", region}});
+  };
+  const std::vector<std::tuple<const char*, Value, bool>> cases = {
+      {"made again alike", part(2, 1.5), true}, {"a count changed", part(3, 1.5), false},
+      {"that again", part(3, 1.5), true},       {"an integer for a real", part(3, 1), false},
+      {"a zero's sign", part(3, -0.0), false},  {"an array instead", Value(Array{region}), false},
+  };
+  SharedValue kept;
+  Value before = kept.of(part(2, 1.5));
+  EXPECT_TRUE(before.is_shared());
+  for (const auto& [name, made, same] : cases) {
+    SCOPED_TRACE(name);
+    const Value after = kept.of(made);
+    EXPECT_TRUE(after.is_shared());
+    EXPECT_TRUE(same_bits(after, made));
+    EXPECT_EQ(body_of(after) == body_of(before), same);
+    const Value& inner = after.is_dict() ? after["region"] : after.as_array()[0];
+    EXPECT_EQ(&inner.as_dict(), &region.as_dict());
+    before = after;
+  }
+  EXPECT_EQ(kept.of(Value(7)), Value(7)) << "a plain value is handed back";
+  EXPECT_FALSE(kept.of(Value(7)).is_shared());
+}
+
 }  // namespace
 }  // namespace wf

@@ -259,6 +259,48 @@ TEST(ReplayChecksum, ManyCheckpointsOfFewChangesSumAsThePlainDigest) {
   }
 }
 
+// A part left as it was is hashed from its kept bytes without reaching the
+// bodies inside it, however many sums pass: those stay kept while it is,
+// whether the part is then made again around them, dropped, or comes back
+// after they were let go.
+TEST(ReplayChecksum, BodiesInsideAnUnchangedPartSumAsTheirCopiesWhenItChanges) {
+  auto shared = [](Value value) {
+    value.share();
+    return value;
+  };
+  Array records;
+  for (int i = 0; i < 100; ++i) records.push_back(shared_record(i, 0));
+  const Value list = shared(Value(Array(records.begin(), records.end())));
+  const Value small = shared(Value(Dict{{"b", 2}, {"a", 1}}));
+  auto part = [&](int count, const Value& list_now) {
+    return shared(Value(Dict{{"count", count}, {"list", list_now}, {"small", small}}));
+  };
+  auto checkpoint = [](int pass, const Value& events) {
+    return Value(Dict{{"rng_state", pass}, {"run", Dict{{"events", events}}}});
+  };
+  int pass = 0;
+  auto sums_as_plain = [&](const Value& events) {
+    const Value now = checkpoint(++pass, events);
+    EXPECT_EQ(ReplayCodec::checksum(now), plain_sum(now)) << "checkpoint " << pass;
+  };
+  const Value first = part(1, list);
+  for (int i = 0; i < 6; ++i) sums_as_plain(first);
+  records[50] = shared_record(50, 1);
+  const std::vector<std::pair<const char*, Value>> cases = {
+      {"made again around them", part(2, list)},
+      {"and kept again", part(3, list)},
+      {"a record of the list changed", part(3, shared(Value(Array(records.begin(), records.end()))))},
+      {"dropped", Value()},
+      {"still dropped", Value()},
+      {"still dropped", Value()},
+      {"back", part(4, list)},
+  };
+  for (const auto& [name, events] : cases) {
+    SCOPED_TRACE(name);
+    for (int i = 0; i < 3; ++i) sums_as_plain(events);
+  }
+}
+
 Value records_of(const std::vector<std::string>& keys, int count, int seed) {
   Array records;
   for (int i = 0; i < count; ++i) {

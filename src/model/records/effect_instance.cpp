@@ -139,14 +139,18 @@ Value EffectInstance::to_record() const {
 }
 
 template <class Out>
-void EffectInstance::write(Out& out) const {
+void EffectInstance::write(Out& out, const Value* caster_record) const {
   out.dict(FIELDS + 11);
   write_fields(out);
   out.field("suspended_remaining", suspended_remaining);
   out.list("copy_lineage", copy_lineage);
   out.field("caster_id", caster_id);
-  out.key("caster_values");
-  caster_values.write(out);
+  if (caster_record != nullptr) {
+    out.field("caster_values", *caster_record);
+  } else {
+    out.key("caster_values");
+    caster_values.write(out);
+  }
   out.field("snapshot_caster", snapshot_caster);
   out.field("bound_source_uid", bound_source_uid);
   out.field("effect_key", effect_key);
@@ -157,8 +161,8 @@ void EffectInstance::write(Out& out) const {
   out.end();
 }
 
-template void EffectInstance::write(ValueWriter&) const;
-template void EffectInstance::write(ValueBuilder&) const;
+template void EffectInstance::write(ValueWriter&, const Value*) const;
+template void EffectInstance::write(ValueBuilder&, const Value*) const;
 
 Err EffectInstance::from_record(const Value& record, EffectInstance& out) {
   RecordReader r(record);

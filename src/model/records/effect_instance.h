@@ -78,6 +78,9 @@ class CasterValues {
   // map, and true; false for values held as a record.
   bool share_map(CasterValues& out) const;
 
+  // The map write() writes, or null when it writes the record (get()).
+  const StatMap* written_map() const { return has_record_ ? nullptr : &stats_.get(); }
+
   // The map made from the values now, or null when none was kept.
   const Frozen<StatMap>* kept_stats() const { return stats_.has_value() ? &stats_ : nullptr; }
   // Keeps stats, which the caller made from (or found equal to) the values now.
@@ -99,8 +102,9 @@ class EffectInstance : public ContentInstance {
   Err read_back(EffectInstance& out) const;
 
   Value to_record() const;
+  // With caster_record, that record stands for caster_values' (which it must equal).
   template <class Out>
-  void write(Out& out) const;
+  void write(Out& out, const Value* caster_record = nullptr) const;
   static Err from_record(const Value& record, EffectInstance& out);
 
   int64_t suspended_remaining = -1;  // ticks left while held over a battle end
