@@ -406,6 +406,12 @@ class Twin {
   wf::AutoplaySession& session() { return *session_; }
   // The window's autosave and the twin's own tell the same run.
   std::string compare() const {
+    // A run that ended leaves no autosave behind.
+    std::error_code error;
+    const bool window_kept = fs::exists(window_saves_ / "resume.save", error);
+    if (window_kept != fs::exists(fs::path(files_.saves) / "resume.save", error))
+      return window_kept ? "differs: the guide's run left no autosave" : "differs: the window's run left no autosave";
+    if (!window_kept) return "same";
     const Dict window = facts(window_saves_ / "resume.save");
     const Dict own = facts(fs::path(files_.saves) / "resume.save");
     if (Value(window) == Value(own)) return "same";
@@ -437,7 +443,13 @@ int follow(const fs::path& window_saves) {
     wf::GameEngine& engine = *twin.session().session().engine();
     const Value command = next_command(engine);
     if (!filled(command)) {
-      say(wf::RunController::is_finished(engine) ? "over" : "failed: no answer");
+      if (!wf::RunController::is_finished(engine)) {
+        say("failed: no answer");
+        return 0;
+      }
+      // The window still checks the autosave its last press removed.
+      say("over");
+      while (std::getline(std::cin, line) && line == "check") say(twin.compare());
       return 0;
     }
     const std::string at = where(command, engine.view(), twin.session().session());

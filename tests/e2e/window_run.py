@@ -693,6 +693,17 @@ def click_until_it_acts(window, point, presses=1):
     raise Failed(f"the presses at {point} change nothing")
 
 
+def wait_for_spin_ready(window, seconds=30):
+    # A press on a notice that was already going lands on the page beneath and
+    # may open a details modal there: that one closes by Escape.
+    close_modals(window)
+    end = time.time() + seconds
+    while not spin_ready(window):
+        if time.time() > end:
+            raise Failed("转动 does not stand ready")
+        window.settle(0.2)
+
+
 def dock_y(y, words):
     """The dock's row: lower under a merchant's shelf for each row of its goods ("shop ROWS")."""
     if "shop" not in words:
@@ -712,12 +723,7 @@ def press(window, words):
         # The wheels' presentations go on after a spin (the rival's own wheel in a
         # duel) and change the screen by themselves: the press waits for 转动 to
         # stand ready, else it would be taken for one that acted.
-        window.dismiss_notices()
-        end = time.time() + 30
-        while not spin_ready(window):
-            if time.time() > end:
-                raise Failed("转动 does not stand ready")
-            window.settle(0.2)
+        wait_for_spin_ready(window)
         click_until_it_acts(window, SPIN if kind == "spin" else BATTLE_ESCAPE)
     elif kind == "draw_open":
         close_modals(window)
@@ -761,6 +767,10 @@ def press(window, words):
             if args[0] >= SPOILS_BAG_COLUMNS:
                 raise
             tile, spoils = (SPOILS_BAG_FIRST[0] + args[0] * SPOILS_BAG_PITCH, SPOILS_BAG_FIRST[1]), True
+        if not spoils and in_battle(window):
+            # While the wheels present a spin the page takes no press, and their
+            # turning would pass for the tile's details opening.
+            wait_for_spin_ready(window)
         click_until_it_acts(window, tile)
         click_until_it_acts(window, (args[1], DETAILS_BUTTONS_Y), args[2])
         if len(args) > 4:
@@ -793,7 +803,14 @@ def winning_second(tool, character, searched=900, wins=3):
     """A second ahead whose seed (the character screen takes the clock's
     seconds) the automatic player wins with as the window plays, every command
     with its press: the shortest of the first few such; else one that reaches
-    the final duel."""
+    the final duel. WF_JOURNEY_SEED names one instead (found ahead by
+    `wf_window_guide scan`), so a short run can be picked minutes before."""
+    if os.environ.get("WF_JOURNEY_SEED"):
+        seed = int(os.environ["WF_JOURNEY_SEED"])
+        if seed < time.time() + 4:
+            raise Failed(f"the seed {seed} is not ahead of the clock")
+        print(f"figure: seed {seed} chosen ahead, {seed - time.time():.0f} s to wait", flush=True)
+        return seed
     first = int(time.time()) + 20
     scan = subprocess.Popen([tool, "scan", character, str(first), str(searched)], stdout=subprocess.PIPE, text=True)
     won, reaching = [], None
@@ -883,6 +900,7 @@ def play_whole_journey(window, tool, character, row):
     step(window, "run_replay_result_closed", lambda: window.click(RESULT_CLOSE, 0.5))
     step(window, "run_replay_seek", lambda: (window.click(PLAYBACK_PREVIOUS, 3.0), window.dismiss_notices()))
     print(f"figure: the whole journey with its replay in {time.monotonic() - began:.0f} s", flush=True)
+    print(f"figure: peak resident memory {window.memory('VmHWM')} MB", flush=True)
 
 
 def stages_played(saves, whole):
