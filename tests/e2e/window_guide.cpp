@@ -85,7 +85,7 @@ std::string target(const Value& command, const Value& view, const wf::GameSessio
 }
 
 // An owned item's tile in the bag, and the button of its details that
-// issues the command: "bag INDEX BUTTON_X PRESSES [target N]". The details' buttons
+// issues the command: "bag INDEX BUTTON_X PRESSES [target N] [battle]". The details' buttons
 // stand centred in a row, 150 wide with 12 between: 出售 where it sells, 使用
 // or 装备/卸下 where it is used, 丢弃 (pressed twice: it asks first).
 std::string bag(const Value& command, const Value& view, const wf::GameSession& session) {
@@ -110,7 +110,8 @@ std::string bag(const Value& command, const Value& view, const wf::GameSession& 
       const double width = double(buttons.size()) * 150 + double(buttons.size() - 1) * 12;
       const int x = int(800 - width / 2 + double(at) * 162 + 75);
       return "bag " + std::to_string(index) + " " + std::to_string(x) + " " + (op == "discard_item" ? "2" : "1") +
-             target(command, view, session);
+             target(command, view, session) +
+             (wf::JourneyDisplay::battle_running(view.as_dict()) ? " battle" : "");
     }
     return "";
   }

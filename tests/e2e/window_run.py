@@ -564,7 +564,8 @@ EMPTY_SHELF = 103  # a shelf of no goods is a row's tile lower
 # The talent replacement's rows, three a row; a page of fewer shares the row's width among them.
 REPLACE_LEFT, REPLACE_WIDTH, REPLACE_GAP, REPLACE_TOP, REPLACE_ROW_PITCH = 328, 944, 13, 330, 64
 REPLACE_NEXT_PAGE, REPLACE_CONFIRM = (915, 653), (1191, 721)
-SPOILS_BAG_FIRST, SPOILS_BAG_PITCH, SPOILS_BAG_COLUMNS = (244, 435), 80, 12  # the bag's row in the spoils
+SPOILS_BAG_FIRST, SPOILS_BAG_PITCH, SPOILS_BAG_COLUMNS = (244, 435), 80, 12  # the bag's rows in the spoils
+SPOILS_CLOSE = (1335, 110)
 TARGET_FIRST, TARGET_PITCH, TARGET_COLUMNS = (488, 354), 92, 6  # the item target modal's tiles
 CHARACTER_ROWS = (164, 46)  # the character list's first row and the rows' pitch
 SHOT_BUDGET = 300
@@ -648,15 +649,20 @@ def dismiss_covering_notices(window):
 
 def close_modals(window):
     """Whatever a press left open closed as a hand does: a notice by a press
-    on it, a modal (an item's details) by Escape."""
+    on it, a modal (an item's details) by Escape, the spoils (which Escape leaves) by
+    their 关闭."""
+    escaped = False
     for _ in range(6):
         if not window.dimmed():
             return
         if covered(window):
             window.click(CENTRE, GUIDED_SETTLE)
+        elif escaped:
+            window.click(SPOILS_CLOSE, GUIDED_SETTLE)
         else:
             window.xdotool("key", "Escape")
             window.settle(GUIDED_SETTLE)
+            escaped = True
     raise Failed("a modal stays open")
 
 
@@ -757,17 +763,19 @@ def press(window, words):
             window.click((x, dock_y(y, args)), GUIDED_SETTLE)
         click_until_it_acts(window, SPOILS_TAKE_ALL if kind == "claim_all" else REWARDS_LEAVE)
     elif kind == "bag":
+        battle = "battle" in args
+        args = [arg for arg in args if arg != "battle"]
         row, column = divmod(args[0], 4)
         tile, spoils = (BAG_FIRST[0] + column * BAG_PITCH[0], BAG_FIRST[1] + row * BAG_PITCH[1]), False
         try:
             close_modals(window)
         except Failed:
             # The spoils stay open while the bag is too full to take them: the bag's
-            # row in them is pressed instead.
-            if args[0] >= SPOILS_BAG_COLUMNS:
-                raise
-            tile, spoils = (SPOILS_BAG_FIRST[0] + args[0] * SPOILS_BAG_PITCH, SPOILS_BAG_FIRST[1]), True
-        if not spoils and in_battle(window):
+            # rows in them are pressed instead.
+            row, column = divmod(args[0], SPOILS_BAG_COLUMNS)
+            tile = (SPOILS_BAG_FIRST[0] + column * SPOILS_BAG_PITCH, SPOILS_BAG_FIRST[1] + row * SPOILS_BAG_PITCH)
+            spoils = True
+        if not spoils and battle:
             # While the wheels present a spin the page takes no press, and their
             # turning would pass for the tile's details opening.
             wait_for_spin_ready(window)
