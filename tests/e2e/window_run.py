@@ -794,6 +794,8 @@ def press(window, words):
     elif kind == "loadout":
         page, row, change, where = args
         close_modals(window)
+        if where == "battle":  # 配置 acts only while the wheels stand
+            wait_for_spin_ready(window)
         click_until_it_acts(window, BATTLE_CONFIGURE if where == "battle" else ACTIONS_EDIT)
         for _ in range(page):  # six actions a page
             click_until_it_acts(window, LOADOUT_NEXT_PAGE)
