@@ -904,7 +904,8 @@ def play_whole_journey(window, tool, character, row):
     print(f"figure: {commands} commands pressed in {time.monotonic() - began:.0f} s, "
           f"{recoveries} times continued from the autosave", flush=True)
     window.settle(2.0)
-    window.dismiss_notices()
+    if not window.result_open():  # the result shades the page as a notice does, and stays
+        window.dismiss_notices()
     play_result_and_replay(window, seconds=1800)  # a whole journey replays for minutes
     # From the replay's end a step back: the player seeks to the command before.
     step(window, "run_replay_result_closed", lambda: window.click(RESULT_CLOSE, 0.5))
