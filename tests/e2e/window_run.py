@@ -720,6 +720,7 @@ def dock_y(y, words):
 
 def press(window, words):
     """Issues the guide's command by the presses its words name."""
+    words = words[:-1] if words[-1] == "finale" else words  # the finale's mark is no press
     kind, args = words[1], [int(word) if word.isdigit() else word for word in words[2:]]
     if kind == "dock":
         close_modals(window)
