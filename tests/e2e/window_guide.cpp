@@ -85,7 +85,7 @@ std::string target(const Value& command, const Value& view, const wf::GameSessio
 }
 
 // An owned item's tile in the bag, and the button of its details that
-// issues the command: "bag INDEX BUTTON_X PRESSES [target N]". The details' buttons
+// issues the command: "bag INDEX BUTTON_X PRESSES [target N] [battle]". The details' buttons
 // stand centred in a row, 150 wide with 12 between: 出售 where it sells, 使用
 // or 装备/卸下 where it is used, 丢弃 (pressed twice: it asks first).
 std::string bag(const Value& command, const Value& view, const wf::GameSession& session) {
@@ -110,7 +110,8 @@ std::string bag(const Value& command, const Value& view, const wf::GameSession& 
       const double width = double(buttons.size()) * 150 + double(buttons.size() - 1) * 12;
       const int x = int(800 - width / 2 + double(at) * 162 + 75);
       return "bag " + std::to_string(index) + " " + std::to_string(x) + " " + (op == "discard_item" ? "2" : "1") +
-             target(command, view, session);
+             target(command, view, session) +
+             (wf::JourneyDisplay::battle_running(view.as_dict()) ? " battle" : "");
     }
     return "";
   }
@@ -406,6 +407,12 @@ class Twin {
   wf::AutoplaySession& session() { return *session_; }
   // The window's autosave and the twin's own tell the same run.
   std::string compare() const {
+    // A run that ended leaves no autosave behind.
+    std::error_code error;
+    const bool window_kept = fs::exists(window_saves_ / "resume.save", error);
+    if (window_kept != fs::exists(fs::path(files_.saves) / "resume.save", error))
+      return window_kept ? "differs: the guide's run left no autosave" : "differs: the window's run left no autosave";
+    if (!window_kept) return "same";
     const Dict window = facts(window_saves_ / "resume.save");
     const Dict own = facts(fs::path(files_.saves) / "resume.save");
     if (Value(window) == Value(own)) return "same";
@@ -437,7 +444,13 @@ int follow(const fs::path& window_saves) {
     wf::GameEngine& engine = *twin.session().session().engine();
     const Value command = next_command(engine);
     if (!filled(command)) {
-      say(wf::RunController::is_finished(engine) ? "over" : "failed: no answer");
+      if (!wf::RunController::is_finished(engine)) {
+        say("failed: no answer");
+        return 0;
+      }
+      // The window still checks the autosave its last press removed.
+      say("over");
+      while (std::getline(std::cin, line) && line == "check") say(twin.compare());
       return 0;
     }
     const std::string at = where(command, engine.view(), twin.session().session());

@@ -571,7 +571,8 @@ EMPTY_SHELF = 103  # a shelf of no goods is a row's tile lower
 # The talent replacement's rows, three a row; a page of fewer shares the row's width among them.
 REPLACE_LEFT, REPLACE_WIDTH, REPLACE_GAP, REPLACE_TOP, REPLACE_ROW_PITCH = 328, 944, 13, 330, 64
 REPLACE_NEXT_PAGE, REPLACE_CONFIRM = (915, 653), (1191, 721)
-SPOILS_BAG_FIRST, SPOILS_BAG_PITCH, SPOILS_BAG_COLUMNS = (244, 435), 80, 12  # the bag's row in the spoils
+SPOILS_BAG_FIRST, SPOILS_BAG_PITCH, SPOILS_BAG_COLUMNS = (244, 435), 80, 12  # the bag's rows in the spoils
+SPOILS_CLOSE = (1335, 110)
 TARGET_FIRST, TARGET_PITCH, TARGET_COLUMNS = (488, 354), 92, 6  # the item target modal's tiles
 CHARACTER_ROWS = (164, 46)  # the character list's first row and the rows' pitch
 SHOT_BUDGET = 300
@@ -661,15 +662,20 @@ def dismiss_covering_notices(window):
 
 def close_modals(window):
     """Whatever a press left open closed as a hand does: a notice by a press
-    on it, a modal (an item's details) by Escape."""
+    on it, a modal (an item's details) by Escape, the spoils (which Escape leaves) by
+    their 关闭."""
+    escaped = False
     for _ in range(6):
         if not window.dimmed():
             return
         if covered(window):
             window.click(CENTRE, GUIDED_SETTLE)
+        elif escaped:
+            window.click(SPOILS_CLOSE, GUIDED_SETTLE)
         else:
             window.xdotool("key", "Escape")
             window.settle(GUIDED_SETTLE)
+            escaped = True
     raise Failed("a modal stays open")
 
 
@@ -706,6 +712,17 @@ def click_until_it_acts(window, point, presses=1):
     raise Failed(f"the presses at {point} change nothing")
 
 
+def wait_for_spin_ready(window, seconds=30):
+    # A press on a notice that was already going lands on the page beneath and
+    # may open a details modal there: that one closes by Escape.
+    close_modals(window)
+    end = time.time() + seconds
+    while not spin_ready(window):
+        if time.time() > end:
+            raise Failed("转动 does not stand ready")
+        window.settle(0.2)
+
+
 def dock_y(y, words):
     """The dock's row: lower under a merchant's shelf for each row of its goods ("shop ROWS")."""
     if "shop" not in words:
@@ -716,6 +733,7 @@ def dock_y(y, words):
 
 def press(window, words):
     """Issues the guide's command by the presses its words name."""
+    words = words[:-1] if words[-1] == "finale" else words  # the finale's mark is no press
     kind, args = words[1], [int(word) if word.isdigit() else word for word in words[2:]]
     if kind == "dock":
         close_modals(window)
@@ -725,12 +743,7 @@ def press(window, words):
         # The wheels' presentations go on after a spin (the rival's own wheel in a
         # duel) and change the screen by themselves: the press waits for 转动 to
         # stand ready, else it would be taken for one that acted.
-        window.dismiss_notices()
-        end = time.time() + 30
-        while not spin_ready(window):
-            if time.time() > end:
-                raise Failed("转动 does not stand ready")
-            window.settle(0.2)
+        wait_for_spin_ready(window)
         click_until_it_acts(window, SPIN if kind == "spin" else BATTLE_ESCAPE)
     elif kind == "draw_open":
         close_modals(window)
@@ -764,16 +777,22 @@ def press(window, words):
             window.click((x, dock_y(y, args)), GUIDED_SETTLE)
         click_until_it_acts(window, SPOILS_TAKE_ALL if kind == "claim_all" else REWARDS_LEAVE)
     elif kind == "bag":
+        battle = "battle" in args
+        args = [arg for arg in args if arg != "battle"]
         row, column = divmod(args[0], 4)
         tile, spoils = (BAG_FIRST[0] + column * BAG_PITCH[0], BAG_FIRST[1] + row * BAG_PITCH[1]), False
         try:
             close_modals(window)
         except Failed:
             # The spoils stay open while the bag is too full to take them: the bag's
-            # row in them is pressed instead.
-            if args[0] >= SPOILS_BAG_COLUMNS:
-                raise
-            tile, spoils = (SPOILS_BAG_FIRST[0] + args[0] * SPOILS_BAG_PITCH, SPOILS_BAG_FIRST[1]), True
+            # rows in them are pressed instead.
+            row, column = divmod(args[0], SPOILS_BAG_COLUMNS)
+            tile = (SPOILS_BAG_FIRST[0] + column * SPOILS_BAG_PITCH, SPOILS_BAG_FIRST[1] + row * SPOILS_BAG_PITCH)
+            spoils = True
+        if not spoils and battle:
+            # While the wheels present a spin the page takes no press, and their
+            # turning would pass for the tile's details opening.
+            wait_for_spin_ready(window)
         click_until_it_acts(window, tile)
         click_until_it_acts(window, (args[1], DETAILS_BUTTONS_Y), args[2])
         if len(args) > 4:
@@ -789,6 +808,8 @@ def press(window, words):
     elif kind == "loadout":
         page, row, change, where = args
         close_modals(window)
+        if where == "battle":  # 配置 acts only while the wheels stand
+            wait_for_spin_ready(window)
         click_until_it_acts(window, BATTLE_CONFIGURE if where == "battle" else ACTIONS_EDIT)
         for _ in range(page):  # six actions a page
             click_until_it_acts(window, LOADOUT_NEXT_PAGE)
@@ -806,7 +827,14 @@ def winning_second(tool, character, searched=900, wins=3):
     """A second ahead whose seed (the character screen takes the clock's
     seconds) the automatic player wins with as the window plays, every command
     with its press: the shortest of the first few such; else one that reaches
-    the final duel."""
+    the final duel. WF_JOURNEY_SEED names one instead (found ahead by
+    `wf_window_guide scan`), so a short run can be picked minutes before."""
+    if os.environ.get("WF_JOURNEY_SEED"):
+        seed = int(os.environ["WF_JOURNEY_SEED"])
+        if seed < time.time() + 4:
+            raise Failed(f"the seed {seed} is not ahead of the clock")
+        print(f"figure: seed {seed} chosen ahead, {seed - time.time():.0f} s to wait", flush=True)
+        return seed
     first = int(time.time()) + 20
     scan = subprocess.Popen([tool, "scan", character, str(first), str(searched)], stdout=subprocess.PIPE, text=True)
     won, reaching = [], None
@@ -890,12 +918,14 @@ def play_whole_journey(window, tool, character, row):
     print(f"figure: {commands} commands pressed in {time.monotonic() - began:.0f} s, "
           f"{recoveries} times continued from the autosave", flush=True)
     window.settle(2.0)
-    window.dismiss_notices()
+    if not window.result_open():  # the result shades the page as a notice does, and stays
+        window.dismiss_notices()
     play_result_and_replay(window, seconds=1800)  # a whole journey replays for minutes
     # From the replay's end a step back: the player seeks to the command before.
     step(window, "run_replay_result_closed", lambda: window.click(RESULT_CLOSE, 0.5))
     step(window, "run_replay_seek", lambda: (window.click(PLAYBACK_PREVIOUS, 3.0), window.dismiss_notices()))
     print(f"figure: the whole journey with its replay in {time.monotonic() - began:.0f} s", flush=True)
+    print(f"figure: peak resident memory {window.memory('VmHWM')} MB", flush=True)
 
 
 def stages_played(saves, whole):

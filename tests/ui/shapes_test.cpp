@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <numeric>
+#include <tuple>
 #include <vector>
 
 #include "headless.h"
@@ -114,6 +116,47 @@ TEST(VectorPictures, RasteriseAtTheirScaleAndKeyByWhatTheyDraw) {
   auto alpha = [&](int x, int y) { return px[size_t(y - box.y) * size_t(box.w) + size_t(x - box.x)] >> 24; };
   EXPECT_EQ(alpha(75, 50), 200u);
   EXPECT_EQ(alpha(25, 50), 0u);
+}
+
+// A lone shape is written straight to the output: pixel for pixel what the
+// general path makes of it beside a second shape that covers nothing (a
+// polygon of no area: a transparent one would not be kept at all).
+TEST(VectorPictures, ALoneShapeRasterisesAsItDoesAmongOthers) {
+  struct Case {
+    const char* what;
+    void (*draw)(VectorPicture&);
+  };
+  const Case cases[] = {
+      {"translucent rounded panel",
+       [](VectorPicture& p) { p.rect({3.3f, 4.6f, 150, 90}, Color{236, 226, 200, 230}, 12, 0); }},
+      {"ring with its hole", [](VectorPicture& p) { p.ring({60, 60}, 20, 45.5f, Color{82, 73, 53, 255}); }},
+      {"thin slanted stroke",
+       [](VectorPicture& p) { p.line({5, 7}, {140, 61}, 1.3f, Color{20, 20, 20, 180}); }},
+      {"cut-corner outline",
+       [](VectorPicture& p) { p.rect_outline({2, 2, 120, 70}, Color{153, 113, 53, 255}, 3, 0, 9); }},
+      {"cooldown sweep", [](VectorPicture& p) { p.radial_sweep({0, 0, 80, 80}, 0.37f, Color{0, 0, 0, 200}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VectorPicture lone, among;
+    c.draw(lone);
+    c.draw(among);
+    const Rect bounds = lone.bounds();
+    const Vec2 mid{bounds.x + bounds.w / 2, bounds.y + bounds.h / 2};
+    const Vec2 flat[] = {mid, {mid.x + 1, mid.y}, {mid.x + 2, mid.y}};
+    among.polygon(flat, palette::INK);
+    ASSERT_EQ(among.bounds(), bounds);
+    for (const Transform2& transform : {Transform2{{0, 0}, 1}, Transform2{{0.375f, 0.5f}, 2.4f}}) {
+      PixelBox lone_box, among_box;
+      const std::vector<uint32_t> expected = among.rasterise(transform, {0, 0, 10000, 10000}, &among_box);
+      const std::vector<uint32_t> actual = lone.rasterise(transform, {0, 0, 10000, 10000}, &lone_box);
+      EXPECT_EQ(std::tie(lone_box.x, lone_box.y, lone_box.w, lone_box.h),
+                std::tie(among_box.x, among_box.y, among_box.w, among_box.h));
+      ASSERT_EQ(actual.size(), expected.size());
+      EXPECT_TRUE(actual == expected);
+      EXPECT_GT(std::count_if(actual.begin(), actual.end(), [](uint32_t px) { return px >> 24 != 0; }), 0);
+    }
+  }
 }
 
 TEST(PictureEffects, ShadeInkFlashBurnAndResample) {

@@ -150,8 +150,12 @@ std::vector<uint32_t> VectorPicture::rasterise(const Transform2& transform, cons
     if (box_out) *box_out = {};
     return {};
   }
-  // Premultiplied while the shapes go over each other.
-  std::vector<float> rgba(size_t(box.w) * size_t(box.h) * 4, 0.f);
+  // Premultiplied while the shapes go over each other. A lone shape has nothing
+  // under it, so it goes straight to the output: a panel's paper is one shape the
+  // size of the window, and its float buffer would be four times the output's size.
+  const bool lone = shapes_.size() == 1;
+  std::vector<float> rgba(lone ? 0 : size_t(box.w) * size_t(box.h) * 4, 0.f);
+  std::vector<uint32_t> argb(size_t(box.w) * size_t(box.h), 0);
   CoverageRaster raster;
   const float scale = transform.scale;
   auto to_pixels = [&](Vec2 p) {
@@ -237,6 +241,18 @@ std::vector<uint32_t> VectorPicture::rasterise(const Transform2& transform, cons
     for (auto& polygon : o.holes) raster.add_polygon(shifted(polygon), true);
     const std::vector<float>& coverage = raster.resolve();
     const float a = s.color.a / 255.f;
+    if (lone) {
+      const uint32_t rgb = uint32_t(s.color.r) << 16 | uint32_t(s.color.g) << 8 | uint32_t(s.color.b);
+      for (int y = std::max(0, raster.first_row()); y <= raster.last_row(); ++y) {
+        const float* cov = &coverage[size_t(y) * size_t(raster.width())];
+        uint32_t* out = &argb[size_t(y + y0) * size_t(box.w) + size_t(x0)];
+        for (int x = 0; x < raster.width(); ++x) {
+          const float alpha = cov[x] > 0 ? a * cov[x] : 0;
+          if (alpha > 0) out[x] = uint32_t(std::lround(std::min(1.f, alpha) * 255)) << 24 | rgb;
+        }
+      }
+      continue;
+    }
     const float r = s.color.r / 255.f * a, g = s.color.g / 255.f * a, b = s.color.b / 255.f * a;
     for (int y = std::max(0, raster.first_row()); y <= raster.last_row(); ++y) {
       const float* cov = &coverage[size_t(y) * size_t(raster.width())];
@@ -252,8 +268,7 @@ std::vector<uint32_t> VectorPicture::rasterise(const Transform2& transform, cons
       }
     }
   }
-  std::vector<uint32_t> argb(size_t(box.w) * size_t(box.h), 0);
-  for (size_t i = 0; i < argb.size(); ++i) {
+  for (size_t i = 0; i < rgba.size() / 4; ++i) {
     const float* p = &rgba[i * 4];
     if (p[3] <= 0) continue;
     auto channel = [&](float v) { return uint32_t(std::lround(std::clamp(v / p[3], 0.f, 1.f) * 255)); };
