@@ -683,7 +683,7 @@ void reset_critical_player(GameEngine& engine) {
 
 int64_t criticals_in(const GameEngine& engine) {
   int64_t count = 0;
-  for (const FactRef& fact : engine.last_facts()) count += fact->kind == GameFact::CRITICAL_RESOLVED;
+  for (const FactRef& fact : engine.settled_facts()) count += fact->kind == GameFact::CRITICAL_RESOLVED;
   return count;
 }
 
