@@ -65,14 +65,17 @@ const Id EQUIPMENT_FAMILY("equipment");
 const Id EQUIPMENT_AMPLIFICATION("equipment_amplification");
 
 constexpr size_t NO_CONTEXT = static_cast<size_t>(-1);
+constexpr size_t NO_PART = static_cast<size_t>(-1);
 
 struct Source {
   ContentInstance* instance = nullptr;
   const ContentDefinition* definition = nullptr;
   Id family;
   Terms terms;  // modifiers, luck terms and accumulated terms, then early conversions
-  std::shared_ptr<const Terms> shared;  // instead of terms: a held list taken as it is
-  const Terms& list() const { return shared ? *shared : terms; }
+  // Instead of terms: a held answer's list taken as it is, shared by the
+  // recipe only once it is made.
+  const std::shared_ptr<const Terms>* shared = nullptr;
+  const Terms& list() const { return shared ? **shared : terms; }
   // The held answer the hooks were not asked again for, else null.
   const BuildRecipe::Answer* answered = nullptr;
   const std::shared_ptr<const BuildRecipe::Answer>* held = nullptr;  // the held recipe's, with answered
@@ -82,6 +85,7 @@ struct Source {
   bool known_same = false;
   // Known the same and found among the held build's lists: a patched sheet keeps it.
   bool held_list = false;
+  size_t part = NO_PART;  // where mark_held_lists found its list among the held build's
   // Asked, its hooks answered no luck terms, equipment scales, carries or
   // early conversions.
   bool plain = false;
@@ -221,6 +225,7 @@ bool mark_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe
     }
     next = at + 1;
     ++found_parts;
+    source.part = at;
     if (!source.known_same) source.known_same = StatSheet::same_terms(parts[at].list(), list);
     source.held_list = source.known_same;
     kept[at] = source.known_same ? 1 : 0;
@@ -296,11 +301,33 @@ const std::shared_ptr<const BuildRecipe::Answer>* held_answer(const BuildRecipe*
   return nullptr;
 }
 
+// A held answer's list for the new recipe: taken from the spent recipe's
+// part that holds it, else shared.
+std::shared_ptr<const Terms> carried_terms(const Source& source, BuildRecipe* spent) {
+  if (spent != nullptr && source.part < spent->sources.size()) {
+    std::shared_ptr<const Terms>& held = spent->sources[source.part].shared;
+    if (held.get() == source.shared->get()) return std::move(held);
+  }
+  return *source.shared;
+}
+
+// A held answer for the new recipe: taken from the spent recipe, else shared.
+std::shared_ptr<const BuildRecipe::Answer> carried_answer(const Source& source, bool spent) {
+  if (!spent) return *source.held;
+  // The spent recipe's own, which nothing reads again once taken.
+  auto& held = const_cast<std::shared_ptr<const BuildRecipe::Answer>&>(*source.held);
+  if (held) return std::move(held);
+  return std::make_shared<const BuildRecipe::Answer>(*source.answered);
+}
+
 // The sources' part of the recipe of a build made of them, in source order:
 // their lists, and the answers carried over and those of the plain sources
 // whose hooks read only their progress; own_reads holds what those hooks
 // read, and answers are kept only when it does. Takes the sources' terms.
-void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* own_reads, bool vouched) {
+// The held build's recipe, when spent (this assembly holds it alone and drops
+// it after), gives up what it shares with the new one instead of sharing it.
+void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* own_reads, bool vouched,
+                 BuildRecipe* spent) {
   static const auto NO_TERMS = std::make_shared<const Terms>();
   recipe.sources.reserve(sources.size());
   if (own_reads != nullptr) recipe.answers.reserve(sources.size());
@@ -318,7 +345,7 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
       own = std::make_shared<const Terms>(source.terms.begin(),
                                           source.terms.end() - static_cast<std::ptrdiff_t>(accumulated));
     if (source.shared) {
-      if (!source.shared->empty()) recipe.sources.push_back({uid, Terms(), std::move(source.shared)});
+      if (!(*source.shared)->empty()) recipe.sources.push_back({uid, Terms(), carried_terms(source, spent)});
     } else if (!source.terms.empty()) {
       if (new_answer && !own) {
         own = std::make_shared<const Terms>(std::move(source.terms));
@@ -330,7 +357,7 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
     if (!answers) continue;
     if (source.answered) {
       if (source.answered->accumulated == (accumulated != 0)) {
-        recipe.answers.push_back(*source.held);
+        recipe.answers.push_back(carried_answer(source, spent != nullptr));
       } else {
         auto changed = std::make_shared<BuildRecipe::Answer>(*source.answered);
         changed->accumulated = accumulated != 0;
@@ -526,7 +553,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     if (const BuildRecipe::Answer* answer = source.answered) {
       source.known_same = !answer->accumulated && source.instance->accumulated.empty();
       if (source.instance->accumulated.empty()) {
-        source.shared = answer->terms;
+        source.shared = &answer->terms;
       } else {
         source.terms = *answer->terms;
         append(source.terms, source.instance->accumulated);
@@ -753,12 +780,13 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   }
   // Unrefilled, the sheet holds this very build already.
   if (refilled) {
-    std::shared_ptr<const BuildRecipe> recipe;
+    std::shared_ptr<BuildRecipe> recipe;
     if (early.empty() && !late) {
+      const std::shared_ptr<BuildRecipe> spent = sheet.take_recipe();
       add_sources(made, sources, tracking.progress_reads != nullptr ? &own_reads : nullptr,
-                  tracking.revisions_vouch);
+                  tracking.revisions_vouch, spent.get() == held && held != nullptr ? spent.get() : nullptr);
       made.baked = actor.baked_attributes;
-      recipe = std::make_shared<const BuildRecipe>(std::move(made));
+      recipe = std::make_shared<BuildRecipe>(std::move(made));
     }
     sheet.finish_build(std::move(recipe));
   }

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 #include <functional>
+#include <numeric>
 #include <type_traits>
 
 #include "content/kit/names.h"
@@ -946,16 +947,30 @@ void StatSheet::rebuild_index() {
   if (reopened_) {
     // Lists set since the reopening lie beyond the kept marks.
     reopened_ = false;
-    std::erase_if(sources_, [&](const auto& entry) {
-      const bool dropped = entry.second < kept_lists_.size() && !kept_lists_[entry.second];
-      if (dropped) touch_targets(lists_[entry.second]);
-      return dropped;
-    });
+    // With every held list kept, none is dropped: the walk over the sources is spared.
+    const bool all_kept =
+        kept_lists_.size() <= 1 || std::memchr(kept_lists_.data() + 1, 0, kept_lists_.size() - 1) == nullptr;
+    if (!all_kept)
+      std::erase_if(sources_, [&](const auto& entry) {
+        const bool dropped = entry.second < kept_lists_.size() && !kept_lists_[entry.second];
+        if (dropped) touch_targets(lists_[entry.second]);
+        return dropped;
+      });
     const bool patched = index_patchable_ && patch_index();
     index_patchable_ = false;
     if (patched) return;
   }
   index_all();
+}
+
+bool StatSheet::new_lists_last(uint32_t held) const {
+  // The held lists stand numbered in uid order, all of them still filed: the
+  // lists are so numbered as a whole when the new ones come last among the
+  // uids, in the order they were set.
+  auto entry = sources_.rbegin();
+  for (auto list = static_cast<uint32_t>(lists_.size()); list-- > held; ++entry)
+    if (entry == sources_.rend() || entry->second != list) return false;
+  return true;
 }
 
 bool StatSheet::patch_index() {
@@ -980,11 +995,12 @@ bool StatSheet::patch_index() {
   clear_caches();
   // Renumbered in uid order, as a full filing numbers them.
   std::vector<uint32_t> renumbered(lists_.size(), 0);
-  bool in_place = gone_lists == 0;
-  uint32_t next = 1;
-  for (auto& [uid, list] : sources_) {
-    in_place = in_place && list == next;
-    renumbered[list] = next++;
+  bool in_place = gone_lists == 0 && new_lists_last(held);
+  if (in_place) {
+    std::iota(renumbered.begin(), renumbered.end(), 0u);
+  } else {
+    uint32_t next = 1;
+    for (auto& [uid, list] : sources_) renumbered[list] = next++;
   }
   if (!in_place) {
     std::vector<Terms> lists(sources_.size() + 1);
@@ -1249,7 +1265,7 @@ bool StatSheet::same_terms(const Terms& a, const Terms& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), same_term);
 }
 
-void StatSheet::finish_build(std::shared_ptr<const BuildRecipe> recipe) {
+void StatSheet::finish_build(std::shared_ptr<BuildRecipe> recipe) {
   if (!finished_.held) finished_.held = std::make_unique<Finished>();
   Finished& finished = *finished_.held;
   finished.recipe = std::move(recipe);
@@ -1434,6 +1450,10 @@ bool StatSheet::as_built() const {
 
 const BuildRecipe* StatSheet::recipe() const {
   return as_built() ? finished_.held->recipe.get() : nullptr;
+}
+
+std::shared_ptr<BuildRecipe> StatSheet::take_recipe() {
+  return finished_.held ? std::move(finished_.held->recipe) : nullptr;
 }
 
 StatSheet StatSheet::clone() const {

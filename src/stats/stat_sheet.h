@@ -206,12 +206,16 @@ class StatSheet {
   // the same persisted values, takes back that build's generation and cached
   // reads: every read returns what it returned then. The recipe is kept with
   // the build.
-  void finish_build(std::shared_ptr<const BuildRecipe> recipe = nullptr);
+  void finish_build(std::shared_ptr<BuildRecipe> recipe = nullptr);
   // Whether the sheet still holds exactly the last finished build on the same
   // persisted values, which its reads then follow.
   bool as_built() const;
   // The recipe given with that build while as_built(); otherwise null.
   const BuildRecipe* recipe() const;
+  // Hands over the recipe kept with the last finished build, which the sheet
+  // alone holds, for the next build's recipe to be made of its parts; the
+  // sheet keeps none after it.
+  std::shared_ptr<BuildRecipe> take_recipe();
   // Equal in everything a read or a record of the terms can see, amounts by their bits.
   static bool same_terms(const Terms& a, const Terms& b);
 
@@ -378,7 +382,7 @@ class StatSheet {
     ReadKey evaluation_reads;
     std::vector<uint64_t> reads_since;
     uint64_t since_generation = 0;
-    std::shared_ptr<const BuildRecipe> recipe;  // of the build at generation
+    std::shared_ptr<BuildRecipe> recipe;  // of the build at generation
   };
   struct FinishedHolder {
     FinishedHolder() = default;
@@ -424,6 +428,9 @@ class StatSheet {
   // into the index and takes out the held ones not kept; false, changing
   // nothing, where it cannot.
   bool patch_index();
+  // In patch_index, with no held list gone: whether the lists set since the
+  // reopening (numbered from held on) come last in uid order, in their order.
+  bool new_lists_last(uint32_t held) const;
   void index_all();
   std::map<std::string, uint32_t>::iterator held_source(const std::string& uid);
   // What a reopened build may take over of the reads of the build it was

@@ -113,7 +113,8 @@ TEST(StatSheetRebuild, AReadByPositionFollowsEveryChange) {
 // A reopened build files into the index it holds only what it sets and
 // takes out what it drops; whatever it adds (before, between or after the
 // held uids, after a term grew, scoped), drops or sets anew, the sheet reads
-// as one filled from scratch with the same lists, term by term.
+// as one filled from scratch with the same lists, term by term; whether it
+// keeps the held lists one by one or all at once, dropping the others.
 TEST(StatSheetRebuild, AReopenedBuildFilesWhatItChangesAsAFullBuild) {
   using Lists = std::vector<std::pair<const char*, std::vector<ValueModifier>>>;
   Query fire;
@@ -131,6 +132,14 @@ TEST(StatSheetRebuild, AReopenedBuildFilesWhatItChangesAsAFullBuild) {
   };
   const Case cases[] = {
       {"after the held", {{"i00000007", {ValueModifier::flat("atk", 5)}}}, nullptr, {}},
+      {"two after the held",
+       {{"i00000007", {ValueModifier::flat("atk", 5)}}, {"i00000008", {ValueModifier::flat("armor", 1)}}},
+       nullptr,
+       {}},
+      {"two after the held, set out of order",
+       {{"i00000008", {ValueModifier::flat("atk", 5)}}, {"i00000007", {ValueModifier::flat("atk", 6)}}},
+       nullptr,
+       {}},
       {"between the held",
        {{"i00000003", {ValueModifier::flat("healing", 0.5), ValueModifier::flat("atk", 7)}},
         {"i00000005", {ValueModifier::flat("armor", 9)}}},
@@ -157,8 +166,13 @@ TEST(StatSheetRebuild, AReopenedBuildFilesWhatItChangesAsAFullBuild) {
       {"nothing", {}, nullptr, {}},
   };
   const auto& conversions = *PrimaryAttributes::shared_conversions(Id(), {});
-  for (const Case& c : cases) {
+  std::vector<std::pair<const Case*, bool>> runs;
+  for (const Case& c : cases)
+    for (bool all : {false, true}) runs.emplace_back(&c, all);
+  for (const auto& [run, all_at_once] : runs) {
+    const Case& c = *run;
     SCOPED_TRACE(c.name);
+    SCOPED_TRACE(all_at_once ? "kept all at once" : "kept one by one");
     StatSheet sheet;
     sheet.base = {{"strength", 10}, {"agility", 4}};
     sheet.reset_sources();
@@ -170,17 +184,24 @@ TEST(StatSheetRebuild, AReopenedBuildFilesWhatItChangesAsAFullBuild) {
     if (c.before) c.before(sheet);
 
     sheet.reopen_sources(true);
+    if (all_at_once) sheet.keep_held_sources();
     Lists now;
     for (const auto& [uid, terms] : held) {
-      if (c.dropped != nullptr && std::string(uid) == c.dropped) continue;
+      if (c.dropped != nullptr && std::string(uid) == c.dropped) {
+        if (all_at_once) sheet.drop_held_source(uid);
+        continue;
+      }
       auto renewed = std::find_if(c.renewed.begin(), c.renewed.end(),
                                   [&](const auto& list) { return std::string(list.first) == uid; });
       if (renewed != c.renewed.end()) {
+        if (all_at_once) sheet.drop_held_source(uid);
         sheet.set_source(uid, renewed->second);
         now.emplace_back(uid, renewed->second);
         continue;
       }
-      EXPECT_TRUE(sheet.keep_held_source(uid));
+      if (!all_at_once) {
+        EXPECT_TRUE(sheet.keep_held_source(uid));
+      }
       now.emplace_back(uid, terms);
     }
     for (const auto& [uid, terms] : c.added) {
