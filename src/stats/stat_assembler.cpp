@@ -198,10 +198,10 @@ bool same_parts(const std::vector<BuildRecipe::Part>& a, const std::vector<Build
   });
 }
 
-// Whether the part is the source's: an answered source's uid is interned
-// already, and told by its pointer.
-bool part_of(const BuildRecipe::Part& part, const Source& source) {
-  return source.answered ? part.uid == source.answered->uid : part.uid.str() == source.instance->uid;
+// The source's uid, interned: an answered source's already is, another's
+// is interned once here, so that it is told from the parts' by its pointer.
+Id uid_of(const Source& source) {
+  return source.answered ? source.answered->uid : source.instance->uid_key();
 }
 
 // Whether the sources' lists, as the sheet is handed them, are the recorded
@@ -216,11 +216,12 @@ bool mark_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe
   for (Source& source : sources) {
     const Terms& list = source.list();
     if (list.empty()) continue;
+    const Id uid = uid_of(source);
     size_t at = next;
-    if (at == parts.size() || !part_of(parts[at], source)) {
+    if (at == parts.size() || parts[at].uid != uid) {
       same = false;
       at = 0;
-      while (at < parts.size() && !part_of(parts[at], source)) ++at;
+      while (at < parts.size() && parts[at].uid != uid) ++at;
       if (at == parts.size()) continue;
     }
     next = at + 1;
@@ -247,7 +248,7 @@ bool refiled(const std::vector<Source>& sources, const std::vector<BuildRecipe::
   bool in_order = true;
   for (const Source& source : sources) {
     if (source.list().empty()) continue;
-    if (!part_of(*part++, source)) {
+    if ((part++)->uid != uid_of(source)) {
       in_order = false;
       break;
     }
@@ -345,13 +346,17 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
       own = std::make_shared<const Terms>(source.terms.begin(),
                                           source.terms.end() - static_cast<std::ptrdiff_t>(accumulated));
     if (source.shared) {
-      if (!(*source.shared)->empty()) recipe.sources.push_back({uid, Terms(), carried_terms(source, spent)});
+      if (!(*source.shared)->empty()) {
+        BuildRecipe::Part& part = recipe.sources.emplace_back();
+        part.uid = uid;
+        part.shared = carried_terms(source, spent);
+      }
     } else if (!source.terms.empty()) {
       if (new_answer && !own) {
         own = std::make_shared<const Terms>(std::move(source.terms));
-        recipe.sources.push_back({uid, Terms(), own});
+        recipe.sources.emplace_back(uid, Terms(), own);
       } else {
-        recipe.sources.push_back({uid, std::move(source.terms), nullptr});
+        recipe.sources.emplace_back(uid, std::move(source.terms), nullptr);
       }
     }
     if (!answers) continue;
