@@ -204,16 +204,55 @@ Id uid_of(const Source& source) {
   return source.answered ? source.answered->uid : source.instance->uid_key();
 }
 
+// The leading sources that the held build answered, in its order, with its
+// very lists: what the walks over the sources would find of them is known
+// from their count, and the new recipe takes their parts and answers over
+// whole. Sources mostly arrive after those they find.
+struct HeldPrefix {
+  size_t sources = 0;
+  size_t parts = 0;
+  size_t answers = 0;
+};
+
+HeldPrefix held_prefix(const std::vector<Source>& sources, const BuildRecipe* held) {
+  HeldPrefix prefix;
+  if (held == nullptr) return prefix;
+  for (const Source& source : sources) {
+    // Taken as it is, without accumulated terms then or now.
+    if (source.shared == nullptr || !source.known_same || prefix.answers == held->answers.size() ||
+        source.held != &held->answers[prefix.answers])
+      break;
+    if (!(*source.shared)->empty()) {
+      if (prefix.parts == held->sources.size()) break;
+      const BuildRecipe::Part& part = held->sources[prefix.parts];
+      if (part.uid != source.answered->uid || part.shared.get() != source.shared->get()) break;
+      ++prefix.parts;
+    }
+    ++prefix.answers;
+    ++prefix.sources;
+  }
+  return prefix;
+}
+
 // Whether the sources' lists, as the sheet is handed them, are the recorded
 // ones in order; marks as known the sources whose lists are their uid's
-// recorded ones, wherever those stand, and in kept the parts so found.
+// recorded ones, wherever those stand, and in kept the parts so found. The
+// prefix's are found where they stand.
 bool mark_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts,
-                     std::vector<uint8_t>& kept) {
+                     std::vector<uint8_t>& kept, const HeldPrefix& prefix) {
   kept.assign(parts.size(), 0);
-  bool same = true;
   size_t next = 0;  // where the next source's part is looked for first
-  size_t found_parts = 0;
-  for (Source& source : sources) {
+  for (size_t i = 0; i < prefix.sources; ++i) {
+    Source& source = sources[i];
+    if (source.list().empty()) continue;
+    source.part = next;
+    source.held_list = true;
+    kept[next++] = 1;
+  }
+  bool same = true;
+  size_t found_parts = next;
+  for (size_t i = prefix.sources; i < sources.size(); ++i) {
+    Source& source = sources[i];
     const Terms& list = source.list();
     if (list.empty()) continue;
     const Id uid = uid_of(source);
@@ -235,15 +274,49 @@ bool mark_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe
   return same && found_parts == parts.size();
 }
 
+// mark_held_lists from the prefix on; with the holdings verified, beside the
+// walk over every source, which must mark the same.
+bool checked_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts,
+                        std::vector<uint8_t>& kept, const HeldPrefix& prefix) {
+  if (!GameState::verify_holdings || prefix.sources == 0) return mark_held_lists(sources, parts, kept, prefix);
+  struct Marks {
+    size_t part;
+    bool held_list, known_same;
+    bool operator==(const Marks&) const = default;
+  };
+  auto marks = [&] {
+    std::vector<Marks> all;
+    for (const Source& source : sources) all.push_back({source.part, source.held_list, source.known_same});
+    return all;
+  };
+  const std::vector<Marks> before = marks();
+  std::vector<uint8_t> walked;
+  const bool same = mark_held_lists(sources, parts, walked, HeldPrefix());
+  const std::vector<Marks> after = marks();
+  for (size_t i = 0; i < sources.size(); ++i) {
+    sources[i].part = before[i].part;
+    sources[i].held_list = before[i].held_list;
+    sources[i].known_same = before[i].known_same;
+  }
+  const bool found = mark_held_lists(sources, parts, kept, prefix);
+  WF_CHECK(found == same && kept == walked && marks() == after,
+           "The held build's first %zu sources marked otherwise than found one by one", prefix.sources);
+  return found;
+}
+
+// How many of the sources hand the sheet a list.
+size_t listed(const std::vector<Source>& sources) {
+  return static_cast<size_t>(
+      std::count_if(sources.begin(), sources.end(), [](const Source& source) { return !source.list().empty(); }));
+}
+
 // Whether the sources' lists, as the sheet files them by uid, differ from the
 // recorded ones, which mark_held_lists found to differ in order: lists that
 // only changed places file the same.
 bool refiled(const std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts) {
   // A list added or gone, or the same uids in the same order with other
   // terms: told without a copy of the lists.
-  size_t listed = 0;
-  for (const Source& source : sources) listed += source.list().empty() ? 0 : 1;
-  if (listed != parts.size()) return true;
+  if (listed(sources) != parts.size()) return true;
   auto part = parts.begin();
   bool in_order = true;
   for (const Source& source : sources) {
@@ -302,10 +375,33 @@ const std::shared_ptr<const BuildRecipe::Answer>* held_answer(const BuildRecipe*
   return nullptr;
 }
 
+// Whether the recipe's first parts and answers are the prefix's own, as held.
+bool took_prefix(const BuildRecipe& recipe, const std::vector<Source>& sources, const HeldPrefix& taken) {
+  size_t part = 0, answer = 0;
+  for (size_t i = 0; i < taken.sources; ++i) {
+    const Source& source = sources[i];
+    if (answer == recipe.answers.size() || recipe.answers[answer++].get() != source.answered) return false;
+    if (source.list().empty()) continue;
+    if (part == recipe.sources.size()) return false;
+    const BuildRecipe::Part& made = recipe.sources[part++];
+    if (made.uid != source.answered->uid || made.shared.get() != source.shared->get() || !made.terms.empty())
+      return false;
+  }
+  return part == taken.parts && answer == taken.answers;
+}
+
+// The first count of held, then rest, into rest.
+template <class T>
+void splice_after(std::vector<T>& held, size_t count, std::vector<T>& rest) {
+  held.erase(held.begin() + static_cast<std::ptrdiff_t>(count), held.end());
+  append(held, std::move(rest));
+  rest = std::move(held);
+}
+
 // A held answer's list for the new recipe: taken from the spent recipe's
 // part that holds it, else shared.
-std::shared_ptr<const Terms> carried_terms(const Source& source, BuildRecipe* spent) {
-  if (spent != nullptr && source.part < spent->sources.size()) {
+std::shared_ptr<const Terms> carried_terms(const Source& source, BuildRecipe* spent, const HeldPrefix& taken) {
+  if (spent != nullptr && source.part >= taken.parts && source.part < spent->sources.size()) {
     std::shared_ptr<const Terms>& held = spent->sources[source.part].shared;
     if (held.get() == source.shared->get()) return std::move(held);
   }
@@ -313,8 +409,9 @@ std::shared_ptr<const Terms> carried_terms(const Source& source, BuildRecipe* sp
 }
 
 // A held answer for the new recipe: taken from the spent recipe, else shared.
-std::shared_ptr<const BuildRecipe::Answer> carried_answer(const Source& source, bool spent) {
-  if (!spent) return *source.held;
+std::shared_ptr<const BuildRecipe::Answer> carried_answer(const Source& source, BuildRecipe* spent,
+                                                          const HeldPrefix& taken) {
+  if (spent == nullptr || source.held < spent->answers.data() + taken.answers) return *source.held;
   // The spent recipe's own, which nothing reads again once taken.
   auto& held = const_cast<std::shared_ptr<const BuildRecipe::Answer>&>(*source.held);
   if (held) return std::move(held);
@@ -326,13 +423,17 @@ std::shared_ptr<const BuildRecipe::Answer> carried_answer(const Source& source, 
 // whose hooks read only their progress; own_reads holds what those hooks
 // read, and answers are kept only when it does. Takes the sources' terms.
 // The held build's recipe, when spent (this assembly holds it alone and drops
-// it after), gives up what it shares with the new one instead of sharing it.
+// it after), gives up what it shares with the new one instead of sharing it,
+// the prefix's parts and answers whole.
 void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* own_reads, bool vouched,
-                 BuildRecipe* spent) {
+                 BuildRecipe* spent, const HeldPrefix& prefix) {
   static const auto NO_TERMS = std::make_shared<const Terms>();
-  recipe.sources.reserve(sources.size());
-  if (own_reads != nullptr) recipe.answers.reserve(sources.size());
-  for (Source& source : sources) {
+  const HeldPrefix taken = spent != nullptr && own_reads != nullptr ? prefix : HeldPrefix();
+  const size_t lists = GameState::verify_holdings ? listed(sources) : 0;
+  recipe.sources.reserve(sources.size() - taken.sources);
+  if (own_reads != nullptr) recipe.answers.reserve(sources.size() - taken.sources);
+  for (size_t i = taken.sources; i < sources.size(); ++i) {
+    Source& source = sources[i];
     const ContentInstance& instance = *source.instance;
     const Id uid = source.answered ? source.answered->uid : instance.uid_key();
     const size_t accumulated = instance.accumulated.size();
@@ -349,7 +450,7 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
       if (!(*source.shared)->empty()) {
         BuildRecipe::Part& part = recipe.sources.emplace_back();
         part.uid = uid;
-        part.shared = carried_terms(source, spent);
+        part.shared = carried_terms(source, spent, taken);
       }
     } else if (!source.terms.empty()) {
       if (new_answer && !own) {
@@ -362,7 +463,7 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
     if (!answers) continue;
     if (source.answered) {
       if (source.answered->accumulated == (accumulated != 0)) {
-        recipe.answers.push_back(carried_answer(source, spent != nullptr));
+        recipe.answers.push_back(carried_answer(source, spent, taken));
       } else {
         auto changed = std::make_shared<BuildRecipe::Answer>(*source.answered);
         changed->accumulated = accumulated != 0;
@@ -378,6 +479,14 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
         instance.serial.value(), uid, source.definition, progress_of(instance, *source.definition, vouched),
         std::move(kept_read), accumulated != 0, own, source.exchanges}));
   }
+  if (taken.sources != 0) {
+    // The prefix's, then the rest made above.
+    splice_after(spent->sources, taken.parts, recipe.sources);
+    splice_after(spent->answers, taken.answers, recipe.answers);
+  }
+  WF_CHECK(!GameState::verify_holdings || (recipe.sources.size() == lists && took_prefix(recipe, sources, taken)),
+           "A recipe of %zu lists holds %zu, or not the first %zu sources' as held", lists, recipe.sources.size(),
+           taken.sources);
 }
 
 // A list whose room the next assembly reuses once this one is done with it,
@@ -586,6 +695,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
         !luck && scales.size() == held_scales && carries.size() == held_carries && early.size() == held_early;
   }
 
+  const HeldPrefix prefix = held_prefix(sources, held);
+
   // Baked attributes were copied as final values and take no yields.
   const ActorDefinition* identity = actor.identity_definition(registry);
   const Id primary = identity != nullptr ? identity->primary_attribute : Id();
@@ -667,7 +778,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   if (held == nullptr || !early.empty() || !same_bits(source_scale, sheet.source_scale) ||
       scale_exempt_stats != sheet.scale_exempt_stats) {
     refill();
-  } else if (!mark_held_lists(sources, held->sources, kept_parts)) {
+  } else if (!checked_held_lists(sources, held->sources, kept_parts, prefix)) {
     patch = refiled(sources, held->sources);
     conversions_kept = patch && made.primary == held->primary && actor.baked_attributes == held->baked;
     refill();
@@ -789,7 +900,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     if (early.empty() && !late) {
       const std::shared_ptr<BuildRecipe> spent = sheet.take_recipe();
       add_sources(made, sources, tracking.progress_reads != nullptr ? &own_reads : nullptr,
-                  tracking.revisions_vouch, spent.get() == held && held != nullptr ? spent.get() : nullptr);
+                  tracking.revisions_vouch, spent.get() == held && held != nullptr ? spent.get() : nullptr,
+                  prefix);
       made.baked = actor.baked_attributes;
       recipe = std::make_shared<BuildRecipe>(std::move(made));
     }

@@ -1020,6 +1020,85 @@ TEST_F(Assembly, AnswersKeptForTheSameProgressReadAsAFullAssembly) {
   }
 }
 
+// Statuses that keep the held build's answers in its order, ahead of those
+// that changed, arrived or left, are taken over whole: for each change, and
+// for one more status arriving after it, the sheet and the progress reads are
+// compared with a full assembly's, read by read.
+TEST(AssemblyAnswers, AnswersTakenOverInTheirOrderReadAsAFullAssembly) {
+  struct Case {
+    const char* name;
+    std::function<void(EngineFixture&, std::vector<StatusRef>&)> change;
+  };
+  const auto expire = [](size_t at) {
+    return [at](EngineFixture& f, std::vector<StatusRef>& doses) {
+      std::erase(f.engine().state.player().effects, doses[at]);
+    };
+  };
+  const Case cases[] = {
+      {"nothing", [](EngineFixture&, std::vector<StatusRef>&) {}},
+      {"one arrives", [](EngineFixture& f, std::vector<StatusRef>&) { f.apply_status("status.test.steady"); }},
+      {"the first expires", expire(0)},
+      {"a middle one expires", expire(2)},
+      {"the last expires", expire(4)},
+      {"a middle one's progress changed",
+       [](EngineFixture&, std::vector<StatusRef>& doses) { doses[2]->progress.set("amount", 9.0); }},
+      {"a middle one gains an accumulated term",
+       [](EngineFixture&, std::vector<StatusRef>& doses) {
+         doses[2]->accumulated.push_back(ValueModifier::flat("hp_max", 9));
+       }},
+      {"two in the middle reordered",
+       [](EngineFixture&, std::vector<StatusRef>& doses) { std::swap(doses[1]->order, doses[2]->order); }},
+      {"one arrives before the others",
+       [](EngineFixture& f, std::vector<StatusRef>& doses) {
+         f.apply_status("status.test.steady")->order = doses[0]->order - 1;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineFixture fixture;
+    for (const content::StatusRow& row : ANSWERED_ROWS)
+      fixture.content.add(DefinitionTable::make_row<content::RowStatus>(row, nullptr));
+    GameEngine& engine = fixture.start();
+    ActorState& player = engine.state.player();
+    player.stats.base = {{"strength", 20}, {"hp_max", 100}};
+    std::vector<StatusRef> doses;
+    for (int i = 0; i < 5; ++i) {
+      doses.push_back(fixture.apply_status("status.test.dosed"));
+      doses.back()->progress = Dict{{"amount", 1.0 + i}};
+    }
+    auto assemble = [&] {
+      Dict resources, reads;
+      std::vector<ThresholdCheck> checks;
+      StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"),
+                             {&resources, &reads, &checks, nullptr, nullptr, false, nullptr});
+      return reads;
+    };
+    // Held from the second assembly on, with every dose answered.
+    assemble();
+    assemble();
+    auto expect_as_full = [&] {
+      const Dict kept_reads = assemble();
+      const StatSheet& kept = player.stats;
+      StatSheet full(kept);
+      std::swap(full, player.stats);
+      const Dict full_reads = assemble();
+      std::swap(full, player.stats);
+      expect_reads_alike(kept, full, engine);
+      // The same reads, wherever they stand.
+      EXPECT_EQ(kept_reads.size(), full_reads.size());
+      for (const auto& [uid, read] : full_reads) {
+        const Value* kept_read = kept_reads.find(uid);
+        EXPECT_TRUE(kept_read != nullptr && identical(*kept_read, read)) << uid.as_string();
+      }
+    };
+    c.change(fixture, doses);
+    expect_as_full();
+    SCOPED_TRACE("one more after it");
+    fixture.apply_status("status.test.dosed")->progress = Dict{{"amount", 0.5}};
+    expect_as_full();
+  }
+}
+
 // The engine keeps an answered source's progress read with the build it
 // answered in: a later change of that progress, seen only through the read,
 // has the actor assembled again, however many answers came before it.
