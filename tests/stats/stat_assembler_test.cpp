@@ -947,6 +947,35 @@ TEST(AssemblyAnswers, AHookThatReadsOnlyItsProgressIsShownNothingElse) {
   EXPECT_TRUE(progress_reads.contains(instance.uid));  // still tracked, to be kept with its answer
 }
 
+// The player assembled with its reads tracked, as the engine assembles: only
+// then are answers kept. What it tracked of the progress.
+Dict assemble_tracked(GameEngine& engine) {
+  Dict resources, reads;
+  std::vector<ThresholdCheck> checks;
+  StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"),
+                         {&resources, &reads, &checks, nullptr, nullptr, false, nullptr});
+  return reads;
+}
+
+// The player assembled from its held build reads, and tracks the same
+// progress reads (wherever they stand), as a copy of its sheet (which keeps
+// no record of its build) assembled in full.
+void expect_tracked_as_full(GameEngine& engine) {
+  ActorState& player = engine.state.player();
+  const Dict kept_reads = assemble_tracked(engine);
+  const StatSheet& kept = player.stats;
+  StatSheet full(kept);
+  std::swap(full, player.stats);
+  const Dict full_reads = assemble_tracked(engine);
+  std::swap(full, player.stats);
+  expect_reads_alike(kept, full, engine);
+  EXPECT_EQ(kept_reads.size(), full_reads.size());
+  for (const auto& [uid, read] : full_reads) {
+    const Value* kept_read = kept_reads.find(uid);
+    EXPECT_TRUE(kept_read != nullptr && identical(*kept_read, read)) << uid.as_string();
+  }
+}
+
 // A source whose hooks read only its progress is answered from the held
 // build while its progress is the same: for each change, the sheet so
 // assembled and the progress reads it tracked are compared with a full
@@ -994,29 +1023,11 @@ TEST_F(Assembly, AnswersKeptForTheSameProgressReadAsAFullAssembly) {
                 fixture};
     scene.dosed->progress = Dict{{"amount", 3.0}};
     scene.logged->progress = Dict{{"loss", -4.0}};
-    // Tracked, as the engine assembles: only then are answers kept.
-    auto assemble = [&] {
-      Dict resources, reads;
-      std::vector<ThresholdCheck> checks;
-      StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"),
-                             {&resources, &reads, &checks, nullptr, nullptr, false, nullptr});
-      return reads;
-    };
-
-    assemble();
+    assemble_tracked(engine);
     player.stats.snapshot();
     engine.snapshot();
     c.change(scene);
-    const Dict kept_reads = assemble();
-    const StatSheet& kept = player.stats;
-    StatSheet full(kept);
-    std::swap(full, player.stats);
-    const Dict full_reads = assemble();
-    std::swap(full, player.stats);
-
-    expect_reads_alike(kept, full, engine);
-    EXPECT_EQ(kept_reads.size(), full_reads.size());
-    for (const auto& [uid, read] : full_reads) EXPECT_TRUE(kept_reads.contains(uid)) << uid.as_string();
+    expect_tracked_as_full(engine);
   }
 }
 
@@ -1066,36 +1077,14 @@ TEST(AssemblyAnswers, AnswersTakenOverInTheirOrderReadAsAFullAssembly) {
       doses.push_back(fixture.apply_status("status.test.dosed"));
       doses.back()->progress = Dict{{"amount", 1.0 + i}};
     }
-    auto assemble = [&] {
-      Dict resources, reads;
-      std::vector<ThresholdCheck> checks;
-      StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"),
-                             {&resources, &reads, &checks, nullptr, nullptr, false, nullptr});
-      return reads;
-    };
     // Held from the second assembly on, with every dose answered.
-    assemble();
-    assemble();
-    auto expect_as_full = [&] {
-      const Dict kept_reads = assemble();
-      const StatSheet& kept = player.stats;
-      StatSheet full(kept);
-      std::swap(full, player.stats);
-      const Dict full_reads = assemble();
-      std::swap(full, player.stats);
-      expect_reads_alike(kept, full, engine);
-      // The same reads, wherever they stand.
-      EXPECT_EQ(kept_reads.size(), full_reads.size());
-      for (const auto& [uid, read] : full_reads) {
-        const Value* kept_read = kept_reads.find(uid);
-        EXPECT_TRUE(kept_read != nullptr && identical(*kept_read, read)) << uid.as_string();
-      }
-    };
+    assemble_tracked(engine);
+    assemble_tracked(engine);
     c.change(fixture, doses);
-    expect_as_full();
+    expect_tracked_as_full(engine);
     SCOPED_TRACE("one more after it");
     fixture.apply_status("status.test.dosed")->progress = Dict{{"amount", 0.5}};
-    expect_as_full();
+    expect_tracked_as_full(engine);
   }
 }
 
