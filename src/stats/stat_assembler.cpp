@@ -71,6 +71,9 @@ struct Source {
   ContentInstance* instance = nullptr;
   const ContentDefinition* definition = nullptr;
   Id family;
+  // Its instance's uid, interned once: an answered source's already is. Told
+  // from the held parts' by its pointer.
+  Id uid;
   Terms terms;  // modifiers, luck terms and accumulated terms, then early conversions
   // Instead of terms: a held answer's list taken as it is, shared by the
   // recipe only once it is made.
@@ -198,12 +201,6 @@ bool same_parts(const std::vector<BuildRecipe::Part>& a, const std::vector<Build
   });
 }
 
-// The source's uid, interned: an answered source's already is, another's
-// is interned once here, so that it is told from the parts' by its pointer.
-Id uid_of(const Source& source) {
-  return source.answered ? source.answered->uid : source.instance->uid_key();
-}
-
 // The leading sources that the held build answered, in its order, with its
 // very lists: what the walks over the sources would find of them is known
 // from their count, and the new recipe takes their parts and answers over
@@ -255,7 +252,7 @@ bool mark_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe
     Source& source = sources[i];
     const Terms& list = source.list();
     if (list.empty()) continue;
-    const Id uid = uid_of(source);
+    const Id uid = source.uid;
     size_t at = next;
     if (at == parts.size() || parts[at].uid != uid) {
       same = false;
@@ -321,7 +318,7 @@ bool refiled(const std::vector<Source>& sources, const std::vector<BuildRecipe::
   bool in_order = true;
   for (const Source& source : sources) {
     if (source.list().empty()) continue;
-    if ((part++)->uid != uid_of(source)) {
+    if ((part++)->uid != source.uid) {
       in_order = false;
       break;
     }
@@ -435,7 +432,7 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
   for (size_t i = taken.sources; i < sources.size(); ++i) {
     Source& source = sources[i];
     const ContentInstance& instance = *source.instance;
-    const Id uid = source.answered ? source.answered->uid : instance.uid_key();
+    const Id uid = source.uid;
     const size_t accumulated = instance.accumulated.size();
     const bool answers =
         own_reads != nullptr &&
@@ -637,6 +634,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   for (Source& source : sources) {
     source.held = held_answer(held, source, answer_from, tracking.revisions_vouch);
     source.answered = source.held != nullptr ? source.held->get() : nullptr;
+    source.uid = source.answered ? source.answered->uid : source.instance->uid_key();
     if (source.answered) {
       replayed += source.answered->read_progress.is_null() ? 0 : 1;
       continue;
@@ -741,7 +739,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
       const Terms& list = source.list();
       if (list.empty()) continue;
       if (patch && source.held_list) continue;
-      sheet.set_source(source.instance->uid_key(), list);
+      sheet.set_source(source.uid, list);
     }
     for (auto& [at, conversion] : early)
       sheet.add_conversion(sources[at].instance->uid, sources[at].family, std::move(conversion));
