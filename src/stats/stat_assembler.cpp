@@ -71,8 +71,8 @@ struct Source {
   ContentInstance* instance = nullptr;
   const ContentDefinition* definition = nullptr;
   Id family;
-  // Its instance's uid, interned once: an answered source's already is. Told
-  // from the held parts' by its pointer.
+  // Its instance's uid, interned once (uid_of): an answered source's already
+  // is. Told from the held parts' by its pointer.
   Id uid;
   Terms terms;  // modifiers, luck terms and accumulated terms, then early conversions
   // Instead of terms: a held answer's list taken as it is, shared by the
@@ -201,6 +201,12 @@ bool same_parts(const std::vector<BuildRecipe::Part>& a, const std::vector<Build
   });
 }
 
+// The source's uid, interned when first asked for.
+Id uid_of(Source& source) {
+  if (source.uid.empty()) source.uid = source.instance->uid_key();
+  return source.uid;
+}
+
 // The leading sources that the held build answered, in its order, with its
 // very lists: what the walks over the sources would find of them is known
 // from their count, and the new recipe takes their parts and answers over
@@ -252,7 +258,7 @@ bool mark_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe
     Source& source = sources[i];
     const Terms& list = source.list();
     if (list.empty()) continue;
-    const Id uid = source.uid;
+    const Id uid = uid_of(source);
     size_t at = next;
     if (at == parts.size() || parts[at].uid != uid) {
       same = false;
@@ -310,15 +316,15 @@ size_t listed(const std::vector<Source>& sources) {
 // Whether the sources' lists, as the sheet files them by uid, differ from the
 // recorded ones, which mark_held_lists found to differ in order: lists that
 // only changed places file the same.
-bool refiled(const std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts) {
+bool refiled(std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts) {
   // A list added or gone, or the same uids in the same order with other
   // terms: told without a copy of the lists.
   if (listed(sources) != parts.size()) return true;
   auto part = parts.begin();
   bool in_order = true;
-  for (const Source& source : sources) {
+  for (Source& source : sources) {
     if (source.list().empty()) continue;
-    if ((part++)->uid != source.uid) {
+    if ((part++)->uid != uid_of(source)) {
       in_order = false;
       break;
     }
@@ -432,7 +438,7 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
   for (size_t i = taken.sources; i < sources.size(); ++i) {
     Source& source = sources[i];
     const ContentInstance& instance = *source.instance;
-    const Id uid = source.uid;
+    const Id uid = uid_of(source);
     const size_t accumulated = instance.accumulated.size();
     const bool answers =
         own_reads != nullptr &&
@@ -634,7 +640,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   for (Source& source : sources) {
     source.held = held_answer(held, source, answer_from, tracking.revisions_vouch);
     source.answered = source.held != nullptr ? source.held->get() : nullptr;
-    source.uid = source.answered ? source.answered->uid : source.instance->uid_key();
+    if (source.answered) source.uid = source.answered->uid;
     if (source.answered) {
       replayed += source.answered->read_progress.is_null() ? 0 : 1;
       continue;
@@ -735,11 +741,11 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     sheet.source_scale = source_scale;
     sheet.scale_exempt_stats = scale_exempt_stats;
     // An empty list reads as no list: the sheet was just emptied.
-    for (const Source& source : sources) {
+    for (Source& source : sources) {
       const Terms& list = source.list();
       if (list.empty()) continue;
       if (patch && source.held_list) continue;
-      sheet.set_source(source.uid, list);
+      sheet.set_source(uid_of(source), list);
     }
     for (auto& [at, conversion] : early)
       sheet.add_conversion(sources[at].instance->uid, sources[at].family, std::move(conversion));
