@@ -640,8 +640,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   for (Source& source : sources) {
     source.held = held_answer(held, source, answer_from, tracking.revisions_vouch);
     source.answered = source.held != nullptr ? source.held->get() : nullptr;
-    if (source.answered) source.uid = source.answered->uid;
     if (source.answered) {
+      source.uid = source.answered->uid;
       replayed += source.answered->read_progress.is_null() ? 0 : 1;
       continue;
     }
