@@ -615,5 +615,98 @@ TEST_F(Inputs, AnIdleRebuildRenewsOnlyWhatWasWrittenByHand) {
   }
 }
 
+// Kept inputs brought up to date in place keep the words and read progress
+// of the statuses whose revisions stand and retake the rest: whatever
+// changed, they are the inputs fresh ones would be (the verified mode compares
+// every piece with fresh ones), and their checks answer as before.
+TEST_F(Inputs, InputsRetakenInPlaceAreTheFreshOnes) {
+  DefinitionTable table;
+  table.add<Counting>("Counting");
+  table.add<Bolstering>("Bolstering");
+  table.add<Smoldering>("Smoldering");
+  constexpr auto INDEPENDENT = StatusDefinition::Stacking::INDEPENDENT;
+  define_status(table, "Counting", "S.count", {}, INDEPENDENT);
+  define_status(table, "Bolstering", "S.bolster", {}, INDEPENDENT);
+  define_status(table, "Smoldering", "S.smolder", {}, INDEPENDENT);
+  f.content.define<EquipmentDefinition>("I.blade");
+  GameEngine& engine = start();
+  std::vector<StatusRef>& effects = engine.state.player().effects;
+  using Change = std::function<void()>;
+  const std::vector<std::tuple<const char*, Change, size_t>> changes = {
+      // the change, how many of the three statuses keep their words
+      {"nothing", [] {}, 3},
+      {"a seen status added", [&] { f.apply_status("S.bolster"); }, 3},
+      {"an unseen status added", [&] { f.apply_status("S.smolder"); }, 3},
+      {"the last written", [&] { effects.back()->edit_progress().set("stacks", 4); }, 2},
+      {"the first written", [&] { effects.front()->edit_progress().set("stacks", 6); }, 0},
+      {"the middle one gone", [&] { effects.erase(effects.begin() + 1); }, 1},
+      {"a term on the first", [&] { effects.front()->accumulate(ValueModifier::flat("atk", 1)); }, 0},
+      {"a base value", [&] { engine.state.player().stats.base.set("hp_max", 90); }, 3},
+      // More words before the statuses move all of them: taken whole.
+      {"a base value more", [&] { engine.state.player().stats.base.set("atk", 3); }, 0},
+      {"growth of a new stat", [&] { engine.state.player().stats.grow("atk", 2); }, 3},
+      {"an action more", [&] { engine.state.player().actions.push_back("A.more"); }, 0},
+      {"an owned source", [&] { f.own("I.blade"); }, 3},
+  };
+  for (const auto& [name, change, unchanged] : changes) {
+    SCOPED_TRACE(name);
+    effects.clear();
+    for (const char* status : {"S.count", "S.bolster", "S.count"}) f.apply_status(status);
+    engine.rebuild();
+    BuildInputs kept(engine.state, "player", &engine.registry);
+    for (const StatusRef& status : effects) kept.progress_reads.set(status->uid, true);
+    kept.keep_read_progress();
+    change();
+    kept.retake(engine.state, "player");
+    EXPECT_EQ(kept.unchanged().statuses, unchanged);
+    for (const StatusRef& status : effects) kept.progress_reads.set(status->uid, true);
+    kept.keep_read_progress();
+    EXPECT_TRUE(kept.holds(engine.state, "player"));
+    const BuildInputs fresh(engine.state, "player", &engine.registry);
+    EXPECT_TRUE(fresh.matches(kept));
+    effects.front()->edit_progress().set("stacks", 9);
+    EXPECT_FALSE(kept.holds(engine.state, "player"));
+  }
+}
+
+// A kept piece that no longer stands for the run, because a writer left a
+// status's revision as it was, is trusted when unchecked and fails the
+// verified mode.
+TEST_F(Inputs, APieceKeptInPlaceUnderAStaleRevisionFailsTheVerifiedMode) {
+  DefinitionTable table;
+  table.add<Counting>("Counting");
+  define_status(table, "Counting", "S.count", {}, StatusDefinition::Stacking::INDEPENDENT);
+  GameEngine& engine = start();
+  const std::vector<std::pair<const char*, std::function<void(ContentInstance&)>>> writes = {
+      {"its words", [](ContentInstance& status) { status.order += 1000; }},
+      {"its progress", [](ContentInstance& status) { status.progress.set("stacks", 5); }},
+  };
+  for (const auto& [name, write] : writes) {
+    SCOPED_TRACE(name);
+    engine.state.player().effects.clear();
+    const StatusRef first = f.apply_status("S.count");
+    engine.rebuild();
+    // How many statuses kept their words.
+    auto retaken = [&](BuildInputs& inputs) {
+      inputs.retake(engine.state, "player");
+      const size_t unchanged = inputs.unchanged().statuses;
+      for (const StatusRef& status : engine.state.player().effects) inputs.progress_reads.set(status->uid, true);
+      inputs.keep_read_progress();
+      return unchanged;
+    };
+    BuildInputs kept(engine.state, "player", &engine.registry);
+    kept.progress_reads.set(first->uid, true);
+    kept.keep_read_progress();
+    BuildInputs trusted = kept;
+    write(*first);  // and the revision left as it is
+    f.apply_status("S.count");
+    {
+      const testing_support::UncheckedHoldings unchecked;
+      EXPECT_EQ(retaken(trusted), 1u);
+    }
+    EXPECT_THROW(retaken(kept), CheckFailure);
+  }
+}
+
 }  // namespace
 }  // namespace wf
