@@ -529,6 +529,15 @@ void BuildInputs::retake(const GameState& state, Id actor_id) {
     return;
   }
   std::vector<uint64_t>& words = own_sources();
+  // While the holdings number stands, so do the words of the holdings (their
+  // writers renew it): kept aside, for the statuses before them may move them.
+  const bool same_holdings = registry_ && holdings_ == state.holdings_of(actor_id);
+  thread_local std::vector<uint64_t> holding_sources, holding_attributes;
+  if (same_holdings) {
+    holding_sources.assign(words.begin() + static_cast<std::ptrdiff_t>(source_split_), words.end());
+    holding_attributes.assign(attributes.begin() + static_cast<std::ptrdiff_t>(attribute_split_),
+                              attributes.end());
+  }
   std::copy(head_sources.begin(), head_sources.end(), words.begin());
   std::copy(head_attributes.begin(), head_attributes.end(),
             attributes.begin() + static_cast<std::ptrdiff_t>(growth_end_));
@@ -565,10 +574,18 @@ void BuildInputs::retake(const GameState& state, Id actor_id) {
   attribute_split_ = attributes.size();
   status_sources_ = sources_.size();
   note_statuses(*actor);
-  unchanged_ = {.statuses = kept, .holdings = holdings_ == state.holdings_of(actor_id)};
+  unchanged_ = {.statuses = kept, .holdings = same_holdings};
   holdings_ = state.holdings_of(actor_id);
   battle_ = state.battle.is_active();
-  feed_holdings(state, *actor, registry_, source_words, attribute_words, visit);
+  if (same_holdings) {
+    words.insert(words.end(), holding_sources.begin(), holding_sources.end());
+    attributes.insert(attributes.end(), holding_attributes.begin(), holding_attributes.end());
+    // The sources among them, as feed_holdings visits them.
+    for (const OwnedSources::Candidate& candidate : ActiveSource::owned(state, *registry_, actor_id)->candidates)
+      visit(*candidate.instance);
+  } else {
+    feed_holdings(state, *actor, registry_, source_words, attribute_words, visit);
+  }
 
   stats_serial = actor->stats.serial.value();
   resources = {actor->hp, actor->mp, actor->gold};

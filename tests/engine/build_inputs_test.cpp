@@ -670,16 +670,19 @@ TEST_F(Inputs, InputsRetakenInPlaceAreTheFreshOnes) {
 }
 
 // A kept piece that no longer stands for the run, because a writer left a
-// status's revision as it was, is trusted when unchecked and fails the
-// verified mode.
+// status's revision or the holdings number as it was, is trusted when
+// unchecked and fails the verified mode.
 TEST_F(Inputs, APieceKeptInPlaceUnderAStaleRevisionFailsTheVerifiedMode) {
   DefinitionTable table;
   table.add<Counting>("Counting");
   define_status(table, "Counting", "S.count", {}, StatusDefinition::Stacking::INDEPENDENT);
+  f.content.define<EquipmentDefinition>("I.blade");
   GameEngine& engine = start();
+  const InstanceRef blade = f.own("I.blade");
   const std::vector<std::pair<const char*, std::function<void(ContentInstance&)>>> writes = {
-      {"its words", [](ContentInstance& status) { status.order += 1000; }},
-      {"its progress", [](ContentInstance& status) { status.progress.set("stacks", 5); }},
+      {"a status's words", [](ContentInstance& status) { status.order += 1000; }},
+      {"a status's progress", [](ContentInstance& status) { status.progress.set("stacks", 5); }},
+      {"an owned source's words", [&](ContentInstance&) { blade->enhancement += 1; }},
   };
   for (const auto& [name, write] : writes) {
     SCOPED_TRACE(name);
