@@ -274,17 +274,29 @@ struct StatusSplits {
 
 using StatusEnds = std::vector<std::pair<size_t, size_t>>;
 
-// The statuses from the place in the list on, recorded, with where the words
-// of each the build sees end, past the beginnings given.
+// What is recorded of the statuses besides their words: of each the build
+// sees, where its words end and the instance; of each, how many it sees
+// through it.
+struct StatusRecord {
+  StatusEnds& ends;
+  std::vector<const ContentInstance*>& seen;
+  std::vector<uint32_t>& seen_through;
+};
+
+// The statuses from the place in the list on, recorded, their words' ends
+// past the beginnings given.
 template <class Visit>
 void record_statuses(const ActorState& actor, const ContentRegistry* registry, size_t from,
                      WordRecorder& sources, WordRecorder& attributes, Visit& visit, const StatusSplits& begins,
-                     StatusEnds& ends) {
+                     const StatusRecord& record) {
   for (size_t i = from; i < actor.effects.size(); ++i) {
     const ContentInstance& status = *actor.effects[i];
-    if (unseen_by_build(registry, status)) continue;
-    feed_source(sources, attributes, visit, status, true);
-    ends.emplace_back(sources.size() - begins.sources_begin, attributes.size() - begins.attributes_begin);
+    if (!unseen_by_build(registry, status)) {
+      feed_source(sources, attributes, visit, status, true);
+      record.ends.emplace_back(sources.size() - begins.sources_begin, attributes.size() - begins.attributes_begin);
+      record.seen.push_back(&status);
+    }
+    record.seen_through.push_back(static_cast<uint32_t>(record.seen.size()));
   }
 }
 
@@ -292,15 +304,17 @@ void record_statuses(const ActorState& actor, const ContentRegistry* registry, s
 template <class Visit>
 [[gnu::noinline]] StatusSplits record_actor(const GameState& state, const ActorState& actor,
                                             const ContentRegistry* registry, WordRecorder& sources,
-                                            WordRecorder& attributes, Visit& visit, StatusEnds& ends) {
+                                            WordRecorder& attributes, Visit& visit, const StatusRecord& record) {
   StatusSplits splits{};
   add_stat_map(attributes, actor.stats.permanent);
   splits.growth_end = attributes.size();
   feed_head(state, actor, sources, attributes, Growth::FED);
   splits.sources_begin = sources.size();
   splits.attributes_begin = attributes.size();
-  ends.clear();
-  record_statuses(actor, registry, 0, sources, attributes, visit, splits, ends);
+  record.ends.clear();
+  record.seen.clear();
+  record.seen_through.clear();
+  record_statuses(actor, registry, 0, sources, attributes, visit, splits, record);
   splits.sources_end = sources.size();
   feed_tail(state, actor, sources);
   return splits;
@@ -486,12 +500,14 @@ void BuildInputs::take(const GameState& state, Id actor_id, std::vector<uint64_t
   holdings_ = state.holdings_of(actor_id);
   battle_ = state.battle.is_active();
   const StatusSplits splits =
-      record_actor(state, *actor, registry_, source_words, attribute_words, visit, status_ends_);
+      record_actor(state, *actor, registry_, source_words, attribute_words, visit,
+                   StatusRecord{status_ends_, seen_statuses_, seen_through_});
   source_statuses_ = splits.sources_begin;
   statuses_end_ = splits.sources_end;
   attribute_statuses_ = splits.attributes_begin;
   growth_end_ = splits.growth_end;
   note_statuses(*actor);
+  seen_noted_ = true;
   source_split_ = source_list.size();
   attribute_split_ = attributes.size();
   status_sources_ = sources_.size();
@@ -548,16 +564,26 @@ void BuildInputs::retake(const GameState& state, Id actor_id) {
   size_t first_changed = 0;
   while (first_changed < seen && effects[first_changed]->revision.value() == status_revisions_[first_changed])
     ++first_changed;
-  sources_.clear();
-  for (size_t i = 0; i < first_changed; ++i)
-    if (!unseen_by_build(registry_, *effects[i])) sources_.push_back(effects[i].get());
-  const size_t kept = sources_.size();
+  // Which of them the build sees is known while the statuses are those
+  // taken; once a check noted others with the same words, it is asked again.
+  if (!seen_noted_) {
+    seen_statuses_.clear();
+    seen_through_.clear();
+    for (size_t i = 0; i < first_changed; ++i) {
+      if (!unseen_by_build(registry_, *effects[i])) seen_statuses_.push_back(effects[i].get());
+      seen_through_.push_back(static_cast<uint32_t>(seen_statuses_.size()));
+    }
+  }
+  const size_t kept = first_changed ? seen_through_[first_changed - 1] : 0;
   // More seen than had words: a status changed under an unchanged revision.
   if (kept > status_ends_.size()) {
     *this = BuildInputs(state, actor_id, registry_);
     return;
   }
+  seen_statuses_.resize(kept);
+  seen_through_.resize(first_changed);
   status_ends_.resize(kept);
+  sources_.assign(seen_statuses_.begin(), seen_statuses_.end());
   const StatusSplits begins{.sources_begin = source_statuses_,
                             .sources_end = 0,
                             .attributes_begin = attribute_statuses_,
@@ -567,13 +593,15 @@ void BuildInputs::retake(const GameState& state, Id actor_id) {
   WordRecorder source_words(words), attribute_words(attributes);
   auto visit = [this](const ContentInstance& instance) { sources_.push_back(&instance); };
   // Past the kept ones, the statuses are fed as the constructor feeds them.
-  record_statuses(*actor, registry_, first_changed, source_words, attribute_words, visit, begins, status_ends_);
+  record_statuses(*actor, registry_, first_changed, source_words, attribute_words, visit, begins,
+                  StatusRecord{status_ends_, seen_statuses_, seen_through_});
   statuses_end_ = words.size();
   feed_tail(state, *actor, source_words);
   source_split_ = words.size();
   attribute_split_ = attributes.size();
   status_sources_ = sources_.size();
   note_statuses(*actor);
+  seen_noted_ = true;
   unchanged_ = {.statuses = kept, .holdings = same_holdings};
   holdings_ = state.holdings_of(actor_id);
   battle_ = state.battle.is_active();
@@ -613,6 +641,7 @@ bool BuildInputs::same_taken(const BuildInputs& fresh) const {
          source_statuses_ == fresh.source_statuses_ && statuses_end_ == fresh.statuses_end_ &&
          attribute_statuses_ == fresh.attribute_statuses_ && status_revisions_ == fresh.status_revisions_ &&
          status_sources_ == fresh.status_sources_ && status_ends_ == fresh.status_ends_ &&
+         seen_statuses_ == fresh.seen_statuses_ && seen_through_ == fresh.seen_through_ &&
          same_history(history_, fresh.history_) && resource_reads.empty() && threshold_checks.empty() &&
          progress_reads.empty() && !growth_read && growth_stats.empty() && growth_conditions.decided.empty();
 }
@@ -637,8 +666,12 @@ std::pair<size_t, size_t> BuildInputs::standing_progress() {
         next = at + 1;
       }
     if (read == nullptr) read = progress_reads.find(key);
-    if (read == nullptr || !identical(progress[entries].read, *read)) return {entries, i};
-    read->share();
+    if (read == nullptr) return {entries, i};
+    // Mostly the whole progress was read, a plain true: told without a call.
+    const Value& was = progress[entries].read;
+    if (was.is_bool() && read->is_bool() ? was.as_bool() != read->as_bool() : !identical(was, *read))
+      return {entries, i};
+    if (!read->is_bool()) read->share();
     ++entries;
   }
   return {entries, unchanged_.statuses};
@@ -899,6 +932,7 @@ bool BuildInputs::visible_status_added(const ActorState& actor) const {
 }
 
 void BuildInputs::note_statuses(const ActorState& actor) const {
+  seen_noted_ = false;
   status_revisions_.resize(actor.effects.size());
   for (size_t i = 0; i < status_revisions_.size(); ++i)
     status_revisions_[i] = actor.effects[i]->revision.value();

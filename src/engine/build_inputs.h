@@ -217,6 +217,13 @@ class BuildInputs {
   // Of each status the build sees, in order, where its words end: of the
   // sources past source_statuses_, of the attributes past attribute_statuses_.
   std::vector<std::pair<size_t, size_t>> status_ends_;
+  // As taken (or retaken): the statuses the build sees, and of every status
+  // in the list how many of them come up to it. Valid while the revisions
+  // were noted by the take: a check noting others with the same words
+  // leaves them to be found again.
+  std::vector<const ContentInstance*> seen_statuses_;
+  std::vector<uint32_t> seen_through_;
+  mutable bool seen_noted_ = false;
   Unchanged unchanged_;
   size_t status_sources_ = 0;  // of sources_, the statuses, which come first
   // Of the kept progress: how many entries are of statuses (those come
