@@ -498,18 +498,23 @@ TEST_F(Inputs, StatusesAddedBehindUnchangedOnesAgreeWithFreshInputs) {
   }
 }
 
+// S.bolster, S.count and S.smolder, each applied stacking on its own.
+void define_independent_statuses(Inputs& inputs, DefinitionTable& table) {
+  table.add<Bolstering>("Bolstering");
+  table.add<Counting>("Counting");
+  table.add<Smoldering>("Smoldering");
+  constexpr auto INDEPENDENT = StatusDefinition::Stacking::INDEPENDENT;
+  inputs.define_status(table, "Bolstering", "S.bolster", {}, INDEPENDENT);
+  inputs.define_status(table, "Counting", "S.count", {}, INDEPENDENT);
+  inputs.define_status(table, "Smoldering", "S.smolder", {}, INDEPENDENT);
+}
+
 // A status's arrival reassembles only what it touches: through arrivals,
 // removals and a checkpoint loaded in the middle, the sheet is always the one
 // a fresh engine makes from the same run.
 TEST_F(Inputs, ArrivalsAndRemovalsLeaveTheSheetAFullRebuildMakes) {
   DefinitionTable table;
-  table.add<Bolstering>("Bolstering");
-  table.add<Counting>("Counting");
-  table.add<Smoldering>("Smoldering");
-  constexpr auto INDEPENDENT = StatusDefinition::Stacking::INDEPENDENT;
-  define_status(table, "Bolstering", "S.bolster", {}, INDEPENDENT);
-  define_status(table, "Counting", "S.count", {}, INDEPENDENT);
-  define_status(table, "Smoldering", "S.smolder", {}, INDEPENDENT);
+  define_independent_statuses(*this, table);
   GameEngine& engine = start();
   auto put_on = [](Id id, Dict params = {}) {
     EffectRef status = RuleEffect::status(id, "player", "test", params);
@@ -621,13 +626,7 @@ TEST_F(Inputs, AnIdleRebuildRenewsOnlyWhatWasWrittenByHand) {
 // every piece with fresh ones), and their checks answer as before.
 TEST_F(Inputs, InputsRetakenInPlaceAreTheFreshOnes) {
   DefinitionTable table;
-  table.add<Counting>("Counting");
-  table.add<Bolstering>("Bolstering");
-  table.add<Smoldering>("Smoldering");
-  constexpr auto INDEPENDENT = StatusDefinition::Stacking::INDEPENDENT;
-  define_status(table, "Counting", "S.count", {}, INDEPENDENT);
-  define_status(table, "Bolstering", "S.bolster", {}, INDEPENDENT);
-  define_status(table, "Smoldering", "S.smolder", {}, INDEPENDENT);
+  define_independent_statuses(*this, table);
   f.content.define<EquipmentDefinition>("I.blade");
   GameEngine& engine = start();
   std::vector<StatusRef>& effects = engine.state.player().effects;
