@@ -526,11 +526,19 @@ std::vector<uint64_t>& BuildInputs::own_sources() {
 }
 
 void BuildInputs::retake(const GameState& state, Id actor_id) {
+  if (!retake_words(state, actor_id)) *this = BuildInputs(state, actor_id, registry_);
+  // Until their progress is kept, the progress is of the inputs before: an
+  // assembly that failed on the way leaves inputs on which nothing holds.
+  retaken_ = true;
+  WF_CHECK(!GameState::verify_holdings || same_taken(BuildInputs(state, actor_id, registry_)),
+           "The inputs of %s kept in place differ from fresh ones", actor_id.str());
+}
+
+bool BuildInputs::retake_words(const GameState& state, Id actor_id) {
   const ActorState* actor = state.find_actor(actor_id);
   // Only the inputs of the actor's own sheet have words to keep.
   if (!actor || stats != &actor->stats || !sources) {
-    *this = BuildInputs(state, actor_id, registry_);
-    return;
+    return false;
   }
   // The head, as the constructor feeds it; a head of another length moves
   // every word after it, so the inputs are taken whole then.
@@ -541,8 +549,7 @@ void BuildInputs::retake(const GameState& state, Id actor_id) {
   feed_head(state, *actor, head_source_words, head_attribute_words, Growth::FED);
   take_growth(*actor);
   if (head_sources.size() != source_statuses_ || head_attributes.size() != attribute_statuses_ - growth_end_) {
-    *this = BuildInputs(state, actor_id, registry_);
-    return;
+    return false;
   }
   std::vector<uint64_t>& words = own_sources();
   // While the holdings number stands, so do the words of the holdings (their
@@ -577,8 +584,7 @@ void BuildInputs::retake(const GameState& state, Id actor_id) {
   const size_t kept = first_changed ? seen_through_[first_changed - 1] : 0;
   // More seen than had words: a status changed under an unchanged revision.
   if (kept > status_ends_.size()) {
-    *this = BuildInputs(state, actor_id, registry_);
-    return;
+    return false;
   }
   seen_statuses_.resize(kept);
   seen_through_.resize(first_changed);
@@ -626,8 +632,7 @@ void BuildInputs::retake(const GameState& state, Id actor_id) {
   undecided_.reset();
   if (actor_id == PLAYER && !(history_ && history_->same_bits(state.history)))
     history_ = std::make_shared<const RunHistory>(state.history);
-  WF_CHECK(!GameState::verify_holdings || same_taken(BuildInputs(state, actor_id, registry_)),
-           "The inputs of %s kept in place differ from fresh ones", actor_id.str());
+  return true;
 }
 
 bool BuildInputs::same_taken(const BuildInputs& fresh) const {
@@ -708,6 +713,7 @@ void BuildInputs::keep_read_progress() {
     WF_CHECK(same, "The progress kept in place differs from the progress read");
   }
   unchanged_ = Unchanged();
+  retaken_ = false;
   sources_.clear();
 }
 
@@ -761,7 +767,7 @@ void BuildInputs::share_sources(const BuildInputs& other) {
 }
 
 bool BuildInputs::matches_sources(const BuildInputs& previous) const {
-  if (!same_sources(previous)) return false;
+  if (previous.retaken_ || !same_sources(previous)) return false;
   ProgressCheck progress_check(previous.progress);
   for (const ContentInstance* source : sources_) progress_check(*source);
   return progress_check.same();
@@ -875,6 +881,7 @@ bool BuildInputs::holds_given_sources(const GameState& state, Id actor_id, const
 
 bool BuildInputs::check(const GameState& state, const ActorState& actor, bool with_sources,
                         bool with_attributes, GrowthCheck growth) const {
+  if (retaken_) return false;
   WF_CHECK(growth != GrowthCheck::HELD || !GameState::verify_holdings || same_growth(actor.stats.permanent),
            "The growth of %s was vouched for but differs", actor.id.str());
   const bool same = check_words(state, actor, with_sources, with_attributes, growth);

@@ -135,6 +135,8 @@ class BuildInputs {
 
  private:
   void take(const GameState& state, Id actor_id, std::vector<uint64_t>& source_list);
+  // retake() but for the check: false where the words cannot be kept, to be taken whole.
+  bool retake_words(const GameState& state, Id actor_id);
   // The source words to write in place: a copy of them when they are shared.
   std::vector<uint64_t>& own_sources();
   // Everything taken is what fresh inputs took (for the verified mode).
@@ -225,6 +227,7 @@ class BuildInputs {
   std::vector<uint32_t> seen_through_;
   mutable bool seen_noted_ = false;
   Unchanged unchanged_;
+  bool retaken_ = false;  // and the progress not kept since
   size_t status_sources_ = 0;  // of sources_, the statuses, which come first
   // Of the kept progress: how many entries are of statuses (those come
   // first), and the owned instances of the rest, which stay in place while

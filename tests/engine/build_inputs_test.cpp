@@ -658,6 +658,9 @@ TEST_F(Inputs, InputsRetakenInPlaceAreTheFreshOnes) {
     change();
     kept.retake(engine.state, "player");
     EXPECT_EQ(kept.unchanged().statuses, unchanged);
+    // Nothing holds on them before their progress is kept, as after an assembly that failed.
+    EXPECT_FALSE(kept.holds(engine.state, "player"));
+    EXPECT_FALSE(BuildInputs(engine.state, "player", &engine.registry).matches(kept));
     for (const StatusRef& status : effects) kept.progress_reads.set(status->uid, true);
     kept.keep_read_progress();
     EXPECT_TRUE(kept.holds(engine.state, "player"));
