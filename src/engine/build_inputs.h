@@ -15,7 +15,10 @@
 // the run's holdings number is the one they were taken at, a check compares
 // only the words before them. With the registry, the source index gives
 // those words: the owned sources one by one, prints of everything else, made
-// once per holdings number.
+// once per holdings number. When they no longer hold, a rebuild brings the
+// kept inputs up to date in place (retake) rather than taking them anew: the
+// words and read progress of the statuses whose revisions stand, and the
+// words of the holdings while their number stands, are kept.
 #pragma once
 
 #include <array>
