@@ -272,18 +272,49 @@ struct StatusSplits {
   size_t sources_begin, sources_end, attributes_begin, growth_end;
 };
 
+using StatusEnds = std::vector<std::pair<size_t, size_t>>;
+
+// What is recorded of the statuses besides their words: of each the build
+// sees, where its words end and the instance; of each, how many it sees
+// through it.
+struct StatusRecord {
+  StatusEnds& ends;
+  std::vector<const ContentInstance*>& seen;
+  std::vector<uint32_t>& seen_through;
+};
+
+// The statuses from the place in the list on, recorded, their words' ends
+// past the beginnings given.
+template <class Visit>
+void record_statuses(const ActorState& actor, const ContentRegistry* registry, size_t from,
+                     WordRecorder& sources, WordRecorder& attributes, Visit& visit, const StatusSplits& begins,
+                     const StatusRecord& record) {
+  for (size_t i = from; i < actor.effects.size(); ++i) {
+    const ContentInstance& status = *actor.effects[i];
+    if (!unseen_by_build(registry, status)) {
+      feed_source(sources, attributes, visit, status, true);
+      record.ends.emplace_back(sources.size() - begins.sources_begin, attributes.size() - begins.attributes_begin);
+      record.seen.push_back(&status);
+    }
+    record.seen_through.push_back(static_cast<uint32_t>(record.seen.size()));
+  }
+}
+
 // What feed_actor feeds, recorded; apart from the checks, into which the parts are inlined.
 template <class Visit>
 [[gnu::noinline]] StatusSplits record_actor(const GameState& state, const ActorState& actor,
                                             const ContentRegistry* registry, WordRecorder& sources,
-                                            WordRecorder& attributes, Visit& visit) {
+                                            WordRecorder& attributes, Visit& visit, const StatusRecord& record) {
   StatusSplits splits{};
   add_stat_map(attributes, actor.stats.permanent);
   splits.growth_end = attributes.size();
   feed_head(state, actor, sources, attributes, Growth::FED);
   splits.sources_begin = sources.size();
   splits.attributes_begin = attributes.size();
-  feed_statuses(actor, registry, sources, attributes, visit);
+  record.ends.clear();
+  record.seen.clear();
+  record.seen_through.clear();
+  record_statuses(actor, registry, 0, sources, attributes, visit, splits, record);
   splits.sources_end = sources.size();
   feed_tail(state, actor, sources);
   return splits;
@@ -444,7 +475,8 @@ BuildInputs::BuildInputs(const GameState& state, Id actor_id, const ContentRegis
     : registry_(registry) {
   std::vector<uint64_t> source_list;
   take(state, actor_id, source_list);
-  sources = std::make_shared<const std::vector<uint64_t>>(std::move(source_list));
+  // Not const itself: the one holder of the words may write them in place (see own_sources).
+  sources = std::make_shared<std::vector<uint64_t>>(std::move(source_list));
   if (actor_id == PLAYER && state.find_actor(actor_id))
     history_ = std::make_shared<const RunHistory>(state.history);
 }
@@ -467,12 +499,15 @@ void BuildInputs::take(const GameState& state, Id actor_id, std::vector<uint64_t
   auto visit = [this](const ContentInstance& instance) { sources_.push_back(&instance); };
   holdings_ = state.holdings_of(actor_id);
   battle_ = state.battle.is_active();
-  const StatusSplits splits = record_actor(state, *actor, registry_, source_words, attribute_words, visit);
+  const StatusSplits splits =
+      record_actor(state, *actor, registry_, source_words, attribute_words, visit,
+                   StatusRecord{status_ends_, seen_statuses_, seen_through_});
   source_statuses_ = splits.sources_begin;
   statuses_end_ = splits.sources_end;
   attribute_statuses_ = splits.attributes_begin;
   growth_end_ = splits.growth_end;
   note_statuses(*actor);
+  seen_noted_ = true;
   source_split_ = source_list.size();
   attribute_split_ = attributes.size();
   status_sources_ = sources_.size();
@@ -484,14 +519,212 @@ Dict BuildInputs::resource_dict() const {
   return dict_of(resources);
 }
 
+std::vector<uint64_t>& BuildInputs::own_sources() {
+  if (sources.use_count() != 1) sources = std::make_shared<std::vector<uint64_t>>(*sources);
+  // Made non-const by the constructor or above, and held by these inputs alone.
+  return const_cast<std::vector<uint64_t>&>(*sources);
+}
+
+void BuildInputs::retake(const GameState& state, Id actor_id) {
+  if (!retake_words(state, actor_id)) *this = BuildInputs(state, actor_id, registry_);
+  // Until their progress is kept, the progress is of the inputs before: an
+  // assembly that failed on the way leaves inputs on which nothing holds.
+  retaken_ = true;
+  WF_CHECK(!GameState::verify_holdings || same_taken(BuildInputs(state, actor_id, registry_)),
+           "The inputs of %s kept in place differ from fresh ones", actor_id.str());
+}
+
+bool BuildInputs::retake_words(const GameState& state, Id actor_id) {
+  const ActorState* actor = state.find_actor(actor_id);
+  // Only the inputs of the actor's own sheet have words to keep.
+  if (!actor || stats != &actor->stats || !sources) {
+    return false;
+  }
+  // The head, as the constructor feeds it; a head of another length moves
+  // every word after it, so the inputs are taken whole then.
+  thread_local std::vector<uint64_t> head_sources, head_attributes;
+  head_sources.clear();
+  head_attributes.clear();
+  WordRecorder head_source_words(head_sources), head_attribute_words(head_attributes);
+  feed_head(state, *actor, head_source_words, head_attribute_words, Growth::FED);
+  take_growth(*actor);
+  if (head_sources.size() != source_statuses_ || head_attributes.size() != attribute_statuses_ - growth_end_) {
+    return false;
+  }
+  std::vector<uint64_t>& words = own_sources();
+  // While the holdings number stands, so do the words of the holdings (their
+  // writers renew it): kept aside, for the statuses before them may move them.
+  const bool same_holdings = registry_ && holdings_ == state.holdings_of(actor_id);
+  thread_local std::vector<uint64_t> holding_sources, holding_attributes;
+  if (same_holdings) {
+    holding_sources.assign(words.begin() + static_cast<std::ptrdiff_t>(source_split_), words.end());
+    holding_attributes.assign(attributes.begin() + static_cast<std::ptrdiff_t>(attribute_split_),
+                              attributes.end());
+  }
+  std::copy(head_sources.begin(), head_sources.end(), words.begin());
+  std::copy(head_attributes.begin(), head_attributes.end(),
+            attributes.begin() + static_cast<std::ptrdiff_t>(growth_end_));
+
+  // The statuses whose revisions are those seen last keep their words.
+  const std::vector<StatusRef>& effects = actor->effects;
+  const size_t seen = std::min(effects.size(), status_revisions_.size());
+  size_t first_changed = 0;
+  while (first_changed < seen && effects[first_changed]->revision.value() == status_revisions_[first_changed])
+    ++first_changed;
+  // Which of them the build sees is known while the statuses are those
+  // taken; once a check noted others with the same words, it is asked again.
+  if (!seen_noted_) {
+    seen_statuses_.clear();
+    seen_through_.clear();
+    for (size_t i = 0; i < first_changed; ++i) {
+      if (!unseen_by_build(registry_, *effects[i])) seen_statuses_.push_back(effects[i].get());
+      seen_through_.push_back(static_cast<uint32_t>(seen_statuses_.size()));
+    }
+  }
+  const size_t kept = first_changed ? seen_through_[first_changed - 1] : 0;
+  // More seen than had words: a status changed under an unchanged revision.
+  if (kept > status_ends_.size()) {
+    return false;
+  }
+  seen_statuses_.resize(kept);
+  seen_through_.resize(first_changed);
+  status_ends_.resize(kept);
+  sources_.assign(seen_statuses_.begin(), seen_statuses_.end());
+  const StatusSplits begins{.sources_begin = source_statuses_,
+                            .sources_end = 0,
+                            .attributes_begin = attribute_statuses_,
+                            .growth_end = growth_end_};
+  words.resize(source_statuses_ + (kept ? status_ends_.back().first : 0));
+  attributes.resize(attribute_statuses_ + (kept ? status_ends_.back().second : 0));
+  WordRecorder source_words(words), attribute_words(attributes);
+  auto visit = [this](const ContentInstance& instance) { sources_.push_back(&instance); };
+  // Past the kept ones, the statuses are fed as the constructor feeds them.
+  record_statuses(*actor, registry_, first_changed, source_words, attribute_words, visit, begins,
+                  StatusRecord{status_ends_, seen_statuses_, seen_through_});
+  statuses_end_ = words.size();
+  feed_tail(state, *actor, source_words);
+  source_split_ = words.size();
+  attribute_split_ = attributes.size();
+  status_sources_ = sources_.size();
+  note_statuses(*actor);
+  seen_noted_ = true;
+  unchanged_ = {.statuses = kept, .holdings = same_holdings};
+  holdings_ = state.holdings_of(actor_id);
+  battle_ = state.battle.is_active();
+  if (same_holdings) {
+    words.insert(words.end(), holding_sources.begin(), holding_sources.end());
+    attributes.insert(attributes.end(), holding_attributes.begin(), holding_attributes.end());
+    // The sources among them, as feed_holdings visits them.
+    for (const OwnedSources::Candidate& candidate : ActiveSource::owned(state, *registry_, actor_id)->candidates)
+      visit(*candidate.instance);
+  } else {
+    feed_holdings(state, *actor, registry_, source_words, attribute_words, visit);
+  }
+
+  stats_serial = actor->stats.serial.value();
+  resources = {actor->hp, actor->mp, actor->gold};
+  resource_reads = Dict();
+  threshold_checks.clear();
+  progress_reads = Dict();
+  growth_read = false;
+  growth_stats.clear();
+  growth_conditions = GrowthConditions();
+  undecided_.reset();
+  if (actor_id == PLAYER && !(history_ && history_->same_bits(state.history)))
+    history_ = std::make_shared<const RunHistory>(state.history);
+  return true;
+}
+
+bool BuildInputs::same_taken(const BuildInputs& fresh) const {
+  auto same_history = [](const std::shared_ptr<const RunHistory>& a, const std::shared_ptr<const RunHistory>& b) {
+    return a == b || (a && b && a->same_bits(*b));
+  };
+  return *sources == *fresh.sources && attributes == fresh.attributes && sources_ == fresh.sources_ &&
+         stats == fresh.stats && stats_serial == fresh.stats_serial && same_resources(resources, fresh.resources) &&
+         holdings_ == fresh.holdings_ && battle_ == fresh.battle_ && source_split_ == fresh.source_split_ &&
+         growth_end_ == fresh.growth_end_ && attribute_split_ == fresh.attribute_split_ &&
+         source_statuses_ == fresh.source_statuses_ && statuses_end_ == fresh.statuses_end_ &&
+         attribute_statuses_ == fresh.attribute_statuses_ && status_revisions_ == fresh.status_revisions_ &&
+         status_sources_ == fresh.status_sources_ && status_ends_ == fresh.status_ends_ &&
+         seen_statuses_ == fresh.seen_statuses_ && seen_through_ == fresh.seen_through_ &&
+         same_history(history_, fresh.history_) && resource_reads.empty() && threshold_checks.empty() &&
+         progress_reads.empty() && !growth_read && growth_stats.empty() && growth_conditions.decided.empty();
+}
+
+std::pair<size_t, size_t> BuildInputs::standing_progress() {
+  if (progress_reads.empty()) return {0, 0};
+  // The reads of unchanged statuses come in their order, as the assembly
+  // replays them: each is looked for first where the last one was found.
+  const auto reads = progress_reads.begin();
+  const size_t count = progress_reads.size();
+  constexpr size_t NEAR = 4;
+  size_t entries = 0;
+  size_t next = 0;
+  for (size_t i = 0; i < unchanged_.statuses; ++i) {
+    // One not read before is told by the count (see keep_read_progress).
+    if (entries == status_progress_ || status_reads_[entries].first != sources_[i]) continue;
+    const Key key(status_reads_[entries].second);
+    Value* read = nullptr;
+    for (size_t at = next; at < std::min(count, next + NEAR) && read == nullptr; ++at)
+      if (reads[at].first == key) {
+        read = &reads[at].second;
+        next = at + 1;
+      }
+    if (read == nullptr) read = progress_reads.find(key);
+    if (read == nullptr) return {entries, i};
+    // Mostly the whole progress was read, a plain true: told without a call.
+    const Value& was = progress[entries].read;
+    if (was.is_bool() && read->is_bool() ? was.as_bool() != read->as_bool() : !identical(was, *read))
+      return {entries, i};
+    if (!read->is_bool()) read->share();
+    ++entries;
+  }
+  return {entries, unchanged_.statuses};
+}
+
 void BuildInputs::keep_read_progress() {
-  progress.clear();
-  status_progress_ = 0;
+  // The entries of the unchanged statuses, read as before, stay: their
+  // revisions vouch for their progress.
+  const auto [entries, covered] = standing_progress();
+  progress.erase(progress.begin() + static_cast<std::ptrdiff_t>(entries), progress.end());
+  status_reads_.resize(entries);
+  status_progress_ = entries;
   owned_read_.clear();
+  take_read_progress(covered, progress, status_progress_, owned_read_, status_reads_);
+  // Unless every read is of a source kept or taken, an unchanged status not
+  // read before may be read now: every source is looked up then.
+  if (covered > 0 && progress.size() != progress_reads.size()) {
+    progress.clear();
+    status_reads_.clear();
+    status_progress_ = 0;
+    owned_read_.clear();
+    take_read_progress(0, progress, status_progress_, owned_read_, status_reads_);
+  } else if (GameState::verify_holdings && covered > 0) {
+    std::vector<KeptProgress> whole;
+    size_t statuses = 0;
+    std::vector<const ContentInstance*> owned;
+    std::vector<std::pair<const ContentInstance*, Id>> status_reads;
+    take_read_progress(0, whole, statuses, owned, status_reads);
+    bool same = whole.size() == progress.size() && statuses == status_progress_ && owned == owned_read_ &&
+                status_reads == status_reads_;
+    for (size_t i = 0; same && i < progress.size(); ++i)
+      same = progress[i].uid == whole[i].uid && identical(progress[i].read, whole[i].read) &&
+             same_bits(progress[i].values.get(), whole[i].values.get());
+    WF_CHECK(same, "The progress kept in place differs from the progress read");
+  }
+  unchanged_ = Unchanged();
+  retaken_ = false;
+  sources_.clear();
+}
+
+void BuildInputs::take_read_progress(size_t from, std::vector<KeptProgress>& out, size_t& statuses,
+                                     std::vector<const ContentInstance*>& owned,
+                                     std::vector<std::pair<const ContentInstance*, Id>>& status_reads) {
   if (!progress_reads.empty())
-    for (size_t i = 0; i < sources_.size(); ++i) {
+    for (size_t i = from; i < sources_.size(); ++i) {
       const ContentInstance* source = sources_[i];
-      Value* read = progress_reads.find(source->uid_key());
+      const Id key = source->uid_key();
+      Value* read = progress_reads.find(key);
       if (read == nullptr) continue;
       read->share();
       // A status's revision vouches for its progress.
@@ -499,13 +732,14 @@ void BuildInputs::keep_read_progress() {
       const Frozen<Dict>& frozen = status ? source->vouched_frozen_progress() : source->frozen_progress();
       WF_CHECK(!status || !GameState::verify_holdings || same_bits(frozen.get(), source->progress),
                "A status's progress changed under an unchanged revision: %s", source->uid);
-      progress.push_back({source->uid, frozen, *read});
-      if (i < status_sources_)
-        ++status_progress_;
-      else
-        owned_read_.push_back(source);
+      out.push_back({source->uid, frozen, *read});
+      if (status) {
+        ++statuses;
+        status_reads.emplace_back(source, key);
+      } else {
+        owned.push_back(source);
+      }
     }
-  sources_.clear();
 }
 
 bool BuildInputs::owned_progress_holds() const {
@@ -533,7 +767,7 @@ void BuildInputs::share_sources(const BuildInputs& other) {
 }
 
 bool BuildInputs::matches_sources(const BuildInputs& previous) const {
-  if (!same_sources(previous)) return false;
+  if (previous.retaken_ || !same_sources(previous)) return false;
   ProgressCheck progress_check(previous.progress);
   for (const ContentInstance* source : sources_) progress_check(*source);
   return progress_check.same();
@@ -647,6 +881,7 @@ bool BuildInputs::holds_given_sources(const GameState& state, Id actor_id, const
 
 bool BuildInputs::check(const GameState& state, const ActorState& actor, bool with_sources,
                         bool with_attributes, GrowthCheck growth) const {
+  if (retaken_) return false;
   WF_CHECK(growth != GrowthCheck::HELD || !GameState::verify_holdings || same_growth(actor.stats.permanent),
            "The growth of %s was vouched for but differs", actor.id.str());
   const bool same = check_words(state, actor, with_sources, with_attributes, growth);
@@ -704,6 +939,7 @@ bool BuildInputs::visible_status_added(const ActorState& actor) const {
 }
 
 void BuildInputs::note_statuses(const ActorState& actor) const {
+  seen_noted_ = false;
   status_revisions_.resize(actor.effects.size());
   for (size_t i = 0; i < status_revisions_.size(); ++i)
     status_revisions_[i] = actor.effects[i]->revision.value();

@@ -15,7 +15,10 @@
 // the run's holdings number is the one they were taken at, a check compares
 // only the words before them. With the registry, the source index gives
 // those words: the owned sources one by one, prints of everything else, made
-// once per holdings number.
+// once per holdings number. When they no longer hold, a rebuild brings the
+// kept inputs up to date in place (retake) rather than taking them anew: the
+// words and read progress of the statuses whose revisions stand, and the
+// words of the holdings while their number stands, are kept.
 #pragma once
 
 #include <array>
@@ -77,6 +80,21 @@ class BuildInputs {
   // Whether the growth is the one these were taken with (or last took): if
   // not, only the checks through growth can pass.
   bool same_growth(const StatMap& growth) const;
+  // Makes these kept inputs the fresh inputs of the actor now, as the
+  // constructor would, with empty read containers: the words of the statuses
+  // at the head of the list whose revisions are unchanged stay in place, and
+  // so does the progress kept of them, for keep_read_progress to confirm.
+  // In the verified mode, checked against fresh inputs.
+  void retake(const GameState& state, Id actor_id);
+  // What the last retake found unchanged since the inputs were taken before:
+  // the first statuses of the sources the computation visits (statuses come
+  // first, in the actor's order), and whether the holdings are the same.
+  // Taken whole, nothing is.
+  struct Unchanged {
+    size_t statuses = 0;
+    bool holdings = false;
+  };
+  const Unchanged& unchanged() const { return unchanged_; }
   // Keeps the progress of every instance read so far, for later matches
   // against these inputs; called when their computation is done, before the
   // run changes. Fresh inputs are valid only until then.
@@ -120,6 +138,19 @@ class BuildInputs {
 
  private:
   void take(const GameState& state, Id actor_id, std::vector<uint64_t>& source_list);
+  // retake() but for the check: false where the words cannot be kept, to be taken whole.
+  bool retake_words(const GameState& state, Id actor_id);
+  // The source words to write in place: a copy of them when they are shared.
+  std::vector<uint64_t>& own_sources();
+  // Everything taken is what fresh inputs took (for the verified mode).
+  bool same_taken(const BuildInputs& fresh) const;
+  // From the source at the place on, the progress the computation read.
+  void take_read_progress(size_t from, std::vector<KeptProgress>& out, size_t& statuses,
+                          std::vector<const ContentInstance*>& owned,
+                          std::vector<std::pair<const ContentInstance*, Id>>& status_reads);
+  // Of the kept progress, how many entries of the unchanged statuses stand
+  // as the computation read them, and how many of those sources they cover.
+  std::pair<size_t, size_t> standing_progress();
   // The same source words, history and battle.
   bool same_sources(const BuildInputs& other) const;
   // The actor owns a source that acts only in battle (an auxiliary action);
@@ -188,11 +219,25 @@ class BuildInputs {
   // The revisions of every status of the actor, in order, seen ones or not:
   // revisions are never reused, so equal ones are the same statuses, unchanged.
   mutable std::vector<uint64_t> status_revisions_;
+  // Of each status the build sees, in order, where its words end: of the
+  // sources past source_statuses_, of the attributes past attribute_statuses_.
+  std::vector<std::pair<size_t, size_t>> status_ends_;
+  // As taken (or retaken): the statuses the build sees, and of every status
+  // in the list how many of them come up to it. Valid while the revisions
+  // were noted by the take: a check noting others with the same words
+  // leaves them to be found again.
+  std::vector<const ContentInstance*> seen_statuses_;
+  std::vector<uint32_t> seen_through_;
+  mutable bool seen_noted_ = false;
+  Unchanged unchanged_;
+  bool retaken_ = false;  // and the progress not kept since
   size_t status_sources_ = 0;  // of sources_, the statuses, which come first
   // Of the kept progress: how many entries are of statuses (those come
   // first), and the owned instances of the rest, which stay in place while
   // the holdings are unchanged.
   size_t status_progress_ = 0;
+  // Of the kept progress of statuses, each one's instance and key, in order.
+  std::vector<std::pair<const ContentInstance*, Id>> status_reads_;
   mutable std::vector<const ContentInstance*> owned_read_;
   // The player's run history as taken, compared in place; none for another actor.
   std::shared_ptr<const RunHistory> history_;

@@ -713,8 +713,12 @@ void GameEngine::rebuild(Id source_id) {
     }
     if (grown) actor_build_changed.emit(actor.id, gain_depth_, source_id.empty() ? source_id_ : source_id);
     if (!same) {
+      // The kept inputs become fresh ones in place, keeping what did not change.
       std::optional<BuildInputs> own;
-      BuildInputs& fresh = pass ? pass->inputs : own.emplace(state, actor.id, &registry);
+      if (!pass && held != build_inputs_.end()) held->second.retake(state, actor.id);
+      BuildInputs& fresh = pass                           ? pass->inputs
+                           : held != build_inputs_.end() ? held->second
+                                                         : own.emplace(state, actor.id, &registry);
       PreparedBuild* prepared = pass && pass->build ? &*pass->build : nullptr;
       set_build(actor.id, assemble(*this, actor.id, fresh, prepared));
       fresh.keep_read_progress();
@@ -722,7 +726,7 @@ void GameEngine::rebuild(Id source_id) {
         if (const BuildInputs* checked = grant_sync.checked(actor.id)) fresh.share_sources(*checked);
       if (held == build_inputs_.end())
         build_inputs_.emplace_back(actor.id, std::move(fresh));
-      else
+      else if (&fresh != &held->second)
         held->second = std::move(fresh);
       actor_build_changed.emit(actor.id, gain_depth_, source_id.empty() ? source_id_ : source_id);
     }

@@ -498,18 +498,23 @@ TEST_F(Inputs, StatusesAddedBehindUnchangedOnesAgreeWithFreshInputs) {
   }
 }
 
+// S.bolster, S.count and S.smolder, each applied stacking on its own.
+void define_independent_statuses(Inputs& inputs, DefinitionTable& table) {
+  table.add<Bolstering>("Bolstering");
+  table.add<Counting>("Counting");
+  table.add<Smoldering>("Smoldering");
+  constexpr auto INDEPENDENT = StatusDefinition::Stacking::INDEPENDENT;
+  inputs.define_status(table, "Bolstering", "S.bolster", {}, INDEPENDENT);
+  inputs.define_status(table, "Counting", "S.count", {}, INDEPENDENT);
+  inputs.define_status(table, "Smoldering", "S.smolder", {}, INDEPENDENT);
+}
+
 // A status's arrival reassembles only what it touches: through arrivals,
 // removals and a checkpoint loaded in the middle, the sheet is always the one
 // a fresh engine makes from the same run.
 TEST_F(Inputs, ArrivalsAndRemovalsLeaveTheSheetAFullRebuildMakes) {
   DefinitionTable table;
-  table.add<Bolstering>("Bolstering");
-  table.add<Counting>("Counting");
-  table.add<Smoldering>("Smoldering");
-  constexpr auto INDEPENDENT = StatusDefinition::Stacking::INDEPENDENT;
-  define_status(table, "Bolstering", "S.bolster", {}, INDEPENDENT);
-  define_status(table, "Counting", "S.count", {}, INDEPENDENT);
-  define_status(table, "Smoldering", "S.smolder", {}, INDEPENDENT);
+  define_independent_statuses(*this, table);
   GameEngine& engine = start();
   auto put_on = [](Id id, Dict params = {}) {
     EffectRef status = RuleEffect::status(id, "player", "test", params);
@@ -612,6 +617,99 @@ TEST_F(Inputs, AnIdleRebuildRenewsOnlyWhatWasWrittenByHand) {
     counter->revision.renew();
     engine.rebuild();
     EXPECT_EQ(*engine.state.player().stats.shared_snapshot(), kept);
+  }
+}
+
+// Kept inputs brought up to date in place keep the words and read progress
+// of the statuses whose revisions stand and retake the rest: whatever
+// changed, they are the inputs fresh ones would be (the verified mode compares
+// every piece with fresh ones), and their checks answer as before.
+TEST_F(Inputs, InputsRetakenInPlaceAreTheFreshOnes) {
+  DefinitionTable table;
+  define_independent_statuses(*this, table);
+  f.content.define<EquipmentDefinition>("I.blade");
+  GameEngine& engine = start();
+  std::vector<StatusRef>& effects = engine.state.player().effects;
+  using Change = std::function<void()>;
+  const std::vector<std::tuple<const char*, Change, size_t>> changes = {
+      // the change, how many of the three statuses keep their words
+      {"nothing", [] {}, 3},
+      {"a seen status added", [&] { f.apply_status("S.bolster"); }, 3},
+      {"an unseen status added", [&] { f.apply_status("S.smolder"); }, 3},
+      {"the last written", [&] { effects.back()->edit_progress().set("stacks", 4); }, 2},
+      {"the first written", [&] { effects.front()->edit_progress().set("stacks", 6); }, 0},
+      {"the middle one gone", [&] { effects.erase(effects.begin() + 1); }, 1},
+      {"a term on the first", [&] { effects.front()->accumulate(ValueModifier::flat("atk", 1)); }, 0},
+      {"a base value", [&] { engine.state.player().stats.base.set("hp_max", 90); }, 3},
+      // More words before the statuses move all of them: taken whole.
+      {"a base value more", [&] { engine.state.player().stats.base.set("atk", 3); }, 0},
+      {"growth of a new stat", [&] { engine.state.player().stats.grow("atk", 2); }, 3},
+      {"an action more", [&] { engine.state.player().actions.push_back("A.more"); }, 0},
+      {"an owned source", [&] { f.own("I.blade"); }, 3},
+  };
+  for (const auto& [name, change, unchanged] : changes) {
+    SCOPED_TRACE(name);
+    effects.clear();
+    for (const char* status : {"S.count", "S.bolster", "S.count"}) f.apply_status(status);
+    engine.rebuild();
+    BuildInputs kept(engine.state, "player", &engine.registry);
+    for (const StatusRef& status : effects) kept.progress_reads.set(status->uid, true);
+    kept.keep_read_progress();
+    change();
+    kept.retake(engine.state, "player");
+    EXPECT_EQ(kept.unchanged().statuses, unchanged);
+    // Nothing holds on them before their progress is kept, as after an assembly that failed.
+    EXPECT_FALSE(kept.holds(engine.state, "player"));
+    EXPECT_FALSE(BuildInputs(engine.state, "player", &engine.registry).matches(kept));
+    for (const StatusRef& status : effects) kept.progress_reads.set(status->uid, true);
+    kept.keep_read_progress();
+    EXPECT_TRUE(kept.holds(engine.state, "player"));
+    const BuildInputs fresh(engine.state, "player", &engine.registry);
+    EXPECT_TRUE(fresh.matches(kept));
+    effects.front()->edit_progress().set("stacks", 9);
+    EXPECT_FALSE(kept.holds(engine.state, "player"));
+  }
+}
+
+// A kept piece that no longer stands for the run, because a writer left a
+// status's revision or the holdings number as it was, is trusted when
+// unchecked and fails the verified mode.
+TEST_F(Inputs, APieceKeptInPlaceUnderAStaleRevisionFailsTheVerifiedMode) {
+  DefinitionTable table;
+  table.add<Counting>("Counting");
+  define_status(table, "Counting", "S.count", {}, StatusDefinition::Stacking::INDEPENDENT);
+  f.content.define<EquipmentDefinition>("I.blade");
+  GameEngine& engine = start();
+  const InstanceRef blade = f.own("I.blade");
+  const std::vector<std::pair<const char*, std::function<void(ContentInstance&)>>> writes = {
+      {"a status's words", [](ContentInstance& status) { status.order += 1000; }},
+      {"a status's progress", [](ContentInstance& status) { status.progress.set("stacks", 5); }},
+      {"an owned source's words", [&](ContentInstance&) { blade->enhancement += 1; }},
+  };
+  for (const auto& [name, write] : writes) {
+    SCOPED_TRACE(name);
+    engine.state.player().effects.clear();
+    const StatusRef first = f.apply_status("S.count");
+    engine.rebuild();
+    // How many statuses kept their words.
+    auto retaken = [&](BuildInputs& inputs) {
+      inputs.retake(engine.state, "player");
+      const size_t unchanged = inputs.unchanged().statuses;
+      for (const StatusRef& status : engine.state.player().effects) inputs.progress_reads.set(status->uid, true);
+      inputs.keep_read_progress();
+      return unchanged;
+    };
+    BuildInputs kept(engine.state, "player", &engine.registry);
+    kept.progress_reads.set(first->uid, true);
+    kept.keep_read_progress();
+    BuildInputs trusted = kept;
+    write(*first);  // and the revision left as it is
+    f.apply_status("S.count");
+    {
+      const testing_support::UncheckedHoldings unchecked;
+      EXPECT_EQ(retaken(trusted), 1u);
+    }
+    EXPECT_THROW(retaken(kept), CheckFailure);
   }
 }
 
