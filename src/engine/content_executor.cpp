@@ -157,16 +157,21 @@ void grow_stat(GameEngine& engine, const EffectRef& effect) {
   const StatMap gains = ContentExecutor::primary_gains(engine, *effect);
   StatSheet& sheet = engine.state.actor(effect->actor_id).stats;
   std::vector<FactRef> facts;
+  facts.reserve(gains.size());
+  bool grown = false;
   for (const auto& [stat, gain] : gains) {
     // A gain that leaves the growth as it was (0 on a grown stat) leaves every read of the sheet standing.
     const double* held = sheet.permanent.find(stat);
-    if (!held || !same_bits(sheet.rules().profile(stat).stack(*held, gain), *held)) sheet.grow(stat, gain);
+    if (!held || !same_bits(sheet.rules().profile(stat).stack(*held, gain), *held)) {
+      sheet.grow(stat, gain);
+      grown = true;
+    }
     facts.push_back(std::make_shared<GameFact>(
         GameFact::STAT_GAINED,
         Dict{{names::ACTOR_ID, effect->actor_id}, {names::STAT, stat}, {names::AMOUNT, gain}}));
   }
   effect->amount = gains.get(effect->stat);
-  engine.rebuild();
+  engine.rebuild_after_growth(*effect, grown);
   engine.publish_all(facts, effect, effect->execution);
 }
 

@@ -174,6 +174,11 @@ class GameEngine {
     GameEngine& engine_;
   };
   void rebuild(Id source_id = Id());
+  // The rebuild after a stat growth; `changed` says whether the growth wrote
+  // the sheet. A growth that wrote nothing, on a run as the last growth's
+  // rebuild left it, has nothing to rebuild (the checked mode rebuilds and
+  // fails the engine if that changed anything).
+  void rebuild_after_growth(const RuleEffect& growth, bool changed);
   InstanceRef owned_action(Id actor_id, Id id) const;
   // The second settle step: announces every actor whose build signature changed.
   bool publish_build_changes();
@@ -255,11 +260,13 @@ class GameEngine {
   void exchange(RunParts& parts);
   // The loadout check, made again unless what it reads holds; the player's
   // build held in this rebuild vouches for the sheet, loadout and body actions.
-  void refresh_loadout_check(bool player_held);
+  // True when it made the check again.
+  bool refresh_loadout_check(bool player_held);
   // The actor's resources within the bounds of its sheet; passed over when
   // its build held in this rebuild and the resources stand as the clamp of
   // the rebuild before left them.
-  void clamp_resources(ActorState& actor, bool build_held);
+  // True when the clamp changed nothing.
+  bool clamp_resources(ActorState& actor, bool build_held);
 
   std::shared_ptr<const EngineRules> rules_;
   const Clock* clock_;
@@ -300,6 +307,20 @@ class GameEngine {
   };
   std::vector<ClampedResources> clamped_;
   uint64_t loadout_checked_ = 0;
+  // Counted up by everything that may write the run in a command: the command's
+  // start, each pump, each task but a delivery (reactions only read), each
+  // settle. A growth's rebuild that left the run at rest (no clamp moved a
+  // resource, so a second rebuild would find everything holding) notes the
+  // count it ran under; the next growth on that count plus its own task
+  // finds the run as that rebuild left it.
+  uint64_t stirs_ = 0;
+  uint64_t at_rest_ = NOT_AT_REST;
+  const RuleEffect* task_effect_ = nullptr;  // the effect of the APPLY task running
+  static constexpr uint64_t NOT_AT_REST = ~uint64_t{0};
+  // What the last rebuild did: whether it changed anything, and whether its
+  // clamps all held.
+  bool rebuild_changed_ = true;
+  bool rebuild_clamps_held_ = false;
   bool load_changed_run_ = false;
   // The last encoded checkpoint's size: the next one gets that room at once.
   mutable size_t checkpoint_size_ = 0;

@@ -12,8 +12,10 @@
 #include "model/records/value_modifier.h"
 #include "model/values/numeric.h"
 #include "run/base_stat_defaults.h"
+#include "platform/value_codec.h"
 #include "support/check_message.h"
 #include "support/fact_log.h"
+#include "support/holdings_check.h"
 
 namespace wf {
 namespace {
@@ -433,6 +435,72 @@ TEST_F(Growth, AGrownTermIsAdjustedFirstAndKeptPermanently) {
   const Dict& data = facts[0]->data;
   EXPECT_EQ(data.at("pool"), Value("attribute"));
   EXPECT_EQ(data.at("modifier"), growth->modifier->to_record());
+}
+
+// Growths that change nothing, between growths that do, as one command: the
+// rebuilds they pass over leave the run, its facts and its checkpoint as the
+// full rebuilds do, with and without the check beside them.
+TEST_F(Growth, GrowthsThatChangeNothingLeaveTheRunAsFullRebuildsDo) {
+  propose({});
+  f.scripted("T.count", {GameFact::STAT_GAINED});
+  start();
+  f.own("T.growth");
+  f.own("T.count");
+  f.engine().rebuild();
+  ASSERT_EQ(f.command({RuleEffect::grow("atk", 2), RuleEffect::grow("hp_max", 5)}), Err::OK);
+  auto play = [this] {
+    const EffectList growths{RuleEffect::grow("atk", 0),    RuleEffect::grow("hp_max", 0),
+                             RuleEffect::grow("atk", 3),    RuleEffect::grow("atk", 0),
+                             RuleEffect::grow("hp_max", 0), RuleEffect::grow("hp_max", 4),
+                             RuleEffect::grow("atk", 0)};
+    EXPECT_EQ(f.command(growths), Err::OK);
+    return std::make_pair(fact_log(f.engine()), f.engine().capture_checkpoint());
+  };
+  const Value before = f.engine().capture_checkpoint();
+  const auto checked = play();
+  ASSERT_EQ(f.engine().load_checkpoint(before), Err::OK);
+  testing_support::UncheckedHoldings unchecked;
+  const auto shortcut = play();
+  EXPECT_EQ(shortcut.first, checked.first);
+  EXPECT_EQ(encode_value(shortcut.second), encode_value(checked.second));
+  EXPECT_EQ(checked.first.size(), 7u);
+}
+
+// The pass-over trusts that nothing wrote the run between two growths but the
+// deliveries of their facts; a write there by hand shows it: unchecked, the
+// growth leaves the hit points unclamped, checked, the engine stops.
+TEST_F(Growth, ARunWrittenBetweenTwoGrowthsFailsTheCheckedPassOver) {
+  propose({});
+  GameEngine& engine = start();
+  f.own("T.growth");
+  ActorState& player = engine.state.player();
+  player.initialized = true;
+  engine.rebuild();
+  ASSERT_EQ(f.command({RuleEffect::grow("atk", 2), RuleEffect::grow("hp_max", 50)}), Err::OK);
+  const double hp_max = player.stats.value("hp_max");
+  ASSERT_GT(hp_max, 0);
+  auto play = [&] {
+    bool written = false;
+    const auto connection = engine.fact_published.connect([&](const FactRef& fact) {
+      if (fact->kind != GameFact::STAT_GAINED || written) return;
+      written = true;
+      engine.state.player().hp = hp_max + 100;
+    });
+    EXPECT_EQ(engine.begin({RuleEffect::grow("atk", 1), RuleEffect::grow("atk", 0)}), Err::OK);
+    f.run();
+    engine.fact_published.disconnect(connection);
+  };
+  const Value before = engine.capture_checkpoint();
+  {
+    testing_support::UncheckedHoldings unchecked;
+    play();
+    EXPECT_EQ(engine.error_message, "");
+    EXPECT_EQ(engine.state.player().hp, hp_max + 100);
+  }
+  ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
+  play();
+  EXPECT_EQ(engine.error_message,
+            "A growth that changed nothing found the run changed since the last growth's rebuild");
 }
 
 TEST_F(Operations, ProgressItemGrowthEnhancementAndAccumulation) {
