@@ -680,6 +680,10 @@ void GameEngine::set_build(Id actor_id, std::shared_ptr<const BuildSnapshot> bui
 }
 
 void GameEngine::rebuild(Id source_id) {
+  rebuild_run(source_id, nullptr);
+}
+
+void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
   // Outside a command the run may have been set up by hand, statuses written
   // in place among it.
   if (!busy_) state.recheck_holdings();
@@ -687,18 +691,27 @@ void GameEngine::rebuild(Id source_id) {
   bool player_held = false;
   bool changed = false;
   bool clamps_held = true;
-  for (;;) {
+  rebuild_synced_ = false;
+  rebuild_others_held_ = true;
+  // A run at rest but for one actor's growth: the syncs and the rule index read
+  // no sheet, and the other actors' builds read none of this one's.
+  for (; !grown_only;) {
     // What the grant sync leaves is used below only when it comes from the last pass.
     grant_sync.forget_pass();
     const bool statuses = StatusRules::sync(*this);
     const bool grants = grant_sync.sync(*this);
     if (!statuses && !grants) break;
-    changed = true;
+    changed = rebuild_synced_ = true;
   }
   // Nothing changes the run from the last pass to here, and an assembly
   // changes only its own actor's sheet, so the sync's inputs and builds hold.
   for (size_t i = 0; i < state.actors.size(); ++i) {
     ActorState& actor = *state.actors[i];
+    // A clamp that moved the grown actor's resources may reach what the next actors' builds read.
+    if (grown_only && &actor != grown_only && clamps_held) {
+      if (actor.initialized && !clamp_resources(actor, true)) clamps_held = false;
+      continue;
+    }
     ActionGrantSync::Pass* pass = grant_sync.pass(actor.id);
     auto held = std::find_if(build_inputs_.begin(), build_inputs_.end(),
                              [&](const auto& entry) { return entry.first == actor.id; });
@@ -739,10 +752,12 @@ void GameEngine::rebuild(Id source_id) {
     const bool build_held = same && !grown;
     if (actor.id == PLAYER) player_held = build_held;
     changed = changed || !build_held;
+    if (!build_held && grown_only == nullptr && &actor != rebuild_grown_) rebuild_others_held_ = false;
     if (actor.initialized && !clamp_resources(actor, build_held)) clamps_held = false;
   }
   grant_sync.forget_pass();
-  if (rule_index.rebuild(state, registry)) changed = true;
+  rebuild_indexed_ = !grown_only && rule_index.rebuild(state, registry);
+  if (rebuild_indexed_) changed = true;
   if (!projection_copy && refresh_loadout_check(player_held)) changed = true;
   rebuild_changed_ = changed || !clamps_held;
   rebuild_clamps_held_ = clamps_held;
@@ -755,14 +770,23 @@ void GameEngine::rebuild_after_growth(const RuleEffect& growth, bool changed) {
   // publishing, may note or find the run at rest; and only that task may have
   // run since the rest was noted (deliveries between do not count).
   const bool own_task = task_effect_ == &growth;
-  const bool at_rest = own_task && !changed && busy_ && at_rest_ != NOT_AT_REST && at_rest_ + 1 == stirs_;
-  if (at_rest && !GameState::verify_holdings) {
+  const bool at_rest = own_task && busy_ && at_rest_ != NOT_AT_REST && at_rest_ + 1 == stirs_;
+  ActorState* grown = at_rest && changed ? state.find_actor(growth.actor_id) : nullptr;
+  if (at_rest && !changed && !GameState::verify_holdings) {
     at_rest_ = stirs_;
     return;
   }
-  rebuild();
-  WF_CHECK(!at_rest || !rebuild_changed_,
-           "A growth that changed nothing found the run changed since the last growth's rebuild");
+  if (grown && !GameState::verify_holdings) {
+    rebuild_run(Id(), grown);
+  } else {
+    rebuild_grown_ = grown;
+    rebuild();
+    rebuild_grown_ = nullptr;
+    WF_CHECK(!at_rest || changed || !rebuild_changed_,
+             "A growth that changed nothing found the run changed since the last growth's rebuild");
+    WF_CHECK(!grown || (!rebuild_synced_ && !rebuild_indexed_ && rebuild_others_held_),
+             "A growth found more of the run changed since the last growth's rebuild than its actor's sheet");
+  }
   at_rest_ = own_task && rebuild_clamps_held_ ? stirs_ : NOT_AT_REST;
 }
 

@@ -175,9 +175,10 @@ class GameEngine {
   };
   void rebuild(Id source_id = Id());
   // The rebuild after a stat growth; `changed` says whether the growth wrote
-  // the sheet. A growth that wrote nothing, on a run as the last growth's
-  // rebuild left it, has nothing to rebuild (the checked mode rebuilds and
-  // fails the engine if that changed anything).
+  // the sheet. On a run as the last growth's rebuild left it, a growth that
+  // wrote nothing has nothing to rebuild, and one that did rebuilds its
+  // actor's build alone (the checked mode rebuilds in full and fails the
+  // engine if that changed more).
   void rebuild_after_growth(const RuleEffect& growth, bool changed);
   InstanceRef owned_action(Id actor_id, Id id) const;
   // The second settle step: announces every actor whose build signature changed.
@@ -262,6 +263,9 @@ class GameEngine {
   // build held in this rebuild vouches for the sheet, loadout and body actions.
   // True when it made the check again.
   bool refresh_loadout_check(bool player_held);
+  // The rebuild; of the one actor's build alone when the run is as a rebuild
+  // left it but for that actor's growth.
+  void rebuild_run(Id source_id, const ActorState* grown_only);
   // The actor's resources within the bounds of its sheet; passed over when
   // its build held in this rebuild and the resources stand as the clamp of
   // the rebuild before left them.
@@ -321,6 +325,13 @@ class GameEngine {
   // clamps all held.
   bool rebuild_changed_ = true;
   bool rebuild_clamps_held_ = false;
+  // Of the last rebuild, for the check of one after a growth at rest: whether
+  // a sync or the rule index changed anything, and whether the builds of the
+  // actors but the grown one held.
+  bool rebuild_synced_ = false;
+  bool rebuild_indexed_ = false;
+  bool rebuild_others_held_ = true;
+  const ActorState* rebuild_grown_ = nullptr;
   bool load_changed_run_ = false;
   // The last encoded checkpoint's size: the next one gets that room at once.
   mutable size_t checkpoint_size_ = 0;

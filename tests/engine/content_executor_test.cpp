@@ -466,41 +466,66 @@ TEST_F(Growth, GrowthsThatChangeNothingLeaveTheRunAsFullRebuildsDo) {
   EXPECT_EQ(checked.first.size(), 7u);
 }
 
-// The pass-over trusts that nothing wrote the run between two growths but the
-// deliveries of their facts; a write there by hand shows it: unchecked, the
-// growth leaves the hit points unclamped, checked, the engine stops.
-TEST_F(Growth, ARunWrittenBetweenTwoGrowthsFailsTheCheckedPassOver) {
+// The shortcuts trust that nothing wrote the run between two growths but the
+// deliveries of their facts. A write there by hand shows each: unchecked, the
+// second growth leaves the run as it stood (hit points unclamped after a growth
+// of nothing, a talent missing from the build after a real one); checked, the
+// engine stops.
+TEST_F(Growth, ARunWrittenBetweenTwoGrowthsFailsTheCheckedShortcut) {
+  struct Case {
+    const char* name;
+    double second_gain;
+    void (*write)(fixtures::EngineFixture&, double hp_max);
+    bool (*stale)(const GameEngine&, double hp_max);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"nothing grown, hit points raised", 0,
+       [](fixtures::EngineFixture& f, double hp_max) { f.engine().state.player().hp = hp_max + 100; },
+       [](const GameEngine& engine, double hp_max) { return engine.state.player().hp == hp_max + 100; },
+       "A growth that changed nothing found the run changed since the last growth's rebuild"},
+      {"attack grown, a listener added", 1,
+       [](fixtures::EngineFixture& f, double) { f.own("T.ear"); },
+       [](const GameEngine& engine, double) { return facts_of_kind(engine, GameFact::NOTICE).empty(); },
+       "A growth found more of the run changed since the last growth's rebuild than its actor's sheet"},
+  };
   propose({});
+  // Heard only when the rule index takes it in before the second growth's fact.
+  f.scripted("T.ear", {GameFact::STAT_GAINED}).on_react = [](const GameFact&, const RuleContext&) {
+    return EffectList{RuleEffect::publish(std::make_shared<GameFact>(GameFact::NOTICE, Dict{{"text", "heard"}}))};
+  };
   GameEngine& engine = start();
   f.own("T.growth");
-  ActorState& player = engine.state.player();
-  player.initialized = true;
+  engine.state.player().initialized = true;
   engine.rebuild();
   ASSERT_EQ(f.command({RuleEffect::grow("atk", 2), RuleEffect::grow("hp_max", 50)}), Err::OK);
-  const double hp_max = player.stats.value("hp_max");
+  const double hp_max = engine.state.player().stats.value("hp_max");
   ASSERT_GT(hp_max, 0);
-  auto play = [&] {
-    bool written = false;
-    const auto connection = engine.fact_published.connect([&](const FactRef& fact) {
-      if (fact->kind != GameFact::STAT_GAINED || written) return;
-      written = true;
-      engine.state.player().hp = hp_max + 100;
-    });
-    EXPECT_EQ(engine.begin({RuleEffect::grow("atk", 1), RuleEffect::grow("atk", 0)}), Err::OK);
-    f.run();
-    engine.fact_published.disconnect(connection);
-  };
   const Value before = engine.capture_checkpoint();
-  {
-    testing_support::UncheckedHoldings unchecked;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto play = [&] {
+      bool written = false;
+      const auto connection = engine.fact_published.connect([&](const FactRef& fact) {
+        if (fact->kind != GameFact::STAT_GAINED || written) return;
+        written = true;
+        c.write(f, hp_max);
+      });
+      EXPECT_EQ(engine.begin({RuleEffect::grow("atk", 1), RuleEffect::grow("atk", c.second_gain)}), Err::OK);
+      f.run();
+      engine.fact_published.disconnect(connection);
+      return c.stale(engine, hp_max);
+    };
+    {
+      testing_support::UncheckedHoldings unchecked;
+      ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
+      EXPECT_TRUE(play());
+      EXPECT_EQ(engine.error_message, "");
+    }
+    ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
     play();
-    EXPECT_EQ(engine.error_message, "");
-    EXPECT_EQ(engine.state.player().hp, hp_max + 100);
+    EXPECT_EQ(engine.error_message, c.message);
   }
-  ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
-  play();
-  EXPECT_EQ(engine.error_message,
-            "A growth that changed nothing found the run changed since the last growth's rebuild");
 }
 
 TEST_F(Operations, ProgressItemGrowthEnhancementAndAccumulation) {
