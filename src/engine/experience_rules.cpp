@@ -147,10 +147,13 @@ EffectList ExperienceRules::growth_effects(GameEngine& engine, Id actor_id) {
   for (size_t i = 0; i < GROWTH_STATS.size(); ++i) {
     const Id stat = GROWTH_STATS[i];
     const double per_package = sheet.value(PER_PACKAGE[i]);
-    Query query;
-    query.set(names::STAT, stat);
-    EffectRef growth =
-        RuleEffect::grow(stat, sheet.evaluate(GROWTH_REWARD, per_package, query, {}, false).result);
+    // Kept by the sheet while its reads stand; the query is made only when the reward reads one.
+    const double reward = sheet.evaluate_value(GROWTH_REWARD, per_package, [stat] {
+      Query query;
+      query.set(names::STAT, stat);
+      return query;
+    });
+    EffectRef growth = RuleEffect::grow(stat, reward);
     growth->actor_id = actor_id;
     package.push_back(std::move(growth));
   }

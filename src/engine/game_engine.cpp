@@ -195,7 +195,6 @@ void GameEngine::run_top_task() {
 
 void GameEngine::pump(int max_tasks, int64_t budget_usec) {
   const int64_t start = clock_->now_usec();
-  ++stirs_;  // the run may have been written since the last pump
   int count = 0;
   while (busy_ && !tasks_.empty() && count < max_tasks) {
     if (cycle_tasks_ >= rules_->max_cycle_tasks || chain_length(tasks_.back()) > rules_->max_chain_length)

@@ -312,8 +312,8 @@ class GameEngine {
   std::vector<ClampedResources> clamped_;
   uint64_t loadout_checked_ = 0;
   // Counted up by everything that may write the run in a command: the command's
-  // start, each pump, each task but a delivery (reactions only read), each
-  // settle. A growth's rebuild that left the run at rest (no clamp moved a
+  // start, each task but a delivery (reactions only read), each settle. Nobody
+  // writes a busy run between pumps (the session refuses commands meanwhile). A growth's rebuild that left the run at rest (no clamp moved a
   // resource, so a second rebuild would find everything holding) notes the
   // count it ran under; the next growth on that count plus its own task
   // finds the run as that rebuild left it.
