@@ -53,13 +53,17 @@ void check_level_up(GameEngine& engine, const EffectRef& cause) {
   raise_level(engine, cause);
 }
 
+// Reads the sheet and pushes tasks, writing nothing of the run: the packages
+// of one grant keep the rest of the growths before them.
 void grant_growth_step(GameEngine& engine, const EffectRef& cause, int64_t remaining) {
-  if (remaining <= 0 || !alive(engine, cause->actor_id)) return;
-  EffectList package = ExperienceRules::growth_effects(engine, cause->actor_id);
-  ItemUse::attach(cause->item_use, package);
-  GameEngine::assign_origin(package, cause->source_uid, cause->actor_id, cause->ancestry);
-  engine.push_task([&engine, cause, remaining] { grant_growth_step(engine, cause, remaining - 1); });
-  engine.enqueue(package);
+  if (remaining > 0 && alive(engine, cause->actor_id)) {
+    EffectList package = ExperienceRules::growth_effects(engine, cause->actor_id);
+    ItemUse::attach(cause->item_use, package);
+    GameEngine::assign_origin(package, cause->source_uid, cause->actor_id, cause->ancestry);
+    engine.push_task([&engine, cause, remaining] { grant_growth_step(engine, cause, remaining - 1); });
+    engine.enqueue(package);
+  }
+  engine.keep_rest();
 }
 
 void change_level_step(GameEngine& engine, const EffectRef& cause, int64_t remaining) {

@@ -679,6 +679,8 @@ void GameEngine::set_build(Id actor_id, std::shared_ptr<const BuildSnapshot> bui
 }
 
 void GameEngine::rebuild(Id source_id) {
+  // Whatever asked for it wrote the run: a rest noted before holds no more.
+  at_rest_ = NOT_AT_REST;
   rebuild_run(source_id, nullptr);
 }
 

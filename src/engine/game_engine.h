@@ -180,6 +180,11 @@ class GameEngine {
   // actor's build alone (the checked mode rebuilds in full and fails the
   // engine if that changed more).
   void rebuild_after_growth(const RuleEffect& growth, bool changed);
+  // Said by a task that wrote nothing of the run (it only read and pushed
+  // tasks): a rest the last growth noted before it still holds after it.
+  void keep_rest() {
+    if (at_rest_ != NOT_AT_REST && at_rest_ + 1 == stirs_) at_rest_ = stirs_;
+  }
   InstanceRef owned_action(Id actor_id, Id id) const;
   // The second settle step: announces every actor whose build signature changed.
   bool publish_build_changes();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/experience_rules.h"
 #include "fixtures/engine_fixture.h"
 #include "fixtures/fixture_items.h"
 #include "model/definitions/action_definition.h"
@@ -437,9 +438,9 @@ TEST_F(Growth, AGrownTermIsAdjustedFirstAndKeptPermanently) {
   EXPECT_EQ(data.at("modifier"), growth->modifier->to_record());
 }
 
-// Growths that change nothing, between growths that do, as one command: the
-// rebuilds they pass over leave the run, its facts and its checkpoint as the
-// full rebuilds do, with and without the check beside them.
+// Growths that change nothing, between growths that do and in packages, as one
+// command: the rebuilds they pass over leave the run, its facts and its
+// checkpoint as the full rebuilds do, with and without the check beside them.
 TEST_F(Growth, GrowthsThatChangeNothingLeaveTheRunAsFullRebuildsDo) {
   propose({});
   f.scripted("T.count", {GameFact::STAT_GAINED});
@@ -452,7 +453,7 @@ TEST_F(Growth, GrowthsThatChangeNothingLeaveTheRunAsFullRebuildsDo) {
     const EffectList growths{RuleEffect::grow("atk", 0),    RuleEffect::grow("hp_max", 0),
                              RuleEffect::grow("atk", 3),    RuleEffect::grow("atk", 0),
                              RuleEffect::grow("hp_max", 0), RuleEffect::grow("hp_max", 4),
-                             RuleEffect::grow("atk", 0)};
+                             RuleEffect::grow("atk", 0),    RuleEffect::grant_growth(2)};
     EXPECT_EQ(f.command(growths), Err::OK);
     return std::make_pair(fact_log(f.engine()), f.engine().capture_checkpoint());
   };
@@ -463,7 +464,7 @@ TEST_F(Growth, GrowthsThatChangeNothingLeaveTheRunAsFullRebuildsDo) {
   const auto shortcut = play();
   EXPECT_EQ(shortcut.first, checked.first);
   EXPECT_EQ(encode_value(shortcut.second), encode_value(checked.second));
-  EXPECT_EQ(checked.first.size(), 7u);
+  EXPECT_EQ(checked.first.size(), 7u + 2 * ExperienceRules::GROWTH_STATS.size());
 }
 
 // The shortcuts trust that nothing wrote the run between two growths but the
