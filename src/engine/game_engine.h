@@ -266,15 +266,14 @@ class GameEngine {
   void exchange(RunParts& parts);
   // The loadout check, made again unless what it reads holds; the player's
   // build held in this rebuild vouches for the sheet, loadout and body actions.
-  // True when it made the check again.
+  // True when it was made again.
   bool refresh_loadout_check(bool player_held);
   // The rebuild; of the one actor's build alone when the run is as a rebuild
   // left it but for that actor's growth.
   void rebuild_run(Id source_id, const ActorState* grown_only);
   // The actor's resources within the bounds of its sheet; passed over when
   // its build held in this rebuild and the resources stand as the clamp of
-  // the rebuild before left them.
-  // True when the clamp changed nothing.
+  // the rebuild before left them. True when the clamp changed nothing.
   bool clamp_resources(ActorState& actor, bool build_held);
 
   std::shared_ptr<const EngineRules> rules_;
@@ -316,23 +315,23 @@ class GameEngine {
   };
   std::vector<ClampedResources> clamped_;
   uint64_t loadout_checked_ = 0;
-  // Counted up by everything that may write the run in a command: the command's
-  // start, each task but a delivery (reactions only read), each settle. Nobody
-  // writes a busy run between pumps (the session refuses commands meanwhile). A growth's rebuild that left the run at rest (no clamp moved a
-  // resource, so a second rebuild would find everything holding) notes the
-  // count it ran under; the next growth on that count plus its own task
-  // finds the run as that rebuild left it.
+  // Counted up by everything that may write the run in a command: its start,
+  // each task but a delivery (reactions only read), each settle. Nobody writes
+  // a busy run between pumps (the session refuses commands meanwhile). A
+  // growth's rebuild that left the run at rest (no clamp moved a resource, so
+  // a second rebuild would find everything holding) notes the count it ran
+  // under; the next growth on that count plus its own task finds the run as
+  // that rebuild left it.
+  static constexpr uint64_t NOT_AT_REST = ~uint64_t{0};
   uint64_t stirs_ = 0;
   uint64_t at_rest_ = NOT_AT_REST;
   const RuleEffect* task_effect_ = nullptr;  // the effect of the APPLY task running
-  static constexpr uint64_t NOT_AT_REST = ~uint64_t{0};
-  // What the last rebuild did: whether it changed anything, and whether its
-  // clamps all held.
+  // Of the last rebuild: whether it changed anything, whether its clamps all
+  // held; and, for the check of one after a growth at rest, whether a sync or
+  // the rule index changed anything and whether the builds of the actors but
+  // the grown one held.
   bool rebuild_changed_ = true;
   bool rebuild_clamps_held_ = false;
-  // Of the last rebuild, for the check of one after a growth at rest: whether
-  // a sync or the rule index changed anything, and whether the builds of the
-  // actors but the grown one held.
   bool rebuild_synced_ = false;
   bool rebuild_indexed_ = false;
   bool rebuild_others_held_ = true;

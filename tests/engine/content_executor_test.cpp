@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "engine/experience_rules.h"
 #include "fixtures/engine_fixture.h"
@@ -12,8 +13,8 @@
 #include "model/definitions/character_definition.h"
 #include "model/records/value_modifier.h"
 #include "model/values/numeric.h"
-#include "run/base_stat_defaults.h"
 #include "platform/value_codec.h"
+#include "run/base_stat_defaults.h"
 #include "support/check_message.h"
 #include "support/fact_log.h"
 #include "support/holdings_check.h"
@@ -485,15 +486,15 @@ TEST_F(Growth, ARunWrittenBetweenTwoGrowthsFailsTheCheckedShortcut) {
        [](fixtures::EngineFixture& f, double hp_max) { f.engine().state.player().hp = hp_max + 100; },
        [](const GameEngine& engine, double hp_max) { return engine.state.player().hp == hp_max + 100; },
        "A growth that changed nothing found the run changed since the last growth's rebuild"},
-      {"attack grown, a listener added", 1,
-       [](fixtures::EngineFixture& f, double) { f.own("T.ear"); },
+      {"attack grown, a listener added", 1, [](fixtures::EngineFixture& f, double) { f.own("T.ear"); },
        [](const GameEngine& engine, double) { return facts_of_kind(engine, GameFact::NOTICE).empty(); },
        "A growth found more of the run changed since the last growth's rebuild than its actor's sheet"},
   };
   propose({});
   // Heard only when the rule index takes it in before the second growth's fact.
   f.scripted("T.ear", {GameFact::STAT_GAINED}).on_react = [](const GameFact&, const RuleContext&) {
-    return EffectList{RuleEffect::publish(std::make_shared<GameFact>(GameFact::NOTICE, Dict{{"text", "heard"}}))};
+    return EffectList{
+        RuleEffect::publish(std::make_shared<GameFact>(GameFact::NOTICE, Dict{{"text", "heard"}}))};
   };
   GameEngine& engine = start();
   f.own("T.growth");
