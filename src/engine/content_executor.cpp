@@ -157,16 +157,21 @@ void grow_stat(GameEngine& engine, const EffectRef& effect) {
   const StatMap gains = ContentExecutor::primary_gains(engine, *effect);
   StatSheet& sheet = engine.state.actor(effect->actor_id).stats;
   std::vector<FactRef> facts;
+  facts.reserve(gains.size());
+  bool grown = false;
   for (const auto& [stat, gain] : gains) {
     // A gain that leaves the growth as it was (0 on a grown stat) leaves every read of the sheet standing.
     const double* held = sheet.permanent.find(stat);
-    if (!held || !same_bits(sheet.rules().profile(stat).stack(*held, gain), *held)) sheet.grow(stat, gain);
+    if (!held || !same_bits(sheet.rules().profile(stat).stack(*held, gain), *held)) {
+      sheet.grow(stat, gain);
+      grown = true;
+    }
     facts.push_back(std::make_shared<GameFact>(
         GameFact::STAT_GAINED,
         Dict{{names::ACTOR_ID, effect->actor_id}, {names::STAT, stat}, {names::AMOUNT, gain}}));
   }
   effect->amount = gains.get(effect->stat);
-  engine.rebuild();
+  engine.rebuild_after_growth(*effect, grown);
   engine.publish_all(facts, effect, effect->execution);
 }
 
@@ -463,6 +468,8 @@ void ContentExecutor::detach(GameEngine& engine, const ContentInstance& instance
 double ContentExecutor::growth_amount(GameEngine& engine, const RuleEffect& effect, Id target, Id pool,
                                       double amount, bool estimated) {
   amount = Numeric::stored(amount);
+  // Most growths have nobody to ask: the question is not set up.
+  if (!engine.has_askers(effect.actor_id, AdjustmentPhase::GROWTH, effect.execution)) return amount;
   const Value* critical = effect.causal.find(names::CRITICAL);
   Query query{{names::ACTOR_ID, effect.actor_id},
               {names::STAT, target},
@@ -482,11 +489,17 @@ StatMap ContentExecutor::primary_gains(GameEngine& engine, const RuleEffect& eff
   const double a = growth_amount(engine, effect, stat, Id(), effect.amount, estimated);
   const std::vector<Id>& primary = AttributeGroup::primary();
   RuleAdjustments shares;
-  if (a > 0 && std::find(primary.begin(), primary.end(), stat) != primary.end())
+  if (a > 0 && std::find(primary.begin(), primary.end(), stat) != primary.end() &&
+      engine.has_askers(effect.actor_id, AdjustmentPhase::PRIMARY_GROWTH, effect.execution))
     shares = engine.before(effect.actor_id, AdjustmentPhase::PRIMARY_GROWTH,
                            Query{{names::ACTOR_ID, effect.actor_id}, {names::STAT, stat}}, a,
                            effect.execution, {}, estimated);
   StatMap gains;
+  // Without shares the stat grows alone.
+  if (shares.empty()) {
+    gains.set(stat, a);
+    return gains;
+  }
   for (const auto& [grown, gain] : RuleAdjustment::primary_growth_gains(shares, stat, a))
     gains.set(grown, gain);
   return gains;

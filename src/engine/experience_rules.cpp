@@ -53,13 +53,17 @@ void check_level_up(GameEngine& engine, const EffectRef& cause) {
   raise_level(engine, cause);
 }
 
+// Reads the sheet and pushes tasks, writing nothing of the run: the packages
+// of one grant keep the rest of the growths before them.
 void grant_growth_step(GameEngine& engine, const EffectRef& cause, int64_t remaining) {
-  if (remaining <= 0 || !alive(engine, cause->actor_id)) return;
-  EffectList package = ExperienceRules::growth_effects(engine, cause->actor_id);
-  ItemUse::attach(cause->item_use, package);
-  GameEngine::assign_origin(package, cause->source_uid, cause->actor_id, cause->ancestry);
-  engine.push_task([&engine, cause, remaining] { grant_growth_step(engine, cause, remaining - 1); });
-  engine.enqueue(package);
+  if (remaining > 0 && alive(engine, cause->actor_id)) {
+    EffectList package = ExperienceRules::growth_effects(engine, cause->actor_id);
+    ItemUse::attach(cause->item_use, package);
+    GameEngine::assign_origin(package, cause->source_uid, cause->actor_id, cause->ancestry);
+    engine.push_task([&engine, cause, remaining] { grant_growth_step(engine, cause, remaining - 1); });
+    engine.enqueue(package);
+  }
+  engine.keep_rest();
 }
 
 void change_level_step(GameEngine& engine, const EffectRef& cause, int64_t remaining) {
@@ -147,10 +151,13 @@ EffectList ExperienceRules::growth_effects(GameEngine& engine, Id actor_id) {
   for (size_t i = 0; i < GROWTH_STATS.size(); ++i) {
     const Id stat = GROWTH_STATS[i];
     const double per_package = sheet.value(PER_PACKAGE[i]);
-    Query query;
-    query.set(names::STAT, stat);
-    EffectRef growth =
-        RuleEffect::grow(stat, sheet.evaluate(GROWTH_REWARD, per_package, query, {}, false).result);
+    // Kept by the sheet while its reads stand; the query is made only when the reward reads one.
+    const double reward = sheet.evaluate_value(GROWTH_REWARD, per_package, [stat] {
+      Query query;
+      query.set(names::STAT, stat);
+      return query;
+    });
+    EffectRef growth = RuleEffect::grow(stat, reward);
     growth->actor_id = actor_id;
     package.push_back(std::move(growth));
   }

@@ -119,6 +119,7 @@ Err GameEngine::start_command(Id command) {
   if (failed_) return Err::UNAVAILABLE;
   error_message.clear();
   command_ = command;
+  ++stirs_;
   cycle_tasks_ = 0;
   tasks_.clear();
   facts_.clear();
@@ -159,6 +160,7 @@ void GameEngine::run_top_task() {
   EngineTask& top = tasks_.back();
   gain_depth_ = top.depth;
   source_id_ = top.source_id;
+  if (top.type != EngineTask::Type::DELIVER) ++stirs_;
   try {
     switch (top.type) {
       case EngineTask::Type::CALL: {
@@ -170,7 +172,9 @@ void GameEngine::run_top_task() {
       case EngineTask::Type::APPLY: {
         const EffectRef effect = std::move(top.effect);
         tasks_.pop_back();
+        task_effect_ = effect.get();
         apply(effect);
+        task_effect_ = nullptr;
         break;
       }
       case EngineTask::Type::DELIVER: {
@@ -184,6 +188,7 @@ void GameEngine::run_top_task() {
   } catch (const CheckFailure& failure) {
     fail(failure.what());
   }
+  task_effect_ = nullptr;
   gain_depth_ = 0;
   source_id_ = Id();
 }
@@ -201,6 +206,7 @@ void GameEngine::pump(int max_tasks, int64_t budget_usec) {
   }
   if (!busy_ || !tasks_.empty()) return;
   bool worked = false;
+  ++stirs_;
   try {
     worked = rules_->settle_chain.settle(*this);
   } catch (const CheckFailure& failure) {
@@ -673,22 +679,40 @@ void GameEngine::set_build(Id actor_id, std::shared_ptr<const BuildSnapshot> bui
 }
 
 void GameEngine::rebuild(Id source_id) {
+  // Whatever asked for it wrote the run: a rest noted before holds no more.
+  at_rest_ = NOT_AT_REST;
+  rebuild_run(source_id, nullptr);
+}
+
+void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
   // Outside a command the run may have been set up by hand, statuses written
   // in place among it.
   if (!busy_) state.recheck_holdings();
   ++rebuilds_;
   bool player_held = false;
-  for (;;) {
+  bool changed = false;
+  bool clamps_held = true;
+  rebuild_synced_ = false;
+  rebuild_others_held_ = true;
+  // A run at rest but for one actor's growth: the syncs and the rule index read
+  // no sheet, and the other actors' builds read none of this one's.
+  for (; !grown_only;) {
     // What the grant sync leaves is used below only when it comes from the last pass.
     grant_sync.forget_pass();
     const bool statuses = StatusRules::sync(*this);
     const bool grants = grant_sync.sync(*this);
     if (!statuses && !grants) break;
+    changed = rebuild_synced_ = true;
   }
   // Nothing changes the run from the last pass to here, and an assembly
   // changes only its own actor's sheet, so the sync's inputs and builds hold.
   for (size_t i = 0; i < state.actors.size(); ++i) {
     ActorState& actor = *state.actors[i];
+    // A clamp that moved the grown actor's resources may reach what the next actors' builds read.
+    if (grown_only && &actor != grown_only && clamps_held) {
+      if (actor.initialized && !clamp_resources(actor, true)) clamps_held = false;
+      continue;
+    }
     ActionGrantSync::Pass* pass = grant_sync.pass(actor.id);
     auto held = std::find_if(build_inputs_.begin(), build_inputs_.end(),
                              [&](const auto& entry) { return entry.first == actor.id; });
@@ -732,16 +756,46 @@ void GameEngine::rebuild(Id source_id) {
     }
     const bool build_held = same && !grown;
     if (actor.id == PLAYER) player_held = build_held;
-    if (actor.initialized) clamp_resources(actor, build_held);
+    changed = changed || !build_held;
+    if (!build_held && grown_only == nullptr && &actor != rebuild_grown_) rebuild_others_held_ = false;
+    if (actor.initialized && !clamp_resources(actor, build_held)) clamps_held = false;
   }
   grant_sync.forget_pass();
-  rule_index.rebuild(state, registry);
-  if (!projection_copy) refresh_loadout_check(player_held);
+  rebuild_indexed_ = !grown_only && rule_index.rebuild(state, registry);
+  if (rebuild_indexed_) changed = true;
+  if (!projection_copy && refresh_loadout_check(player_held)) changed = true;
+  rebuild_changed_ = changed || !clamps_held;
+  rebuild_clamps_held_ = clamps_held;
   // Whatever changed the holdings since the check above said so.
   if (!busy_) state.see_holdings();
 }
 
-void GameEngine::clamp_resources(ActorState& actor, bool build_held) {
+void GameEngine::rebuild_after_growth(const RuleEffect& growth, bool changed) {
+  // Only a growth applied as its own task, with nothing after its rebuild but
+  // publishing, may note or find the run at rest; and only that task may have
+  // run since the rest was noted (deliveries between do not count).
+  const bool own_task = task_effect_ == &growth;
+  const bool at_rest = own_task && busy_ && at_rest_ != NOT_AT_REST && at_rest_ + 1 == stirs_;
+  ActorState* grown = at_rest && changed ? state.find_actor(growth.actor_id) : nullptr;
+  if (at_rest && !changed && !GameState::verify_holdings) {
+    at_rest_ = stirs_;
+    return;
+  }
+  if (grown && !GameState::verify_holdings) {
+    rebuild_run(Id(), grown);
+  } else {
+    rebuild_grown_ = grown;
+    rebuild();
+    rebuild_grown_ = nullptr;
+    WF_CHECK(!at_rest || changed || !rebuild_changed_,
+             "A growth that changed nothing found the run changed since the last growth's rebuild");
+    WF_CHECK(!grown || (!rebuild_synced_ && !rebuild_indexed_ && rebuild_others_held_),
+             "A growth found more of the run changed since the last growth's rebuild than its actor's sheet");
+  }
+  at_rest_ = own_task && rebuild_clamps_held_ ? stirs_ : NOT_AT_REST;
+}
+
+bool GameEngine::clamp_resources(ActorState& actor, bool build_held) {
   auto kept = std::find_if(clamped_.begin(), clamped_.end(),
                            [&](const ClampedResources& entry) { return entry.actor_id == actor.id; });
   // A clamp also ends a deferred death of the living: only without one is it passed over.
@@ -754,8 +808,14 @@ void GameEngine::clamp_resources(ActorState& actor, bool build_held) {
       WF_CHECK(same_bits(clamped.hp, actor.hp) && same_bits(clamped.mp, actor.mp) && !clamped.ends_grace,
                "The resources of %s were left unclamped where a clamp changes them", actor.id.str());
     }
-  } else {
+  }
+  bool held = true;
+  if (!unchanged) {
+    const double hp = actor.hp;
+    const double mp = actor.mp;
+    const size_t grace = actor.death_grace.size();
     LifeRules::clamp_resources(actor);
+    held = same_bits(hp, actor.hp) && same_bits(mp, actor.mp) && grace == actor.death_grace.size();
   }
   const ClampedResources now{.actor_id = actor.id,
                              .rebuild = rebuilds_,
@@ -766,9 +826,10 @@ void GameEngine::clamp_resources(ActorState& actor, bool build_held) {
     clamped_.push_back(now);
   else
     *kept = now;
+  return held;
 }
 
-void GameEngine::refresh_loadout_check(bool player_held) {
+bool GameEngine::refresh_loadout_check(bool player_held) {
   // The check reads the player's sheet (only the plan's stats), the loadout,
   // the build's body actions and the registry, which is the engine's for its lifetime.
   const StatSheet& stats = state.player().stats;
@@ -786,15 +847,16 @@ void GameEngine::refresh_loadout_check(bool player_held) {
     if (player_held && checked_before) {
       WF_CHECK(!GameState::verify_holdings || inputs_hold(),
                "The loadout check's inputs changed under a player's build that held");
-      return;
+      return false;
     }
-    if (inputs_hold()) return;
+    if (inputs_hold()) return false;
   }
   loadout_check = LoadoutPlanner::current(*this).to_record();
   // Shared with the kept copy: while nobody writes the check, both hold one body.
   loadout_check.share();
   loadout_check_inputs_ = LoadoutCheckInputs{stats.read_key(LoadoutPlanner::plan_stats()), state.loadout,
                                              body_actions, loadout_check};
+  return true;
 }
 
 InstanceRef GameEngine::owned_action(Id actor_id, Id id) const {

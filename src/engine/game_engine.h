@@ -174,6 +174,17 @@ class GameEngine {
     GameEngine& engine_;
   };
   void rebuild(Id source_id = Id());
+  // The rebuild after a stat growth; `changed` says whether the growth wrote
+  // the sheet. On a run as the last growth's rebuild left it, a growth that
+  // wrote nothing has nothing to rebuild, and one that did rebuilds its
+  // actor's build alone (the checked mode rebuilds in full and fails the
+  // engine if that changed more).
+  void rebuild_after_growth(const RuleEffect& growth, bool changed);
+  // Said by a task that wrote nothing of the run (it only read and pushed
+  // tasks): a rest the last growth noted before it still holds after it.
+  void keep_rest() {
+    if (at_rest_ != NOT_AT_REST && at_rest_ + 1 == stirs_) at_rest_ = stirs_;
+  }
   InstanceRef owned_action(Id actor_id, Id id) const;
   // The second settle step: announces every actor whose build signature changed.
   bool publish_build_changes();
@@ -255,11 +266,15 @@ class GameEngine {
   void exchange(RunParts& parts);
   // The loadout check, made again unless what it reads holds; the player's
   // build held in this rebuild vouches for the sheet, loadout and body actions.
-  void refresh_loadout_check(bool player_held);
+  // True when it was made again.
+  bool refresh_loadout_check(bool player_held);
+  // The rebuild; of the one actor's build alone when the run is as a rebuild
+  // left it but for that actor's growth.
+  void rebuild_run(Id source_id, const ActorState* grown_only);
   // The actor's resources within the bounds of its sheet; passed over when
   // its build held in this rebuild and the resources stand as the clamp of
-  // the rebuild before left them.
-  void clamp_resources(ActorState& actor, bool build_held);
+  // the rebuild before left them. True when the clamp changed nothing.
+  bool clamp_resources(ActorState& actor, bool build_held);
 
   std::shared_ptr<const EngineRules> rules_;
   const Clock* clock_;
@@ -300,6 +315,27 @@ class GameEngine {
   };
   std::vector<ClampedResources> clamped_;
   uint64_t loadout_checked_ = 0;
+  // Counted up by everything that may write the run in a command: its start,
+  // each task but a delivery (reactions only read), each settle. Nobody writes
+  // a busy run between pumps (the session refuses commands meanwhile). A
+  // growth's rebuild that left the run at rest (no clamp moved a resource, so
+  // a second rebuild would find everything holding) notes the count it ran
+  // under; the next growth on that count plus its own task finds the run as
+  // that rebuild left it.
+  static constexpr uint64_t NOT_AT_REST = ~uint64_t{0};
+  uint64_t stirs_ = 0;
+  uint64_t at_rest_ = NOT_AT_REST;
+  const RuleEffect* task_effect_ = nullptr;  // the effect of the APPLY task running
+  // Of the last rebuild: whether it changed anything, whether its clamps all
+  // held; and, for the check of one after a growth at rest, whether a sync or
+  // the rule index changed anything and whether the builds of the actors but
+  // the grown one held.
+  bool rebuild_changed_ = true;
+  bool rebuild_clamps_held_ = false;
+  bool rebuild_synced_ = false;
+  bool rebuild_indexed_ = false;
+  bool rebuild_others_held_ = true;
+  const ActorState* rebuild_grown_ = nullptr;
   bool load_changed_run_ = false;
   // The last encoded checkpoint's size: the next one gets that room at once.
   mutable size_t checkpoint_size_ = 0;

@@ -4,16 +4,20 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
+#include "engine/experience_rules.h"
 #include "fixtures/engine_fixture.h"
 #include "fixtures/fixture_items.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
 #include "model/records/value_modifier.h"
 #include "model/values/numeric.h"
+#include "platform/value_codec.h"
 #include "run/base_stat_defaults.h"
 #include "support/check_message.h"
 #include "support/fact_log.h"
+#include "support/holdings_check.h"
 
 namespace wf {
 namespace {
@@ -433,6 +437,97 @@ TEST_F(Growth, AGrownTermIsAdjustedFirstAndKeptPermanently) {
   const Dict& data = facts[0]->data;
   EXPECT_EQ(data.at("pool"), Value("attribute"));
   EXPECT_EQ(data.at("modifier"), growth->modifier->to_record());
+}
+
+// Growths that change nothing, between growths that do and in packages, as one
+// command: the rebuilds they pass over leave the run, its facts and its
+// checkpoint as the full rebuilds do, with and without the check beside them.
+TEST_F(Growth, GrowthsThatChangeNothingLeaveTheRunAsFullRebuildsDo) {
+  propose({});
+  f.scripted("T.count", {GameFact::STAT_GAINED});
+  start();
+  f.own("T.growth");
+  f.own("T.count");
+  f.engine().rebuild();
+  ASSERT_EQ(f.command({RuleEffect::grow("atk", 2), RuleEffect::grow("hp_max", 5)}), Err::OK);
+  auto play = [this] {
+    const EffectList growths{RuleEffect::grow("atk", 0),    RuleEffect::grow("hp_max", 0),
+                             RuleEffect::grow("atk", 3),    RuleEffect::grow("atk", 0),
+                             RuleEffect::grow("hp_max", 0), RuleEffect::grow("hp_max", 4),
+                             RuleEffect::grow("atk", 0),    RuleEffect::grant_growth(2)};
+    EXPECT_EQ(f.command(growths), Err::OK);
+    return std::make_pair(fact_log(f.engine()), f.engine().capture_checkpoint());
+  };
+  const Value before = f.engine().capture_checkpoint();
+  const auto checked = play();
+  ASSERT_EQ(f.engine().load_checkpoint(before), Err::OK);
+  testing_support::UncheckedHoldings unchecked;
+  const auto shortcut = play();
+  EXPECT_EQ(shortcut.first, checked.first);
+  EXPECT_EQ(encode_value(shortcut.second), encode_value(checked.second));
+  EXPECT_EQ(checked.first.size(), 7u + 2 * ExperienceRules::GROWTH_STATS.size());
+}
+
+// The shortcuts trust that nothing wrote the run between two growths but the
+// deliveries of their facts. A write there by hand shows each: unchecked, the
+// second growth leaves the run as it stood (hit points unclamped after a growth
+// of nothing, a talent missing from the build after a real one); checked, the
+// engine stops.
+TEST_F(Growth, ARunWrittenBetweenTwoGrowthsFailsTheCheckedShortcut) {
+  struct Case {
+    const char* name;
+    double second_gain;
+    void (*write)(fixtures::EngineFixture&, double hp_max);
+    bool (*stale)(const GameEngine&, double hp_max);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"nothing grown, hit points raised", 0,
+       [](fixtures::EngineFixture& f, double hp_max) { f.engine().state.player().hp = hp_max + 100; },
+       [](const GameEngine& engine, double hp_max) { return engine.state.player().hp == hp_max + 100; },
+       "A growth that changed nothing found the run changed since the last growth's rebuild"},
+      {"attack grown, a listener added", 1, [](fixtures::EngineFixture& f, double) { f.own("T.ear"); },
+       [](const GameEngine& engine, double) { return facts_of_kind(engine, GameFact::NOTICE).empty(); },
+       "A growth found more of the run changed since the last growth's rebuild than its actor's sheet"},
+  };
+  propose({});
+  // Heard only when the rule index takes it in before the second growth's fact.
+  f.scripted("T.ear", {GameFact::STAT_GAINED}).on_react = [](const GameFact&, const RuleContext&) {
+    return EffectList{
+        RuleEffect::publish(std::make_shared<GameFact>(GameFact::NOTICE, Dict{{"text", "heard"}}))};
+  };
+  GameEngine& engine = start();
+  f.own("T.growth");
+  engine.state.player().initialized = true;
+  engine.rebuild();
+  ASSERT_EQ(f.command({RuleEffect::grow("atk", 2), RuleEffect::grow("hp_max", 50)}), Err::OK);
+  const double hp_max = engine.state.player().stats.value("hp_max");
+  ASSERT_GT(hp_max, 0);
+  const Value before = engine.capture_checkpoint();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto play = [&] {
+      bool written = false;
+      const auto connection = engine.fact_published.connect([&](const FactRef& fact) {
+        if (fact->kind != GameFact::STAT_GAINED || written) return;
+        written = true;
+        c.write(f, hp_max);
+      });
+      EXPECT_EQ(engine.begin({RuleEffect::grow("atk", 1), RuleEffect::grow("atk", c.second_gain)}), Err::OK);
+      f.run();
+      engine.fact_published.disconnect(connection);
+      return c.stale(engine, hp_max);
+    };
+    {
+      testing_support::UncheckedHoldings unchecked;
+      ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
+      EXPECT_TRUE(play());
+      EXPECT_EQ(engine.error_message, "");
+    }
+    ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
+    play();
+    EXPECT_EQ(engine.error_message, c.message);
+  }
 }
 
 TEST_F(Operations, ProgressItemGrowthEnhancementAndAccumulation) {
