@@ -463,6 +463,23 @@ bool ContextSnapshot::ActorPart::reads_as(const GameEngine& engine, const ActorS
   return original_level == 0 && battle_revivals == engine.state.battle.player_revivals;
 }
 
+bool ContextSnapshot::ActorPart::stands(const GameEngine& engine, const ActorState& actor, double pending,
+                                        const std::vector<const ActionDefinition*>& actions,
+                                        bool rival_duel) const {
+  // The vitals first: they move most often. As read() takes them, bit for bit.
+  // The very build and status definitions give the level, equipment and
+  // categories they gave; the actor's definition gives the enemy's level.
+  if (!same_bits(hp, actor.hp) || !same_bits(mp, actor.mp) || !same_bits(gold, actor.gold) ||
+      !same_bits(pending_damage, pending) || alive != actor.alive || body_id != actor.body_id ||
+      definition_id != actor.definition_id || build.get() != engine.find_build(actor.id) ||
+      !same_definitions(status_definitions.get(), actor.effects) || !sheet->matches(actor.stats) ||
+      !this->actions->matches(engine.state, actor, actions, rival_duel))
+    return false;
+  if (actor.id == ENEMY) return true;
+  return battle_revivals == engine.state.battle.player_revivals &&
+         beast == (actor.id == PLAYER && RunController::beast(engine));
+}
+
 bool ContextSnapshot::SheetPart::matches(const StatSheet& sheet) const {
   return serial == sheet.serial.value() && generation == sheet.generation() && base == sheet.base &&
          permanent == sheet.permanent;
@@ -588,12 +605,9 @@ void ContextSnapshot::take(const GameEngine& engine, std::shared_ptr<const Conte
 }
 
 void ContextSnapshot::take_kept(const GameEngine& engine, std::shared_ptr<const ContextSnapshot>& latest) {
-  if (latest && latest->current(engine)) {
-    computed_.fetch_add(1, std::memory_order_relaxed);
-    return;
-  }
   // A snapshot that nobody else holds can change unseen: it is brought up to
-  // date where it stands when its actors are the run's, else the new snapshot
+  // date where it stands when its actors are the run's, which costs what
+  // changed and leaves it as it is when nothing did; else the new snapshot
   // moves its actor entries instead of copying them. The const_cast is sound,
   // every snapshot being made non-const by this function.
   ContextSnapshot* donor = nullptr;
@@ -601,6 +615,10 @@ void ContextSnapshot::take_kept(const GameEngine& engine, std::shared_ptr<const 
     donor = const_cast<ContextSnapshot*>(latest.get());
   if (donor && donor->holds_entries_of(engine.state)) {
     donor->refresh(engine);
+    return;
+  }
+  if (latest && latest->current(engine)) {
+    computed_.fetch_add(1, std::memory_order_relaxed);
     return;
   }
   std::shared_ptr<const ContextSnapshot> fresh(new ContextSnapshot(engine, latest.get(), donor));
@@ -967,6 +985,12 @@ void ContextSnapshot::refresh(const GameEngine& engine) {
     // Read again where it stands: only what changed is replaced. What the
     // comparisons with the part's previous state need is kept aside first.
     ActorPart& part = actors_[index];
+    // An actor that did not change keeps its part and entry as they are.
+    if (part.stands(engine, actor, pending[index], instances_->actions[index].second, rival_duel_)) {
+      part.values_kept = part.shape_kept = part.entry_reused = true;
+      part.categories_changed = false;
+      continue;
+    }
     const Scalars was = part;
     const bool was_exact = part.exact_scalars;
     const Id was_body = part.body_id;
@@ -1006,7 +1030,9 @@ void ContextSnapshot::verify_fresh(const GameEngine& engine) const {
     const ActorPart &kept = actors_[i], &now = fresh.actors_[i];
     const SheetValues &a = *kept.sheet->values, &b = *now.sheet->values;
     const ActionPart &x = *kept.actions, &y = *now.actions;
-    same = kept.id == now.id && kept.same_scalar_bits(now) && same_bits(a.stats.get(), b.stats.get()) &&
+    // Scalars equal as current() compares them keep the snapshot; a NaN only its own bits.
+    same = kept.id == now.id && (kept.same_scalars(now) || kept.same_scalar_bits(now)) &&
+           same_bits(a.stats.get(), b.stats.get()) &&
            same_bits(a.rates.get(), b.rates.get()) && same_bits(a.originals.get(), b.originals.get()) &&
            same_values(kept.sheet->source_values.get(), now.sheet->source_values.get()) &&
            identical(Value(x.entries.get()), Value(y.entries.get())) &&

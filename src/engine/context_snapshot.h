@@ -214,6 +214,11 @@ class ContextSnapshot {
     // Whether read() with this part as old would give this part's build
     // equipment, body and scalars, compared in place with nothing copied.
     bool reads_as(const GameEngine& engine, const ActorState& actor, double pending) const;
+    // Whether read() and its parts would leave this part exactly as it is,
+    // its build and status definitions the very ones: then nothing of it, nor
+    // its entry, needs reading again.
+    bool stands(const GameEngine& engine, const ActorState& actor, double pending,
+                const std::vector<const ActionDefinition*>& actions, bool rival_duel) const;
     // Equal in everything but the scalars of the entry.
     bool same_shape(const ActorPart& other) const;
   };
