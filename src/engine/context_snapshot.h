@@ -12,7 +12,9 @@
 // nothing changed; otherwise it shares the parts of the previous snapshot whose
 // inputs are unchanged (each part keyed on what it reads). A previous snapshot
 // that nobody but the engine holds is brought up to date where it stands: no
-// holder can see it change.
+// holder can see it change; an actor of it that did not change is passed over.
+// With the holdings check on, every snapshot take() hands out is compared with
+// one computed afresh.
 #pragma once
 
 #include <array>
