@@ -127,14 +127,18 @@ bool same_definitions(const std::vector<Id>* ids, const std::vector<StatusRef>& 
   return true;
 }
 
+// The cooldown table an actor's action entries show.
+const CountMap& cooldowns_of(const GameState& state, const ActorState& actor) {
+  return actor.id == PLAYER ? state.battle.cooldowns : state.battle.enemy_cooldowns;
+}
+
 // What an action's entry shows of the wheel: whether the action is on it, and its cooldown.
 std::pair<bool, int64_t> wheel_of(const GameState& state, const ActorState& actor,
                                   const ActionDefinition& action, bool rival_duel) {
   const bool on_wheel = actor.id == PLAYER ? contains(state.loadout, action.id)
                                            : rival_duel && (contains(actor.actions, action.id) ||
                                                             contains(actor.passive_actions, action.id));
-  const CountMap& cooldowns = actor.id == PLAYER ? state.battle.cooldowns : state.battle.enemy_cooldowns;
-  return {on_wheel, cooldowns.get(action.id)};
+  return {on_wheel, cooldowns_of(state, actor).get(action.id)};
 }
 
 // Every actor's scheduled damage, read in one pass and held in place for the
@@ -459,6 +463,23 @@ bool ContextSnapshot::ActorPart::reads_as(const GameEngine& engine, const ActorS
   return original_level == 0 && battle_revivals == engine.state.battle.player_revivals;
 }
 
+bool ContextSnapshot::ActorPart::stands(const GameEngine& engine, const ActorState& actor, double pending,
+                                        const std::vector<const ActionDefinition*>& actions,
+                                        bool rival_duel) const {
+  // The vitals first: they move most often. As read() takes them, bit for bit.
+  // The very build and status definitions give the level, equipment and
+  // categories they gave; the actor's definition gives the enemy's level.
+  if (!same_bits(hp, actor.hp) || !same_bits(mp, actor.mp) || !same_bits(gold, actor.gold) ||
+      !same_bits(pending_damage, pending) || alive != actor.alive || body_id != actor.body_id ||
+      definition_id != actor.definition_id || build.get() != engine.find_build(actor.id) ||
+      !same_definitions(status_definitions.get(), actor.effects) || !sheet->matches(actor.stats) ||
+      !this->actions->matches(engine.state, actor, actions, rival_duel))
+    return false;
+  if (actor.id == ENEMY) return true;
+  return battle_revivals == engine.state.battle.player_revivals &&
+         beast == (actor.id == PLAYER && RunController::beast(engine));
+}
+
 bool ContextSnapshot::SheetPart::matches(const StatSheet& sheet) const {
   return serial == sheet.serial.value() && generation == sheet.generation() && base == sheet.base &&
          permanent == sheet.permanent;
@@ -482,12 +503,46 @@ bool ContextSnapshot::InstancePart::matches(const GameEngine& engine, std::optio
   return same;
 }
 
+ContextSnapshot::ActionPart::WheelInputs ContextSnapshot::ActionPart::WheelInputs::of(const GameState& state,
+                                                                                    const ActorState& actor,
+                                                                                    bool rival_duel) {
+  WheelInputs inputs;
+  inputs.rival_duel = rival_duel;
+  if (actor.id == PLAYER) {
+    inputs.loadout = state.loadout;
+  } else if (rival_duel) {
+    inputs.actions = actor.actions;
+    inputs.passive_actions = actor.passive_actions;
+  }
+  inputs.cooldowns = cooldowns_of(state, actor);
+  return inputs;
+}
+
+bool ContextSnapshot::ActionPart::WheelInputs::hold(const GameState& state, const ActorState& actor,
+                                                    bool rival_duel) const {
+  if (this->rival_duel != rival_duel || cooldowns != cooldowns_of(state, actor)) return false;
+  if (actor.id == PLAYER) return loadout == state.loadout;
+  return !rival_duel || (actions == actor.actions && passive_actions == actor.passive_actions);
+}
+
+bool ContextSnapshot::ActionPart::keys_hold(const GameState& state, const ActorState& actor,
+                                            bool rival_duel) const {
+  for (size_t i = 0; i < definitions.size(); ++i)
+    if (key[i] != wheel_of(state, actor, *definitions[i], rival_duel)) return false;
+  return true;
+}
+
 bool ContextSnapshot::ActionPart::matches(const GameState& state, const ActorState& actor,
                                           const std::vector<const ActionDefinition*>& actions,
                                           bool rival_duel) const {
   if (definitions != actions) return false;
-  for (size_t i = 0; i < actions.size(); ++i)
-    if (key[i] != wheel_of(state, actor, *actions[i], rival_duel)) return false;
+  if (wheel.hold(state, actor, rival_duel)) {
+    WF_CHECK(!GameState::verify_holdings || keys_hold(state, actor, rival_duel),
+             "An action entry's wheel moved under unchanged wheel inputs");
+    return true;
+  }
+  if (!keys_hold(state, actor, rival_duel)) return false;
+  wheel = WheelInputs::of(state, actor, rival_duel);
   return true;
 }
 
@@ -545,12 +600,14 @@ std::shared_ptr<const ContextSnapshot::LoadoutPart> ContextSnapshot::make_loadou
 }
 
 void ContextSnapshot::take(const GameEngine& engine, std::shared_ptr<const ContextSnapshot>& latest) {
-  if (latest && latest->current(engine)) {
-    computed_.fetch_add(1, std::memory_order_relaxed);
-    return;
-  }
+  take_kept(engine, latest);
+  if (GameState::verify_holdings) latest->verify_fresh(engine);
+}
+
+void ContextSnapshot::take_kept(const GameEngine& engine, std::shared_ptr<const ContextSnapshot>& latest) {
   // A snapshot that nobody else holds can change unseen: it is brought up to
-  // date where it stands when its actors are the run's, else the new snapshot
+  // date where it stands when its actors are the run's, which costs what
+  // changed and leaves it as it is when nothing did; else the new snapshot
   // moves its actor entries instead of copying them. The const_cast is sound,
   // every snapshot being made non-const by this function.
   ContextSnapshot* donor = nullptr;
@@ -558,6 +615,10 @@ void ContextSnapshot::take(const GameEngine& engine, std::shared_ptr<const Conte
     donor = const_cast<ContextSnapshot*>(latest.get());
   if (donor && donor->holds_entries_of(engine.state)) {
     donor->refresh(engine);
+    return;
+  }
+  if (latest && latest->current(engine)) {
+    computed_.fetch_add(1, std::memory_order_relaxed);
     return;
   }
   std::shared_ptr<const ContextSnapshot> fresh(new ContextSnapshot(engine, latest.get(), donor));
@@ -650,7 +711,7 @@ std::shared_ptr<const ContextSnapshot::SheetValues> ContextSnapshot::advanced_va
 }
 
 std::shared_ptr<const ContextSnapshot::SheetPart> ContextSnapshot::make_sheet(const StatSheet& sheet,
-                                                                              const SheetPart* old) {
+                                                                              const SheetPart* old, bool checked) {
   auto key = std::make_shared<SheetPart>();
   key->serial = sheet.serial.value();
   key->generation = sheet.generation();
@@ -681,7 +742,7 @@ std::shared_ptr<const ContextSnapshot::SheetPart> ContextSnapshot::make_sheet(co
       key->values = std::move(values);
     }
   }
-  if (GameState::verify_holdings) {
+  if (GameState::verify_holdings && checked) {
     const SheetValues& values = *key->values;
     verify_sheet(sheet, key->source_values.get(), values.stats.get(), values.rates.get(), values.originals.get());
   }
@@ -724,13 +785,14 @@ std::shared_ptr<const ContextSnapshot::ActionPart> ContextSnapshot::make_actions
     if (action.normal_attack && entries->normal_attack_id.empty()) entries->normal_attack_id = action.id;
   }
   entries->key = std::move(wheel);
+  entries->wheel = ActionPart::WheelInputs::of(state, actor, rival_duel);
   entries->entries = Frozen<Array>(std::move(list));
   entries->cooldowns = Frozen<Dict>(std::move(cooldowns));
   return entries;
 }
 
 ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot* previous,
-                                 ContextSnapshot* donor) {
+                                 ContextSnapshot* donor, bool checked_sheets) {
   const GameState& state = engine.state;
   const ContentRegistry& registry = engine.registry;
   bool same = previous != nullptr;
@@ -761,7 +823,7 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
       part.sheet = old->sheet;
     } else {
       fresh_sheet = true;
-      part.sheet = make_sheet(actor.stats, old ? old->sheet.get() : nullptr);
+      part.sheet = make_sheet(actor.stats, old ? old->sheet.get() : nullptr, checked_sheets);
     }
     const std::vector<const ActionDefinition*>& actions = instances_->actions[index].second;
     // The same actions in the same places make the same entries, whatever else changed in the instances.
@@ -923,6 +985,12 @@ void ContextSnapshot::refresh(const GameEngine& engine) {
     // Read again where it stands: only what changed is replaced. What the
     // comparisons with the part's previous state need is kept aside first.
     ActorPart& part = actors_[index];
+    // An actor that did not change keeps its part and entry as they are.
+    if (part.stands(engine, actor, pending[index], instances_->actions[index].second, rival_duel_)) {
+      part.values_kept = part.shape_kept = part.entry_reused = true;
+      part.categories_changed = false;
+      continue;
+    }
     const Scalars was = part;
     const bool was_exact = part.exact_scalars;
     const Id was_body = part.body_id;
@@ -950,6 +1018,27 @@ void ContextSnapshot::refresh(const GameEngine& engine) {
                 was_exact ? &was : nullptr, kept);
   }
   read_rest(engine, this);
+}
+
+void ContextSnapshot::verify_fresh(const GameEngine& engine) const {
+  const ContextSnapshot fresh(engine, nullptr, nullptr, false);
+  computed_.fetch_sub(1, std::memory_order_relaxed);  // a check, not a snapshot the rules asked for
+  bool same = same_run(fresh) && same_values(actor_entries_.get(), fresh.actor_entries_.get()) &&
+              identical(journey_.get(), fresh.journey_.get()) && identical(cooldowns_.get(), fresh.cooldowns_.get()) &&
+              instances_->same_reads(*fresh.instances_) && actors_.size() == fresh.actors_.size();
+  for (size_t i = 0; same && i < actors_.size(); ++i) {
+    const ActorPart &kept = actors_[i], &now = fresh.actors_[i];
+    const SheetValues &a = *kept.sheet->values, &b = *now.sheet->values;
+    const ActionPart &x = *kept.actions, &y = *now.actions;
+    // Scalars equal as current() compares them keep the snapshot; a NaN only its own bits.
+    same = kept.id == now.id && (kept.same_scalars(now) || kept.same_scalar_bits(now)) &&
+           same_bits(a.stats.get(), b.stats.get()) &&
+           same_bits(a.rates.get(), b.rates.get()) && same_bits(a.originals.get(), b.originals.get()) &&
+           same_values(kept.sheet->source_values.get(), now.sheet->source_values.get()) &&
+           identical(Value(x.entries.get()), Value(y.entries.get())) &&
+           identical(x.cooldowns.get(), y.cooldowns.get()) && x.normal_attack_id == y.normal_attack_id;
+  }
+  WF_CHECK(same, "A kept context snapshot differs from one taken afresh");
 }
 
 bool ContextSnapshot::same_run(const ContextSnapshot& other) const {

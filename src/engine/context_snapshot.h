@@ -12,7 +12,9 @@
 // nothing changed; otherwise it shares the parts of the previous snapshot whose
 // inputs are unchanged (each part keyed on what it reads). A previous snapshot
 // that nobody but the engine holds is brought up to date where it stands: no
-// holder can see it change.
+// holder can see it change; an actor of it that did not change is passed over.
+// With the holdings check on, every snapshot take() hands out is compared with
+// one computed afresh.
 #pragma once
 
 #include <array>
@@ -152,10 +154,25 @@ class ContextSnapshot {
     Frozen<Array> entries;
     Frozen<Dict> cooldowns;  // id -> cooldown
     Id normal_attack_id;
+    // What the wheel of each entry was read from, whole: while these hold,
+    // every entry's key holds without a lookup per action. A cache on a
+    // shared part, brought up to date when the keys are found to hold.
+    struct WheelInputs {
+      bool rival_duel = false;
+      std::vector<Id> loadout;                   // the player's alone
+      std::vector<Id> actions, passive_actions;  // a rival's alone
+      CountMap cooldowns;                        // the actor's table
+
+      static WheelInputs of(const GameState& state, const ActorState& actor, bool rival_duel);
+      bool hold(const GameState& state, const ActorState& actor, bool rival_duel) const;
+    };
+    mutable WheelInputs wheel;
 
     // Whether these entries are what the actor's actions show now.
     bool matches(const GameState& state, const ActorState& actor,
                  const std::vector<const ActionDefinition*>& actions, bool rival_duel) const;
+    // The same, asked of each action's entry.
+    bool keys_hold(const GameState& state, const ActorState& actor, bool rival_duel) const;
   };
   // What an actor's entry holds besides its records: copied whole, in place
   // of a part, to compare a part with what it was.
@@ -199,13 +216,25 @@ class ContextSnapshot {
     // Whether read() with this part as old would give this part's build
     // equipment, body and scalars, compared in place with nothing copied.
     bool reads_as(const GameEngine& engine, const ActorState& actor, double pending) const;
+    // Whether read() and its parts would leave this part exactly as it is,
+    // its build and status definitions the very ones: then nothing of it, nor
+    // its entry, needs reading again.
+    bool stands(const GameEngine& engine, const ActorState& actor, double pending,
+                const std::vector<const ActionDefinition*>& actions, bool rival_duel) const;
     // Equal in everything but the scalars of the entry.
     bool same_shape(const ActorPart& other) const;
   };
 
+  // take()'s work: the latest snapshot kept, brought up to date or replaced.
+  static void take_kept(const GameEngine& engine, std::shared_ptr<const ContextSnapshot>& latest);
   // donor, when given, is previous itself, held by nobody else: its entries
-  // are moved from.
-  ContextSnapshot(const GameEngine& engine, const ContextSnapshot* previous, ContextSnapshot* donor);
+  // are moved from. checked_sheets: as make_sheet's checked.
+  ContextSnapshot(const GameEngine& engine, const ContextSnapshot* previous, ContextSnapshot* donor,
+                  bool checked_sheets = true);
+  // With the holdings check on, what take() hands out, kept or brought up to
+  // date, must give what a snapshot computed afresh gives.
+  void verify_fresh(const GameEngine& engine) const;
+  friend struct ContextSnapshotProbe;  // tests break a kept part to see the check fail
   // What the constructor would make of this snapshot as previous and donor,
   // made in place. Only for a snapshot nobody else holds, whose actors and
   // entries are those of the state, place by place.
@@ -225,7 +254,10 @@ class ContextSnapshot {
   // (a walk of a short one); walked says to walk whatever the list.
   static InstancePart read_instances(const GameEngine& engine, bool walked = false);
   // The sheet's part, keeping old's values and source values where they are unchanged.
-  static std::shared_ptr<const SheetPart> make_sheet(const StatSheet& sheet, const SheetPart* old);
+  // checked: with the holdings check on, the part's values are compared with
+  // the sheet's read afresh (a capture that is itself the check needs none).
+  static std::shared_ptr<const SheetPart> make_sheet(const StatSheet& sheet, const SheetPart* old,
+                                                     bool checked = true);
   // old's values brought to what the sheet reads now, when the sheet can tell
   // what moved since old was read; else null.
   static std::shared_ptr<const SheetValues> advanced_values(const StatSheet& sheet, const SheetPart& old);

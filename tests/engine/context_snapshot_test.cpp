@@ -524,6 +524,83 @@ TEST_F(Snapshots, OnlyASnapshotNobodyHoldsIsUpdatedInPlace) {
   EXPECT_TRUE(identical(seen(filled(*talent, *held)), as_taken));
 }
 
+}  // namespace
+
+// Reaches into a kept snapshot to spoil one of its parts in place, as a
+// missed change would leave it.
+struct ContextSnapshotProbe {
+  using Spoil = std::function<void(ContextSnapshot&)>;
+  static void spoil(const std::shared_ptr<const ContextSnapshot>& kept, const Spoil& how) {
+    how(const_cast<ContextSnapshot&>(*kept));
+  }
+  static void spoil_stats(ContextSnapshot& s) {
+    auto sheet = std::make_shared<ContextSnapshot::SheetPart>(*s.actors_[0].sheet);
+    auto values = std::make_shared<ContextSnapshot::SheetValues>(*sheet->values);
+    StatMap stats = values->stats.get();
+    stats.set(Id("hp_max"), 1);
+    values->stats = Frozen<StatMap>(std::move(stats));
+    sheet->values = std::move(values);
+    s.actors_[0].sheet = std::move(sheet);
+  }
+  static void spoil_action_cooldown(ContextSnapshot& s) {
+    auto actions = std::make_shared<ContextSnapshot::ActionPart>(*s.actors_[0].actions);
+    actions->cooldowns = Frozen<Dict>(Dict{{"A.strike", 9}});
+    s.actors_[0].actions = std::move(actions);
+  }
+  static void spoil_entry(ContextSnapshot& s) {
+    Dict entries = s.actor_entries_.get();
+    entries.begin()->second.as_dict().set(Id("gold"), 999.0);
+    s.actor_entries_ = Frozen<Dict>(std::move(entries));
+  }
+  static void spoil_journey(ContextSnapshot& s) { s.journey_ = Frozen<Dict>(Dict{{"stage", 7}}); }
+  static void spoil_cooldowns(ContextSnapshot& s) { s.cooldowns_ = Frozen<Dict>(Dict{{"A.ward", 4}}); }
+};
+
+namespace {
+
+// With the holdings check on, what take() hands out is compared with a
+// snapshot taken afresh: a kept part that went wrong fails the check, whether
+// the snapshot is handed back for an unchanged run, brought up to date where
+// it stands or made anew beside a holder of it.
+TEST_F(Snapshots, AKeptPartThatWentWrongFailsTheCheck) {
+  GameEngine& engine = start();
+  f.own("A.strike");
+  f.start_battle();
+  f.add_enemy("enemy.imp");
+  engine.state.battle.cooldowns.set("A.strike", 1);
+  engine.rebuild();
+  using P = ContextSnapshotProbe;
+  const std::vector<std::pair<const char*, P::Spoil>> spoiled = {
+      {"the stats", P::spoil_stats},       {"an action's cooldown", P::spoil_action_cooldown},
+      {"an actor entry", P::spoil_entry},  {"the journey", P::spoil_journey},
+      {"the cooldowns", P::spoil_cooldowns},
+  };
+  for (const auto& [name, spoil] : spoiled) {
+    SCOPED_TRACE(name);
+    std::shared_ptr<const ContextSnapshot> latest;
+    ContextSnapshot::take(engine, latest);
+    const std::shared_ptr<const ContextSnapshot> kept = latest;
+    ContextSnapshot::take(engine, latest);
+    EXPECT_EQ(latest, kept);  // nothing changed
+    P::spoil(kept, spoil);
+    EXPECT_THROW(ContextSnapshot::take(engine, latest), CheckFailure);
+
+    // Another actor changed: the spoiled part is shared into a new snapshot.
+    engine.state.actor(Id("enemy")).hp += 1;
+    EXPECT_THROW(ContextSnapshot::take(engine, latest), CheckFailure);
+    EXPECT_NE(latest, kept);
+
+    // Nobody else holds it: it is brought up to date in place.
+    latest.reset();
+    ContextSnapshot::take(engine, latest);
+    P::spoil(latest, spoil);
+    const ContextSnapshot* place = latest.get();
+    engine.state.actor(Id("enemy")).hp += 1;
+    EXPECT_THROW(ContextSnapshot::take(engine, latest), CheckFailure);
+    EXPECT_EQ(latest.get(), place);
+  }
+}
+
 // The loadout's measures outlive a rebuild that leaves the build's body
 // actions as they were, and only such a rebuild.
 TEST_F(Snapshots, TheLoadoutIsMeasuredAgainWhenTheBodyActionsChange) {
