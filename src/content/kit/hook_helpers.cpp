@@ -81,11 +81,22 @@ int64_t count_of(double value, int64_t minimum, int64_t maximum) {
   return Numeric::whole(clamped);
 }
 
-int64_t progress_count(const ContentContext& context, Name key, int64_t absent) {
-  const Value* value = context.progress_at(key.id());
+namespace {
+
+int64_t count_in(const Value* value, int64_t absent) {
   if (value == nullptr || !value->is_number()) return absent;
   if (value->is_int()) return value->as_int();
   return count_of(value->as_real(), std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+}
+
+}  // namespace
+
+int64_t progress_count(const ContentContext& context, Name key, int64_t absent) {
+  return count_in(context.progress_at(key.id()), absent);
+}
+
+int64_t progress_count(const FactQuestion& question, Name key, int64_t absent) {
+  return count_in(question.progress.find(key.id()), absent);
 }
 
 EffectRef count_up(const ContentContext& context, Name key, int64_t by, int64_t absent) {

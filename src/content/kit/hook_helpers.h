@@ -128,6 +128,8 @@ int64_t count_of(double value, int64_t minimum, int64_t maximum);
 // A whole-number progress count (hits, revivals, rounds left): absent when
 // missing or not a number; a real is clamped into the integers.
 int64_t progress_count(const ContentContext& context, Name key, int64_t absent = 0);
+// The same count of a listener's progress, read before any context is made.
+int64_t progress_count(const FactQuestion& question, Name key, int64_t absent = 0);
 // The progress effect that adds by to that count, saturating at the ends of
 // the integers rather than wrapping.
 EffectRef count_up(const ContentContext& context, Name key, int64_t by = 1, int64_t absent = 0);

@@ -141,6 +141,9 @@ constexpr TalentRow ROWS[] = {
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        if (f.kind != GameFact::BATTLE_ENDED && !own(f, c)) return {};
        return idle_streak(row, f, c);
+     },
+     .hears = [](const TalentRow&, const GameFact& f, const FactQuestion& q) {
+       return f.kind == GameFact::BATTLE_ENDED || f.subject.is_from(q.actor_id);
      }},
     // T112: a battle's idle spins recover HP and MP at the next quiet event
     {.id = "T112",
