@@ -30,8 +30,11 @@ struct StatusRow;
 using DamageType = AttackRequest::DamageType;
 
 // The fact's attack was made by another actor against the hook's owner.
+inline bool attacked_by_other(const GameFact& fact, Id owner) {
+  return fact.subject.is_to(owner) && !fact.subject.is_from(owner);
+}
 inline bool attacked_by_other(const GameFact& fact, const ContentContext& context) {
-  return fact.subject.is_to(context.actor_id) && !fact.subject.is_from(context.actor_id);
+  return attacked_by_other(fact, context.actor_id);
 }
 
 // A query's damage is aimed at the hook's owner.
@@ -172,8 +175,11 @@ EffectRef recover(const RuleContext& context, Name resource, double amount);
 EffectRef drain_from(const RuleContext& context, Id target, Name resource, double amount);
 
 // The owner's own action of the category ("attack", "magic"), in a fact about an action.
+inline bool own_action_of(const GameFact& fact, Id owner, Name category) {
+  return fact.subject.is_from(owner) && fact.subject.category() == category.id();
+}
 inline bool own_action_of(const GameFact& fact, const ContentContext& context, Name category) {
-  return fact.subject.is_from(context.actor_id) && fact.subject.category() == category.id();
+  return own_action_of(fact, context.actor_id, category);
 }
 // An attack of the owner's that hit and carries normal-attack effects.
 inline bool own_normal_hit(const GameFact& fact, const ContentContext& context) {
