@@ -17,9 +17,24 @@ bool prices(const AdjustmentContext& context, Name resource) {
   return priced != nullptr && priced->is_string() && priced->as_string() == resource.text;
 }
 
-double progress_real(const ContentContext& context, Name key) {
-  const Value* value = context.progress_at(key.id());
+namespace {
+
+double progress_real_in(const Value* value) {
   return value != nullptr && value->is_number() ? Numeric::normalized(value->as_real()) : 0.0;
+}
+
+bool progress_flag_in(const Value* value) {
+  return value != nullptr && value->is_bool() && value->as_bool();
+}
+
+}  // namespace
+
+double progress_real(const ContentContext& context, Name key) {
+  return progress_real_in(context.progress_at(key.id()));
+}
+
+double progress_real(const Dict& progress, Name key) {
+  return progress_real_in(progress.find(key.id()));
 }
 
 bool alive_in(const RuleContext& context, Id actor) {
@@ -56,8 +71,11 @@ bool action_end_of_owner(const GameFact& fact, const RuleContext& context) {
 }
 
 bool progress_flag(const ContentContext& context, Name key) {
-  const Value* value = context.progress_at(key.id());
-  return value != nullptr && value->is_bool() && value->as_bool();
+  return progress_flag_in(context.progress_at(key.id()));
+}
+
+bool progress_flag(const Dict& progress, Name key) {
+  return progress_flag_in(progress.find(key.id()));
 }
 
 void cancel_named_action(const StatusRow&, AdjustmentPhase, const AdjustmentContext& context,
@@ -83,7 +101,7 @@ int64_t count_of(double value, int64_t minimum, int64_t maximum) {
 
 namespace {
 
-int64_t count_in(const Value* value, int64_t absent) {
+int64_t progress_count_in(const Value* value, int64_t absent) {
   if (value == nullptr || !value->is_number()) return absent;
   if (value->is_int()) return value->as_int();
   return count_of(value->as_real(), std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
@@ -92,11 +110,11 @@ int64_t count_in(const Value* value, int64_t absent) {
 }  // namespace
 
 int64_t progress_count(const ContentContext& context, Name key, int64_t absent) {
-  return count_in(context.progress_at(key.id()), absent);
+  return progress_count_in(context.progress_at(key.id()), absent);
 }
 
 int64_t progress_count(const FactQuestion& question, Name key, int64_t absent) {
-  return count_in(question.progress.find(key.id()), absent);
+  return progress_count_in(question.progress.find(key.id()), absent);
 }
 
 EffectRef count_up(const ContentContext& context, Name key, int64_t by, int64_t absent) {

@@ -123,6 +123,9 @@ inline bool rate_below(double rate, double limit) {
 double progress_real(const ContentContext& context, Name key);
 // A progress switch: true only when the key holds true.
 bool progress_flag(const ContentContext& context, Name key);
+// The same of progress as a question shows it, before any context is made.
+double progress_real(const Dict& progress, Name key);
+bool progress_flag(const Dict& progress, Name key);
 
 // A count from a real number, clamped in double before the cast: NaN counts
 // as +∞ (as every rule reads it), so it clamps to the maximum.
