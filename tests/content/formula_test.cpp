@@ -359,9 +359,11 @@ TEST(Terms, TermsMadeOnceAreThoseMadeNow) {
   weak.progress = Dict{{"share", 0.1}};
   strong.stats = {{"agility", 80}};
   strong.progress = Dict{{"share", 0.4}};
-  for (std::span<const TermRow> rows : {std::span<const TermRow>(constant), std::span<const TermRow>(reading)}) {
+  for (std::span<const TermRow> rows :
+       {std::span<const TermRow>(constant), std::span<const TermRow>(reading)}) {
     const MadeTerms made(rows);
-    for (const FormulaTestInputs* inputs : {&weak, &strong}) EXPECT_EQ(made.make(*inputs), make_terms(rows, *inputs));
+    for (const FormulaTestInputs* inputs : {&weak, &strong})
+      EXPECT_EQ(made.make(*inputs), make_terms(rows, *inputs));
   }
   const MadeTerms made(reading);
   EXPECT_EQ(made.make(weak)[0].amount, 2);

@@ -70,9 +70,10 @@ constexpr Row ROWS[] = {
        if (!own_action_of(f, c, "attack") || f.subject.normal_attack()) return {};
        return status_on_owner(NEXT_NORMAL_COST, c, "normal_cost");
      },
-     .hears = [](const Row&, const GameFact& f, const FactQuestion& q) {
-       return own_action_of(f, q.actor_id, "attack") && !f.subject.normal_attack();
-     }},
+     .hears =
+         [](const Row&, const GameFact& f, const FactQuestion& q) {
+           return own_action_of(f, q.actor_id, "attack") && !f.subject.normal_attack();
+         }},
     // GC003: each attack action adds its block to what is already there
     {.id = "GC003",
      .quality = Grade::B,
@@ -282,9 +283,11 @@ constexpr Row ROWS[] = {
        if (!blocked_hit_on(f, c.actor_id)) return {};
        return {recover(c, "hp", Numeric::product(r.n.a.value(), f.attack().blocked()))};
      },
-     .hears = [](const Row&, const GameFact& f, const FactQuestion& q) {
-       return f.kind == GameFact::ACTION_USED ? own_action_of(f, q.actor_id, "defense") : blocked_hit_on(f, q.actor_id);
-     }},
+     .hears =
+         [](const Row&, const GameFact& f, const FactQuestion& q) {
+           return f.kind == GameFact::ACTION_USED ? own_action_of(f, q.actor_id, "defense")
+                                                  : blocked_hit_on(f, q.actor_id);
+         }},
     // GC016: its own 5 HP is a plain recovery and answers nothing again
     {.id = "GC016",
      .category = Category::ACCESSORY,

@@ -148,10 +148,8 @@ constexpr StatusRow ROWS[] = {
        mirrored.as_additional("dream_reflection");
        return {RuleEffect::damage(mirrored, fact.subject.target_id(), c.actor_id)};
      },
-     .hears =
-         [](const StatusRow& s, const GameFact& fact, const FactQuestion& q) {
-           return dream_mirrors(s, fact, q.actor_id, dream_of(q.progress));
-         }},
+     .hears = [](const StatusRow& s, const GameFact& fact,
+                 const FactQuestion& q) { return dream_mirrors(s, fact, q.actor_id, dream_of(q.progress)); }},
     // status.talent.dream_next_direct: its bonus acts in the attack that spends it
     {.id = "status.talent.dream_next_direct",
      .binding = BOUND,

@@ -353,7 +353,8 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
          [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
            if (c.subject().is_from(c.actor_id)) out.push_back(RuleAdjustment::critical_chain(row.n.a(c)));
          },
-     .asks = [](const TalentRow&, Phase, const AdjustmentQuestion& q) { return q.subject().is_from(q.actor_id); }},
+     .asks = [](const TalentRow&, Phase,
+                const AdjustmentQuestion& q) { return q.subject().is_from(q.actor_id); }},
     // T305: criticals on every physical or magical request around the owner
     // and on its recoveries; critical chance above certainty becomes multiplier
     {.id = "T305",

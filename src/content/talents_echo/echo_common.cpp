@@ -142,9 +142,10 @@ constexpr TalentRow ROWS[] = {
        if (f.kind != GameFact::BATTLE_ENDED && !own(f, c)) return {};
        return idle_streak(row, f, c);
      },
-     .hears = [](const TalentRow&, const GameFact& f, const FactQuestion& q) {
-       return f.kind == GameFact::BATTLE_ENDED || f.subject.is_from(q.actor_id);
-     }},
+     .hears =
+         [](const TalentRow&, const GameFact& f, const FactQuestion& q) {
+           return f.kind == GameFact::BATTLE_ENDED || f.subject.is_from(q.actor_id);
+         }},
     // T112: a battle's idle spins recover HP and MP at the next quiet event
     {.id = "T112",
      .tags = {tag::ECHO, tag::TRAVEL},

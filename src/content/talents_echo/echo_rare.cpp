@@ -311,7 +311,8 @@ constexpr TalentRow ROWS[] = {
            if (!c.roll(row.n.b(c))) turn.modifier.amount = -turn.modifier.amount;
            out.push_back(turn);
          },
-     .asks = [](const TalentRow&, Phase, const AdjustmentQuestion& q) { return own_timed_spell(q.subject(), q.actor_id); }},
+     .asks = [](const TalentRow&, Phase,
+                const AdjustmentQuestion& q) { return own_timed_spell(q.subject(), q.actor_id); }},
     // T163: strength growth by the echo count; idle spins heal
     {.id = "T163",
      .quality = Quality::SSR,
@@ -338,7 +339,8 @@ constexpr TalentRow ROWS[] = {
            if (!c.previous_spin_idle || !own_direct_spell(c.subject(), c.actor_id)) return;
            out.push_back(term_for(c, flat(stat::CRIT_MULTIPLIER, row.n.a)));
          },
-     .asks = [](const TalentRow&, Phase, const AdjustmentQuestion& q) { return own_direct_spell(q.subject(), q.actor_id); }},
+     .asks = [](const TalentRow&, Phase,
+                const AdjustmentQuestion& q) { return own_direct_spell(q.subject(), q.actor_id); }},
     // T167: attack actions come up less, experience more; every sixth idle
     // spin grows the primary stats
     {.id = "T167",
@@ -411,7 +413,8 @@ constexpr TalentRow ROWS[] = {
      .hears =
          [](const TalentRow&, const GameFact& f, const FactQuestion& q) {
            if (f.kind == GameFact::BATTLE_ENDED) return rewrites(q.progress, IDLES, int64_t{0});
-           return f.subject.is_from(q.actor_id) && (f.kind != GameFact::DAMAGE_DEALT || f.subject.is_direct());
+           return f.subject.is_from(q.actor_id) &&
+                  (f.kind != GameFact::DAMAGE_DEALT || f.subject.is_direct());
          }},
     // T240: equipment and cooldowns; idle spins heal a little, every tenth spin
     // stakes half the HP and half the MP on a coin each
