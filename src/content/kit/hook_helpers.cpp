@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "model/contexts/stat_reader.h"
 #include "model/records/payment_record.h"
@@ -115,6 +116,33 @@ int64_t progress_count(const ContentContext& context, Name key, int64_t absent) 
 
 int64_t progress_count(const FactQuestion& question, Name key, int64_t absent) {
   return progress_count_in(question.progress.find(key.id()), absent);
+}
+
+namespace {
+
+bool rewritten(const Value* stored, const Value& value) {
+  return stored == nullptr || !identical(*stored, value);
+}
+
+}  // namespace
+
+bool rewrites(const ContentContext& context, Name key, const Value& value) {
+  return rewritten(context.progress_at(key.id()), value);
+}
+
+bool rewrites(const Dict& progress, Name key, const Value& value) {
+  return rewritten(progress.find(key.id()), value);
+}
+
+void reset(EffectList& out, const RuleContext& context, Name key, Value value) {
+  if (rewrites(context, key, value))
+    out.push_back(RuleEffect::progress(context.source_uid, key.id(), std::move(value)));
+}
+
+EffectList reset(const RuleContext& context, Name key, Value value) {
+  EffectList out;
+  reset(out, context, key, std::move(value));
+  return out;
 }
 
 EffectRef count_up(const ContentContext& context, Name key, int64_t by, int64_t absent) {

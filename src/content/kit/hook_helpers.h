@@ -140,6 +140,14 @@ int64_t progress_count(const FactQuestion& question, Name key, int64_t absent = 
 // the integers rather than wrapping.
 EffectRef count_up(const ContentContext& context, Name key, int64_t by = 1, int64_t absent = 0);
 
+// A reset writes progress only when the key does not hold exactly that
+// value already: every write rebuilds the owner's stats, and resets mostly
+// find the count at 0. rewrites() tells it of progress as a question shows it.
+bool rewrites(const ContentContext& context, Name key, const Value& value);
+bool rewrites(const Dict& progress, Name key, const Value& value);
+void reset(EffectList& out, const RuleContext& context, Name key, Value value);
+EffectList reset(const RuleContext& context, Name key, Value value);
+
 // Two shares of a maximum that part at two infinities, so neither serves the
 // other's callers. Both give 0 of a maximum of 0 or less and are never NaN.
 //

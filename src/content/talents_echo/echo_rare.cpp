@@ -85,21 +85,6 @@ void append(EffectList& to, EffectList more) {
   for (EffectRef& effect : more) to.push_back(std::move(effect));
 }
 
-// A reset writes progress only when the key does not hold exactly that already:
-// every write rebuilds the owner's stats, and resets mostly find the count at 0.
-bool rewrites(const Dict& progress, Name key, const Value& value) {
-  const Value* stored = progress.find(key.id());
-  return stored == nullptr || !identical(*stored, value);
-}
-void reset(EffectList& out, const RuleContext& c, Name key, Value value) {
-  if (rewrites(c.progress(), key, value)) out.push_back(RuleEffect::progress(c.source_uid, key.id(), value));
-}
-EffectList reset(const RuleContext& c, Name key, Value value) {
-  EffectList out;
-  reset(out, c, key, std::move(value));
-  return out;
-}
-
 // The chance of changing state: the row's {a} awake, {a} × {b} asleep.
 double turn_chance(const TalentRow& row, const RuleContext& c, bool awake) {
   return awake ? row.n.a(c) : Numeric::product(row.n.a(c), row.n.b(c));
