@@ -206,7 +206,7 @@ void dream_enemy(const TalentRow& row, const RuleContext& c, EffectList& effects
     dream = 0;
   }
   const int64_t stored = count_of(dream, INT32_MIN, INT32_MAX);
-  effects.push_back(RuleEffect::progress(c.source_uid, ENEMY_DREAM.id(), stored));
+  reset(effects, c, ENEMY_DREAM, stored);  // a dream that held still is not written again
   if (has_opponent)
     effects.push_back(
         RuleEffect::status(DREAM_ENEMY.id(), c.opponent_id, Id("dream_enemy"), Dict{{"dream", stored}}));
