@@ -526,7 +526,8 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
   auto may_answer = [&](const PhaseSource& source) {
     const Id owner = source.instance->owner_id;
     const Id caster = source.applied_status ? source.status().caster_id : owner;  // as fill() sets it
-    return source.definition->may_answer(phase, AdjustmentQuestion{query, owner, caster});
+    return source.definition->may_answer(
+        phase, AdjustmentQuestion{query, owner, caster, source.instance->frozen_progress().get()});
   };
   // Checked, every source's word is taken, so that one that declines beside
   // one that may answer is held to it too.

@@ -4,7 +4,9 @@
 
 #include <limits>
 #include <map>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "content/kit/hook_helpers.h"
 #include "content/kit/terms.h"
@@ -343,6 +345,30 @@ TEST(Terms, WholeNumberScopesAndSwitches) {
   EXPECT_NE(query_of({scope::equals("base_cooldown", 0)}), query_of({{"base_cooldown"}}));
   EXPECT_EQ(switch_on(stat::HEALING_DISABLED).make(FormulaInputs()),
             ValueModifier::flat("healing_disabled", 1.0));
+}
+
+// Terms made once: a constant term is the one made now, and a term that
+// reads its owner follows the owner's stats and progress.
+TEST(Terms, TermsMadeOnceAreThoseMadeNow) {
+  const TermRow constant[] = {flat(stat::ARMOR, 10.0),
+                              multiply(stat::DAMAGE, 1.5).when(scope::NORMAL_ATTACK).keyed("own")};
+  const TermRow reading[] = {flat(stat::ATK, stat::AGILITY * 0.1), flat(stat::ARMOR, 10.0),
+                             increase(stat::HP_MAX, param("share"), pool::ATTRIBUTE)};
+  FormulaTestInputs weak, strong;
+  weak.stats = {{"agility", 20}};
+  weak.progress = Dict{{"share", 0.1}};
+  strong.stats = {{"agility", 80}};
+  strong.progress = Dict{{"share", 0.4}};
+  for (std::span<const TermRow> rows :
+       {std::span<const TermRow>(constant), std::span<const TermRow>(reading)}) {
+    const MadeTerms made(rows);
+    for (const FormulaTestInputs* inputs : {&weak, &strong})
+      EXPECT_EQ(made.make(*inputs), make_terms(rows, *inputs));
+  }
+  const MadeTerms made(reading);
+  EXPECT_EQ(made.make(weak)[0].amount, 2);
+  EXPECT_EQ(made.make(strong)[0].amount, 8);
+  EXPECT_EQ(made.make(strong)[2].amount, 0.4);
 }
 
 }  // namespace

@@ -37,6 +37,12 @@ EffectList on_fact_target(StatusId status, const GameFact& fact, Name key, Dict 
   return {RuleEffect::status(status, fact.subject.target_id(), key.id(), data)};
 }
 
+// GC015's hit: direct, from another onto the owner, and partly blocked.
+bool blocked_hit_on(const GameFact& fact, Id owner) {
+  const AttackFactView& attack = fact.attack();
+  return attacked_by_other(fact, owner) && attack.is_direct() && attack.blocked() > 0;
+}
+
 constexpr Row ROWS[] = {
     // GC001
     {.id = "GC001",
@@ -63,7 +69,11 @@ constexpr Row ROWS[] = {
      .react = [](const Row&, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!own_action_of(f, c, "attack") || f.subject.normal_attack()) return {};
        return status_on_owner(NEXT_NORMAL_COST, c, "normal_cost");
-     }},
+     },
+     .hears =
+         [](const Row&, const GameFact& f, const FactQuestion& q) {
+           return own_action_of(f, q.actor_id, "attack") && !f.subject.normal_attack();
+         }},
     // GC003: each attack action adds its block to what is already there
     {.id = "GC003",
      .quality = Grade::B,
@@ -270,10 +280,14 @@ constexpr Row ROWS[] = {
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
        if (f.kind == GameFact::ACTION_USED)
          return own_action_of(f, c, "defense") ? status_on_owner(FORTRESS, c, "fortress_armor") : EffectList();
-       const AttackFactView& attack = f.attack();
-       if (!attacked_by_other(f, c) || !attack.is_direct() || attack.blocked() <= 0) return {};
-       return {recover(c, "hp", Numeric::product(r.n.a.value(), attack.blocked()))};
-     }},
+       if (!blocked_hit_on(f, c.actor_id)) return {};
+       return {recover(c, "hp", Numeric::product(r.n.a.value(), f.attack().blocked()))};
+     },
+     .hears =
+         [](const Row&, const GameFact& f, const FactQuestion& q) {
+           return f.kind == GameFact::ACTION_USED ? own_action_of(f, q.actor_id, "defense")
+                                                  : blocked_hit_on(f, q.actor_id);
+         }},
     // GC016: its own 5 HP is a plain recovery and answers nothing again
     {.id = "GC016",
      .category = Category::ACCESSORY,
@@ -423,7 +437,9 @@ constexpr Row ROWS[] = {
        if (!own_action_of(f, c, "attack")) return {};
        if (f.action().criticals() == 0) return status_on_owner(PREP_ATTACK_HIT, c, "missing_moon", {{"crit", true}});
        return {recover(c, "mp", Numeric::product(r.n.a.value(), real_in(f.action().paid(), "mp")))};
-     }},
+     },
+     .hears = [](const Row&, const GameFact& f,
+                 const FactQuestion& q) { return own_action_of(f, q.actor_id, "attack"); }},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "model/contexts/stat_reader.h"
 #include "model/records/payment_record.h"
@@ -17,9 +18,24 @@ bool prices(const AdjustmentContext& context, Name resource) {
   return priced != nullptr && priced->is_string() && priced->as_string() == resource.text;
 }
 
-double progress_real(const ContentContext& context, Name key) {
-  const Value* value = context.progress_at(key.id());
+namespace {
+
+double progress_real_in(const Value* value) {
   return value != nullptr && value->is_number() ? Numeric::normalized(value->as_real()) : 0.0;
+}
+
+bool progress_flag_in(const Value* value) {
+  return value != nullptr && value->is_bool() && value->as_bool();
+}
+
+}  // namespace
+
+double progress_real(const ContentContext& context, Name key) {
+  return progress_real_in(context.progress_at(key.id()));
+}
+
+double progress_real(const Dict& progress, Name key) {
+  return progress_real_in(progress.find(key.id()));
 }
 
 bool alive_in(const RuleContext& context, Id actor) {
@@ -56,8 +72,11 @@ bool action_end_of_owner(const GameFact& fact, const RuleContext& context) {
 }
 
 bool progress_flag(const ContentContext& context, Name key) {
-  const Value* value = context.progress_at(key.id());
-  return value != nullptr && value->is_bool() && value->as_bool();
+  return progress_flag_in(context.progress_at(key.id()));
+}
+
+bool progress_flag(const Dict& progress, Name key) {
+  return progress_flag_in(progress.find(key.id()));
 }
 
 void cancel_named_action(const StatusRow&, AdjustmentPhase, const AdjustmentContext& context,
@@ -81,11 +100,49 @@ int64_t count_of(double value, int64_t minimum, int64_t maximum) {
   return Numeric::whole(clamped);
 }
 
-int64_t progress_count(const ContentContext& context, Name key, int64_t absent) {
-  const Value* value = context.progress_at(key.id());
+namespace {
+
+int64_t progress_count_in(const Value* value, int64_t absent) {
   if (value == nullptr || !value->is_number()) return absent;
   if (value->is_int()) return value->as_int();
   return count_of(value->as_real(), std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+}
+
+}  // namespace
+
+int64_t progress_count(const ContentContext& context, Name key, int64_t absent) {
+  return progress_count_in(context.progress_at(key.id()), absent);
+}
+
+int64_t progress_count(const FactQuestion& question, Name key, int64_t absent) {
+  return progress_count_in(question.progress.find(key.id()), absent);
+}
+
+namespace {
+
+bool rewritten(const Value* stored, const Value& value) {
+  return stored == nullptr || !identical(*stored, value);
+}
+
+}  // namespace
+
+bool rewrites(const ContentContext& context, Name key, const Value& value) {
+  return rewritten(context.progress_at(key.id()), value);
+}
+
+bool rewrites(const Dict& progress, Name key, const Value& value) {
+  return rewritten(progress.find(key.id()), value);
+}
+
+void reset(EffectList& out, const RuleContext& context, Name key, Value value) {
+  if (rewrites(context, key, value))
+    out.push_back(RuleEffect::progress(context.source_uid, key.id(), std::move(value)));
+}
+
+EffectList reset(const RuleContext& context, Name key, Value value) {
+  EffectList out;
+  reset(out, context, key, std::move(value));
+  return out;
 }
 
 EffectRef count_up(const ContentContext& context, Name key, int64_t by, int64_t absent) {

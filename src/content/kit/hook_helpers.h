@@ -30,8 +30,11 @@ struct StatusRow;
 using DamageType = AttackRequest::DamageType;
 
 // The fact's attack was made by another actor against the hook's owner.
+inline bool attacked_by_other(const GameFact& fact, Id owner) {
+  return fact.subject.is_to(owner) && !fact.subject.is_from(owner);
+}
 inline bool attacked_by_other(const GameFact& fact, const ContentContext& context) {
-  return fact.subject.is_to(context.actor_id) && !fact.subject.is_from(context.actor_id);
+  return attacked_by_other(fact, context.actor_id);
 }
 
 // A query's damage is aimed at the hook's owner.
@@ -120,6 +123,9 @@ inline bool rate_below(double rate, double limit) {
 double progress_real(const ContentContext& context, Name key);
 // A progress switch: true only when the key holds true.
 bool progress_flag(const ContentContext& context, Name key);
+// The same of progress as a question shows it, before any context is made.
+double progress_real(const Dict& progress, Name key);
+bool progress_flag(const Dict& progress, Name key);
 
 // A count from a real number, clamped in double before the cast: NaN counts
 // as +∞ (as every rule reads it), so it clamps to the maximum.
@@ -128,9 +134,19 @@ int64_t count_of(double value, int64_t minimum, int64_t maximum);
 // A whole-number progress count (hits, revivals, rounds left): absent when
 // missing or not a number; a real is clamped into the integers.
 int64_t progress_count(const ContentContext& context, Name key, int64_t absent = 0);
+// The same count of a listener's progress, read before any context is made.
+int64_t progress_count(const FactQuestion& question, Name key, int64_t absent = 0);
 // The progress effect that adds by to that count, saturating at the ends of
 // the integers rather than wrapping.
 EffectRef count_up(const ContentContext& context, Name key, int64_t by = 1, int64_t absent = 0);
+
+// A reset writes progress only when the key does not hold exactly that
+// value already: every write rebuilds the owner's stats, and resets mostly
+// find the count at 0. rewrites() tells it of progress as a question shows it.
+bool rewrites(const ContentContext& context, Name key, const Value& value);
+bool rewrites(const Dict& progress, Name key, const Value& value);
+void reset(EffectList& out, const RuleContext& context, Name key, Value value);
+EffectList reset(const RuleContext& context, Name key, Value value);
 
 // Two shares of a maximum that part at two infinities, so neither serves the
 // other's callers. Both give 0 of a maximum of 0 or less and are never NaN.
@@ -170,8 +186,11 @@ EffectRef recover(const RuleContext& context, Name resource, double amount);
 EffectRef drain_from(const RuleContext& context, Id target, Name resource, double amount);
 
 // The owner's own action of the category ("attack", "magic"), in a fact about an action.
+inline bool own_action_of(const GameFact& fact, Id owner, Name category) {
+  return fact.subject.is_from(owner) && fact.subject.category() == category.id();
+}
 inline bool own_action_of(const GameFact& fact, const ContentContext& context, Name category) {
-  return fact.subject.is_from(context.actor_id) && fact.subject.category() == category.id();
+  return own_action_of(fact, context.actor_id, category);
 }
 // An attack of the owner's that hit and carries normal-attack effects.
 inline bool own_normal_hit(const GameFact& fact, const ContentContext& context) {

@@ -191,6 +191,10 @@ EffectList RowEquipment::react(const GameFact& fact, const RuleContext& context)
   return row_.react ? row_.react(row_, fact, context) : EffectList();
 }
 
+bool RowEquipment::may_react(const GameFact& fact, const FactQuestion& question) const {
+  return row_.react && (!row_.hears || row_.hears(row_, fact, question));
+}
+
 void RowEquipment::before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const {
   if (row_.before) row_.before(row_, phase, context, out);
 }

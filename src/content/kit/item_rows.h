@@ -71,6 +71,8 @@ struct EquipmentRow;
 namespace equipment_hooks {
 using Acquired = EffectList (*)(const EquipmentRow& row, const RuleContext& context);
 using React = EffectList (*)(const EquipmentRow& row, const GameFact& fact, const RuleContext& context);
+// False only when react() would answer the fact with nothing and roll nothing.
+using Hears = bool (*)(const EquipmentRow& row, const GameFact& fact, const FactQuestion& question);
 using Before = void (*)(const EquipmentRow& row, AdjustmentPhase phase, const AdjustmentContext& context,
                         RuleAdjustments& out);
 // Terms the piece computes at each rebuild from its owner's build (its loadout).
@@ -107,6 +109,7 @@ struct EquipmentRow {
   List<Ref, 4> references{};
   equipment_hooks::Acquired acquired = nullptr;
   equipment_hooks::React react = nullptr;
+  equipment_hooks::Hears hears = nullptr;  // every fact it listens to when null
   equipment_hooks::Before before = nullptr;
   equipment_hooks::Modifiers modifiers = nullptr;
   equipment_hooks::Convert convert = nullptr;
@@ -124,6 +127,7 @@ class RowEquipment : public TextBound<EquipmentDefinition> {
 
   EffectList on_acquired(const RuleContext& context) const override;
   EffectList react(const GameFact& fact, const RuleContext& context) const override;
+  bool may_react(const GameFact& fact, const FactQuestion& question) const override;
   void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const override;
   std::vector<AttributeConversion> conversions(const ModifierContext& context) const override;
   std::vector<ValueModifier> modifiers(const ModifierContext& context) const override;

@@ -24,7 +24,9 @@ Crossings Threshold::add(const RuleContext& context, double amount, double thres
       remainder = std::fmod(total, threshold);
     }
   }
-  out.effects.push_back(RuleEffect::progress(context.source_uid, key.id(), remainder));
+  // What remains is written only when it differs: every write rebuilds the owner's stats.
+  if (rewrites(context, key, remainder))
+    out.effects.push_back(RuleEffect::progress(context.source_uid, key.id(), remainder));
   return out;
 }
 

@@ -14,8 +14,9 @@
 
 namespace wf::content {
 
-// The thresholds one fact crossed, and the progress write of what remains,
-// which a hook returns first also when nothing was crossed.
+// The thresholds one fact crossed, and the progress write of what remains
+// (none when the key holds exactly that already), which a hook returns first
+// also when nothing was crossed.
 struct Crossings {
   int64_t count = 0;
   EffectList effects;

@@ -130,6 +130,10 @@ EffectList RowStatus::react(const GameFact& fact, const RuleContext& context) co
   return row_.react ? row_.react(row_, fact, context) : EffectList();
 }
 
+bool RowStatus::may_react(const GameFact& fact, const FactQuestion& question) const {
+  return row_.react && (!row_.hears || row_.hears(row_, fact, question));
+}
+
 EffectList RowStatus::on_tick(const RuleContext& context) const {
   return row_.tick ? row_.tick(row_, context) : EffectList();
 }

@@ -76,6 +76,8 @@ using Modifiers = std::vector<ValueModifier> (*)(const StatusRow& row, const Mod
 using Before = void (*)(const StatusRow& row, AdjustmentPhase phase, const AdjustmentContext& context,
                         RuleAdjustments& out);
 using React = EffectList (*)(const StatusRow& row, const GameFact& fact, const RuleContext& context);
+// False only when react() would answer the fact with nothing and roll nothing.
+using Hears = bool (*)(const StatusRow& row, const GameFact& fact, const FactQuestion& question);
 using Budgets = RuleAdjustments (*)(const StatusRow& row, const ContentContext& context);
 // Whether the status takes part in a question: in place of the scope test, for
 // a status whose phases answer only some of what its scope lets reserve it.
@@ -125,6 +127,7 @@ struct StatusRow {
   status_hooks::Before before = nullptr;
   status_hooks::Asks asks = nullptr;  // every question of its phases when null
   status_hooks::React react = nullptr;
+  status_hooks::Hears hears = nullptr;  // every fact it listens to when null
   status_hooks::Budgets shield_budgets = nullptr;
   status_hooks::Applies applies = nullptr;
   status_hooks::Tags tags = nullptr;      // what the status adds to its owner's build tags
@@ -145,6 +148,7 @@ class RowStatus : public TextBound<StatusDefinition> {
   void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const override;
   bool may_answer(AdjustmentPhase phase, const AdjustmentQuestion& question) const override;
   EffectList react(const GameFact& fact, const RuleContext& context) const override;
+  bool may_react(const GameFact& fact, const FactQuestion& question) const override;
   // Final: the row's tick is the only one, so a tick skips a row without one.
   EffectList on_tick(const RuleContext& context) const final;
   RuleAdjustments shield_budgets(const ContentContext& context) const override;

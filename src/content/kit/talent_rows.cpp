@@ -8,6 +8,8 @@
 #include "content/kit/formula.h"
 #include "content/kit/hook_helpers.h"
 #include "content/kit/row_support.h"
+#include "content/kit/terms.h"
+#include "engine/game_state.h"
 #include "model/contexts/modifier_context.h"
 #include "model/contexts/rule_context.h"
 #include "model/records/content_instance.h"
@@ -25,6 +27,7 @@ RowTalent::RowTalent(const TalentRow& row, const ContentTexts* texts)
 RowTalent::RowTalent(SharedRow<TalentRow> row, const ContentTexts* texts)
     : held_(std::move(row)), row_(*held_) {
   take_common_fields(row_, *this);
+  terms_ = MadeTerms({row_.terms.begin(), row_.terms.size()});
   kind = Kind::TALENT;
   quality = row_.quality;
   for (Tag tag : row_.tags) tags.push_back(tag.id());
@@ -118,7 +121,12 @@ RuleAdjustments RowTalent::shield_budgets(const ContentContext& context) const {
 }
 
 std::vector<ValueModifier> RowTalent::modifiers(const ModifierContext& context) const {
-  std::vector<ValueModifier> out = make_terms(row_.terms, ModifierInputs(context));
+  const ModifierInputs inputs(context);
+  std::vector<ValueModifier> out = terms_.make(inputs);
+  // With the holdings checked, the terms made once are held to those made now.
+  if (GameState::verify_holdings)
+    WF_CHECK(out == make_terms(row_.terms, inputs), "%s: its terms made once are not those it makes now",
+             id.str());
   if (row_.modifiers) {
     std::vector<ValueModifier> more = row_.modifiers(row_, context);
     out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));

@@ -207,6 +207,7 @@ class RowTalent : public TextBound<ContentDefinition> {
   SharedRow<TalentRow> held_;
   const TalentRow& row_;
   std::vector<LuckFluctuation> fluctuations_;  // made once: a bad range is refused at registration
+  MadeTerms terms_;
 };
 
 struct GrowthTalentRow;

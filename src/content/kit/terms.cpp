@@ -84,6 +84,24 @@ ValueModifier TermRow::make(const FormulaInputs& inputs) const {
   return term;
 }
 
+MadeTerms::MadeTerms(std::span<const TermRow> rows) : rows_(rows) {
+  made_.reserve(rows.size());
+  for (const TermRow& row : rows) {
+    const bool constant = row.amount.constant_only();
+    made_.push_back(constant ? row.make(FormulaInputs()) : ValueModifier());
+    all_constant_ = all_constant_ && constant;
+  }
+}
+
+std::vector<ValueModifier> MadeTerms::make(const FormulaInputs& inputs) const {
+  if (all_constant_) return made_;
+  std::vector<ValueModifier> out;
+  out.reserve(rows_.size());
+  for (size_t i = 0; i < rows_.size(); ++i)
+    out.push_back(rows_[i].amount.constant_only() ? made_[i] : rows_[i].make(inputs));
+  return out;
+}
+
 std::string TermRow::amount_text(const FormulaInputs* inputs) const {
   if (amount.is_param() && (inputs == nullptr || !inputs->knows_params())) return std::string(UNKNOWN_AMOUNT);
   if (!amount.constant_only() && !amount.is_param()) {

@@ -201,6 +201,22 @@ std::vector<ValueModifier> make_terms(const Terms& rows, const FormulaInputs& in
   return out;
 }
 
+// A row's terms, each one of a constant amount made once: a talent's terms
+// are made again for every assembly of its owner's sheet, and most of them
+// read nothing of the owner. The rows must outlive it.
+class MadeTerms {
+ public:
+  MadeTerms() = default;
+  explicit MadeTerms(std::span<const TermRow> rows);
+  // What make_terms(rows, inputs) gives.
+  std::vector<ValueModifier> make(const FormulaInputs& inputs) const;
+
+ private:
+  std::span<const TermRow> rows_;
+  std::vector<ValueModifier> made_;  // each row's term as made once, read for the constant ones
+  bool all_constant_ = true;
+};
+
 // The term once on each of the stats in turn (the three primaries, their
 // growths), all shown under one name.
 template <size_t N>

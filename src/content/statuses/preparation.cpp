@@ -13,9 +13,12 @@ namespace {
 using Consume = StatusRow::Consume;
 using Stacking = StatusRow::Stacking;
 
-bool prepared_has(const AdjustmentContext& c, const char* key) {
-  const Value* value = c.progress().find(Id(key));
+bool prepared_has(const Dict& progress, const char* key) {
+  const Value* value = progress.find(Id(key));
   return value != nullptr && value->is_number();
+}
+bool prepared_has(const AdjustmentContext& c, const char* key) {
+  return prepared_has(c.progress(), key);
 }
 
 bool attack_or_magic(Id category) {
@@ -58,12 +61,31 @@ void prepared_bonus(const StatusRow& s, Phase phase, const AdjustmentContext& c,
   }
 }
 
+// Whether prepared_bonus() may answer in the phase: a bonus of the phase was passed.
+bool prepared_asks(const StatusRow&, Phase phase, const AdjustmentQuestion& q) {
+  const Dict& held = q.progress;
+  switch (phase) {
+    case Phase::COST:
+      return progress_flag(held, "free_mp") || prepared_has(held, "mp_cost");
+    case Phase::COOLDOWN:
+      return progress_flag(held, "reset_cd") || prepared_has(held, "cooldown");
+    case Phase::ATTACK:
+      return progress_flag(held, "hit") || progress_flag(held, "crit") || prepared_has(held, "damage") ||
+             prepared_has(held, "crit_multiplier");
+    case Phase::DAMAGE:
+      return prepared_has(held, "damage_increase");
+    default:
+      return false;
+  }
+}
+
 constexpr StatusRow prepared(StatusId id, Consume consume, ScopeEntry category) {
   return {.id = id,
           .consume = consume,
           .scope = {category},
           .phases = {phase::COST, phase::COOLDOWN, phase::ATTACK, phase::DAMAGE},
-          .before = prepared_bonus};
+          .before = prepared_bonus,
+          .asks = prepared_asks};
 }
 
 // The next action of one category: a cheaper price and a shorter cooldown.
@@ -95,6 +117,10 @@ constexpr StatusRow ROWS[] = {
      .before =
          [](const StatusRow& s, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
            if (attack_or_magic(c.subject().category())) prepared_bonus(s, phase, c, out);
+         },
+     .asks =
+         [](const StatusRow& s, Phase phase, const AdjustmentQuestion& q) {
+           return attack_or_magic(q.subject().category()) && prepared_asks(s, phase, q);
          },
      .react = [](const StatusRow& s, const GameFact& fact, const RuleContext& c) -> EffectList {
        const Value* mana = c.progress().find(Id("mana_on_crit"));

@@ -24,6 +24,18 @@ void lower_cooldown(const StatusRow& s, Phase, const AdjustmentContext& c, RuleA
 double dream_of(const ContentContext& c) {
   return progress_real(c, "dream");
 }
+double dream_of(const Dict& progress) {
+  return progress_real(progress, "dream");
+}
+
+// dream_enemy's own attacks, once the dream is deeper than the row's {a}.
+bool dream_cancels(const StatusRow& s, const FactSubject& subject, Id owner, double dream) {
+  return subject.is_from(owner) && subject.is_attack() && dream < -s.n.a.value();
+}
+// Its own direct hits, once the dream is deeper than the row's {e}.
+bool dream_mirrors(const StatusRow& s, const GameFact& fact, Id owner, double dream) {
+  return fact.subject.is_from(owner) && fact.subject.is_direct() && dream < -s.n.e.value();
+}
 
 constexpr StatusRow ROWS[] = {
     // status.talent.evade_attack_penetration: its penetration acts in the
@@ -121,19 +133,23 @@ constexpr StatusRow ROWS[] = {
      .before =
          [](const StatusRow& s, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
            const double dream = dream_of(c);
-           if (!c.subject().is_from(c.actor_id) || !c.subject().is_attack() || !(dream < -s.n.a.value()))
-             return;
+           if (!dream_cancels(s, c.subject(), c.actor_id, dream)) return;
            if (c.roll(Numeric::product(-dream, s.n.b.value())))
              out.push_back(RuleAdjustment::cancel_attack());
          },
+     .asks =
+         [](const StatusRow& s, Phase, const AdjustmentQuestion& q) {
+           return dream_cancels(s, q.subject(), q.actor_id, dream_of(q.progress));
+         },
      .react = [](const StatusRow& s, const GameFact& fact, const RuleContext& c) -> EffectList {
-       if (!fact.subject.is_from(c.actor_id) || !fact.subject.is_direct() || !(dream_of(c) < -s.n.e.value()))
-         return {};
+       if (!dream_mirrors(s, fact, c.actor_id, dream_of(c))) return {};
        if (!c.roll(s.n.f.value())) return {};
        AttackRequest mirrored(fact.attack().base(), damage_type_of(fact.subject.damage_type()));
        mirrored.as_additional("dream_reflection");
        return {RuleEffect::damage(mirrored, fact.subject.target_id(), c.actor_id)};
-     }},
+     },
+     .hears = [](const StatusRow& s, const GameFact& fact,
+                 const FactQuestion& q) { return dream_mirrors(s, fact, q.actor_id, dream_of(q.progress)); }},
     // status.talent.dream_next_direct: its bonus acts in the attack that spends it
     {.id = "status.talent.dream_next_direct",
      .binding = BOUND,

@@ -347,10 +347,14 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
        return status_on_owner(CRITICAL_GUARANTEE.id(), c, "athena_critical",
                               Dict{{"remaining", count_of(row.n.b(c), 0, INT32_MAX)}});
      },
+     .hears = [](const TalentRow&, const GameFact& f,
+                 const FactQuestion& q) { return attacked_by_other(f, q.actor_id) && f.attack().evaded(); },
      .before =
          [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
            if (c.subject().is_from(c.actor_id)) out.push_back(RuleAdjustment::critical_chain(row.n.a(c)));
-         }},
+         },
+     .asks = [](const TalentRow&, Phase,
+                const AdjustmentQuestion& q) { return q.subject().is_from(q.actor_id); }},
     // T305: criticals on every physical or magical request around the owner
     // and on its recoveries; critical chance above certainty becomes multiplier
     {.id = "T305",

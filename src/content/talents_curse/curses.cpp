@@ -37,6 +37,10 @@ Id opponent_of(const ContentContext& c) {
 bool from_opponent_to_owner(const FactSubject& subject, const ContentContext& c) {
   return subject.is_to(c.actor_id) && subject.is_from(opponent_of(c));
 }
+// What a question without a context can tell of that: from another to the owner.
+bool from_another_to_owner(const FactSubject& subject, Id owner) {
+  return subject.is_to(owner) && !subject.is_from(owner);
+}
 
 EffectList curse_search(double chance, Name key) {
   return {RuleEffect::search(tag::CURSE.id(), chance, key.id())};
@@ -121,12 +125,18 @@ constexpr TalentRow ROWS[] = {
              if (!from_opponent_to_owner(f.subject, c) || !(f.attack().hp_loss() > 0)) return {};
              return row.search(row, c);
            },
+           .hears =
+               [](const TalentRow&, const GameFact& f, const FactQuestion& q) {
+                 return from_another_to_owner(f.subject, q.actor_id) && f.attack().hp_loss() > 0;
+               },
            .before =
                [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
                  if (!from_opponent_to_owner(c.subject(), c)) return;
                  out.push_back(RuleAdjustment::term(
                      ValueModifier::multiply(stat::DAMAGE_TAKEN.id(), row.n.a.value(), Id("suffering"))));
                },
+           .asks = [](const TalentRow&, Phase,
+                      const AdjustmentQuestion& q) { return from_another_to_owner(q.subject(), q.actor_id); },
            .search = [](const TalentRow& row, const RuleContext& c) -> EffectList {
              return curse_search(row.n.b(c), "injury");
            }}),

@@ -72,7 +72,7 @@ void append(EffectList& to, EffectList more) {
 // T49: a small recovery on every idle spin, a larger one from the third in a
 // row, which may also grow the primary attributes.
 EffectList idle_streak(const TalentRow& row, const GameFact& fact, const RuleContext& c) {
-  if (fact.kind != GameFact::IDLED) return {set_count(c, CONSECUTIVE, 0)};
+  if (fact.kind != GameFact::IDLED) return reset(c, CONSECUTIVE, int64_t{0});
   const int64_t n = progress_count(c, CONSECUTIVE) + 1;
   const bool long_streak = static_cast<double>(n) >= row.n.c(c);
   EffectList effects{set_count(c, CONSECUTIVE, n)};
@@ -83,10 +83,10 @@ EffectList idle_streak(const TalentRow& row, const GameFact& fact, const RuleCon
 
 // T112: a battle's idle spins, paid out at the next event without a fight.
 EffectList stored_idles(const TalentRow& row, const GameFact& fact, const RuleContext& c) {
-  if (fact.kind == GameFact::BATTLE_STARTED) return {set_count(c, BATTLE_IDLES, 0)};
+  if (fact.kind == GameFact::BATTLE_STARTED) return reset(c, BATTLE_IDLES, int64_t{0});
   if (fact.kind == GameFact::IDLED)
     return own(fact, c) ? EffectList{count_up(c, BATTLE_IDLES)} : EffectList();
-  if (fact.kind == GameFact::BATTLE_ENDED) return {set_count(c, STORED, progress_count(c, BATTLE_IDLES))};
+  if (fact.kind == GameFact::BATTLE_ENDED) return reset(c, STORED, progress_count(c, BATTLE_IDLES));
   if (fact.kind != GameFact::EVENT_COMPLETED || !without_combat(fact)) return {};
   const double idles = static_cast<double>(progress_count(c, STORED));
   return {recover(c, HP, Numeric::product(idles, row.n.a(c))), recover(c, MP, Numeric::product(idles, row.n.b(c))),
@@ -141,7 +141,14 @@ constexpr TalentRow ROWS[] = {
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        if (f.kind != GameFact::BATTLE_ENDED && !own(f, c)) return {};
        return idle_streak(row, f, c);
-     }},
+     },
+     .hears =
+         [](const TalentRow&, const GameFact& f, const FactQuestion& q) {
+           if (f.kind == GameFact::IDLED) return f.subject.is_from(q.actor_id);
+           // Anything else ends the streak, which mostly stands at 0 already.
+           return (f.kind == GameFact::BATTLE_ENDED || f.subject.is_from(q.actor_id)) &&
+                  rewrites(q.progress, CONSECUTIVE, int64_t{0});
+         }},
     // T112: a battle's idle spins recover HP and MP at the next quiet event
     {.id = "T112",
      .tags = {tag::ECHO, tag::TRAVEL},

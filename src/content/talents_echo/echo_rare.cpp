@@ -57,6 +57,16 @@ bool spell_or_trick(Id category) {
   return category == MAGIC.id() || category == TRICK.id();
 }
 
+// T54's gamble: the owner's spell or trick with a cooldown.
+bool own_timed_spell(const FactSubject& subject, Id owner) {
+  return subject.is_from(owner) && spell_or_trick(subject.category()) && subject.base_cooldown() > 0;
+}
+
+// T164's: the owner's direct spell.
+bool own_direct_spell(const FactSubject& subject, Id owner) {
+  return subject.is_from(owner) && subject.is_direct() && subject.category() == MAGIC.id();
+}
+
 // A selected talent bears the tag.
 bool selected_with_tag(const GameFact& fact, Tag tag) {
   const Value* tags = fact.data.find(Id("tags"));
@@ -73,19 +83,6 @@ EffectList grow_part(const TalentRow& row, size_t first, size_t count, const Rul
 
 void append(EffectList& to, EffectList more) {
   for (EffectRef& effect : more) to.push_back(std::move(effect));
-}
-
-// The progress write of a reset, none when the key holds exactly that already:
-// every write rebuilds the owner's stats, and resets mostly find the count at 0.
-void reset(EffectList& out, const RuleContext& c, Name key, Value value) {
-  const Value* stored = c.progress().find(key.id());
-  if (stored == nullptr || !identical(*stored, value))
-    out.push_back(RuleEffect::progress(c.source_uid, key.id(), value));
-}
-EffectList reset(const RuleContext& c, Name key, Value value) {
-  EffectList out;
-  reset(out, c, key, std::move(value));
-  return out;
 }
 
 // The chance of changing state: the row's {a} awake, {a} × {b} asleep.
@@ -209,7 +206,7 @@ void dream_enemy(const TalentRow& row, const RuleContext& c, EffectList& effects
     dream = 0;
   }
   const int64_t stored = count_of(dream, INT32_MIN, INT32_MAX);
-  effects.push_back(RuleEffect::progress(c.source_uid, ENEMY_DREAM.id(), stored));
+  reset(effects, c, ENEMY_DREAM, stored);  // a dream that held still is not written again
   if (has_opponent)
     effects.push_back(
         RuleEffect::status(DREAM_ENEMY.id(), c.opponent_id, Id("dream_enemy"), Dict{{"dream", stored}}));
@@ -270,7 +267,12 @@ constexpr TalentRow ROWS[] = {
        if (f.kind == GameFact::ACTION_USED && !spell_or_trick(f.subject.category())) return {};
        if (!(base >= row.n.a(c))) return {};
        return grow_effects(row, c);
-     }},
+     },
+     .hears =
+         [](const TalentRow&, const GameFact& f, const FactQuestion& q) {
+           return f.subject.is_from(q.actor_id) &&
+                  (f.kind == GameFact::ITEM_USED || spell_or_trick(f.subject.category()));
+         }},
     // T54: armor growth; an echo talent chosen gambles the maxima, a spell's
     // or trick's cooldown is gambled by a turn
     {.id = "T54",
@@ -289,14 +291,13 @@ constexpr TalentRow ROWS[] = {
      },
      .before =
          [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-           const FactSubject subject = c.subject();
-           if (!subject.is_from(c.actor_id) || !spell_or_trick(subject.category()) ||
-               subject.base_cooldown() <= 0)
-             return;
+           if (!own_timed_spell(c.subject(), c.actor_id)) return;
            RuleAdjustment turn = term_for(c, flat(stat::ACTION_COOLDOWN, row.n.c));
            if (!c.roll(row.n.b(c))) turn.modifier.amount = -turn.modifier.amount;
            out.push_back(turn);
-         }},
+         },
+     .asks = [](const TalentRow&, Phase,
+                const AdjustmentQuestion& q) { return own_timed_spell(q.subject(), q.actor_id); }},
     // T163: strength growth by the echo count; idle spins heal
     {.id = "T163",
      .quality = Quality::SSR,
@@ -320,12 +321,11 @@ constexpr TalentRow ROWS[] = {
      .phases = {phase::ATTACK},
      .before =
          [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-           const FactSubject subject = c.subject();
-           if (!c.previous_spin_idle || !subject.is_from(c.actor_id) || !subject.is_direct() ||
-               subject.category() != MAGIC.id())
-             return;
+           if (!c.previous_spin_idle || !own_direct_spell(c.subject(), c.actor_id)) return;
            out.push_back(term_for(c, flat(stat::CRIT_MULTIPLIER, row.n.a)));
-         }},
+         },
+     .asks = [](const TalentRow&, Phase,
+                const AdjustmentQuestion& q) { return own_direct_spell(q.subject(), q.actor_id); }},
     // T167: attack actions come up less, experience more; every sixth idle
     // spin grows the primary stats
     {.id = "T167",
@@ -364,7 +364,13 @@ constexpr TalentRow ROWS[] = {
        }
        if (f.kind != GameFact::IDLED || !own(f, c)) return {};
        return sleeper_turns(row, c);
-     }},
+     },
+     .hears =
+         [](const TalentRow&, const GameFact& f, const FactQuestion& q) {
+           if (f.kind == GameFact::BATTLE_STARTED)
+             return rewrites(q.progress, AWAKE, false) || rewrites(q.progress, IDLE_COUNT.key, 0.0);
+           return f.kind == GameFact::IDLED && f.subject.is_from(q.actor_id);
+         }},
     // T228: armor growth and block; the dragon waits from the second idle spin
     // in a row, heals every spin and its direct hits may dread both fighters
     {.id = "T228",
@@ -388,7 +394,13 @@ constexpr TalentRow ROWS[] = {
        }
        if (f.kind == GameFact::BATTLE_ENDED) return reset(c, IDLES, int64_t{0});
        return dragon_dread(row, f, c);
-     }},
+     },
+     .hears =
+         [](const TalentRow&, const GameFact& f, const FactQuestion& q) {
+           if (f.kind == GameFact::BATTLE_ENDED) return rewrites(q.progress, IDLES, int64_t{0});
+           return f.subject.is_from(q.actor_id) &&
+                  (f.kind != GameFact::DAMAGE_DEALT || f.subject.is_direct());
+         }},
     // T240: equipment and cooldowns; idle spins heal a little, every tenth spin
     // stakes half the HP and half the MP on a coin each
     {.id = "T240",
@@ -422,7 +434,13 @@ constexpr TalentRow ROWS[] = {
        const int64_t idles = progress_count(c, IDLES);
        if (f.kind != GameFact::PLAYER_CHAIN_ENDED || idles <= 0) return {};
        return status_on_owner(IDLE_CHAIN_GUARD.id(), c, "idle_chain_guard", Dict{{"idles", idles}});
-     }},
+     },
+     .hears =
+         [](const TalentRow&, const GameFact& f, const FactQuestion& q) {
+           if (f.kind == GameFact::PLAYER_CHAIN_STARTED) return rewrites(q.progress, IDLES, int64_t{0});
+           if (f.kind == GameFact::IDLED) return f.subject.is_from(q.actor_id);
+           return f.kind == GameFact::PLAYER_CHAIN_ENDED && progress_count(q, IDLES) > 0;
+         }},
 };
 
 // The recipe products: no draw offers a talent above SSR.

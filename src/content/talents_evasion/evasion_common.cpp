@@ -68,6 +68,12 @@ EffectList grow_from(const TalentRow& row, size_t first, size_t count, const Rul
                       factor);
 }
 
+// T31's attack: evaded between two fighters, one of them the owner, whatever the delivery.
+bool evaded_around(const GameFact& f, Id owner) {
+  const bool between_two = f.subject.actor_id() != f.subject.target_id();
+  const bool involves_owner = f.subject.is_from(owner) || f.subject.is_to(owner);
+  return between_two && involves_owner && f.attack().evaded();
+}
 
 // T31: each success of its own evasion search rolls for the four seasons'
 // recipe, then, with T174 held, for the seamless robe's.
@@ -102,11 +108,13 @@ constexpr TalentRow ROWS[] = {
      // Whoever evaded, and whatever the delivery.
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        if (f.kind == GameFact::SEARCH_SUCCEEDED) return reserve_on_success(row, f, c);
-       const bool between_two = f.subject.actor_id() != f.subject.target_id();
-       const bool involves_owner = f.subject.is_from(c.actor_id) || f.subject.is_to(c.actor_id);
-       if (!between_two || !involves_owner || !f.attack().evaded()) return {};
+       if (!evaded_around(f, c.actor_id)) return {};
        return row.search(row, c);
      },
+     .hears =
+         [](const TalentRow&, const GameFact& f, const FactQuestion& q) {
+           return f.kind == GameFact::SEARCH_SUCCEEDED || evaded_around(f, q.actor_id);
+         },
      .search = [](const TalentRow& row, const RuleContext& c) -> EffectList {
        return {RuleEffect::search(tag::EVASION.id(), row.n.a(c), EVASION_SEARCH.id())};
      }},

@@ -104,6 +104,8 @@ constexpr TalentRow ROWS[] = {
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        return attacked_by_other(f, c) && f.attack().hit() ? row.search(row, c) : EffectList();
      },
+     .hears = [](const TalentRow&, const GameFact& f,
+                 const FactQuestion& q) { return attacked_by_other(f, q.actor_id) && f.attack().hit(); },
      .search = guard_search},
     // T84: less final damage dealt for ratio blocks; HP growth with a large guard count
     {.id = "T84",

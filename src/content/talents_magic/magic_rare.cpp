@@ -59,9 +59,12 @@ double mana_spent(const GameFact& fact, const RuleContext& c) {
 }
 
 // MP the owner regained in the fact; 0 for any other recovery.
-double mana_restored(const GameFact& fact, const RuleContext& c) {
-  if (!fact.subject.is_to(c.actor_id) || fact.resource_result().resource() != Id("mp")) return 0.0;
+double mana_restored(const GameFact& fact, Id owner) {
+  if (!fact.subject.is_to(owner) || fact.resource_result().resource() != Id("mp")) return 0.0;
   return fact.resource_result().actual();
+}
+double mana_restored(const GameFact& fact, const RuleContext& c) {
+  return mana_restored(fact, c.actor_id);
 }
 
 // A magic action of the owner's with a long base cooldown, in an action fact.
@@ -210,7 +213,9 @@ constexpr TalentRow ROWS[] = {
        if (!(restored > 0)) return {};
        return {
            RuleEffect::status(CRYSTAL_CHARGE, c.actor_id, Id("crystal_charge"), Dict{{"mana", restored}})};
-     }},
+     },
+     .hears = [](const TalentRow&, const GameFact& f,
+                 const FactQuestion& q) { return mana_restored(f, q.actor_id) > 0; }},
     // T211: intelligence by the magic count; a spell in the book every few spins
     {.id = "T211",
      .quality = Quality::SSR,

@@ -46,8 +46,16 @@ bool own_attack_action(const GameFact& fact, const ContentContext& c) {
 }
 
 // An attack of the owner's that carries normal-attack effects, hit or evaded.
+bool own_normal_attack(const GameFact& fact, Id owner) {
+  return fact.subject.is_from(owner) && fact.has_normal_attack_effects();
+}
 bool own_normal_attack(const GameFact& fact, const ContentContext& c) {
-  return fact.subject.is_from(c.actor_id) && fact.has_normal_attack_effects();
+  return own_normal_attack(fact, c.actor_id);
+}
+
+// The owner's basic strike, as ACTION_USED tells it.
+bool own_basic_strike(const GameFact& fact, Id owner) {
+  return fact.subject.is_from(owner) && fact.subject.action_id() == BASIC_STRIKE.id();
 }
 
 // A query of damage the owner deals within one of its attack actions.
@@ -103,6 +111,8 @@ constexpr TalentRow ROWS[] = {
        const int64_t count = crossings.count;
        return after(std::move(crossings), martial_search(row, c, count));
      },
+     .hears = [](const TalentRow&, const GameFact& f,
+                 const FactQuestion& q) { return own_action_of(f, q.actor_id, "attack"); },
      .search = [](const TalentRow& row, const RuleContext& c) -> EffectList {
        return martial_search(row, c);
      }},
@@ -115,11 +125,11 @@ constexpr TalentRow ROWS[] = {
      .facts = {fact::ACTION_USED},
      .references = {LAST_STAND_RECIPE, BASIC_STRIKE},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!f.subject.is_from(c.actor_id) || f.subject.action_id() != BASIC_STRIKE.id() ||
-           !c.roll(row.n.a(c)))
-         return {};
+       if (!own_basic_strike(f, c.actor_id) || !c.roll(row.n.a(c))) return {};
        return {RuleEffect::reserve_recipe(LAST_STAND_RECIPE.id())};
-     }},
+     },
+     .hears = [](const TalentRow&, const GameFact& f,
+                 const FactQuestion& q) { return own_basic_strike(f, q.actor_id); }},
     // T74: agility growth; a normal attack may raise agility by the martial count
     {.id = "T74",
      .tags = {tag::MARTIAL},
@@ -130,7 +140,9 @@ constexpr TalentRow ROWS[] = {
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!own_normal_attack(f, c) || !c.roll(row.n.a(c))) return {};
        return {RuleEffect::grow(stat::AGILITY.id(), row.n.b(c))};
-     }},
+     },
+     .hears = [](const TalentRow&, const GameFact& f,
+                 const FactQuestion& q) { return own_normal_attack(f, q.actor_id); }},
     // T75: attack actions weigh more, less ATK; true damage after each direct damage
     {.id = "T75",
      .tags = {tag::MARTIAL},

@@ -178,7 +178,9 @@ constexpr TalentRow ROWS[] = {
      .react = [](const TalentRow&, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!own_action_of(f, c, "defense")) return {};
        return status_on_owner(EVADE_NEXT_ENEMY.id(), c, "evade_next_enemy");
-     }},
+     },
+     .hears = [](const TalentRow&, const GameFact& f,
+                 const FactQuestion& q) { return own_action_of(f, q.actor_id, "defense"); }},
     // T156: spells weigh more and cool faster, and pierce magical defence
     {
         .id = "T156",

@@ -19,13 +19,17 @@
 
 namespace wf {
 
-// What a question shows before any context is made for it: its query, and the
-// owner and caster that the source's context would name.
+// What a question shows before any context is made for it: its query, the
+// owner and caster that the source's context would name, and the source's
+// progress as that context would read it (none unless the asker gives it).
 struct AdjustmentQuestion {
   const Query& query;
   Id actor_id;
   Id caster_id;
+  const Dict& progress = NO_PROGRESS;
   FactSubject subject() const { return FactSubject(query); }
+
+  static inline const Dict NO_PROGRESS{};
 };
 
 class AdjustmentContext : public RuleContext {
@@ -50,7 +54,7 @@ class AdjustmentContext : public RuleContext {
 
   const Query& query() const { return query_.get(); }
   FactSubject subject() const { return FactSubject(query_.get()); }
-  AdjustmentQuestion question() const { return {query_.get(), actor_id, caster_id}; }
+  AdjustmentQuestion question() const { return {query_.get(), actor_id, caster_id, unrecorded_progress()}; }
   const std::vector<FactRef>& pending_facts() const { return pending_facts_; }
   // For the engine, after the hook has answered.
   std::vector<FactRef> take_pending_facts() { return std::exchange(pending_facts_, {}); }

@@ -37,6 +37,9 @@ class ContentContext {
   // One value of it (null when absent), recorded as a read of that key alone.
   const Value* progress_at(Id key) const;
   Dict* progress_reads() const { return progress_reads_; }
+  // The progress not recorded as read: what a question about this context
+  // shows, which only decides whether a hook is asked at all.
+  const Dict& unrecorded_progress() const { return progress_.get(); }
 
   // The fact comes from this source's own effect with that key; false when the
   // fact carries no "effect_key".

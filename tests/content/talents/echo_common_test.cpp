@@ -87,17 +87,28 @@ TEST(EchoCommon, T49RecoversMoreFromTheThirdIdleSpinInARow) {
     int64_t consecutive;
     double hp, mp;  // recovered by the step
     bool rolls;
+    bool writes = true;  // the streak's progress is written: an end that finds it at 0 writes nothing
   };
   const Step steps[] = {
-      {"idle", 1, 10, 1, false},      {"idle", 2, 10, 1, false},      {"enemy idle", 2, 0, 0, false},
-      {"idle", 3, 50, 5, true},       {"enemy act", 3, 0, 0, false},  {"idle", 4, 50, 5, true},
-      {"act", 0, 0, 0, false},        {"idle", 1, 10, 1, false},      {"idle", 2, 10, 1, false},
-      {"battle end", 0, 0, 0, false}, {"idle", 1, 10, 1, false},
+      {"idle", 1, 10, 1, false},
+      {"idle", 2, 10, 1, false},
+      {"enemy idle", 2, 0, 0, false, false},
+      {"idle", 3, 50, 5, true},
+      {"enemy act", 3, 0, 0, false, false},
+      {"idle", 4, 50, 5, true},
+      {"act", 0, 0, 0, false},
+      {"act", 0, 0, 0, false, false},
+      {"idle", 1, 10, 1, false},
+      {"idle", 2, 10, 1, false},
+      {"battle end", 0, 0, 0, false},
+      {"battle end", 0, 0, 0, false, false},
+      {"idle", 1, 10, 1, false},
   };
   Idler idler({T49});
   for (const Step& step : steps) {
     SCOPED_TRACE(std::string(step.what) + " to " + std::to_string(step.consecutive));
     idler.set(100, 0);
+    const uint64_t revision = idler.held(T49)->revision.value();
     const int64_t generator = idler.h.engine().rng.state();
     const std::string what = step.what;
     if (what == "idle") idler.idle();
@@ -109,6 +120,7 @@ TEST(EchoCommon, T49RecoversMoreFromTheThirdIdleSpinInARow) {
     EXPECT_DOUBLE_EQ(idler.hp() - 100, step.hp);
     EXPECT_DOUBLE_EQ(idler.mp(), step.mp);
     EXPECT_EQ(idler.h.engine().rng.state() != generator, step.rolls);
+    EXPECT_EQ(idler.held(T49)->revision.value() != revision, step.writes);
     EXPECT_TRUE(checkpoint_round_trips(idler.h.engine()));
   }
 }

@@ -98,6 +98,11 @@ TEST(Threshold, CrossesABoundedNumberPerFactAndKeepsTheRest) {
     if (!c.stored.is_null()) owner.set(COUNTED.key, c.stored);
     const Crossings crossed = COUNTED.add(owner.context(), c.amount, c.threshold);
     EXPECT_EQ(crossed.count, c.count);
+    // What remains is written only when the key does not hold exactly that.
+    if (c.stored.is_real() && identical(c.stored, Value(c.remainder))) {
+      EXPECT_TRUE(crossed.effects.empty());
+      continue;
+    }
     ASSERT_EQ(crossed.effects.size(), 1u);
     EXPECT_DOUBLE_EQ(written(crossed), c.remainder);
   }
