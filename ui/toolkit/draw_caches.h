@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "toolkit/painter.h"
+#include "toolkit/picture_effects.h"
+#include "toolkit/shared_picture.h"
 #include "toolkit/text_renderer.h"
 #include "toolkit/vector_picture.h"
 
@@ -65,6 +67,10 @@ class DrawCaches {
   // The pixels of a static texture as ARGB8888, read back once; null when they
   // cannot be read.
   const std::vector<uint32_t>* pixels_of(SDL_Texture* texture, int* w, int* h);
+  // The whole picture decoded from its file, kept while copies of it are made
+  // in consecutive frames and let go after the first frame that wants none;
+  // null when it cannot be decoded.
+  const picture::Pixels* decoded(const Picture& picture);
 
   // An opaque strip of `color` at least `width` wide and STRIP_HEIGHT high: a
   // translucent fill is this strip blended with the fill's alpha, which the
@@ -81,6 +87,7 @@ class DrawCaches {
   size_t kept_textures() const { return kept_.size(); }
   size_t texels() const { return texels_; }
   size_t read_back() const { return pixel_count_; }  // pixels of pictures read back
+  size_t decoded_pixels() const;  // of whole pictures decoded to make their copies
   size_t made() const { return made_; }
   void clear();
 
@@ -109,6 +116,11 @@ class DrawCaches {
   std::map<std::string, SDL_Texture*> streaming_;
   std::unordered_map<std::string, Entry> kept_;
   std::unordered_map<const void*, Pixels> pixels_;
+  struct Decoded {
+    picture::Pixels pixels;
+    uint64_t used = 0;
+  };
+  std::map<std::string, Decoded, std::less<>> decoded_;  // by path
   std::map<std::pair<int, int>, std::vector<uint8_t>> noise_;
   size_t texels_ = 0;
   size_t pixel_count_ = 0;
