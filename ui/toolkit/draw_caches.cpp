@@ -199,6 +199,14 @@ const picture::Pixels* DrawCaches::decoded(const Picture& picture) {
   return &decoded_.insert_or_assign(picture.path(), std::move(made)).first->second.pixels;
 }
 
+bool DrawCaches::take_decoded(const Picture& picture, picture::Pixels& out) {
+  auto it = decoded_.find(picture.path());
+  if (it == decoded_.end()) return picture.decode(out);
+  out = std::move(it->second.pixels);
+  decoded_.erase(it);
+  return true;
+}
+
 size_t DrawCaches::decoded_pixels() const {
   size_t pixels = 0;
   for (const auto& [path, decoded] : decoded_) pixels += decoded.pixels.argb.size();

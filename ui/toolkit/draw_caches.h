@@ -29,7 +29,7 @@ class DrawCaches {
  public:
   // 24 MB of textures: what a frame draws is always kept, so the budget only
   // bounds what is kept for pages that may come back.
-  static constexpr size_t TEXEL_BUDGET = size_t(6) << 20;
+  static constexpr size_t TEXEL_BUDGET = size_t(3) << 20;
   static constexpr size_t PIXELS_BUDGET = size_t(8) << 20;  // pictures read back
   // Drawn frames a picture read back stays after it was last wanted: an effect
   // that skips a frame does not read it again.
@@ -71,6 +71,9 @@ class DrawCaches {
   // in consecutive frames and let go after the first frame that wants none;
   // null when it cannot be decoded.
   const picture::Pixels* decoded(const Picture& picture);
+  // The same pixels handed over (decoded now if they are not kept): for a copy
+  // of the whole picture at its own size, which needs no second copy of them.
+  bool take_decoded(const Picture& picture, picture::Pixels& out);
 
   // An opaque strip of `color` at least `width` wide and STRIP_HEIGHT high: a
   // translucent fill is this strip blended with the fill's alpha, which the

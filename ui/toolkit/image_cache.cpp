@@ -87,13 +87,34 @@ SDL_Surface* in_texture_format(SDL_Renderer* renderer, SDL_Surface* decoded) {
   return converted;
 }
 
-// The file decoded and converted to ARGB8888; null when it cannot be.
-SDL_Surface* decode_argb(const std::string& file) {
+// The file's pixels as ARGB8888 into `out`, converted straight into it so that
+// a large picture is held twice at most; null, or why not.
+const char* decode_argb(const std::string& file, int w, int h, picture::Pixels& out) {
   SDL_Surface* decoded = IMG_Load(file.c_str());
-  if (!decoded) return nullptr;
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!decoded) return IMG_GetError();
+  const char* why = nullptr;
+  if (decoded->w != w || decoded->h != h) {
+    why = "its size is not the one its header states";
+  } else if (!decoded->format->palette && !SDL_HasColorKey(decoded)) {
+    out.argb.resize(size_t(w) * size_t(h));
+    if (SDL_ConvertPixels(w, h, decoded->format->format, decoded->pixels, decoded->pitch, SDL_PIXELFORMAT_ARGB8888,
+                          out.argb.data(), w * 4) != 0)
+      why = SDL_GetError();
+  } else if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0)) {
+    // Palettes and colour keys through SDL's own conversion.
+    out.argb.resize(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+      std::memcpy(out.argb.data() + size_t(y) * size_t(w),
+                  static_cast<const uint8_t*>(argb->pixels) + ptrdiff_t(y) * argb->pitch, size_t(w) * 4);
+    SDL_FreeSurface(argb);
+  } else {
+    why = SDL_GetError();
+  }
   SDL_FreeSurface(decoded);
-  return argb;
+  out.w = why ? 0 : w;
+  out.h = why ? 0 : h;
+  if (why) out.argb.clear();
+  return why;
 }
 
 // The size from the file's header; a file of another kind is decoded to learn it.
@@ -202,22 +223,11 @@ SDL_Texture* Picture::placeholder() const {
 bool Picture::decode(picture::Pixels& out) const {
   if (failed_) return false;
   ++decodes_;
-  SDL_Surface* argb = decode_argb(resource_path(path_));
-  if (!argb || argb->w != width_ || argb->h != height_) {
-    SDL_Log("Image %s shown as a placeholder: %s", path_.c_str(),
-            argb ? "its size is not the one its header states" : IMG_GetError());
-    if (argb) SDL_FreeSurface(argb);
-    failed_ = true;
-    return false;
-  }
-  out.w = argb->w;
-  out.h = argb->h;
-  out.argb.resize(size_t(out.w) * size_t(out.h));
-  for (int y = 0; y < out.h; ++y)
-    std::memcpy(out.argb.data() + size_t(y) * size_t(out.w),
-                static_cast<const uint8_t*>(argb->pixels) + ptrdiff_t(y) * argb->pitch, size_t(out.w) * 4);
-  SDL_FreeSurface(argb);
-  return true;
+  const char* why = decode_argb(resource_path(path_), width_, height_, out);
+  if (!why) return true;
+  SDL_Log("Image %s shown as a placeholder: %s", path_.c_str(), why);
+  failed_ = true;
+  return false;
 }
 
 bool picture_size_from_header(const uint8_t* b, size_t size, int* width, int* height) {

@@ -265,10 +265,15 @@ void Painter::texture(const Picture& picture, const Rect& r, const TextureDraw& 
   std::string key = "illustration";
   for (int v : {from.x, from.y, from.w, from.h, at.w, at.h}) append_key(key, v);
   key += picture.path();
+  const bool as_it_is = from.x == 0 && from.y == 0 && from.w == picture.width() && from.h == picture.height() &&
+                        at.w == from.w && at.h == from.h;
   DrawCaches::Kept kept = caches_->keep(key, [&](PixelBox& box) {
-    const picture::Pixels* whole = caches_->decoded(picture);
-    if (!whole) return std::vector<uint32_t>{};
-    picture::Pixels copy = make(*whole);
+    picture::Pixels copy;
+    if (as_it_is) {
+      if (!caches_->take_decoded(picture, copy)) return std::vector<uint32_t>{};
+    } else if (const picture::Pixels* whole = caches_->decoded(picture)) {
+      copy = make(*whole);
+    }
     box = {0, 0, copy.w, copy.h};
     return std::move(copy.argb);
   });
