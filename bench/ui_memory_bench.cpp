@@ -6,8 +6,10 @@
 // whole journey), with the journey page and the modals the run opens drawn
 // after every command. Prints the process's resident memory at start and its
 // peak (targets: at most 100 MB and 250 MB), and the most the draw caches
-// held at once: textures, pictures read back, pictures decoded whole (in MB),
-// glyph textures, glyph rasterisations and text layouts (in entries).
+// held at once: all of them, their textures, pictures read back, pictures
+// decoded whole and glyphs (in MB), and glyph textures, glyph rasterisations
+// and text layouts (in entries). The common characters' glyphs are warmed
+// after the start screen, as the game warms them.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -29,6 +31,7 @@
 #include "session/player_progress.h"
 #include "shell/screen_navigator.h"
 #include "toolkit/canvas_window.h"
+#include "toolkit/common_characters.h"
 #include "toolkit/draw_caches.h"
 #include "toolkit/font_library.h"
 #include "toolkit/frame_loop.h"
@@ -59,10 +62,12 @@ double resident_mb(const char* field) {
 
 // The most each cache held after any frame, in MB (glyphs and layouts in entries).
 struct CachePeaks {
-  double textures = 0, read_back = 0, decoded = 0;
+  double all = 0, textures = 0, read_back = 0, decoded = 0, glyph_bytes = 0;
   size_t glyphs = 0, coverages = 0, layouts = 0;
   void take(ui::DrawCaches& caches, const ui::TextEngine& text) {
     constexpr double MB = 1 << 20;
+    all = std::max(all, double(caches.bytes()) / MB);
+    glyph_bytes = std::max(glyph_bytes, double(caches.text().bytes()) / MB);
     textures = std::max(textures, double(caches.texels()) * 4 / MB);
     read_back = std::max(read_back, double(caches.read_back()) * 4 / MB);
     decoded = std::max(decoded, double(caches.decoded_pixels()) * 4 / MB);
@@ -123,6 +128,8 @@ void BM_WholeJourneyMemory(benchmark::State& state) {
     };
     run_frames(FRAMES_PER_COMMAND);
     start_mb = resident_mb("VmRSS");
+    // As the game does a slice a frame after its first.
+    window->warm_text(*fonts, ui::FontKey{}, ui::common_characters());
     ScreenNavigator& navigator = scene->navigator();
     GameSession& session = *scene->session();
     navigator.open_screen("characters");
@@ -147,6 +154,8 @@ void BM_WholeJourneyMemory(benchmark::State& state) {
   state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024.0;
   state.counters["commands"] = double(commands);
   state.counters["frames"] = double(frames);
+  state.counters["caches_mb"] = peaks.all;
+  state.counters["glyphs_mb"] = peaks.glyph_bytes;
   state.counters["textures_mb"] = peaks.textures;
   state.counters["read_back_mb"] = peaks.read_back;
   state.counters["decoded_mb"] = peaks.decoded;

@@ -193,5 +193,21 @@ TEST(TextRenderer, AColourChangingEveryFrameKeepsTheGlyphCacheBounded) {
   EXPECT_EQ(text.rasterised(), 1u);
 }
 
+TEST(TextRenderer, RasterisationsPastTheirByteBoundStartAfreshBetweenTextsNeverWithinOne) {
+  testing::HeadlessWindow target(100, 60);
+  TextEngine engine(shared_fonts());
+  TextRenderer text(target.renderer());
+  // So large that one text's glyphs pass the bound by themselves.
+  auto page = engine.layout(PARAGRAPH, {96, 0, FontWeight::REGULAR});
+  int x = 0, y = 0, w = 0, h = 0;
+  const std::vector<uint32_t> first = text.compose(*page, 4, {}, &x, &y, &w, &h);
+  ASSERT_GT(text.bytes(), TextRenderer::COVERAGE_BYTES);
+  const size_t held = text.cached_coverages();
+  EXPECT_EQ(text.rasterised(), held);
+  EXPECT_EQ(text.compose(*page, 4, {}, &x, &y, &w, &h), first);
+  EXPECT_EQ(text.cached_coverages(), held);  // afresh, and every glyph rasterised again
+  EXPECT_EQ(text.rasterised(), 2 * held);
+}
+
 }  // namespace
 }  // namespace wf::ui

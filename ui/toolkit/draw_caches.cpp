@@ -213,6 +213,19 @@ size_t DrawCaches::decoded_pixels() const {
   return pixels;
 }
 
+size_t DrawCaches::bytes() const {
+  size_t noise = 0;
+  for (const auto& [size, values] : noise_) noise += values.size();
+  size_t streamed = 0;
+  for (const auto& [key, texture] : streaming_) {
+    int w = 0, h = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    streamed += size_t(w) * size_t(h) * 4;
+  }
+  return (texels_ + pixel_count_ + decoded_pixels()) * 4 + noise + streamed + gradients_.bytes() + tints_.bytes() +
+         text_.bytes();
+}
+
 const std::vector<uint8_t>& DrawCaches::burn_noise(int w, int h) {
   auto key = std::make_pair(w, h);
   if (auto it = noise_.find(key); it != noise_.end()) return it->second;

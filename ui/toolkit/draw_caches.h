@@ -27,8 +27,8 @@ namespace wf::ui {
 
 class DrawCaches {
  public:
-  // 24 MB of textures: what a frame draws is always kept, so the budget only
-  // bounds what is kept for pages that may come back.
+  // 12 MB of textures: what a frame draws is always kept, so the budget only
+  // bounds what is kept for pages that may come back (a whole scene is 5.5 MB).
   static constexpr size_t TEXEL_BUDGET = size_t(3) << 20;
   static constexpr size_t PIXELS_BUDGET = size_t(8) << 20;  // pictures read back
   // Drawn frames a picture read back stays after it was last wanted: an effect
@@ -91,6 +91,8 @@ class DrawCaches {
   size_t texels() const { return texels_; }
   size_t read_back() const { return pixel_count_; }  // pixels of pictures read back
   size_t decoded_pixels() const;  // of whole pictures decoded to make their copies
+  // Everything kept here, in bytes: textures, pixels, gradients, tinted copies, glyphs.
+  size_t bytes() const;
   size_t made() const { return made_; }
   void clear();
 
