@@ -30,11 +30,15 @@
 #include "session/game_session.h"
 #include "session/player_progress.h"
 #include "shell/screen_navigator.h"
+#include "shell/session_modal_flow.h"
 #include "toolkit/canvas_window.h"
 #include "toolkit/common_characters.h"
 #include "toolkit/draw_caches.h"
 #include "toolkit/font_library.h"
 #include "toolkit/frame_loop.h"
+#include "toolkit/input_dispatcher.h"
+#include "toolkit/input_event.h"
+#include "toolkit/landscape_layout.h"
 #include "toolkit/scene_tree.h"
 #include "toolkit/text_layout.h"
 #include "toolkit/theme.h"
@@ -82,6 +86,16 @@ struct CachePeaks {
 constexpr const char* CHARACTER = "character.rival_traveler";
 constexpr int64_t SEED = 1798970739;
 
+void press_centre(ui::FrameLoop& loop) {
+  ui::InputEvent press;
+  press.position = press.window_position = ui::LandscapeLayout::DESIGN_SIZE * 0.5f;
+  press.kind = ui::InputEvent::Kind::POINTER_PRESS;
+  loop.input().dispatch(press);
+  ui::InputEvent release = press;
+  release.kind = ui::InputEvent::Kind::POINTER_RELEASE;
+  loop.input().dispatch(release);
+}
+
 void BM_WholeJourneyMemory(benchmark::State& state) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -102,6 +116,8 @@ void BM_WholeJourneyMemory(benchmark::State& state) {
   CachePeaks peaks;
   double start_mb = 0;
   int64_t commands = 0, frames = 0;
+  size_t made = 0;
+  uint64_t drawn = 0;
   for (auto _ : state) {
     ui::TextEngine text(*fonts);
     ui::SceneTree tree;
@@ -144,7 +160,18 @@ void BM_WholeJourneyMemory(benchmark::State& state) {
       if (command.is_null()) break;
       refused = session.perform(command) == Err::OK ? 0 : refused + 1;
       run_frames(FRAMES_PER_COMMAND);
+      // What the run opened has been shown; it goes as its player would let it
+      // go (a notice at a press anywhere), so the page under it moves on.
+      for (int open = 0; open < 8 && navigator.has_open_modal(); ++open) {
+        if (navigator.has_modal(SessionModalFlow::NOTICE))
+          press_centre(loop);
+        else
+          navigator.close_modal();
+        run_frames(FRAMES_PER_COMMAND);
+      }
     }
+    made = window->caches().made();
+    drawn = loop.frames_drawn();
     window->caches().clear();
   }
   std::filesystem::remove_all(data);
@@ -154,7 +181,9 @@ void BM_WholeJourneyMemory(benchmark::State& state) {
   state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024.0;
   state.counters["commands"] = double(commands);
   state.counters["frames"] = double(frames);
+  state.counters["frames_drawn"] = double(drawn);
   state.counters["caches_mb"] = peaks.all;
+  state.counters["textures_made"] = double(made);
   state.counters["glyphs_mb"] = peaks.glyph_bytes;
   state.counters["textures_mb"] = peaks.textures;
   state.counters["read_back_mb"] = peaks.read_back;
