@@ -7,9 +7,9 @@
 // after every command. Prints the process's resident memory at start and its
 // peak (targets: at most 100 MB and 250 MB), and the most the draw caches
 // held at once: all of them, their textures, pictures read back, pictures
-// decoded whole and glyphs (in MB), and glyph textures, glyph rasterisations
-// and text layouts (in entries). The common characters' glyphs are warmed
-// after the start screen, as the game warms them.
+// decoded whole, glyphs, gradients and tinted copies (in MB), and glyph
+// textures, glyph rasterisations and text layouts (in entries). The common
+// characters' glyphs are warmed after the start screen, as the game warms them.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -66,12 +66,14 @@ double resident_mb(const char* field) {
 
 // The most each cache held after any frame, in MB (glyphs and layouts in entries).
 struct CachePeaks {
-  double all = 0, textures = 0, read_back = 0, decoded = 0, glyph_bytes = 0;
+  double all = 0, textures = 0, read_back = 0, decoded = 0, glyph_bytes = 0, gradients = 0, tints = 0;
   size_t glyphs = 0, coverages = 0, layouts = 0;
   void take(ui::DrawCaches& caches, const ui::TextEngine& text) {
     constexpr double MB = 1 << 20;
     all = std::max(all, double(caches.bytes()) / MB);
     glyph_bytes = std::max(glyph_bytes, double(caches.text().bytes()) / MB);
+    gradients = std::max(gradients, double(caches.gradients().bytes()) / MB);
+    tints = std::max(tints, double(caches.tints().bytes()) / MB);
     textures = std::max(textures, double(caches.texels()) * 4 / MB);
     read_back = std::max(read_back, double(caches.read_back()) * 4 / MB);
     decoded = std::max(decoded, double(caches.decoded_pixels()) * 4 / MB);
@@ -185,6 +187,8 @@ void BM_WholeJourneyMemory(benchmark::State& state) {
   state.counters["caches_mb"] = peaks.all;
   state.counters["textures_made"] = double(made);
   state.counters["glyphs_mb"] = peaks.glyph_bytes;
+  state.counters["gradients_mb"] = peaks.gradients;
+  state.counters["tints_mb"] = peaks.tints;
   state.counters["textures_mb"] = peaks.textures;
   state.counters["read_back_mb"] = peaks.read_back;
   state.counters["decoded_mb"] = peaks.decoded;
