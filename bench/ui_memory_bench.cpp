@@ -7,7 +7,7 @@
 // after every command. Prints the process's resident memory at start and its
 // peak (targets: at most 100 MB and 250 MB), and the most the draw caches
 // held at once: all of them, their textures, pictures read back, pictures
-// decoded whole, glyphs, gradients and tinted copies (in MB), and glyph
+// decoded whole, glyphs, gradients, tinted copies and layouts (in MB), and glyph
 // textures, glyph rasterisations and text layouts (in entries). The common
 // characters' glyphs are warmed after the start screen, as the game warms them.
 #include <SDL.h>
@@ -66,7 +66,7 @@ double resident_mb(const char* field) {
 
 // The most each cache held after any frame, in MB (glyphs and layouts in entries).
 struct CachePeaks {
-  double all = 0, textures = 0, read_back = 0, decoded = 0, glyph_bytes = 0, gradients = 0, tints = 0;
+  double all = 0, textures = 0, read_back = 0, decoded = 0, glyph_bytes = 0, gradients = 0, tints = 0, layout_bytes = 0;
   size_t glyphs = 0, coverages = 0, layouts = 0;
   void take(ui::DrawCaches& caches, const ui::TextEngine& text) {
     constexpr double MB = 1 << 20;
@@ -80,6 +80,7 @@ struct CachePeaks {
     glyphs = std::max(glyphs, caches.text().cached_glyphs());
     coverages = std::max(coverages, caches.text().cached_coverages());
     layouts = std::max(layouts, text.cached_layouts());
+    layout_bytes = std::max(layout_bytes, double(text.cached_bytes()) / MB);
   }
 };
 
@@ -189,6 +190,7 @@ void BM_WholeJourneyMemory(benchmark::State& state) {
   state.counters["glyphs_mb"] = peaks.glyph_bytes;
   state.counters["gradients_mb"] = peaks.gradients;
   state.counters["tints_mb"] = peaks.tints;
+  state.counters["layouts_mb"] = peaks.layout_bytes;
   state.counters["textures_mb"] = peaks.textures;
   state.counters["read_back_mb"] = peaks.read_back;
   state.counters["decoded_mb"] = peaks.decoded;

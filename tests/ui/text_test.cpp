@@ -169,6 +169,27 @@ TEST(RichText, TagsSetColourWeightAndCentredParagraphs) {
   EXPECT_EQ(engine.rich_content_height("[b]一二三四五六[/b]", BODY, 5 * a), 2 * engine.line_height(BODY));
 }
 
+TEST(TextEngine, LayoutsPastTheByteBoundGoLeastRecentlyAskedForFirst) {
+  constexpr size_t BOUND = 64 << 10;
+  TextEngine engine(shared_fonts(), BOUND);
+  const auto first = engine.layout("第一", BODY);
+  const auto second = engine.layout("第二", BODY);
+  // Many more, the first asked for again among them, until the bound has let some go.
+  for (int i = 0; i < 400; ++i) {
+    engine.layout(std::to_string(i), BODY);
+    EXPECT_EQ(engine.layout("第一", BODY), first);
+  }
+  EXPECT_LE(engine.cached_bytes(), BOUND);
+  EXPECT_LT(engine.cached_layouts(), 402u);
+  EXPECT_NE(engine.layout("第二", BODY), second);  // laid out again; its holder keeps the old one
+  // One layout larger than the whole bound stays, alone.
+  std::string long_text;
+  for (int i = 0; i < 3000; ++i) long_text += "字";
+  const auto big = engine.layout(long_text, BODY);
+  EXPECT_EQ(engine.cached_layouts(), 1u);
+  EXPECT_EQ(engine.layout(long_text, BODY), big);
+}
+
 TEST(TextRenderer, DrawingALaidOutPageAgainRasterisesNothing) {
   testing::HeadlessWindow target(400, 300);
   FontLibrary& fonts = shared_fonts();
