@@ -66,7 +66,8 @@ double resident_mb(const char* field) {
 
 // The most each cache held after any frame, in MB (glyphs and layouts in entries).
 struct CachePeaks {
-  double all = 0, textures = 0, read_back = 0, decoded = 0, glyph_bytes = 0, gradients = 0, tints = 0, layout_bytes = 0;
+  double all = 0, textures = 0, read_back = 0, decoded = 0, glyph_bytes = 0, gradients = 0, tints = 0,
+         layout_bytes = 0;
   size_t glyphs = 0, coverages = 0, layouts = 0;
   void take(ui::DrawCaches& caches, const ui::TextEngine& text) {
     constexpr double MB = 1 << 20;
@@ -130,7 +131,8 @@ void BM_WholeJourneyMemory(benchmark::State& state) {
     ui::FrameLoop loop(tree, window.get(), clock, false);
     PlayerProgress progress;
     progress.load_file(data + "/player_progress.cfg");
-    WF_CHECK(progress.unlock({Id(PlayerProgress::CAMPAIGN_COMPLETED)}) == Err::OK, "the campaign did not unlock");
+    WF_CHECK(progress.unlock({Id(PlayerProgress::CAMPAIGN_COMPLETED)}) == Err::OK,
+             "the campaign did not unlock");
     StartupOptions startup;
     startup.data_directory = data;
     auto* scene = window->canvas()->make_child<MainScene>(std::move(startup), false);

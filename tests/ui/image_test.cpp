@@ -158,11 +158,13 @@ class DrawnPictureTest : public ImageTest {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 40, 24, 32, SDL_PIXELFORMAT_ARGB8888);
     auto* pixels = static_cast<uint32_t*>(surface->pixels);
     for (int y = 0; y < 24; ++y)
-      for (int x = 0; x < 40; ++x) pixels[y * 40 + x] = 0xff000000u | uint32_t(x * 6) << 16 | uint32_t(y * 10) << 8 | 77;
+      for (int x = 0; x < 40; ++x)
+        pixels[y * 40 + x] = 0xff000000u | uint32_t(x * 6) << 16 | uint32_t(y * 10) << 8 | 77;
     std::filesystem::create_directories(root_ + "/assets/illustrations/scenes");
     IMG_SavePNG(surface, (root_ + "/" + FIELD).c_str());
     SDL_FreeSurface(surface);
-    target_texture_ = SDL_CreateTexture(target_.renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 96, 64);
+    target_texture_ =
+        SDL_CreateTexture(target_.renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 96, 64);
   }
   void TearDown() override { SDL_DestroyTexture(target_texture_); }
   // One frame of `draw` on a cleared target; its pixels.
@@ -262,8 +264,8 @@ TEST(PictureHeaders, TheSizeIsReadFromPngAndEveryKindOfWebpHeader) {
     out.resize(std::max<size_t>(out.size(), 32));
     return out;
   };
-  std::vector<uint8_t> png = bytes({0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                    0, 0, 0x06, 0x40, 0, 0, 0x03, 0x84});
+  std::vector<uint8_t> png = bytes({0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0,    13,
+                                    'I',  'H', 'D', 'R', 0,    0,    0x06, 0x40, 0, 0, 0x03, 0x84});
   struct Case {
     const char* what;
     std::vector<uint8_t> header;
@@ -273,14 +275,16 @@ TEST(PictureHeaders, TheSizeIsReadFromPngAndEveryKindOfWebpHeader) {
       {"png cut short", std::vector<uint8_t>(png.begin(), png.begin() + 20), 0, 0},
       {"lossy webp", riff("VP8 ", bytes({0, 0, 0, 0x9d, 0x01, 0x2a, 0x70, 0x03, 0xbe, 0x00})), 880, 190},
       // Its top two bits scale the frame; the size is the low 14.
-      {"lossy webp, scaled", riff("VP8 ", bytes({0, 0, 0, 0x9d, 0x01, 0x2a, 0x70, 0x43, 0xbe, 0x80})), 880, 190},
-      {"lossy webp without its start code", riff("VP8 ", bytes({0, 0, 0, 0x9d, 0x01, 0x2b, 0x70, 0x03})), 0, 0},
+      {"lossy webp, scaled", riff("VP8 ", bytes({0, 0, 0, 0x9d, 0x01, 0x2a, 0x70, 0x43, 0xbe, 0x80})), 880,
+       190},
+      {"lossy webp without its start code", riff("VP8 ", bytes({0, 0, 0, 0x9d, 0x01, 0x2b, 0x70, 0x03})), 0,
+       0},
       // 14 bits of width less one, then 14 of height less one: 248 and 320.
       {"lossless webp", riff("VP8L", bytes({0x2f, 0xf7, 0xc0, 0x4f, 0x00})), 248, 320},
       {"extended webp", riff("VP8X", bytes({0x10, 0, 0, 0, 0x3f, 0x06, 0x00, 0x83, 0x03, 0x00})), 1600, 900},
       {"another kind", bytes({'G', 'I', 'F', '8', '9', 'a', 10, 0, 10, 0}), 0, 0},
-      {"png of no width", bytes({0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0,
-                                 0, 0, 0, 0, 0x03, 0x84}),
+      {"png of no width", bytes({0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0,    13,
+                                 'I',  'H', 'D', 'R', 0,    0,    0,    0,    0, 0, 0x03, 0x84}),
        0, 0},
   };
   for (const Case& c : cases) {

@@ -222,8 +222,8 @@ size_t DrawCaches::bytes() const {
     SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
     streamed += size_t(w) * size_t(h) * 4;
   }
-  return (texels_ + pixel_count_ + decoded_pixels()) * 4 + noise + streamed + gradients_.bytes() + tints_.bytes() +
-         text_.bytes();
+  return (texels_ + pixel_count_ + decoded_pixels()) * 4 + noise + streamed + gradients_.bytes() +
+         tints_.bytes() + text_.bytes();
 }
 
 const std::vector<uint8_t>& DrawCaches::burn_noise(int w, int h) {

@@ -90,7 +90,7 @@ class DrawCaches {
   size_t kept_textures() const { return kept_.size(); }
   size_t texels() const { return texels_; }
   size_t read_back() const { return pixel_count_; }  // pixels of pictures read back
-  size_t decoded_pixels() const;  // of whole pictures decoded to make their copies
+  size_t decoded_pixels() const;                     // of whole pictures decoded to make their copies
   // Everything kept here, in bytes: textures, pixels, gradients, tinted copies, glyphs.
   size_t bytes() const;
   size_t made() const { return made_; }

@@ -97,8 +97,8 @@ const char* decode_argb(const std::string& file, int w, int h, picture::Pixels& 
     why = "its size is not the one its header states";
   } else if (!decoded->format->palette && !SDL_HasColorKey(decoded)) {
     out.argb.resize(size_t(w) * size_t(h));
-    if (SDL_ConvertPixels(w, h, decoded->format->format, decoded->pixels, decoded->pitch, SDL_PIXELFORMAT_ARGB8888,
-                          out.argb.data(), w * 4) != 0)
+    if (SDL_ConvertPixels(w, h, decoded->format->format, decoded->pixels, decoded->pitch,
+                          SDL_PIXELFORMAT_ARGB8888, out.argb.data(), w * 4) != 0)
       why = SDL_GetError();
   } else if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0)) {
     // Palettes and colour keys through SDL's own conversion.
@@ -213,8 +213,13 @@ size_t ImageCache::shared_held() const {
   return held;
 }
 
-Picture::Picture(std::string path, int width, int height, SDL_Texture* placeholder, std::weak_ptr<const bool> alive)
-    : path_(std::move(path)), width_(width), height_(height), placeholder_(placeholder), alive_(std::move(alive)) {}
+Picture::Picture(std::string path, int width, int height, SDL_Texture* placeholder,
+                 std::weak_ptr<const bool> alive)
+    : path_(std::move(path)),
+      width_(width),
+      height_(height),
+      placeholder_(placeholder),
+      alive_(std::move(alive)) {}
 
 SDL_Texture* Picture::placeholder() const {
   return failed_ && !alive_.expired() ? placeholder_ : nullptr;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "toolkit/draw_caches.h"
-#include "toolkit/shared_picture.h"
 #include "toolkit/picture_effects.h"
+#include "toolkit/shared_picture.h"
 #include "toolkit/text_renderer.h"
 #include "toolkit/theme.h"
 #include "toolkit/vector_picture.h"
@@ -255,7 +255,8 @@ void Painter::texture(const Picture& picture, const Rect& r, const TextureDraw& 
     if (!picture.decode(whole)) return;
     const picture::Pixels copy = make(whole);
     if (copy.argb.empty()) return;
-    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, copy.w, copy.h);
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, copy.w, copy.h);
     if (!t) return;
     SDL_UpdateTexture(t, nullptr, copy.argb.data(), copy.w * 4);
     texture_at(t, shown, copied);
@@ -265,8 +266,8 @@ void Painter::texture(const Picture& picture, const Rect& r, const TextureDraw& 
   std::string key = "illustration";
   for (int v : {from.x, from.y, from.w, from.h, at.w, at.h}) append_key(key, v);
   key += picture.path();
-  const bool as_it_is = from.x == 0 && from.y == 0 && from.w == picture.width() && from.h == picture.height() &&
-                        at.w == from.w && at.h == from.h;
+  const bool as_it_is = from.x == 0 && from.y == 0 && from.w == picture.width() &&
+                        from.h == picture.height() && at.w == from.w && at.h == from.h;
   DrawCaches::Kept kept = caches_->keep(key, [&](PixelBox& box) {
     picture::Pixels copy;
     if (as_it_is) {

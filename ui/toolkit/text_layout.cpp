@@ -202,8 +202,8 @@ std::shared_ptr<const TextLayout> TextEngine::cached(bool rich, std::string_view
   StyledText styled = rich ? parse_rich_text(text) : plain_text(text);
   auto made = std::make_shared<const TextLayout>(lay_out_text(fonts_, styled, key, width));
   const size_t bytes = sizeof(TextLayout) + made->glyphs.capacity() * sizeof(PlacedGlyph) +
-                       made->lines.capacity() * sizeof(TextLine) + made->styles.capacity() * sizeof(TextStyle) +
-                       2 * slot.size();
+                       made->lines.capacity() * sizeof(TextLine) +
+                       made->styles.capacity() * sizeof(TextStyle) + 2 * slot.size();
   auto it = cache_.emplace(slot, Kept{made, bytes, {}}).first;
   order_.push_front(&it->first);
   it->second.place = order_.begin();

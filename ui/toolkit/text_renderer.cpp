@@ -54,7 +54,8 @@ void TextRenderer::drop_coloured() {
 
 const TextRenderer::GlyphTexture& TextRenderer::white(TTF_Font* font, int size, char32_t cp) {
   // Every window size draws at sizes of its own; past the bound all start afresh.
-  if ((glyphs_.size() >= MAX_GLYPHS || glyph_bytes_ > GLYPH_BYTES) && !glyphs_.contains({font, size, cp, WHITE}))
+  if ((glyphs_.size() >= MAX_GLYPHS || glyph_bytes_ > GLYPH_BYTES) &&
+      !glyphs_.contains({font, size, cp, WHITE}))
     clear();
   auto [it, fresh] = glyphs_.try_emplace({font, size, cp, WHITE});
   if (!fresh) return it->second;
