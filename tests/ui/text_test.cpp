@@ -169,6 +169,27 @@ TEST(RichText, TagsSetColourWeightAndCentredParagraphs) {
   EXPECT_EQ(engine.rich_content_height("[b]一二三四五六[/b]", BODY, 5 * a), 2 * engine.line_height(BODY));
 }
 
+TEST(TextEngine, LayoutsPastTheByteBoundGoLeastRecentlyAskedForFirst) {
+  constexpr size_t BOUND = 64 << 10;
+  TextEngine engine(shared_fonts(), BOUND);
+  const auto first = engine.layout("第一", BODY);
+  const auto second = engine.layout("第二", BODY);
+  // Many more, the first asked for again among them, until the bound has let some go.
+  for (int i = 0; i < 400; ++i) {
+    engine.layout(std::to_string(i), BODY);
+    EXPECT_EQ(engine.layout("第一", BODY), first);
+  }
+  EXPECT_LE(engine.cached_bytes(), BOUND);
+  EXPECT_LT(engine.cached_layouts(), 402u);
+  EXPECT_NE(engine.layout("第二", BODY), second);  // laid out again; its holder keeps the old one
+  // One layout larger than the whole bound stays, alone.
+  std::string long_text;
+  for (int i = 0; i < 3000; ++i) long_text += "字";
+  const auto big = engine.layout(long_text, BODY);
+  EXPECT_EQ(engine.cached_layouts(), 1u);
+  EXPECT_EQ(engine.layout(long_text, BODY), big);
+}
+
 TEST(TextRenderer, DrawingALaidOutPageAgainRasterisesNothing) {
   testing::HeadlessWindow target(400, 300);
   FontLibrary& fonts = shared_fonts();
@@ -191,6 +212,22 @@ TEST(TextRenderer, AColourChangingEveryFrameKeepsTheGlyphCacheBounded) {
     text.draw(*glyph, 0, 0, TextPaint{{uint8_t(i), uint8_t(i >> 8), 7, 255}});
   EXPECT_LE(text.cached_glyphs(), TextRenderer::MAX_COLOURED + 1);
   EXPECT_EQ(text.rasterised(), 1u);
+}
+
+TEST(TextRenderer, RasterisationsPastTheirByteBoundStartAfreshBetweenTextsNeverWithinOne) {
+  testing::HeadlessWindow target(100, 60);
+  TextEngine engine(shared_fonts());
+  TextRenderer text(target.renderer());
+  // So large that one text's glyphs pass the bound by themselves.
+  auto page = engine.layout(PARAGRAPH, {96, 0, FontWeight::REGULAR});
+  int x = 0, y = 0, w = 0, h = 0;
+  const std::vector<uint32_t> first = text.compose(*page, 4, {}, &x, &y, &w, &h);
+  ASSERT_GT(text.bytes(), TextRenderer::COVERAGE_BYTES);
+  const size_t held = text.cached_coverages();
+  EXPECT_EQ(text.rasterised(), held);
+  EXPECT_EQ(text.compose(*page, 4, {}, &x, &y, &w, &h), first);
+  EXPECT_EQ(text.cached_coverages(), held);  // afresh, and every glyph rasterised again
+  EXPECT_EQ(text.rasterised(), 2 * held);
 }
 
 }  // namespace

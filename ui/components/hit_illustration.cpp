@@ -95,9 +95,9 @@ void HitIllustration::draw(ui::Painter& painter) {
     how.amount = hit_amount_;
   }
   if (burn_progress_ >= BURNED) return;
-  SDL_Texture* texture = picture_.get();
-  int w = 0, h = 0;
-  if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0 || w <= 0 || h <= 0) return;
+  const ui::Picture& texture = *picture_;
+  const int w = texture.width(), h = texture.height();
+  if (w <= 0 || h <= 0) return;
   if (cover_) {
     const ui::Rect source = cover_source({float(w), float(h)}, size(), cover_top_);
     how.source = &source;

@@ -27,7 +27,7 @@ class HitIllustration : public ui::Control {
 
   // The navigator's picture, held while shown; none shows nothing.
   void set_picture(ui::SharedPicture picture);
-  SDL_Texture* picture() const { return picture_.get(); }
+  const ui::Picture* picture() const { return picture_.get(); }
   // Filling the control and cut to it, or (the default) whole and centred.
   void set_cover(bool on);
   bool covers() const { return cover_; }

@@ -21,7 +21,7 @@ class MerchantBand : public SessionPanel {
   // The asset path shown, empty for none.
   const std::string& shown_picture() const { return shown_; }
   // The navigator's picture for it: a placeholder for a file that is missing.
-  SDL_Texture* picture() const { return texture_.get(); }
+  const ui::Picture* picture() const { return texture_.get(); }
 
  private:
   std::string picture_path() const;

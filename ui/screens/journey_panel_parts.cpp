@@ -45,14 +45,14 @@ ui::SharedPicture illustration_at(ScreenNavigator* navigation, const std::string
   return path.empty() || !navigation ? nullptr : navigation->picture(path);
 }
 
-void draw_fitted(ui::Painter& painter, SDL_Texture* texture, const ui::Rect& box, bool crop) {
-  int w = 0, h = 0;
-  if (!texture || SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0 || w <= 0 || h <= 0) return;
+void draw_fitted(ui::Painter& painter, const ui::Picture* texture, const ui::Rect& box, bool crop) {
+  const int w = texture ? texture->width() : 0, h = texture ? texture->height() : 0;
+  if (w <= 0 || h <= 0) return;
   const float fit =
       crop ? std::max(box.w / float(w), box.h / float(h)) : std::min(box.w / float(w), box.h / float(h));
   if (!crop) {
     const ui::Vec2 shown{float(w) * fit, float(h) * fit};
-    painter.texture(texture,
+    painter.texture(*texture,
                     {box.x + (box.w - shown.x) / 2, box.y + (box.h - shown.y) / 2, shown.x, shown.y});
     return;
   }
@@ -61,7 +61,7 @@ void draw_fitted(ui::Painter& painter, SDL_Texture* texture, const ui::Rect& box
                        std::floor(source.h)};
   ui::TextureDraw how;
   how.source = &whole;
-  painter.texture(texture, box, how);
+  painter.texture(*texture, box, how);
 }
 
 const Value& player_of(const Dict& snapshot) {

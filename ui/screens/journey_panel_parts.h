@@ -35,7 +35,7 @@ SDL_Texture* picture_at(ScreenNavigator* navigation, const std::string& path);
 // An illustration by asset path, held by the caller while shown; null for none.
 ui::SharedPicture illustration_at(ScreenNavigator* navigation, const std::string& path);
 // The picture whole and centred in the box, or filling it and cut to it.
-void draw_fitted(ui::Painter& painter, SDL_Texture* texture, const ui::Rect& box, bool crop);
+void draw_fitted(ui::Painter& painter, const ui::Picture* texture, const ui::Rect& box, bool crop);
 
 const Value& player_of(const Dict& snapshot);
 const Value& enemy_of(const Dict& snapshot);

@@ -17,7 +17,7 @@ class ScenePicture : public ui::Control {
 
   // From the navigator's image cache, held while shown. Null draws nothing.
   void set_texture(ui::SharedPicture texture);
-  SDL_Texture* texture() const { return texture_.get(); }
+  const ui::Picture* texture() const { return texture_.get(); }
   void set_wash(ui::Color wash);
 
   void draw(ui::Painter& painter) override;

@@ -33,6 +33,7 @@ void DrawCaches::clear() {
   for (auto& [key, entry] : kept_) SDL_DestroyTexture(entry.texture);
   kept_.clear();
   pixels_.clear();
+  decoded_.clear();
   noise_.clear();
   texels_ = 0;
   pixel_count_ = 0;
@@ -129,6 +130,8 @@ void DrawCaches::end_frame() {
     pixel_count_ = 0;
     for (const auto& [key, pixels] : pixels_) pixel_count_ += pixels.argb.size();
   }
+  // Decoded whole only to make the copies drawn: once none is made, they go.
+  std::erase_if(decoded_, [&](const auto& item) { return item.second.used < frame_; });
   ++frame_;
 }
 
@@ -183,6 +186,44 @@ const std::vector<uint32_t>* DrawCaches::pixels_of(SDL_Texture* texture, int* w,
   *w = tw;
   *h = th;
   return &kept.argb;
+}
+
+const picture::Pixels* DrawCaches::decoded(const Picture& picture) {
+  if (auto it = decoded_.find(picture.path()); it != decoded_.end()) {
+    it->second.used = frame_;
+    return &it->second.pixels;
+  }
+  Decoded made;
+  if (!picture.decode(made.pixels)) return nullptr;
+  made.used = frame_;
+  return &decoded_.insert_or_assign(picture.path(), std::move(made)).first->second.pixels;
+}
+
+bool DrawCaches::take_decoded(const Picture& picture, picture::Pixels& out) {
+  auto it = decoded_.find(picture.path());
+  if (it == decoded_.end()) return picture.decode(out);
+  out = std::move(it->second.pixels);
+  decoded_.erase(it);
+  return true;
+}
+
+size_t DrawCaches::decoded_pixels() const {
+  size_t pixels = 0;
+  for (const auto& [path, decoded] : decoded_) pixels += decoded.pixels.argb.size();
+  return pixels;
+}
+
+size_t DrawCaches::bytes() const {
+  size_t noise = 0;
+  for (const auto& [size, values] : noise_) noise += values.size();
+  size_t streamed = 0;
+  for (const auto& [key, texture] : streaming_) {
+    int w = 0, h = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    streamed += size_t(w) * size_t(h) * 4;
+  }
+  return (texels_ + pixel_count_ + decoded_pixels()) * 4 + noise + streamed + gradients_.bytes() +
+         tints_.bytes() + text_.bytes();
 }
 
 const std::vector<uint8_t>& DrawCaches::burn_noise(int w, int h) {

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "toolkit/painter.h"
+#include "toolkit/picture_effects.h"
+#include "toolkit/shared_picture.h"
 #include "toolkit/text_renderer.h"
 #include "toolkit/vector_picture.h"
 
@@ -25,9 +27,9 @@ namespace wf::ui {
 
 class DrawCaches {
  public:
-  // 24 MB of textures: what a frame draws is always kept, so the budget only
-  // bounds what is kept for pages that may come back.
-  static constexpr size_t TEXEL_BUDGET = size_t(6) << 20;
+  // 12 MB of textures: what a frame draws is always kept, so the budget only
+  // bounds what is kept for pages that may come back (a whole scene is 5.5 MB).
+  static constexpr size_t TEXEL_BUDGET = size_t(3) << 20;
   static constexpr size_t PIXELS_BUDGET = size_t(8) << 20;  // pictures read back
   // Drawn frames a picture read back stays after it was last wanted: an effect
   // that skips a frame does not read it again.
@@ -65,6 +67,13 @@ class DrawCaches {
   // The pixels of a static texture as ARGB8888, read back once; null when they
   // cannot be read.
   const std::vector<uint32_t>* pixels_of(SDL_Texture* texture, int* w, int* h);
+  // The whole picture decoded from its file, kept while copies of it are made
+  // in consecutive frames and let go after the first frame that wants none;
+  // null when it cannot be decoded.
+  const picture::Pixels* decoded(const Picture& picture);
+  // The same pixels handed over (decoded now if they are not kept): for a copy
+  // of the whole picture at its own size, which needs no second copy of them.
+  bool take_decoded(const Picture& picture, picture::Pixels& out);
 
   // An opaque strip of `color` at least `width` wide and STRIP_HEIGHT high: a
   // translucent fill is this strip blended with the fill's alpha, which the
@@ -81,6 +90,9 @@ class DrawCaches {
   size_t kept_textures() const { return kept_.size(); }
   size_t texels() const { return texels_; }
   size_t read_back() const { return pixel_count_; }  // pixels of pictures read back
+  size_t decoded_pixels() const;                     // of whole pictures decoded to make their copies
+  // Everything kept here, in bytes: textures, pixels, gradients, tinted copies, glyphs.
+  size_t bytes() const;
   size_t made() const { return made_; }
   void clear();
 
@@ -109,6 +121,11 @@ class DrawCaches {
   std::map<std::string, SDL_Texture*> streaming_;
   std::unordered_map<std::string, Entry> kept_;
   std::unordered_map<const void*, Pixels> pixels_;
+  struct Decoded {
+    picture::Pixels pixels;
+    uint64_t used = 0;
+  };
+  std::map<std::string, Decoded, std::less<>> decoded_;  // by path
   std::map<std::pair<int, int>, std::vector<uint8_t>> noise_;
   size_t texels_ = 0;
   size_t pixel_count_ = 0;

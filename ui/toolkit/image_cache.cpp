@@ -2,6 +2,8 @@
 
 #include <SDL_image.h>
 
+#include <cstring>
+
 #include "platform/resource_root.h"
 
 namespace wf::ui {
@@ -16,12 +18,10 @@ ImageCache::~ImageCache() {
 }
 
 void ImageCache::clear() {
-  // Holders keep their handles; the textures go now, while the renderer is there.
+  // Pictures held elsewhere keep their handles; the placeholder goes now, while the renderer is there.
   alive_ = std::make_shared<const bool>(true);
-  for (auto& [path, held] : shared_)
-    if (SharedPicture picture = held.lock(); picture && picture.get() != placeholder_)
-      SDL_DestroyTexture(picture.get());
   shared_.clear();
+  unreadable_.clear();
   for (auto& [path, texture] : textures_)
     if (texture != placeholder_) SDL_DestroyTexture(texture);
   textures_.clear();
@@ -87,6 +87,59 @@ SDL_Surface* in_texture_format(SDL_Renderer* renderer, SDL_Surface* decoded) {
   return converted;
 }
 
+// The file's pixels as ARGB8888 into `out`, converted straight into it so that
+// a large picture is held twice at most; null, or why not.
+const char* decode_argb(const std::string& file, int w, int h, picture::Pixels& out) {
+  SDL_Surface* decoded = IMG_Load(file.c_str());
+  if (!decoded) return IMG_GetError();
+  const char* why = nullptr;
+  if (decoded->w != w || decoded->h != h) {
+    why = "its size is not the one its header states";
+  } else if (!decoded->format->palette && !SDL_HasColorKey(decoded)) {
+    out.argb.resize(size_t(w) * size_t(h));
+    if (SDL_ConvertPixels(w, h, decoded->format->format, decoded->pixels, decoded->pitch,
+                          SDL_PIXELFORMAT_ARGB8888, out.argb.data(), w * 4) != 0)
+      why = SDL_GetError();
+  } else if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0)) {
+    // Palettes and colour keys through SDL's own conversion.
+    out.argb.resize(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+      std::memcpy(out.argb.data() + size_t(y) * size_t(w),
+                  static_cast<const uint8_t*>(argb->pixels) + ptrdiff_t(y) * argb->pitch, size_t(w) * 4);
+    SDL_FreeSurface(argb);
+  } else {
+    why = SDL_GetError();
+  }
+  SDL_FreeSurface(decoded);
+  out.w = why ? 0 : w;
+  out.h = why ? 0 : h;
+  if (why) out.argb.clear();
+  return why;
+}
+
+// The size from the file's header; a file of another kind is decoded to learn it.
+bool read_picture_size(const std::string& file, int* w, int* h, std::string* why) {
+  uint8_t header[32] = {};
+  size_t got = 0;
+  if (SDL_RWops* in = SDL_RWFromFile(file.c_str(), "rb")) {
+    got = SDL_RWread(in, header, 1, sizeof header);
+    SDL_RWclose(in);
+  } else {
+    *why = SDL_GetError();
+    return false;
+  }
+  if (picture_size_from_header(header, got, w, h)) return true;
+  SDL_Surface* decoded = IMG_Load(file.c_str());
+  if (!decoded) {
+    *why = IMG_GetError();
+    return false;
+  }
+  *w = decoded->w;
+  *h = decoded->h;
+  SDL_FreeSurface(decoded);
+  return true;
+}
+
 }  // namespace
 
 SDL_Texture* ImageCache::load(const std::string& path) {
@@ -123,25 +176,33 @@ SDL_Texture* ImageCache::texture(std::string_view path) {
   return texture;
 }
 
+SharedPicture ImageCache::unreadable(const std::string& path) {
+  SDL_Texture* shown = placeholder();
+  if (!shown) return nullptr;
+  auto picture = std::make_shared<Picture>(path, 16, 16, shown, alive_);
+  picture->failed_ = true;
+  unreadable_.emplace(path, picture);
+  return picture;
+}
+
 SharedPicture ImageCache::shared(std::string_view path) {
-  auto it = shared_.find(path);
-  if (it != shared_.end())
+  if (auto it = shared_.find(path); it != shared_.end())
     if (SharedPicture picture = it->second.lock()) return picture;
-  auto unowned = [](SDL_Texture* texture) {
-    return texture ? SharedPicture(texture, [](SDL_Texture*) {}) : nullptr;
-  };
-  // Kept for good already (or failed once, and so logged once): no second copy.
-  if (auto kept = textures_.find(path); kept != textures_.end()) return unowned(kept->second);
+  if (auto it = unreadable_.find(path); it != unreadable_.end()) return it->second;
   std::string key(path);
-  SDL_Texture* texture = load(key);
-  if (!texture) {
-    texture = placeholder();
-    textures_.emplace(std::move(key), texture);
-    return unowned(texture);
+  if (!is_safe_path(key)) {
+    SDL_Log("Image path refused, shown as a placeholder: %s", key.c_str());
+    return unreadable(key);
   }
-  SharedPicture picture(texture, [alive = std::weak_ptr<const bool>(alive_)](SDL_Texture* gone) {
-    if (alive.lock()) SDL_DestroyTexture(gone);
-  });
+  int w = 0, h = 0;
+  std::string why;
+  if (!read_picture_size(resource_path(key), &w, &h, &why)) {
+    SDL_Log("Image %s shown as a placeholder: %s", key.c_str(), why.c_str());
+    return unreadable(key);
+  }
+  SDL_Texture* shown = placeholder();  // there for the picture whose decoding fails later
+  if (!shown) return nullptr;
+  auto picture = std::make_shared<const Picture>(key, w, h, shown, alive_);
   shared_.insert_or_assign(std::move(key), picture);
   return picture;
 }
@@ -150,6 +211,58 @@ size_t ImageCache::shared_held() const {
   size_t held = 0;
   for (const auto& [path, picture] : shared_) held += picture.expired() ? 0 : 1;
   return held;
+}
+
+Picture::Picture(std::string path, int width, int height, SDL_Texture* placeholder,
+                 std::weak_ptr<const bool> alive)
+    : path_(std::move(path)),
+      width_(width),
+      height_(height),
+      placeholder_(placeholder),
+      alive_(std::move(alive)) {}
+
+SDL_Texture* Picture::placeholder() const {
+  return failed_ && !alive_.expired() ? placeholder_ : nullptr;
+}
+
+bool Picture::decode(picture::Pixels& out) const {
+  if (failed_) return false;
+  ++decodes_;
+  const char* why = decode_argb(resource_path(path_), width_, height_, out);
+  if (!why) return true;
+  SDL_Log("Image %s shown as a placeholder: %s", path_.c_str(), why);
+  failed_ = true;
+  return false;
+}
+
+bool picture_size_from_header(const uint8_t* b, size_t size, int* width, int* height) {
+  auto le16 = [&](size_t at) { return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8; };
+  auto le24 = [&](size_t at) { return le16(at) | uint32_t(b[at + 2]) << 16; };
+  auto be32 = [&](size_t at) {
+    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | uint32_t(b[at + 3]);
+  };
+  uint32_t w = 0, h = 0;
+  static constexpr uint8_t PNG[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (size >= 24 && std::memcmp(b, PNG, 8) == 0 && std::memcmp(b + 12, "IHDR", 4) == 0) {
+    w = be32(16);
+    h = be32(20);
+  } else if (size >= 30 && std::memcmp(b, "RIFF", 4) == 0 && std::memcmp(b + 8, "WEBP", 4) == 0) {
+    if (std::memcmp(b + 12, "VP8 ", 4) == 0 && b[23] == 0x9d && b[24] == 0x01 && b[25] == 0x2a) {
+      w = le16(26) & 0x3fff;  // lossy: the key frame's size, its top bits the scaling
+      h = le16(28) & 0x3fff;
+    } else if (std::memcmp(b + 12, "VP8L", 4) == 0 && b[20] == 0x2f) {
+      const uint32_t bits = le24(21) | uint32_t(b[24]) << 24;  // lossless: 14 bits each, less one
+      w = (bits & 0x3fff) + 1;
+      h = (bits >> 14 & 0x3fff) + 1;
+    } else if (std::memcmp(b + 12, "VP8X", 4) == 0) {
+      w = le24(24) + 1;  // extended: the canvas, 24 bits each, less one
+      h = le24(27) + 1;
+    }
+  }
+  if (w == 0 || h == 0 || w > 16384 || h > 16384) return false;
+  *width = int(w);
+  *height = int(h);
+  return true;
 }
 
 }  // namespace wf::ui

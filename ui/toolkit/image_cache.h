@@ -4,8 +4,10 @@
 // shows the placeholder, with one log line for that path.
 //
 // Icons are small and drawn everywhere, so they stay for the cache's life.
-// Illustrations are large and each shown on a page or two: they are handed out
-// shared, and go once no control holds them.
+// Illustrations are large and each shown on a page or two at a size of its
+// own: they are handed out as shared pictures whose size only is read here
+// (the painter decodes them at the size they are drawn), and go once no
+// control holds them.
 #pragma once
 
 #include <SDL.h>
@@ -35,26 +37,34 @@ class ImageCache {
   SDL_Texture* texture(std::string_view path);
   SDL_Texture* placeholder();
   bool is_placeholder(const SDL_Texture* texture) const { return texture && texture == placeholder_; }
-  // The picture at `path`, decoded again once every holder of it has let it go;
-  // the placeholder (never let go) where it cannot be loaded. Null only when the
-  // renderer fails.
+  // The picture at `path`, one for every control that shows it while any does;
+  // one that shows the placeholder where the file cannot be read. Its pixels
+  // are not decoded here. Null only when the renderer fails.
   SharedPicture shared(std::string_view path);
   // How many shared pictures some control still holds.
   size_t shared_held() const;
 
+  // Icons decoded; pictures count their own decodes.
   size_t decoded() const { return decoded_; }
   void clear();
 
  private:
   SDL_Texture* load(const std::string& path);
+  SharedPicture unreadable(const std::string& path);
 
   SDL_Renderer* renderer_;
   SDL_Texture* placeholder_ = nullptr;
   std::map<std::string, SDL_Texture*, std::less<>> textures_;  // the placeholder for failures
-  std::map<std::string, std::weak_ptr<SDL_Texture>, std::less<>> shared_;
-  // Lets a holder that outlives the cache know its texture went with the renderer's.
+  std::map<std::string, std::weak_ptr<const Picture>, std::less<>> shared_;
+  // Paths that cannot be read, kept so that each is logged once.
+  std::map<std::string, SharedPicture, std::less<>> unreadable_;
+  // Lets a picture that outlives the cache know the placeholder went with it.
   std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
   size_t decoded_ = 0;
 };
+
+// The width and height an image file's header states (PNG and WebP), without
+// decoding it; false for any other file or a header that makes no sense.
+bool picture_size_from_header(const uint8_t* bytes, size_t size, int* width, int* height);
 
 }  // namespace wf::ui

@@ -7,6 +7,7 @@
 
 #include "toolkit/draw_caches.h"
 #include "toolkit/picture_effects.h"
+#include "toolkit/shared_picture.h"
 #include "toolkit/text_renderer.h"
 #include "toolkit/theme.h"
 #include "toolkit/vector_picture.h"
@@ -206,7 +207,10 @@ void Painter::shadow_rect(const Rect& r, Color color, float spread) {
 
 void Painter::texture(SDL_Texture* texture, const Rect& r, const TextureDraw& how) {
   if (!texture) return;
-  Rect dst = transform_.apply(r.inset(how.inset));
+  texture_at(texture, transform_.apply(r.inset(how.inset)), how);
+}
+
+void Painter::texture_at(SDL_Texture* texture, const Rect& dst, const TextureDraw& how) {
   if (dst.empty() || !finite_rect(dst)) return;
   Color tint = faded(how.tint);
   if (tint.a == 0) return;
@@ -227,6 +231,55 @@ void Painter::texture(SDL_Texture* texture, const Rect& r, const TextureDraw& ho
   if (how.source)
     from = SDL_Rect{int(how.source->x), int(how.source->y), int(how.source->w), int(how.source->h)};
   SDL_RenderCopyF(renderer_, texture, how.source ? &from : nullptr, &to);
+}
+
+void Painter::texture(const Picture& picture, const Rect& r, const TextureDraw& how) {
+  const Rect dst = transform_.apply(r.inset(how.inset));
+  if (dst.empty() || !finite_rect(dst)) return;
+  TextureDraw copied = how;
+  copied.source = nullptr;
+  if (SDL_Texture* placeholder = picture.placeholder()) return texture_at(placeholder, dst, copied);
+  const SDL_Rect at = pixel_rect(dst);
+  if (at.w <= 0 || at.h <= 0 || at.w > 8192 || at.h > 8192) return;
+  SDL_Rect from{0, 0, picture.width(), picture.height()};
+  if (how.source)
+    from = SDL_Rect{int(how.source->x), int(how.source->y), int(how.source->w), int(how.source->h)};
+  // The same resampling as a copy of a whole texture at its drawn size, from the file's pixels.
+  auto make = [&](const picture::Pixels& whole) {
+    return picture::resample(whole.argb, whole.w, whole.h, from.x, from.y, from.w, from.h, at.w, at.h);
+  };
+  const Rect shown{float(at.x), float(at.y), float(at.w), float(at.h)};
+  if (!caches_) {
+    // Nothing to keep the copy in: made, drawn and let go at once.
+    picture::Pixels whole;
+    if (!picture.decode(whole)) return;
+    const picture::Pixels copy = make(whole);
+    if (copy.argb.empty()) return;
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, copy.w, copy.h);
+    if (!t) return;
+    SDL_UpdateTexture(t, nullptr, copy.argb.data(), copy.w * 4);
+    texture_at(t, shown, copied);
+    SDL_DestroyTexture(t);
+    return;
+  }
+  std::string key = "illustration";
+  for (int v : {from.x, from.y, from.w, from.h, at.w, at.h}) append_key(key, v);
+  key += picture.path();
+  const bool as_it_is = from.x == 0 && from.y == 0 && from.w == picture.width() &&
+                        from.h == picture.height() && at.w == from.w && at.h == from.h;
+  DrawCaches::Kept kept = caches_->keep(key, [&](PixelBox& box) {
+    picture::Pixels copy;
+    if (as_it_is) {
+      if (!caches_->take_decoded(picture, copy)) return std::vector<uint32_t>{};
+    } else if (const picture::Pixels* whole = caches_->decoded(picture)) {
+      copy = make(*whole);
+    }
+    box = {0, 0, copy.w, copy.h};
+    return std::move(copy.argb);
+  });
+  if (kept.texture) return texture_at(kept.texture, shown, copied);
+  if (SDL_Texture* placeholder = picture.placeholder()) texture_at(placeholder, dst, copied);
 }
 
 namespace {

@@ -20,6 +20,7 @@
 namespace wf::ui {
 
 class DrawCaches;
+class Picture;
 class VectorPicture;
 struct StyleBox;
 struct TextLayout;
@@ -73,6 +74,11 @@ class Painter {
   // A soft shadow: the rectangle filled, and a border of `spread` fading to clear.
   void shadow_rect(const Rect& r, Color color, float spread);
   void texture(SDL_Texture* texture, const Rect& r, const TextureDraw& how = {});
+  // An illustration, copied at the size it is drawn at (`how.source` in the
+  // picture's own pixels): the copy is kept with the caches' textures, so the
+  // whole picture is decoded only to make it. The placeholder where the
+  // picture cannot be read.
+  void texture(const Picture& picture, const Rect& r, const TextureDraw& how = {});
 
   // Antialiased shapes; angles in radians from +x, clockwise on the screen.
   void circle(Vec2 centre, float radius, Color color);
@@ -106,6 +112,8 @@ class Painter {
   bool derived_texture(SDL_Texture* texture, const Rect& dst, const TextureDraw& how, Color tint,
                        uint8_t alpha);
   void blit(SDL_Texture* texture, const SDL_Rect& at, uint8_t alpha);
+  // Draws at `dst`, in target pixels.
+  void texture_at(SDL_Texture* texture, const Rect& dst, const TextureDraw& how);
 
   SDL_Renderer* renderer_;
   GradientCache* gradients_;

@@ -195,12 +195,26 @@ std::shared_ptr<const TextLayout> TextEngine::cached(bool rich, std::string_view
   for (int part : {key.size, key.outline, int(key.weight), width})
     slot.append(reinterpret_cast<const char*>(&part), sizeof part);
   slot.append(text);
-  auto it = cache_.find(slot);
-  if (it != cache_.end()) return it->second;
-  if (cache_.size() >= CACHE_LIMIT) cache_.clear();
+  if (auto it = cache_.find(slot); it != cache_.end()) {
+    order_.splice(order_.begin(), order_, it->second.place);
+    return it->second.layout;
+  }
   StyledText styled = rich ? parse_rich_text(text) : plain_text(text);
   auto made = std::make_shared<const TextLayout>(lay_out_text(fonts_, styled, key, width));
-  cache_.emplace(slot, made);
+  const size_t bytes = sizeof(TextLayout) + made->glyphs.capacity() * sizeof(PlacedGlyph) +
+                       made->lines.capacity() * sizeof(TextLine) +
+                       made->styles.capacity() * sizeof(TextStyle) + 2 * slot.size();
+  auto it = cache_.emplace(slot, Kept{made, bytes, {}}).first;
+  order_.push_front(&it->first);
+  it->second.place = order_.begin();
+  cached_bytes_ += bytes;
+  // The newest stays, however large.
+  while (order_.size() > 1 && (cached_bytes_ > byte_budget_ || cache_.size() > CACHE_LIMIT)) {
+    auto oldest = cache_.find(*order_.back());
+    cached_bytes_ -= oldest->second.bytes;
+    order_.pop_back();
+    cache_.erase(oldest);
+  }
   return made;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <climits>
+#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,9 +59,15 @@ TextLayout lay_out_text(FontLibrary& fonts, const StyledText& text, const FontKe
 std::shared_ptr<const TextLayout> ellipsize(std::shared_ptr<const TextLayout> layout, int width,
                                             int max_lines);
 
+// Layouts are kept by text, key and width, at most LAYOUT_BYTES of them (and
+// CACHE_LIMIT), the least recently asked for going first; a control holds its
+// own layout, so one let go here is laid out again only when asked for again.
 class TextEngine {
  public:
-  explicit TextEngine(FontLibrary& fonts) : fonts_(fonts) {}
+  static constexpr size_t CACHE_LIMIT = 2048;
+  static constexpr size_t LAYOUT_BYTES = size_t(4) << 20;
+  explicit TextEngine(FontLibrary& fonts, size_t byte_budget = LAYOUT_BYTES)
+      : fonts_(fonts), byte_budget_(byte_budget) {}
 
   std::shared_ptr<const TextLayout> layout(std::string_view text, const FontKey& key, int width = NO_WRAP);
   std::shared_ptr<const TextLayout> layout_rich(std::string_view markup, const FontKey& key, int width);
@@ -76,15 +83,27 @@ class TextEngine {
   int line_height(const FontKey& key) { return fonts_.line_height(key); }
 
   FontLibrary& fonts() { return fonts_; }
-  void clear_cache() { cache_.clear(); }
+  void clear_cache() {
+    cache_.clear();
+    order_.clear();
+    cached_bytes_ = 0;
+  }
   size_t cached_layouts() const { return cache_.size(); }
+  size_t cached_bytes() const { return cached_bytes_; }
 
  private:
   std::shared_ptr<const TextLayout> cached(bool rich, std::string_view text, const FontKey& key, int width);
 
-  static constexpr size_t CACHE_LIMIT = 2048;
+  struct Kept {
+    std::shared_ptr<const TextLayout> layout;
+    size_t bytes = 0;
+    std::list<const std::string*>::iterator place;  // in order_
+  };
   FontLibrary& fonts_;
-  std::unordered_map<std::string, std::shared_ptr<const TextLayout>> cache_;
+  size_t byte_budget_;
+  std::unordered_map<std::string, Kept> cache_;
+  std::list<const std::string*> order_;  // the keys of cache_, most recently asked for first
+  size_t cached_bytes_ = 0;
   std::string scratch_key_;
 };
 

@@ -35,7 +35,9 @@ void TextRenderer::clear() {
   }
   glyphs_.clear();
   coverages_.clear();
+  glyph_bytes_ = coloured_bytes_ = coverage_bytes_ = 0;
   coloured_ = 0;
+  coloured_bytes_ = 0;
 }
 
 void TextRenderer::drop_coloured() {
@@ -52,7 +54,9 @@ void TextRenderer::drop_coloured() {
 
 const TextRenderer::GlyphTexture& TextRenderer::white(TTF_Font* font, int size, char32_t cp) {
   // Every window size draws at sizes of its own; past the bound all start afresh.
-  if (glyphs_.size() >= MAX_GLYPHS && !glyphs_.contains({font, size, cp, WHITE})) clear();
+  if ((glyphs_.size() >= MAX_GLYPHS || glyph_bytes_ > GLYPH_BYTES) &&
+      !glyphs_.contains({font, size, cp, WHITE}))
+    clear();
   auto [it, fresh] = glyphs_.try_emplace({font, size, cp, WHITE});
   if (!fresh) return it->second;
   ++rasterised_;
@@ -69,6 +73,7 @@ const TextRenderer::GlyphTexture& TextRenderer::white(TTF_Font* font, int size, 
       glyph.texture = blended_texture(renderer_, surface);
       glyph.w = surface->w;
       glyph.h = surface->h;
+      glyph_bytes_ += size_t(glyph.w) * size_t(glyph.h) * 4 * (software_ ? 2 : 1);
       if (software_)
         glyph.coverage = surface;
       else
@@ -87,7 +92,7 @@ const TextRenderer::GlyphTexture& TextRenderer::texture(TTF_Font* font, int size
   if (auto it = glyphs_.find({font, size, cp, rgb}); it != glyphs_.end()) return it->second;
   // A colour that changes every frame would add glyphs without end; past the
   // bound the coloured copies go, the rasterisations stay.
-  if (coloured_ >= MAX_COLOURED) drop_coloured();
+  if (coloured_ >= MAX_COLOURED || coloured_bytes_ > COLOURED_BYTES) drop_coloured();
   auto it = glyphs_.try_emplace({font, size, cp, rgb}).first;
   ++coloured_;
   // The same coverage in alpha, the colour in every pixel.
@@ -107,6 +112,7 @@ const TextRenderer::GlyphTexture& TextRenderer::texture(TTF_Font* font, int size
   it->second.texture = blended_texture(renderer_, coloured);
   it->second.w = coloured->w;
   it->second.h = coloured->h;
+  coloured_bytes_ += size_t(coloured->w) * size_t(coloured->h) * 4;
   SDL_FreeSurface(coloured);
   return it->second;
 }
@@ -212,11 +218,6 @@ void TextRenderer::draw_scaled(const TextLayout& layout, Vec2 at, float scale, c
 const TextRenderer::Coverage& TextRenderer::coverage(TTF_Font* font, int size, char32_t cp) {
   auto [it, fresh] = coverages_.try_emplace({font, size, cp, 0});
   if (!fresh) return it->second;
-  if (coverages_.size() > MAX_COVERAGES) {
-    // A page of rare characters at many sizes; the common ones come back quickly.
-    coverages_.clear();
-    it = coverages_.try_emplace({font, size, cp, 0}).first;
-  }
   ++rasterised_;
   Coverage& out = it->second;
   if (SDL_Surface* surface =
@@ -228,6 +229,7 @@ const TextRenderer::Coverage& TextRenderer::coverage(TTF_Font* font, int size, c
       out.w = argb->w;
       out.h = argb->h;
       out.alpha.resize(size_t(out.w) * size_t(out.h));
+      coverage_bytes_ += out.alpha.size();
       for (int y = 0; y < out.h; ++y) {
         const auto* row =
             reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
@@ -252,8 +254,17 @@ size_t TextRenderer::warm(FontLibrary& fonts, const FontKey& key, std::u32string
   return rasterised_ - before;
 }
 
+void TextRenderer::bound_coverages() {
+  // A page of rare characters at many sizes; the common ones come back quickly.
+  // Never while a text is composed: it holds the coverages it gathered.
+  if (coverages_.size() <= MAX_COVERAGES && coverage_bytes_ <= COVERAGE_BYTES) return;
+  coverages_.clear();
+  coverage_bytes_ = 0;
+}
+
 std::vector<uint32_t> TextRenderer::compose(const TextLayout& layout, float scale, const TextPaint& paint,
                                             int* box_x, int* box_y, int* box_w, int* box_h) {
+  bound_coverages();
   struct Piece {
     const Coverage* coverage;
     GlyphAt at;

@@ -49,12 +49,16 @@ class TextRenderer {
 
   static constexpr size_t MAX_COLOURED = 4096;  // software only: coloured copies kept
   static constexpr size_t MAX_GLYPHS = 16384;   // glyph textures of all sizes, before a fresh start
-
   static constexpr size_t MAX_COVERAGES = 16384;
+  // The same bounds in bytes: glyphs at a large size weigh a hundred times more.
+  static constexpr size_t COLOURED_BYTES = size_t(4) << 20;
+  static constexpr size_t GLYPH_BYTES = size_t(8) << 20;  // white textures and their rasterisations
+  static constexpr size_t COVERAGE_BYTES = size_t(4) << 20;
 
   size_t rasterised() const { return rasterised_; }
   size_t cached_glyphs() const { return glyphs_.size(); }
   size_t cached_coverages() const { return coverages_.size(); }
+  size_t bytes() const { return glyph_bytes_ + coloured_bytes_ + coverage_bytes_; }
   void clear();
 
  private:
@@ -73,6 +77,7 @@ class TextRenderer {
     int w = 0, h = 0;
   };
   const Coverage& coverage(TTF_Font* font, int size, char32_t cp);
+  void bound_coverages();
 
   // A font of the library draws at every size: the size is part of the slot.
   struct Slot {
@@ -95,6 +100,7 @@ class TextRenderer {
   std::vector<uint8_t> scratch_;  // compose's premultiplied picture
   size_t rasterised_ = 0;
   size_t coloured_ = 0;
+  size_t glyph_bytes_ = 0, coloured_bytes_ = 0, coverage_bytes_ = 0;
 };
 
 }  // namespace wf::ui

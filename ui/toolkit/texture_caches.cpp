@@ -94,6 +94,7 @@ TintCache::~TintCache() {
 void TintCache::clear() {
   for (auto& [key, copy] : copies_) SDL_DestroyTexture(copy);
   copies_.clear();
+  copy_bytes_ = 0;
 }
 
 const void* TintCache::identity(SDL_Renderer* renderer, SDL_Texture* texture) {
@@ -127,9 +128,12 @@ SDL_Texture* TintCache::tinted(SDL_Renderer* renderer, SDL_Texture* texture, Col
   const uint32_t packed = uint32_t(tint.r) << 24 | uint32_t(tint.g) << 16 | uint32_t(tint.b) << 8 | tint.a;
   auto key = std::make_tuple(texture, mark, packed);
   if (auto it = copies_.find(key); it != copies_.end()) return it->second;
-  if (copies_.size() >= MAX_COPIES) clear();  // a fade makes a tint a frame; it passes
   int w = 0, h = 0;
   if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0 || w <= 0 || h <= 0) return nullptr;
+  const size_t bytes = size_t(w) * size_t(h) * 4;
+  if (bytes > MAX_COPY_BYTES) return nullptr;  // drawn tinted as it is
+  // A fade makes a tint a frame; it passes.
+  if (copies_.size() >= MAX_COPIES || copy_bytes_ + bytes > MAX_COPY_BYTES) clear();
   SDL_Texture* copy = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
   if (!copy) return nullptr;
   SDL_Texture* previous = SDL_GetRenderTarget(renderer);
@@ -147,6 +151,7 @@ SDL_Texture* TintCache::tinted(SDL_Renderer* renderer, SDL_Texture* texture, Col
     return nullptr;
   }
   copies_.emplace(key, copy);
+  copy_bytes_ += bytes;
   return copy;
 }
 

@@ -30,6 +30,7 @@ class GradientCache {
   SDL_Texture* strip(SDL_Renderer* renderer, Color left, Color right);
   // The gradient at w×h to copy unscaled, on the software renderer; null elsewhere.
   SDL_Texture* sized(SDL_Renderer* renderer, Color left, Color right, int w, int h);
+  size_t bytes() const { return (strips_.size() * WIDTH + sized_texels_) * 4; }
   void clear();
 
  private:
@@ -52,6 +53,7 @@ class GradientCache {
 class TintCache {
  public:
   static constexpr size_t MAX_COPIES = 128;
+  static constexpr size_t MAX_COPY_BYTES = size_t(8) << 20;
   TintCache() = default;
   ~TintCache();
   TintCache(const TintCache&) = delete;
@@ -62,12 +64,14 @@ class TintCache {
   // The texture's mark, unique while this cache lives, for keeping other copies of
   // it; null for a texture whose pixels may change or whose user data is not ours.
   const void* identity(SDL_Renderer* renderer, SDL_Texture* texture);
+  size_t bytes() const { return copy_bytes_; }
   void clear();
 
  private:
   struct Mark {};
   std::unordered_map<const Mark*, std::unique_ptr<Mark>> marks_;
   std::map<std::tuple<SDL_Texture*, const Mark*, uint32_t>, SDL_Texture*> copies_;
+  size_t copy_bytes_ = 0;
   SDL_Renderer* checked_renderer_ = nullptr;
   bool software_ = false;
 };
