@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -170,21 +171,80 @@ TEST_F(AudioTest, APlayerWaitsForItsSoundAndDecodedSoundsStayWithinTheBudget) {
   EXPECT_FALSE(mixer.voice(1).is_playing());
   EXPECT_EQ(mixer.decoded(), 2u);
 
-  // Over the budget, what sounds is kept and the silent short tone went; once
-  // silent, the long one goes too, and comes back when played again.
+  // What sounds is held beyond the budget and pushes no silent short tone out;
+  // once silent, the long one goes at once, and comes back when played again.
   EXPECT_GT(mixer.decoded_bytes(), 64u * 1024);
   mixer.voice(1).play("assets/audio/short.wav", "SFX_ui");
-  EXPECT_TRUE(mixer.voice(1).waiting());
-  mixer.finish_loading();
-  EXPECT_EQ(mixer.decoded(), 3u);
+  EXPECT_FALSE(mixer.voice(1).waiting());
+  EXPECT_EQ(mixer.decoded(), 2u);
   mixer.voice(0).stop();
   mixer.poll();
   EXPECT_LT(mixer.decoded_bytes(), 64u * 1024);
   mixer.voice(0).play("assets/audio/long.wav", "SFX_ui", 0.0, true);
   EXPECT_TRUE(mixer.voice(0).waiting());
   mixer.finish_loading();
-  EXPECT_EQ(mixer.decoded(), 4u);
+  EXPECT_EQ(mixer.decoded(), 3u);
   EXPECT_TRUE(mixer.voice(0).is_playing());
+}
+
+TEST_F(AudioTest, SilentShortSoundsStayWithinTheBudgetAndAnEvictedOnePlaysAgainWhole) {
+  ResourceRootScope scope(root_);
+  // Tones of 60 ms: six fit in the budget, and each is under the quarter of it
+  // that makes a sound long.
+  constexpr size_t BUDGET = 64 * 1024;
+  for (int i = 0; i < 8; ++i) write_tone(root_ + "/assets/audio/cue_" + std::to_string(i) + ".wav", 60);
+  auto cue = [](int i) { return "assets/audio/cue_" + std::to_string(i) + ".wav"; };
+  AudioMixer mixer(SteadyClock::instance(), BUDGET);
+  AudioPlayer& voice = mixer.voice(0);
+  // Looping, so that exactly the one last played sounds.
+  auto play = [&](int i) {
+    voice.play(cue(i), "SFX_ui", 0.0, true);
+    const bool waited = voice.waiting();
+    mixer.finish_loading();
+    EXPECT_LE(mixer.silent_bytes(), BUDGET) << cue(i);
+    return waited;
+  };
+  for (int i = 0; i < 7; ++i) EXPECT_TRUE(play(i)) << cue(i);
+  const Mix_Chunk* first = Mix_GetChunk(voice.channel());
+  ASSERT_NE(first, nullptr);
+  const uint32_t tone_bytes = first->alen;
+  EXPECT_GT(size_t(tone_bytes) * 7, BUDGET);
+  EXPECT_LE(size_t(tone_bytes) * 6, BUDGET);
+  EXPECT_EQ(mixer.decoded_bytes(), size_t(tone_bytes) * 7);  // the six silent ones fit
+
+  // Played again, the first is the newest: the eighth pushes out the second.
+  EXPECT_FALSE(play(0));
+  EXPECT_TRUE(play(7));
+  EXPECT_FALSE(play(0));
+  EXPECT_TRUE(play(1));
+  ASSERT_TRUE(voice.is_playing());
+  const Mix_Chunk* again = Mix_GetChunk(voice.channel());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->alen, tone_bytes);
+  EXPECT_EQ(mixer.decoded(), 9u);
+  voice.stop();
+  mixer.poll();
+  EXPECT_LE(mixer.silent_bytes(), BUDGET);
+  EXPECT_EQ(mixer.silent_bytes(), mixer.decoded_bytes());
+}
+
+TEST_F(AudioTest, ALongSoundDecodedAheadWaitsForItsPlayAndGoesOnceItIsSilent) {
+  ResourceRootScope scope(root_);
+  AudioMixer mixer(SteadyClock::instance(), 1024 * 1024);  // the long tone is over a quarter of it
+  mixer.prefetch("assets/audio/long.wav");
+  mixer.finish_loading();
+  mixer.poll();
+  const size_t held = mixer.decoded_bytes();
+  EXPECT_GT(held, 128u * 1024);
+  mixer.ambience(0).play("assets/audio/long.wav", AudioMixer::AMBIENCE_BUS, 0.0, true);
+  EXPECT_FALSE(mixer.ambience(0).waiting());
+  mixer.poll();
+  EXPECT_EQ(mixer.decoded_bytes(), held);
+  EXPECT_EQ(mixer.silent_bytes(), 0u);
+  mixer.ambience(0).stop();
+  mixer.poll();
+  EXPECT_EQ(mixer.decoded_bytes(), 0u);
+  EXPECT_EQ(mixer.decoded(), 1u);
 }
 
 // The loader's thread, with a decoder that holds the first file until told.

@@ -120,8 +120,12 @@ void AudioMixer::prefetch(const std::string& path) {
 }
 
 AudioMixer::Decoded* AudioMixer::sound(const std::string& path) {
-  poll();
   auto it = chunks_.find(path);
+  if (it != chunks_.end()) return &it->second;
+  // Only now: trimming first would count the sound just stopped for this play
+  // among the silent ones, and could let go the very sound asked for.
+  poll();
+  it = chunks_.find(path);
   if (it != chunks_.end()) return &it->second;
   request(path, true);
   return nullptr;
@@ -144,6 +148,7 @@ void AudioMixer::poll() {
     for (const auto& player : players_) {
       if (player->waiting_for_ != done.path) continue;
       player->waiting_for_.clear();
+      decoded.played = true;
       if (decoded.chunk) player->start(decoded.chunk.get(), player->waiting_loop_);
     }
   }
@@ -166,16 +171,43 @@ bool AudioMixer::sounding(const Mix_Chunk* chunk) const {
   return false;
 }
 
+size_t AudioMixer::silent_bytes() const {
+  size_t bytes = 0;
+  for (const auto& [path, decoded] : chunks_)
+    if (decoded.chunk && !sounding(decoded.chunk.get())) bytes += decoded.chunk->alen;
+  return bytes;
+}
+
+void AudioMixer::drop(std::map<std::string, Decoded, std::less<>>::iterator it) {
+  decoded_bytes_ -= it->second.chunk->alen;
+  chunks_.erase(it);
+}
+
 void AudioMixer::keep_within_budget() {
-  while (decoded_bytes_ > decoded_budget_) {
+  // A long sound is decoded again the next time rather than held between uses:
+  // a few of them would fill the budget that keeps the short cues at hand.
+  const size_t long_bytes = decoded_budget_ / 4;
+  size_t silent = 0;
+  for (auto it = chunks_.begin(); it != chunks_.end();) {
+    const Mix_Chunk* chunk = it->second.chunk.get();
+    if (!chunk || sounding(chunk)) {
+      ++it;
+    } else if (chunk->alen > long_bytes && it->second.played) {
+      drop(it++);
+    } else {
+      silent += chunk->alen;
+      ++it;
+    }
+  }
+  while (silent > decoded_budget_) {
     auto oldest = chunks_.end();
     for (auto it = chunks_.begin(); it != chunks_.end(); ++it)
       if (it->second.chunk && !sounding(it->second.chunk.get()) &&
           (oldest == chunks_.end() || it->second.used < oldest->second.used))
         oldest = it;
-    if (oldest == chunks_.end()) return;  // all of it sounds now
-    decoded_bytes_ -= oldest->second.chunk->alen;
-    chunks_.erase(oldest);
+    if (oldest == chunks_.end()) return;
+    silent -= oldest->second.chunk->alen;
+    drop(oldest);
   }
 }
 
@@ -196,6 +228,7 @@ void AudioPlayer::play(const std::string& path, std::string_view bus, double gai
     return;
   }
   decoded->used = ++mixer_.plays_;
+  decoded->played = true;
   if (decoded->chunk) start(decoded->chunk.get(), loop);
 }
 

@@ -2,8 +2,9 @@
 // each a mixer channel of its own, playing on one of five named buses with a
 // linear volume and a mute. A file is decoded when first asked for, on the
 // loader's thread, and shared; a player asked to play a sound still decoding
-// starts it as soon as it arrives (at the next `poll`). Decoded sounds beyond a
-// budget that nothing plays are let go, the least recently played first.
+// starts it as soon as it arrives (at the next `poll`). Short sounds that
+// nothing plays are kept within a budget, the least recently played going
+// first; a long one (an ambience loop) is let go as soon as nothing plays it.
 // Without an audio device everything is silent; a sound that cannot be read
 // plays as silence. Problems are logged once each through SDL_Log.
 #pragma once
@@ -80,9 +81,9 @@ class AudioMixer {
   void set_bus_muted(std::string_view bus, bool muted);
   bool bus_muted(std::string_view bus) const;
 
-  // Decoded sounds that nothing plays are let go beyond this many bytes (about
-  // three loops of the ambience).
-  static constexpr size_t DECODED_BUDGET = 16u << 20;
+  // Silent decoded sounds are kept up to this many bytes: the interface's cues
+  // and those of a battle or two. A sound over a quarter of it counts as long.
+  static constexpr size_t DECODED_BUDGET = 4u << 20;
 
   // Starts decoding the sound in the background, so that a later play finds it.
   void prefetch(const std::string& path);
@@ -96,9 +97,12 @@ class AudioMixer {
 
   // The mixer's volume of a channel, 0..128 (for tests and diagnostics).
   int channel_volume(int channel) const;
-  // Files decoded so far, and the bytes of those kept now.
+  // Files decoded so far, and the bytes of those held now (sounding or kept).
   size_t decoded() const { return decoded_; }
   size_t decoded_bytes() const { return decoded_bytes_; }
+  // The bytes held of sounds that nothing plays now; within the budget after `poll`.
+  size_t silent_bytes() const;
+  size_t decoded_budget() const { return decoded_budget_; }
 
   // The linear factor a bus volume and a gain give, as sent to the mixer.
   static double effective_gain(double bus_volume, bool muted, double gain_db);
@@ -114,6 +118,7 @@ class AudioMixer {
   struct Decoded {
     SoundLoader::Chunk chunk;
     uint64_t used = 0;  // when last played, in plays
+    bool played = false;  // decoded ahead and not yet played, a long one is kept for its play
   };
   Bus* find_bus(std::string_view bus);
   const Bus* find_bus(std::string_view bus) const;
@@ -124,6 +129,7 @@ class AudioMixer {
   Decoded* sound(const std::string& path);
   void request(const std::string& path, bool urgent);
   void keep_within_budget();
+  void drop(std::map<std::string, Decoded, std::less<>>::iterator it);
   bool sounding(const Mix_Chunk* chunk) const;
   void apply(const AudioPlayer& player);
   void apply_bus(std::string_view bus);
