@@ -187,12 +187,12 @@ TEST_F(AudioTest, APlayerWaitsForItsSoundAndDecodedSoundsStayWithinTheBudget) {
   EXPECT_TRUE(mixer.voice(0).is_playing());
 }
 
-TEST_F(AudioTest, SilentShortSoundsStayWithinTheBudgetAndAnEvictedOnePlaysAgainWhole) {
+TEST_F(AudioTest, ShortSoundsStayWithinTheBudgetAndAnEvictedOnePlaysAgainWhole) {
   ResourceRootScope scope(root_);
   // Tones of 60 ms: six fit in the budget, and each is under the quarter of it
   // that makes a sound long.
   constexpr size_t BUDGET = 64 * 1024;
-  for (int i = 0; i < 8; ++i) write_tone(root_ + "/assets/audio/cue_" + std::to_string(i) + ".wav", 60);
+  for (int i = 0; i < 7; ++i) write_tone(root_ + "/assets/audio/cue_" + std::to_string(i) + ".wav", 60);
   auto cue = [](int i) { return "assets/audio/cue_" + std::to_string(i) + ".wav"; };
   AudioMixer mixer(SteadyClock::instance(), BUDGET);
   AudioPlayer& voice = mixer.voice(0);
@@ -201,31 +201,37 @@ TEST_F(AudioTest, SilentShortSoundsStayWithinTheBudgetAndAnEvictedOnePlaysAgainW
     voice.play(cue(i), "SFX_ui", 0.0, true);
     const bool waited = voice.waiting();
     mixer.finish_loading();
-    EXPECT_LE(mixer.silent_bytes(), BUDGET) << cue(i);
+    EXPECT_LE(mixer.cue_bytes(), BUDGET) << cue(i);
+    EXPECT_EQ(mixer.cue_bytes(), mixer.decoded_bytes());
     return waited;
   };
-  for (int i = 0; i < 7; ++i) EXPECT_TRUE(play(i)) << cue(i);
+  for (int i = 0; i < 6; ++i) EXPECT_TRUE(play(i)) << cue(i);
   const Mix_Chunk* first = Mix_GetChunk(voice.channel());
   ASSERT_NE(first, nullptr);
   const uint32_t tone_bytes = first->alen;
   EXPECT_GT(size_t(tone_bytes) * 7, BUDGET);
   EXPECT_LE(size_t(tone_bytes) * 6, BUDGET);
-  EXPECT_EQ(mixer.decoded_bytes(), size_t(tone_bytes) * 7);  // the six silent ones fit
+  EXPECT_EQ(mixer.decoded_bytes(), size_t(tone_bytes) * 6);
 
-  // Played again, the first is the newest: the eighth pushes out the second.
+  // Played again, the first is the newest: the seventh pushes out the second.
   EXPECT_FALSE(play(0));
-  EXPECT_TRUE(play(7));
+  EXPECT_TRUE(play(6));
   EXPECT_FALSE(play(0));
   EXPECT_TRUE(play(1));
   ASSERT_TRUE(voice.is_playing());
   const Mix_Chunk* again = Mix_GetChunk(voice.channel());
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->alen, tone_bytes);
-  EXPECT_EQ(mixer.decoded(), 9u);
-  voice.stop();
+  EXPECT_EQ(mixer.decoded(), 8u);
+
+  // What sounds stays, even past the budget: seven voices at once.
+  for (int i = 0; i < 7; ++i) mixer.voice(i).play(cue(i), "SFX_ui", 0.0, true);
+  mixer.finish_loading();
+  for (int i = 0; i < 7; ++i) EXPECT_TRUE(mixer.voice(i).is_playing()) << i;
+  EXPECT_EQ(mixer.cue_bytes(), size_t(tone_bytes) * 7);
+  for (int i = 0; i < 7; ++i) mixer.voice(i).stop();
   mixer.poll();
-  EXPECT_LE(mixer.silent_bytes(), BUDGET);
-  EXPECT_EQ(mixer.silent_bytes(), mixer.decoded_bytes());
+  EXPECT_LE(mixer.cue_bytes(), BUDGET);
 }
 
 TEST_F(AudioTest, ALongSoundDecodedAheadWaitsForItsPlayAndGoesOnceItIsSilent) {
@@ -240,7 +246,7 @@ TEST_F(AudioTest, ALongSoundDecodedAheadWaitsForItsPlayAndGoesOnceItIsSilent) {
   EXPECT_FALSE(mixer.ambience(0).waiting());
   mixer.poll();
   EXPECT_EQ(mixer.decoded_bytes(), held);
-  EXPECT_EQ(mixer.silent_bytes(), 0u);
+  EXPECT_EQ(mixer.cue_bytes(), 0u);
   mixer.ambience(0).stop();
   mixer.poll();
   EXPECT_EQ(mixer.decoded_bytes(), 0u);

@@ -171,11 +171,16 @@ bool AudioMixer::sounding(const Mix_Chunk* chunk) const {
   return false;
 }
 
-size_t AudioMixer::silent_bytes() const {
+size_t AudioMixer::cue_bytes() const {
   size_t bytes = 0;
   for (const auto& [path, decoded] : chunks_)
-    if (decoded.chunk && !sounding(decoded.chunk.get())) bytes += decoded.chunk->alen;
+    if (decoded.chunk && !is_long(decoded)) bytes += decoded.chunk->alen;
   return bytes;
+}
+
+bool AudioMixer::is_long(const Decoded& decoded) const {
+  // Decoded ahead, a long one counts as short until its play, so it stays for it.
+  return decoded.played && decoded.chunk->alen > decoded_budget_ / 4;
 }
 
 void AudioMixer::drop(std::map<std::string, Decoded, std::less<>>::iterator it) {
@@ -186,27 +191,21 @@ void AudioMixer::drop(std::map<std::string, Decoded, std::less<>>::iterator it) 
 void AudioMixer::keep_within_budget() {
   // A long sound is decoded again the next time rather than held between uses:
   // a few of them would fill the budget that keeps the short cues at hand.
-  const size_t long_bytes = decoded_budget_ / 4;
-  size_t silent = 0;
   for (auto it = chunks_.begin(); it != chunks_.end();) {
-    const Mix_Chunk* chunk = it->second.chunk.get();
-    if (!chunk || sounding(chunk)) {
-      ++it;
-    } else if (chunk->alen > long_bytes && it->second.played) {
+    if (it->second.chunk && is_long(it->second) && !sounding(it->second.chunk.get()))
       drop(it++);
-    } else {
-      silent += chunk->alen;
+    else
       ++it;
-    }
   }
-  while (silent > decoded_budget_) {
+  size_t cues = cue_bytes();
+  while (cues > decoded_budget_) {
     auto oldest = chunks_.end();
     for (auto it = chunks_.begin(); it != chunks_.end(); ++it)
       if (it->second.chunk && !sounding(it->second.chunk.get()) &&
           (oldest == chunks_.end() || it->second.used < oldest->second.used))
         oldest = it;
-    if (oldest == chunks_.end()) return;
-    silent -= oldest->second.chunk->alen;
+    if (oldest == chunks_.end()) return;  // all of them sound now
+    cues -= oldest->second.chunk->alen;
     drop(oldest);
   }
 }

@@ -2,9 +2,9 @@
 // each a mixer channel of its own, playing on one of five named buses with a
 // linear volume and a mute. A file is decoded when first asked for, on the
 // loader's thread, and shared; a player asked to play a sound still decoding
-// starts it as soon as it arrives (at the next `poll`). Short sounds that
-// nothing plays are kept within a budget, the least recently played going
-// first; a long one (an ambience loop) is let go as soon as nothing plays it.
+// starts it as soon as it arrives (at the next `poll`). Short sounds are kept
+// within a budget, the silent ones least recently played going first; a long
+// one (an ambience loop) is held only while it sounds.
 // Without an audio device everything is silent; a sound that cannot be read
 // plays as silence. Problems are logged once each through SDL_Log.
 #pragma once
@@ -81,8 +81,9 @@ class AudioMixer {
   void set_bus_muted(std::string_view bus, bool muted);
   bool bus_muted(std::string_view bus) const;
 
-  // Silent decoded sounds are kept up to this many bytes: the interface's cues
-  // and those of a battle or two. A sound over a quarter of it counts as long.
+  // Short sounds are kept up to this many bytes, what sounds included: the
+  // interface's cues and those of a battle or two. A sound over a quarter of it
+  // counts as long.
   static constexpr size_t DECODED_BUDGET = 4u << 20;
 
   // Starts decoding the sound in the background, so that a later play finds it.
@@ -100,8 +101,9 @@ class AudioMixer {
   // Files decoded so far, and the bytes of those held now (sounding or kept).
   size_t decoded() const { return decoded_; }
   size_t decoded_bytes() const { return decoded_bytes_; }
-  // The bytes held of sounds that nothing plays now; within the budget after `poll`.
-  size_t silent_bytes() const;
+  // The bytes held of short sounds; within the budget after `poll`, unless
+  // more than that sounds at once.
+  size_t cue_bytes() const;
   size_t decoded_budget() const { return decoded_budget_; }
 
   // The linear factor a bus volume and a gain give, as sent to the mixer.
@@ -128,6 +130,7 @@ class AudioMixer {
   // asked for, urgently).
   Decoded* sound(const std::string& path);
   void request(const std::string& path, bool urgent);
+  bool is_long(const Decoded& decoded) const;
   void keep_within_budget();
   void drop(std::map<std::string, Decoded, std::less<>>::iterator it);
   bool sounding(const Mix_Chunk* chunk) const;
