@@ -35,9 +35,13 @@ TEST(Fonts, TheFamilyIsFoundInRegularAndBoldAsFacesOfCollections) {
   EXPECT_STREQ(TTF_FontFaceFamilyName(font), FontLibrary::FAMILY);
   EXPECT_STREQ(TTF_FontFaceFamilyName(fonts.font({22, 0, FontWeight::BOLD})), FontLibrary::FAMILY);
   EXPECT_EQ(fonts.font(BODY), fonts.font(BODY));
-  EXPECT_NE(fonts.font(BODY), fonts.font({22, 2, FontWeight::REGULAR}));
-  // One face serves every size, set to the size asked for.
+  // One face serves every size and outline, set to the ones asked for; the
+  // plain metrics come back with the plain key.
+  const int ascent = fonts.ascent(BODY);
+  EXPECT_EQ(fonts.font(BODY), fonts.font({22, 2, FontWeight::REGULAR}));
+  EXPECT_EQ(fonts.ascent(BODY), ascent);
   EXPECT_EQ(fonts.font(BODY), fonts.font({24, 0, FontWeight::REGULAR}));
+  EXPECT_NE(fonts.font(BODY), fonts.font({22, 0, FontWeight::BOLD}));
   const int body_height = TTF_FontHeight(fonts.font(BODY));
   EXPECT_NEAR(TTF_FontHeight(fonts.font({2 * BODY.size, 0, FontWeight::REGULAR})), 2 * body_height, 1);
 }
@@ -62,7 +66,8 @@ TEST(Fonts, MissingCharactersFallBackToAnotherFaceElseABox) {
   EXPECT_GT(none.advance, 0);
   const GlyphInfo& outlined = fonts.glyph({22, 2, FontWeight::REGULAR}, U'字');
   EXPECT_EQ(outlined.fill, han.fill);
-  EXPECT_NE(outlined.outline, nullptr);
+  EXPECT_EQ(outlined.outline, han.fill);
+  EXPECT_EQ(outlined.stroke, 2);
 }
 
 TEST(Utf8, IllFormedSequencesBecomeReplacementCharacters) {

@@ -81,14 +81,14 @@ void TextRenderer::trim() {
   trim(coverages_, coverage_bytes_, coverage_budget_, [](Coverage&) {});
 }
 
-const TextRenderer::GlyphTexture& TextRenderer::white(TTF_Font* font, int size, char32_t cp) {
-  auto [it, fresh] = glyphs_.try_emplace({font, size, cp, WHITE});
+const TextRenderer::GlyphTexture& TextRenderer::white(TTF_Font* font, int size, int outline, char32_t cp) {
+  auto [it, fresh] = glyphs_.try_emplace({font, size, outline, cp, WHITE});
   GlyphTexture& glyph = it->second;
   glyph.used = call_;
   if (!fresh) return glyph;
   ++rasterised_;
   if (SDL_Surface* surface =
-          TTF_RenderGlyph32_Blended(FontLibrary::at_size(font, size), cp, SDL_Color{255, 255, 255, 255})) {
+          TTF_RenderGlyph32_Blended(FontLibrary::at_size(font, size, outline), cp, SDL_Color{255, 255, 255, 255})) {
     // Recolouring below assumes the blended glyph's 32-bit layout.
     if (surface->format->BytesPerPixel != 4) {
       SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -110,13 +110,13 @@ const TextRenderer::GlyphTexture& TextRenderer::white(TTF_Font* font, int size, 
   return glyph;
 }
 
-const TextRenderer::GlyphTexture& TextRenderer::texture(TTF_Font* font, int size, char32_t cp,
+const TextRenderer::GlyphTexture& TextRenderer::texture(TTF_Font* font, int size, int outline, char32_t cp,
                                                         SDL_Color color, bool* tinted) {
-  const GlyphTexture& base = white(font, size, cp);
+  const GlyphTexture& base = white(font, size, outline, cp);
   const uint32_t rgb = uint32_t(color.r) << 16 | uint32_t(color.g) << 8 | color.b;
   *tinted = !software_ || !base.coverage;
   if (*tinted || rgb == WHITE) return base;
-  if (auto it = glyphs_.find({font, size, cp, rgb}); it != glyphs_.end()) {
+  if (auto it = glyphs_.find({font, size, outline, cp, rgb}); it != glyphs_.end()) {
     it->second.used = call_;
     return it->second;
   }
@@ -126,7 +126,7 @@ const TextRenderer::GlyphTexture& TextRenderer::texture(TTF_Font* font, int size
     *tinted = true;
     return base;
   }
-  auto it = glyphs_.try_emplace({font, size, cp, rgb}).first;
+  auto it = glyphs_.try_emplace({font, size, outline, cp, rgb}).first;
   const SDL_PixelFormat* format = coloured->format;
   const uint32_t fill = SDL_MapRGBA(format, color.r, color.g, color.b, 0) & ~format->Amask;
   for (int y = 0; y < coloured->h; ++y) {
@@ -150,6 +150,7 @@ namespace {
 struct GlyphAt {
   TTF_Font* font = nullptr;
   int size = 0;
+  int outline = 0;  // the pixels of outline it draws, or its fill
   char32_t cp = 0;
   int x = 0, y = 0;
   SDL_Rect box{};
@@ -199,6 +200,7 @@ void for_each_glyph(const TextLayout& layout, Vec2 at, float scale, const TextPa
           if (!info.outline) continue;
           glyph.font = info.outline;
           glyph.size = info.size;
+          glyph.outline = info.stroke;
           glyph.x = gx;
           glyph.y = top;
           glyph.color = paint.outline_color;
@@ -230,7 +232,7 @@ void TextRenderer::draw_scaled(const TextLayout& layout, Vec2 at, float scale, c
       return;
     }
     bool tinted = true;
-    const GlyphTexture& glyph = texture(g.font, g.size, g.cp, g.color, &tinted);
+    const GlyphTexture& glyph = texture(g.font, g.size, g.outline, g.cp, g.color, &tinted);
     if (!glyph.texture) return;
     if (tinted)
       SDL_SetTextureColorMod(glyph.texture, g.color.r, g.color.g, g.color.b);
@@ -243,14 +245,14 @@ void TextRenderer::draw_scaled(const TextLayout& layout, Vec2 at, float scale, c
   trim();  // the renderer finishes what it was given before a texture goes
 }
 
-const TextRenderer::Coverage& TextRenderer::coverage(TTF_Font* font, int size, char32_t cp) {
-  auto [it, fresh] = coverages_.try_emplace({font, size, cp, 0});
+const TextRenderer::Coverage& TextRenderer::coverage(TTF_Font* font, int size, int outline, char32_t cp) {
+  auto [it, fresh] = coverages_.try_emplace({font, size, outline, cp, 0});
   Coverage& out = it->second;
   out.used = call_;
   if (!fresh) return out;
   ++rasterised_;
   if (SDL_Surface* surface =
-          TTF_RenderGlyph32_Blended(FontLibrary::at_size(font, size), cp, SDL_Color{255, 255, 255, 255})) {
+          TTF_RenderGlyph32_Blended(FontLibrary::at_size(font, size, outline), cp, SDL_Color{255, 255, 255, 255})) {
     SDL_Surface* argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888
                             ? surface
                             : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -279,8 +281,8 @@ size_t TextRenderer::warm(FontLibrary& fonts, const FontKey& key, std::u32string
   for (char32_t cp : chars) {
     if (cp == U' ' || cp == U'\n') continue;
     const GlyphInfo& info = fonts.glyph(key, cp);
-    if (info.fill) coverage(info.fill, info.size, cp);
-    if (info.outline) coverage(info.outline, info.size, cp);
+    if (info.fill) coverage(info.fill, info.size, 0, cp);
+    if (info.outline) coverage(info.outline, info.size, info.stroke, cp);
   }
   trim();
   return rasterised_ - before;
@@ -306,7 +308,7 @@ std::vector<uint32_t> TextRenderer::compose(const TextLayout& layout, float scal
       take(g.box.x, g.box.y, g.box.w, g.box.h);
       return;
     }
-    const Coverage& c = coverage(g.font, g.size, g.cp);
+    const Coverage& c = coverage(g.font, g.size, g.outline, g.cp);
     if (c.w <= 0 || c.h <= 0) return;
     pieces.push_back({&c, g});
     take(g.x, g.y, c.w, c.h);

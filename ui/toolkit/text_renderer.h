@@ -75,27 +75,31 @@ class TextRenderer {
   };
   // The glyph's texture, white or (on software) already in `color`; tinted when
   // `tinted` comes back true.
-  const GlyphTexture& texture(TTF_Font* font, int size, char32_t cp, SDL_Color color, bool* tinted);
-  const GlyphTexture& white(TTF_Font* font, int size, char32_t cp);
+  const GlyphTexture& texture(TTF_Font* font, int size, int outline, char32_t cp, SDL_Color color,
+                              bool* tinted);
+  const GlyphTexture& white(TTF_Font* font, int size, int outline, char32_t cp);
   struct Coverage {
     std::vector<uint8_t> alpha;
     int w = 0, h = 0;
     size_t bytes = 0;
     uint64_t used = 0;
   };
-  const Coverage& coverage(TTF_Font* font, int size, char32_t cp);
+  const Coverage& coverage(TTF_Font* font, int size, int outline, char32_t cp);
 
-  // A font of the library draws at every size: the size is part of the slot.
+  // A font of the library draws at every size and outline: both are part of the slot.
   struct Slot {
     TTF_Font* font;
     int size;
+    int outline;
     char32_t cp;
     uint32_t rgb;  // 0xffffff for the white texture
     bool operator==(const Slot&) const = default;
   };
   struct SlotHash {
     size_t operator()(const Slot& slot) const {
-      return ((std::hash<const void*>()(slot.font) * 31 + size_t(slot.size)) * 31 + slot.cp) * 0x9E3779B1u +
+      return (((std::hash<const void*>()(slot.font) * 31 + size_t(slot.size)) * 31 + size_t(slot.outline)) * 31 +
+              slot.cp) *
+                 0x9E3779B1u +
              slot.rgb;
     }
   };
