@@ -18,6 +18,7 @@
 
 #include "bench_canvas.h"
 #include "bench_fonts.h"
+#include "bench_pages.h"
 #include "platform/check.h"
 #include "presentation/audio_catalog.h"
 #include "toolkit/audio_mixer.h"
@@ -25,7 +26,6 @@
 #include "toolkit/font_library.h"
 #include "toolkit/text_layout.h"
 #include "toolkit/text_renderer.h"
-#include "toolkit/text_utf8.h"
 
 namespace {
 
@@ -90,19 +90,7 @@ void BM_SoundsHeldThroughEveryAmbience(benchmark::State& state) {
 }
 BENCHMARK(BM_SoundsHeldThroughEveryAmbience)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A story page of `characters` common characters, the frequent ones more often.
-std::string story_page(size_t characters, uint32_t seed) {
-  const std::u32string_view common = common_characters();
-  const size_t first_han = common.find(U'的');
-  std::u32string page;
-  uint32_t state = seed * 2654435761u + 1;
-  while (page.size() < characters) {
-    state = state * 1664525u + 1013904223u;
-    const double r = double(state >> 8) / double(1 << 24);
-    page += (state & 15) == 0 ? U'，' : common[first_han + size_t(r * r * double(common.size() - first_han - 1))];
-  }
-  return wf::ui::encode_utf8(page);
-}
+using bench::story_page;
 
 void BM_GlyphsHeldThroughScreens(benchmark::State& state) {
   bench::CanvasTarget canvas;
