@@ -2,11 +2,16 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,6 +22,7 @@
 #include "platform/resource_root.h"
 #include "toolkit/audio_mixer.h"
 #include "toolkit/sound_loader.h"
+#include "toolkit/sound_stream.h"
 
 namespace wf::ui {
 namespace {
@@ -251,6 +257,94 @@ TEST_F(AudioTest, ALongSoundDecodedAheadWaitsForItsPlayAndGoesOnceItIsSilent) {
   mixer.poll();
   EXPECT_EQ(mixer.decoded_bytes(), 0u);
   EXPECT_EQ(mixer.decoded(), 1u);
+}
+
+// A shipped loop: the tests make no Ogg Vorbis of their own.
+std::string shipped_loop() {
+  const char* source = std::getenv("WF_SOURCE_DIR");
+  return std::string(source ? source : ".") + "/assets/audio/ambience/cave.ogg";
+}
+
+TEST_F(AudioTest, AStreamedLoopReadsAsTheWholeDecodedSoundAndStartsAgainAtItsEnd) {
+  AudioMixer mixer;  // the device, for the decoder's format
+  ASSERT_TRUE(mixer.has_device());
+  SoundLoader::Chunk whole(Mix_LoadWAV(shipped_loop().c_str()));
+  ASSERT_NE(whole, nullptr) << Mix_GetError();
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  ASSERT_EQ(Mix_QuerySpec(&rate, &format, &channels), 1);
+  std::string error;
+  std::unique_ptr<SoundStream> stream = SoundStream::open(shipped_loop(), rate, channels, error);
+  ASSERT_NE(stream, nullptr) << error;
+
+  // Read in the mixer's pieces, filled as the feeder would, past one turn of the loop.
+  const size_t turn = whole->alen;
+  std::vector<uint8_t> heard(turn + 8192);
+  for (size_t at = 0; at < heard.size(); at += 4096) {
+    stream->fill();
+    stream->read(heard.data() + at, std::min<size_t>(4096, heard.size() - at));
+  }
+  auto sample = [](const uint8_t* bytes, size_t i) {
+    int16_t value;
+    std::memcpy(&value, bytes + 2 * i, 2);
+    return int(value);
+  };
+  // Another decoder of the same file: the samples agree within a step or two.
+  int worst = 0;
+  for (size_t i = 0; i < turn / 2; ++i)
+    worst = std::max(worst, std::abs(sample(heard.data(), i) - sample(whole->abuf, i)));
+  EXPECT_LE(worst, 2);
+  int loud = 0;
+  for (size_t i = 0; i < turn / 2; ++i) loud = std::max(loud, std::abs(sample(whole->abuf, i)));
+  EXPECT_GT(loud, 1000);
+  // And from the start again.
+  EXPECT_TRUE(std::equal(heard.begin() + std::ptrdiff_t(turn), heard.end(), heard.begin()));
+
+  // Where the feeder has fallen behind, silence.
+  std::vector<uint8_t> behind(2 * SoundStream::RING_BYTES, 1);
+  stream->read(behind.data(), behind.size());
+  EXPECT_TRUE(std::all_of(behind.begin() + std::ptrdiff_t(SoundStream::RING_BYTES), behind.end(),
+                          [](uint8_t b) { return b == 0; }));
+  EXPECT_EQ(stream->ready(), 0u);
+  // What is not Ogg Vorbis, or not at the device's rate, is decoded whole instead.
+  EXPECT_EQ(SoundStream::open(root_ + "/assets/audio/long.wav", rate, channels, error), nullptr);
+  EXPECT_EQ(SoundStream::open(shipped_loop(), rate / 2, channels, error), nullptr);
+}
+
+TEST_F(AudioTest, AnAmbienceLoopPlaysStreamedHoldingNoDecodedSound) {
+  AudioMixer mixer;
+  ASSERT_TRUE(mixer.has_device());
+  static std::atomic<int> loudest{0};
+  loudest = 0;
+  Mix_SetPostMix(
+      [](void*, Uint8* stream, int len) {
+        for (int i = 0; i + 1 < len; i += 2) {
+          int16_t value;
+          std::memcpy(&value, stream + i, 2);
+          if (std::abs(int(value)) > loudest) loudest = std::abs(int(value));
+        }
+      },
+      nullptr);
+  AudioPlayer& loop = mixer.ambience(0);
+  loop.play(shipped_loop(), AudioMixer::AMBIENCE_BUS, 0.0, true);
+  EXPECT_TRUE(loop.streaming());
+  EXPECT_TRUE(loop.is_playing());
+  EXPECT_FALSE(loop.waiting());
+  for (int i = 0; i < 100 && loudest < 1000; ++i) SDL_Delay(10);
+  EXPECT_GT(loudest.load(), 1000);
+  mixer.poll();
+  EXPECT_EQ(mixer.decoded_bytes(), 0u);
+  EXPECT_EQ(mixer.decoded(), 0u);
+  // Muted, it is silent; stopped, it is gone.
+  mixer.set_bus_muted(AudioMixer::AMBIENCE_BUS, true);
+  SDL_Delay(100);
+  loudest = 0;
+  SDL_Delay(100);
+  EXPECT_EQ(loudest.load(), 0);
+  loop.stop();
+  EXPECT_FALSE(loop.streaming());
+  EXPECT_FALSE(loop.is_playing());
+  Mix_SetPostMix(nullptr, nullptr);
 }
 
 // The loader's thread, with a decoder that holds the first file until told.

@@ -28,15 +28,26 @@ AudioMixer::AudioMixer(const Clock& clock, size_t decoded_budget)
   }
   open_ = true;
   loader_ = std::make_unique<SoundLoader>();
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  if (Mix_QuerySpec(&rate, &format, &channels) == 1 && format == AUDIO_S16SYS) {
+    rate_ = rate;
+    channels_ = channels;
+    feeder_ = std::make_unique<StreamFeeder>();
+    silence_bytes_.assign(4096, 0);
+    silence_.reset(Mix_QuickLoad_RAW(silence_bytes_.data(), Uint32(silence_bytes_.size())));
+  }
   Mix_AllocateChannels(VOICES + AMBIENCE_PLAYERS);
   for (const auto& player : players_) apply(*player);
 }
 
 AudioMixer::~AudioMixer() {
   if (!open_) return;
-  loader_.reset();  // its thread decodes for the device that is about to close
-  Mix_HaltChannel(-1);
+  loader_.reset();      // its thread decodes for the device that is about to close
+  Mix_HaltChannel(-1);  // and no stream is read from here on
   chunks_.clear();
+  silence_.reset();
+  feeder_.reset();
   Mix_CloseAudio();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -220,6 +231,7 @@ void AudioPlayer::play(const std::string& path, std::string_view bus, double gai
     SDL_Log("Sound %s not played: no bus %s", path.c_str(), bus_.c_str());
     return;
   }
+  if (loop && start_stream(path)) return;
   AudioMixer::Decoded* decoded = mixer_.sound(path);
   if (!decoded) {
     waiting_for_ = path;
@@ -231,6 +243,31 @@ void AudioPlayer::play(const std::string& path, std::string_view bus, double gai
   if (decoded->chunk) start(decoded->chunk.get(), loop);
 }
 
+namespace {
+// The mixer's thread: a streaming channel's silence becomes the stream.
+void mix_stream(int, void* out, int len, void* stream) {
+  static_cast<SoundStream*>(stream)->read(static_cast<uint8_t*>(out), size_t(len));
+}
+}  // namespace
+
+bool AudioPlayer::start_stream(const std::string& path) {
+  if (!mixer_.feeder_ || !mixer_.silence_) return false;
+  std::string error;
+  std::unique_ptr<SoundStream> opened;
+  {
+    ResourceRootScope scope(mixer_.resource_root_);
+    opened = SoundStream::open(resource_path(path), mixer_.rate_, mixer_.channels_, error);
+  }
+  if (!opened) return false;  // decoded whole instead
+  stream_ = std::move(opened);
+  mixer_.feeder_->add(stream_);
+  mixer_.apply(*this);
+  Mix_PlayChannel(channel_, mixer_.silence_.get(), -1);
+  // After the play, which clears a channel's effects.
+  Mix_RegisterEffect(channel_, mix_stream, nullptr, stream_.get());
+  return true;
+}
+
 void AudioPlayer::start(Mix_Chunk* chunk, bool loop) {
   mixer_.apply(*this);
   Mix_PlayChannel(channel_, chunk, loop ? -1 : 0);
@@ -238,7 +275,11 @@ void AudioPlayer::start(Mix_Chunk* chunk, bool loop) {
 
 void AudioPlayer::stop() {
   waiting_for_.clear();
-  if (mixer_.open_) Mix_HaltChannel(channel_);
+  if (mixer_.open_) Mix_HaltChannel(channel_);  // its effects go with it
+  if (stream_) {
+    mixer_.feeder_->remove(stream_.get());
+    stream_.reset();
+  }
 }
 
 bool AudioPlayer::is_playing() const {

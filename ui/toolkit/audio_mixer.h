@@ -2,9 +2,10 @@
 // each a mixer channel of its own, playing on one of five named buses with a
 // linear volume and a mute. A file is decoded when first asked for, on the
 // loader's thread, and shared; a player asked to play a sound still decoding
-// starts it as soon as it arrives (at the next `poll`). Short sounds are kept
-// within a budget, the silent ones least recently played going first; a long
-// one (an ambience loop) is held only while it sounds.
+// starts it as soon as it arrives (at the next `poll`). A loop in Ogg Vorbis at
+// the device's rate is streamed instead, decoded a little ahead as it plays.
+// Short sounds are kept within a budget, the silent ones least recently played
+// going first; a long one decoded whole is held only while it sounds.
 // Without an audio device everything is silent; a sound that cannot be read
 // plays as silence. Problems are logged once each through SDL_Log.
 #pragma once
@@ -20,6 +21,7 @@
 
 #include "platform/clock.h"
 #include "toolkit/sound_loader.h"
+#include "toolkit/sound_stream.h"
 
 struct Mix_Chunk;
 
@@ -41,11 +43,14 @@ class AudioPlayer {
   int channel() const { return channel_; }
   // Asked to play a sound that is still being decoded (it counts as playing).
   bool waiting() const { return !waiting_for_.empty(); }
+  // Plays a loop streamed.
+  bool streaming() const { return stream_ != nullptr; }
 
  private:
   friend class AudioMixer;
   AudioPlayer(AudioMixer& mixer, int channel) : mixer_(mixer), channel_(channel) {}
   void start(Mix_Chunk* chunk, bool loop);
+  bool start_stream(const std::string& path);
   AudioMixer& mixer_;
   int channel_;
   std::string bus_;
@@ -53,6 +58,7 @@ class AudioPlayer {
   int64_t start_usec_ = -1;
   std::string waiting_for_;
   bool waiting_loop_ = false;
+  std::shared_ptr<SoundStream> stream_;
 };
 
 class AudioMixer {
@@ -119,7 +125,7 @@ class AudioMixer {
   // reported once).
   struct Decoded {
     SoundLoader::Chunk chunk;
-    uint64_t used = 0;  // when last played, in plays
+    uint64_t used = 0;    // when last played, in plays
     bool played = false;  // decoded ahead and not yet played, a long one is kept for its play
   };
   Bus* find_bus(std::string_view bus);
@@ -146,6 +152,10 @@ class AudioMixer {
   std::map<std::string, Decoded, std::less<>> chunks_;
   std::set<std::string, std::less<>> loading_;
   std::unique_ptr<SoundLoader> loader_;
+  std::unique_ptr<StreamFeeder> feeder_;
+  int rate_ = 0, channels_ = 0;  // the device's, when its samples are 16-bit
+  std::vector<uint8_t> silence_bytes_;
+  SoundLoader::Chunk silence_;  // what a streaming channel plays, the stream mixed over it
   size_t decoded_ = 0;
   size_t decoded_bytes_ = 0;
   uint64_t plays_ = 0;

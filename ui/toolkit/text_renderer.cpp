@@ -62,9 +62,8 @@ void TextRenderer::trim(Map& map, size_t& bytes, size_t budget, Drop drop) {
   std::vector<typename Map::iterator> order;
   order.reserve(map.size());
   for (auto it = map.begin(); it != map.end(); ++it) order.push_back(it);
-  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-    return a->second.used < b->second.used;
-  });
+  std::sort(order.begin(), order.end(),
+            [](const auto& a, const auto& b) { return a->second.used < b->second.used; });
   for (auto it : order) {
     if (bytes <= target) break;
     bytes -= it->second.bytes;
@@ -87,8 +86,8 @@ const TextRenderer::GlyphTexture& TextRenderer::white(TTF_Font* font, int size, 
   glyph.used = call_;
   if (!fresh) return glyph;
   ++rasterised_;
-  if (SDL_Surface* surface =
-          TTF_RenderGlyph32_Blended(FontLibrary::at_size(font, size, outline), cp, SDL_Color{255, 255, 255, 255})) {
+  if (SDL_Surface* surface = TTF_RenderGlyph32_Blended(FontLibrary::at_size(font, size, outline), cp,
+                                                       SDL_Color{255, 255, 255, 255})) {
     // Recolouring below assumes the blended glyph's 32-bit layout.
     if (surface->format->BytesPerPixel != 4) {
       SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -251,8 +250,8 @@ const TextRenderer::Coverage& TextRenderer::coverage(TTF_Font* font, int size, i
   out.used = call_;
   if (!fresh) return out;
   ++rasterised_;
-  if (SDL_Surface* surface =
-          TTF_RenderGlyph32_Blended(FontLibrary::at_size(font, size, outline), cp, SDL_Color{255, 255, 255, 255})) {
+  if (SDL_Surface* surface = TTF_RenderGlyph32_Blended(FontLibrary::at_size(font, size, outline), cp,
+                                                       SDL_Color{255, 255, 255, 255})) {
     SDL_Surface* argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888
                             ? surface
                             : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);

@@ -97,7 +97,8 @@ class TextRenderer {
   };
   struct SlotHash {
     size_t operator()(const Slot& slot) const {
-      return (((std::hash<const void*>()(slot.font) * 31 + size_t(slot.size)) * 31 + size_t(slot.outline)) * 31 +
+      return (((std::hash<const void*>()(slot.font) * 31 + size_t(slot.size)) * 31 + size_t(slot.outline)) *
+                  31 +
               slot.cp) *
                  0x9E3779B1u +
              slot.rgb;
