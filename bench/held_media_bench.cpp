@@ -1,6 +1,7 @@
 // What the interface holds of sounds and glyphs after a scripted stretch of
 // play, in MB: the shipped sounds through every ambience with all one-shot cues
-// played on each (SDL's dummy audio driver unless another is chosen), and the
+// played on each (SDL's dummy audio driver unless another is chosen; a streamed
+// loop holds a ring of SoundStream::RING_BYTES besides), and the
 // glyphs of story pages, titles and outlined labels over three window sizes,
 // the common characters warmed first as at start-up. The heap figures are
 // glibc's count of bytes in use (this benchmark keeps the system allocator),

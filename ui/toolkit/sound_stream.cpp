@@ -112,7 +112,11 @@ void StreamFeeder::work() {
     for (const auto& stream : streams) stream->fill();
     streams.clear();  // a stream removed meanwhile goes here, off the lock
     lock.lock();
-    wake_.wait_for(lock, PERIOD, [this] { return stopping_ || added_; });
+    // With nothing playing, asleep until a stream comes.
+    if (streams_.empty())
+      wake_.wait(lock, [this] { return stopping_ || added_; });
+    else
+      wake_.wait_for(lock, PERIOD, [this] { return stopping_ || added_; });
   }
 }
 
