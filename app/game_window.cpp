@@ -32,7 +32,8 @@ bool headless_driver() {
 
 // The glyphs of the common characters, rasterised after the first frame a slice
 // a frame, so that later pages of new text compose from glyphs at hand without
-// holding up the first.
+// holding up the first. The rarest go first: where the glyph budget cannot hold
+// them all at a large window's size, it is they that make way.
 class GlyphWarmer : public ui::Node {
  public:
   static constexpr size_t SLICE = 200;  // characters: a few milliseconds
@@ -44,8 +45,9 @@ class GlyphWarmer : public ui::Node {
       return;
     }
     const std::u32string_view chars = ui::common_characters();
-    window_.warm_text(fonts_, ui::FontKey{}, chars.substr(next_, SLICE));
+    const size_t done = next_;
     next_ = std::min(chars.size(), next_ + SLICE);
+    window_.warm_text(fonts_, ui::FontKey{}, chars.substr(chars.size() - next_, next_ - done));
     if (next_ == chars.size()) queue_free();
   }
   bool wants_frames() const override { return next_ < ui::common_characters().size(); }

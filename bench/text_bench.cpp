@@ -15,6 +15,7 @@
 
 #include "bench_canvas.h"
 #include "bench_fonts.h"
+#include "bench_pages.h"
 #include "toolkit/common_characters.h"
 #include "toolkit/draw_caches.h"
 #include "toolkit/font_library.h"
@@ -115,25 +116,7 @@ void BM_DrawLaidOutPage(benchmark::State& state) {
 BENCHMARK(BM_DrawLaidOutPage<true>)->Name("BM_DrawPageEmptyGlyphCache")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawLaidOutPage<false>)->Name("BM_DrawPageCachedGlyphs")->Unit(benchmark::kMicrosecond);
 
-// A story page of `characters` common characters, the frequent ones more often,
-// with punctuation every few; a different page for each `seed`.
-std::string story_page(size_t characters, uint32_t seed) {
-  static constexpr std::u32string_view PUNCTUATION = U"，。、！？：「」";
-  const std::u32string_view common = common_characters();
-  const size_t first_han = common.find(U'的');
-  std::u32string page;
-  uint32_t state = seed * 2654435761u + 1;
-  while (page.size() < characters) {
-    state = state * 1664525u + 1013904223u;
-    const double r = double(state >> 8) / double(1 << 24);
-    if ((state & 15) == 0)
-      page += PUNCTUATION[(state >> 4) % PUNCTUATION.size()];
-    else
-      page += common[first_han + size_t(r * r * double(common.size() - first_han - 1))];
-  }
-  return encode_utf8(page);
-}
-
+using bench::story_page;
 using bench::CanvasTarget;
 
 constexpr float WINDOW_SCALE = 1.2f;  // a 1920x1080 window

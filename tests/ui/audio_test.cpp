@@ -1,11 +1,17 @@
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,6 +22,7 @@
 #include "platform/resource_root.h"
 #include "toolkit/audio_mixer.h"
 #include "toolkit/sound_loader.h"
+#include "toolkit/sound_stream.h"
 
 namespace wf::ui {
 namespace {
@@ -170,21 +177,174 @@ TEST_F(AudioTest, APlayerWaitsForItsSoundAndDecodedSoundsStayWithinTheBudget) {
   EXPECT_FALSE(mixer.voice(1).is_playing());
   EXPECT_EQ(mixer.decoded(), 2u);
 
-  // Over the budget, what sounds is kept and the silent short tone went; once
-  // silent, the long one goes too, and comes back when played again.
+  // What sounds is held beyond the budget and pushes no silent short tone out;
+  // once silent, the long one goes at once, and comes back when played again.
   EXPECT_GT(mixer.decoded_bytes(), 64u * 1024);
   mixer.voice(1).play("assets/audio/short.wav", "SFX_ui");
-  EXPECT_TRUE(mixer.voice(1).waiting());
-  mixer.finish_loading();
-  EXPECT_EQ(mixer.decoded(), 3u);
+  EXPECT_FALSE(mixer.voice(1).waiting());
+  EXPECT_EQ(mixer.decoded(), 2u);
   mixer.voice(0).stop();
   mixer.poll();
   EXPECT_LT(mixer.decoded_bytes(), 64u * 1024);
   mixer.voice(0).play("assets/audio/long.wav", "SFX_ui", 0.0, true);
   EXPECT_TRUE(mixer.voice(0).waiting());
   mixer.finish_loading();
-  EXPECT_EQ(mixer.decoded(), 4u);
+  EXPECT_EQ(mixer.decoded(), 3u);
   EXPECT_TRUE(mixer.voice(0).is_playing());
+}
+
+TEST_F(AudioTest, ShortSoundsStayWithinTheBudgetAndAnEvictedOnePlaysAgainWhole) {
+  ResourceRootScope scope(root_);
+  // Tones of 60 ms: six fit in the budget, and each is under the quarter of it
+  // that makes a sound long.
+  constexpr size_t BUDGET = 64 * 1024;
+  for (int i = 0; i < 7; ++i) write_tone(root_ + "/assets/audio/cue_" + std::to_string(i) + ".wav", 60);
+  auto cue = [](int i) { return "assets/audio/cue_" + std::to_string(i) + ".wav"; };
+  AudioMixer mixer(SteadyClock::instance(), BUDGET);
+  AudioPlayer& voice = mixer.voice(0);
+  // Looping, so that exactly the one last played sounds.
+  auto play = [&](int i) {
+    voice.play(cue(i), "SFX_ui", 0.0, true);
+    const bool waited = voice.waiting();
+    mixer.finish_loading();
+    EXPECT_LE(mixer.cue_bytes(), BUDGET) << cue(i);
+    EXPECT_EQ(mixer.cue_bytes(), mixer.decoded_bytes());
+    return waited;
+  };
+  for (int i = 0; i < 6; ++i) EXPECT_TRUE(play(i)) << cue(i);
+  const Mix_Chunk* first = Mix_GetChunk(voice.channel());
+  ASSERT_NE(first, nullptr);
+  const uint32_t tone_bytes = first->alen;
+  EXPECT_GT(size_t(tone_bytes) * 7, BUDGET);
+  EXPECT_LE(size_t(tone_bytes) * 6, BUDGET);
+  EXPECT_EQ(mixer.decoded_bytes(), size_t(tone_bytes) * 6);
+
+  // Played again, the first is the newest: the seventh pushes out the second.
+  EXPECT_FALSE(play(0));
+  EXPECT_TRUE(play(6));
+  EXPECT_FALSE(play(0));
+  EXPECT_TRUE(play(1));
+  ASSERT_TRUE(voice.is_playing());
+  const Mix_Chunk* again = Mix_GetChunk(voice.channel());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->alen, tone_bytes);
+  EXPECT_EQ(mixer.decoded(), 8u);
+
+  // What sounds stays, even past the budget: seven voices at once.
+  for (int i = 0; i < 7; ++i) mixer.voice(i).play(cue(i), "SFX_ui", 0.0, true);
+  mixer.finish_loading();
+  for (int i = 0; i < 7; ++i) EXPECT_TRUE(mixer.voice(i).is_playing()) << i;
+  EXPECT_EQ(mixer.cue_bytes(), size_t(tone_bytes) * 7);
+  for (int i = 0; i < 7; ++i) mixer.voice(i).stop();
+  mixer.poll();
+  EXPECT_LE(mixer.cue_bytes(), BUDGET);
+}
+
+TEST_F(AudioTest, ALongSoundDecodedAheadWaitsForItsPlayAndGoesOnceItIsSilent) {
+  ResourceRootScope scope(root_);
+  AudioMixer mixer(SteadyClock::instance(), 1024 * 1024);  // the long tone is over a quarter of it
+  mixer.prefetch("assets/audio/long.wav");
+  mixer.finish_loading();
+  mixer.poll();
+  const size_t held = mixer.decoded_bytes();
+  EXPECT_GT(held, 128u * 1024);
+  mixer.ambience(0).play("assets/audio/long.wav", AudioMixer::AMBIENCE_BUS, 0.0, true);
+  EXPECT_FALSE(mixer.ambience(0).waiting());
+  mixer.poll();
+  EXPECT_EQ(mixer.decoded_bytes(), held);
+  EXPECT_EQ(mixer.cue_bytes(), 0u);
+  mixer.ambience(0).stop();
+  mixer.poll();
+  EXPECT_EQ(mixer.decoded_bytes(), 0u);
+  EXPECT_EQ(mixer.decoded(), 1u);
+}
+
+// A shipped loop: the tests make no Ogg Vorbis of their own.
+std::string shipped_loop() {
+  const char* source = std::getenv("WF_SOURCE_DIR");
+  return std::string(source ? source : ".") + "/assets/audio/ambience/cave.ogg";
+}
+
+TEST_F(AudioTest, AStreamedLoopReadsAsTheWholeDecodedSoundAndStartsAgainAtItsEnd) {
+  AudioMixer mixer;  // the device, for the decoder's format
+  ASSERT_TRUE(mixer.has_device());
+  SoundLoader::Chunk whole(Mix_LoadWAV(shipped_loop().c_str()));
+  ASSERT_NE(whole, nullptr) << Mix_GetError();
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  ASSERT_EQ(Mix_QuerySpec(&rate, &format, &channels), 1);
+  std::string error;
+  std::unique_ptr<SoundStream> stream = SoundStream::open(shipped_loop(), rate, channels, error);
+  ASSERT_NE(stream, nullptr) << error;
+
+  // Read in the mixer's pieces, filled as the feeder would, past one turn of the loop.
+  const size_t turn = whole->alen;
+  std::vector<uint8_t> heard(turn + 8192);
+  for (size_t at = 0; at < heard.size(); at += 4096) {
+    stream->fill();
+    stream->read(heard.data() + at, std::min<size_t>(4096, heard.size() - at));
+  }
+  auto sample = [](const uint8_t* bytes, size_t i) {
+    int16_t value;
+    std::memcpy(&value, bytes + 2 * i, 2);
+    return int(value);
+  };
+  // Another decoder of the same file: the samples agree within a step or two.
+  int worst = 0;
+  for (size_t i = 0; i < turn / 2; ++i)
+    worst = std::max(worst, std::abs(sample(heard.data(), i) - sample(whole->abuf, i)));
+  EXPECT_LE(worst, 2);
+  int loud = 0;
+  for (size_t i = 0; i < turn / 2; ++i) loud = std::max(loud, std::abs(sample(whole->abuf, i)));
+  EXPECT_GT(loud, 1000);
+  // And from the start again.
+  EXPECT_TRUE(std::equal(heard.begin() + std::ptrdiff_t(turn), heard.end(), heard.begin()));
+
+  // Where the feeder has fallen behind, silence.
+  std::vector<uint8_t> behind(2 * SoundStream::RING_BYTES, 1);
+  stream->read(behind.data(), behind.size());
+  EXPECT_TRUE(std::all_of(behind.begin() + std::ptrdiff_t(SoundStream::RING_BYTES), behind.end(),
+                          [](uint8_t b) { return b == 0; }));
+  EXPECT_EQ(stream->ready(), 0u);
+  // What is not Ogg Vorbis, or not at the device's rate, is decoded whole instead.
+  EXPECT_EQ(SoundStream::open(root_ + "/assets/audio/long.wav", rate, channels, error), nullptr);
+  EXPECT_EQ(SoundStream::open(shipped_loop(), rate / 2, channels, error), nullptr);
+}
+
+TEST_F(AudioTest, AnAmbienceLoopPlaysStreamedHoldingNoDecodedSound) {
+  AudioMixer mixer;
+  ASSERT_TRUE(mixer.has_device());
+  static std::atomic<int> loudest{0};
+  loudest = 0;
+  Mix_SetPostMix(
+      [](void*, Uint8* stream, int len) {
+        for (int i = 0; i + 1 < len; i += 2) {
+          int16_t value;
+          std::memcpy(&value, stream + i, 2);
+          if (std::abs(int(value)) > loudest) loudest = std::abs(int(value));
+        }
+      },
+      nullptr);
+  AudioPlayer& loop = mixer.ambience(0);
+  loop.play(shipped_loop(), AudioMixer::AMBIENCE_BUS, 0.0, true);
+  EXPECT_TRUE(loop.streaming());
+  EXPECT_TRUE(loop.is_playing());
+  EXPECT_FALSE(loop.waiting());
+  for (int i = 0; i < 100 && loudest < 1000; ++i) SDL_Delay(10);
+  EXPECT_GT(loudest.load(), 1000);
+  mixer.poll();
+  EXPECT_EQ(mixer.decoded_bytes(), 0u);
+  EXPECT_EQ(mixer.decoded(), 0u);
+  // Muted, it is silent; stopped, it is gone.
+  mixer.set_bus_muted(AudioMixer::AMBIENCE_BUS, true);
+  SDL_Delay(100);
+  loudest = 0;
+  SDL_Delay(100);
+  EXPECT_EQ(loudest.load(), 0);
+  loop.stop();
+  EXPECT_FALSE(loop.streaming());
+  EXPECT_FALSE(loop.is_playing());
+  Mix_SetPostMix(nullptr, nullptr);
 }
 
 // The loader's thread, with a decoder that holds the first file until told.

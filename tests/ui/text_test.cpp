@@ -35,9 +35,13 @@ TEST(Fonts, TheFamilyIsFoundInRegularAndBoldAsFacesOfCollections) {
   EXPECT_STREQ(TTF_FontFaceFamilyName(font), FontLibrary::FAMILY);
   EXPECT_STREQ(TTF_FontFaceFamilyName(fonts.font({22, 0, FontWeight::BOLD})), FontLibrary::FAMILY);
   EXPECT_EQ(fonts.font(BODY), fonts.font(BODY));
-  EXPECT_NE(fonts.font(BODY), fonts.font({22, 2, FontWeight::REGULAR}));
-  // One face serves every size, set to the size asked for.
+  // One face serves every size and outline, set to the ones asked for; the
+  // plain metrics come back with the plain key.
+  const int ascent = fonts.ascent(BODY);
+  EXPECT_EQ(fonts.font(BODY), fonts.font({22, 2, FontWeight::REGULAR}));
+  EXPECT_EQ(fonts.ascent(BODY), ascent);
   EXPECT_EQ(fonts.font(BODY), fonts.font({24, 0, FontWeight::REGULAR}));
+  EXPECT_NE(fonts.font(BODY), fonts.font({22, 0, FontWeight::BOLD}));
   const int body_height = TTF_FontHeight(fonts.font(BODY));
   EXPECT_NEAR(TTF_FontHeight(fonts.font({2 * BODY.size, 0, FontWeight::REGULAR})), 2 * body_height, 1);
 }
@@ -62,7 +66,8 @@ TEST(Fonts, MissingCharactersFallBackToAnotherFaceElseABox) {
   EXPECT_GT(none.advance, 0);
   const GlyphInfo& outlined = fonts.glyph({22, 2, FontWeight::REGULAR}, U'字');
   EXPECT_EQ(outlined.fill, han.fill);
-  EXPECT_NE(outlined.outline, nullptr);
+  EXPECT_EQ(outlined.outline, han.fill);
+  EXPECT_EQ(outlined.stroke, 2);
 }
 
 TEST(Utf8, IllFormedSequencesBecomeReplacementCharacters) {
@@ -207,14 +212,88 @@ TEST(TextRenderer, AColourChangingEveryFrameKeepsTheGlyphCacheBounded) {
   testing::HeadlessWindow target(100, 60);
   TextEngine engine(shared_fonts());
   TextRenderer text(target.renderer());
+  constexpr size_t BUDGET = 64 * 1024;
+  text.set_budgets(BUDGET, BUDGET);
   auto glyph = engine.layout("字", BODY);
-  for (uint32_t i = 0; i < TextRenderer::MAX_COLOURED + 50; ++i)
+  for (uint32_t i = 0; i < 500; ++i) {
     text.draw(*glyph, 0, 0, TextPaint{{uint8_t(i), uint8_t(i >> 8), 7, 255}});
-  EXPECT_LE(text.cached_glyphs(), TextRenderer::MAX_COLOURED + 1);
-  EXPECT_EQ(text.rasterised(), 1u);
+    ASSERT_LE(text.glyph_bytes(), BUDGET) << i;
+  }
+  EXPECT_GT(text.glyph_bytes(), BUDGET / 2);
+  EXPECT_EQ(text.rasterised(), 1u);  // the white one is drawn from every time, so it stays
 }
 
-TEST(TextRenderer, RasterisationsPastTheirByteBoundStartAfreshBetweenTextsNeverWithinOne) {
+// Forty ideographs of their own for each page.
+std::string page_of(int page) {
+  std::u32string chars;
+  for (int i = 0; i < 40; ++i) chars += char32_t(0x4E00 + 40 * page + i);
+  return encode_utf8(chars);
+}
+
+TEST(TextRenderer, ComposedTextStaysWithinTheBudgetAndComesOutTheSameAfterEvictions) {
+  testing::HeadlessWindow target(400, 300);
+  TextEngine engine(shared_fonts());
+  TextRenderer unbounded(target.renderer());
+  TextRenderer bounded(target.renderer());
+  const FontKey outlined{22, 1, FontWeight::REGULAR};
+  auto first = engine.layout(page_of(0), outlined, 300);
+  auto composed = [](TextRenderer& text, const TextLayout& layout, float scale) {
+    int x = 0, y = 0, w = 0, h = 0;
+    std::vector<uint32_t> pixels = text.compose(layout, scale, TextPaint{}, &x, &y, &w, &h);
+    pixels.insert(pixels.end(), {uint32_t(x), uint32_t(y), uint32_t(w), uint32_t(h)});
+    return pixels;
+  };
+  composed(unbounded, *first, 1);
+  const size_t page_bytes = unbounded.coverage_bytes();
+  unbounded.clear();
+  struct Case {
+    const char* what;
+    size_t budget;
+  } cases[] = {
+      {"a page is more than the budget", page_bytes / 3},
+      {"a few pages fit", page_bytes * 3},
+  };
+  for (const Case& c : cases) {
+    bounded.clear();
+    bounded.set_budgets(TextRenderer::GLYPH_BUDGET, c.budget);
+    for (int round = 0; round < 2; ++round)
+      for (int page = 0; page < 6; ++page)
+        for (float scale : {1.0f, 1.5f}) {
+          auto layout = engine.layout(page_of(page), outlined, 300);
+          ASSERT_EQ(composed(bounded, *layout, scale), composed(unbounded, *layout, scale))
+              << c.what << ", page " << page << " at " << scale;
+          ASSERT_LE(bounded.coverage_bytes(), c.budget) << c.what;
+        }
+  }
+  EXPECT_GT(unbounded.coverage_bytes(), page_bytes * 3);
+}
+
+TEST(TextRenderer, TheGlyphsUsedLastStayWhileOlderOnesGo) {
+  testing::HeadlessWindow target(400, 300);
+  TextEngine engine(shared_fonts());
+  TextRenderer text(target.renderer());
+  auto compose = [&](int page) {
+    int x, y, w, h;
+    text.compose(*engine.layout(page_of(page), BODY, 300), 1, TextPaint{}, &x, &y, &w, &h);
+  };
+  compose(0);
+  const size_t page_bytes = text.coverage_bytes();
+  text.clear();
+  // Room for four pages: the first, composed before each new one, is never the oldest.
+  text.set_budgets(TextRenderer::GLYPH_BUDGET, page_bytes * 4);
+  for (int page = 1; page <= 10; ++page) {
+    compose(0);
+    compose(page);
+  }
+  const size_t rasterised = text.rasterised();
+  compose(0);
+  EXPECT_EQ(text.rasterised(), rasterised);
+  compose(1);
+  EXPECT_GT(text.rasterised(), rasterised);
+  EXPECT_LE(text.coverage_bytes(), page_bytes * 4);
+}
+
+TEST(TextRenderer, RasterisationsPastTheirByteBoundGoOnlyOnceTheTextIsComposed) {
   testing::HeadlessWindow target(100, 60);
   TextEngine engine(shared_fonts());
   TextRenderer text(target.renderer());
@@ -222,12 +301,9 @@ TEST(TextRenderer, RasterisationsPastTheirByteBoundStartAfreshBetweenTextsNeverW
   auto page = engine.layout(PARAGRAPH, {96, 0, FontWeight::REGULAR});
   int x = 0, y = 0, w = 0, h = 0;
   const std::vector<uint32_t> first = text.compose(*page, 4, {}, &x, &y, &w, &h);
-  ASSERT_GT(text.bytes(), TextRenderer::COVERAGE_BYTES);
-  const size_t held = text.cached_coverages();
-  EXPECT_EQ(text.rasterised(), held);
+  ASSERT_LT(text.cached_coverages(), text.rasterised());  // some went, after the text
+  EXPECT_LE(text.coverage_bytes(), TextRenderer::COVERAGE_BUDGET);
   EXPECT_EQ(text.compose(*page, 4, {}, &x, &y, &w, &h), first);
-  EXPECT_EQ(text.cached_coverages(), held);  // afresh, and every glyph rasterised again
-  EXPECT_EQ(text.rasterised(), 2 * held);
 }
 
 }  // namespace

@@ -147,6 +147,15 @@ void AudioDirector::play_cue(const Value& cue) {
        real_of(entry_or_null(cue, "gain_db")));
 }
 
+void AudioDirector::prefetch_cue(const Value& record) {
+  const Id id = id_of(entry_or_null(record, "cue"));
+  const Id role = id_of(entry_or_null(record, "role"));
+  // A cue that cannot play is reported when its turn comes.
+  if (!catalog_.one_shot_problem(id, role).empty()) return;
+  for (const AudioCatalog::Variant& variant : catalog_.find(id)->variants)
+    if (role.empty() || variant.role == role) mixer_->prefetch(variant.path);
+}
+
 void AudioDirector::exhibit(const Value& event) {
   const Value& sounds = entry_or_null(event, "sounds");
   if (!sounds.is_array()) return;
@@ -163,6 +172,7 @@ void AudioDirector::exhibit(const Value& event) {
     }
   }
   if (delayed.empty()) return;
+  for (const auto& [delay, cue] : delayed) prefetch_cue(*cue);
   if (channel.empty()) channel = Id("effect_" + std::to_string(++sequence_counter_));
   std::stable_sort(delayed.begin(), delayed.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -1,6 +1,6 @@
 // All sound of the program: the audio catalog, loaded and checked once, its
 // sounds decoded in the background (the interface's after the first frame,
-// the others when first played); one-shot cues on 16 voices with per-cue
+// the others when first played, or ahead when an event schedules them); one-shot cues on 16 voices with per-cue
 // spacing and variant rotation; the timed cue lists of presentation events,
 // whose delays follow the presentation clock; the one looping ambience; and
 // the volume and mute settings on the five buses.
@@ -90,6 +90,8 @@ class AudioDirector : public ui::Node {
   int free_voice() const;
   const AudioCatalog::Variant& pick(const AudioCatalog::Cue& cue, Id role);
   void play_cue(const Value& cue);
+  // Decodes ahead the variants a cue due later may pick.
+  void prefetch_cue(const Value& cue);
 
   SettingsStore& settings_;
   ui::PresentationClock& presentation_;

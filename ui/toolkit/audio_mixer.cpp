@@ -28,15 +28,26 @@ AudioMixer::AudioMixer(const Clock& clock, size_t decoded_budget)
   }
   open_ = true;
   loader_ = std::make_unique<SoundLoader>();
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  if (Mix_QuerySpec(&rate, &format, &channels) == 1 && format == AUDIO_S16SYS) {
+    rate_ = rate;
+    channels_ = channels;
+    feeder_ = std::make_unique<StreamFeeder>();
+    silence_bytes_.assign(4096, 0);
+    silence_.reset(Mix_QuickLoad_RAW(silence_bytes_.data(), Uint32(silence_bytes_.size())));
+  }
   Mix_AllocateChannels(VOICES + AMBIENCE_PLAYERS);
   for (const auto& player : players_) apply(*player);
 }
 
 AudioMixer::~AudioMixer() {
   if (!open_) return;
-  loader_.reset();  // its thread decodes for the device that is about to close
-  Mix_HaltChannel(-1);
+  loader_.reset();      // its thread decodes for the device that is about to close
+  Mix_HaltChannel(-1);  // and no stream is read from here on
   chunks_.clear();
+  silence_.reset();
+  feeder_.reset();
   Mix_CloseAudio();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -120,8 +131,12 @@ void AudioMixer::prefetch(const std::string& path) {
 }
 
 AudioMixer::Decoded* AudioMixer::sound(const std::string& path) {
-  poll();
   auto it = chunks_.find(path);
+  if (it != chunks_.end()) return &it->second;
+  // Only now: trimming first would count the sound just stopped for this play
+  // among the silent ones, and could let go the very sound asked for.
+  poll();
+  it = chunks_.find(path);
   if (it != chunks_.end()) return &it->second;
   request(path, true);
   return nullptr;
@@ -144,6 +159,7 @@ void AudioMixer::poll() {
     for (const auto& player : players_) {
       if (player->waiting_for_ != done.path) continue;
       player->waiting_for_.clear();
+      decoded.played = true;
       if (decoded.chunk) player->start(decoded.chunk.get(), player->waiting_loop_);
     }
   }
@@ -166,16 +182,42 @@ bool AudioMixer::sounding(const Mix_Chunk* chunk) const {
   return false;
 }
 
+size_t AudioMixer::cue_bytes() const {
+  size_t bytes = 0;
+  for (const auto& [path, decoded] : chunks_)
+    if (decoded.chunk && !is_long(decoded)) bytes += decoded.chunk->alen;
+  return bytes;
+}
+
+bool AudioMixer::is_long(const Decoded& decoded) const {
+  // Decoded ahead, a long one counts as short until its play, so it stays for it.
+  return decoded.played && decoded.chunk->alen > decoded_budget_ / 4;
+}
+
+void AudioMixer::drop(std::map<std::string, Decoded, std::less<>>::iterator it) {
+  decoded_bytes_ -= it->second.chunk->alen;
+  chunks_.erase(it);
+}
+
 void AudioMixer::keep_within_budget() {
-  while (decoded_bytes_ > decoded_budget_) {
+  // A long sound is decoded again the next time rather than held between uses:
+  // a few of them would fill the budget that keeps the short cues at hand.
+  for (auto it = chunks_.begin(); it != chunks_.end();) {
+    if (it->second.chunk && is_long(it->second) && !sounding(it->second.chunk.get()))
+      drop(it++);
+    else
+      ++it;
+  }
+  size_t cues = cue_bytes();
+  while (cues > decoded_budget_) {
     auto oldest = chunks_.end();
     for (auto it = chunks_.begin(); it != chunks_.end(); ++it)
       if (it->second.chunk && !sounding(it->second.chunk.get()) &&
           (oldest == chunks_.end() || it->second.used < oldest->second.used))
         oldest = it;
-    if (oldest == chunks_.end()) return;  // all of it sounds now
-    decoded_bytes_ -= oldest->second.chunk->alen;
-    chunks_.erase(oldest);
+    if (oldest == chunks_.end()) return;  // all of them sound now
+    cues -= oldest->second.chunk->alen;
+    drop(oldest);
   }
 }
 
@@ -189,6 +231,7 @@ void AudioPlayer::play(const std::string& path, std::string_view bus, double gai
     SDL_Log("Sound %s not played: no bus %s", path.c_str(), bus_.c_str());
     return;
   }
+  if (loop && start_stream(path)) return;
   AudioMixer::Decoded* decoded = mixer_.sound(path);
   if (!decoded) {
     waiting_for_ = path;
@@ -196,7 +239,33 @@ void AudioPlayer::play(const std::string& path, std::string_view bus, double gai
     return;
   }
   decoded->used = ++mixer_.plays_;
+  decoded->played = true;
   if (decoded->chunk) start(decoded->chunk.get(), loop);
+}
+
+namespace {
+// The mixer's thread: a streaming channel's silence becomes the stream.
+void mix_stream(int, void* out, int len, void* stream) {
+  static_cast<SoundStream*>(stream)->read(static_cast<uint8_t*>(out), size_t(len));
+}
+}  // namespace
+
+bool AudioPlayer::start_stream(const std::string& path) {
+  if (!mixer_.feeder_ || !mixer_.silence_) return false;
+  std::string error;
+  std::unique_ptr<SoundStream> opened;
+  {
+    ResourceRootScope scope(mixer_.resource_root_);
+    opened = SoundStream::open(resource_path(path), mixer_.rate_, mixer_.channels_, error);
+  }
+  if (!opened) return false;  // decoded whole instead
+  stream_ = std::move(opened);
+  mixer_.feeder_->add(stream_);
+  mixer_.apply(*this);
+  Mix_PlayChannel(channel_, mixer_.silence_.get(), -1);
+  // After the play, which clears a channel's effects.
+  Mix_RegisterEffect(channel_, mix_stream, nullptr, stream_.get());
+  return true;
 }
 
 void AudioPlayer::start(Mix_Chunk* chunk, bool loop) {
@@ -206,7 +275,11 @@ void AudioPlayer::start(Mix_Chunk* chunk, bool loop) {
 
 void AudioPlayer::stop() {
   waiting_for_.clear();
-  if (mixer_.open_) Mix_HaltChannel(channel_);
+  if (mixer_.open_) Mix_HaltChannel(channel_);  // its effects go with it
+  if (stream_) {
+    mixer_.feeder_->remove(stream_.get());
+    stream_.reset();
+  }
 }
 
 bool AudioPlayer::is_playing() const {

@@ -2,8 +2,10 @@
 // each a mixer channel of its own, playing on one of five named buses with a
 // linear volume and a mute. A file is decoded when first asked for, on the
 // loader's thread, and shared; a player asked to play a sound still decoding
-// starts it as soon as it arrives (at the next `poll`). Decoded sounds beyond a
-// budget that nothing plays are let go, the least recently played first.
+// starts it as soon as it arrives (at the next `poll`). A loop in Ogg Vorbis at
+// the device's rate is streamed instead, decoded a little ahead as it plays.
+// Short sounds are kept within a budget, the silent ones least recently played
+// going first; a long one decoded whole is held only while it sounds.
 // Without an audio device everything is silent; a sound that cannot be read
 // plays as silence. Problems are logged once each through SDL_Log.
 #pragma once
@@ -19,6 +21,7 @@
 
 #include "platform/clock.h"
 #include "toolkit/sound_loader.h"
+#include "toolkit/sound_stream.h"
 
 struct Mix_Chunk;
 
@@ -40,11 +43,14 @@ class AudioPlayer {
   int channel() const { return channel_; }
   // Asked to play a sound that is still being decoded (it counts as playing).
   bool waiting() const { return !waiting_for_.empty(); }
+  // Plays a loop streamed.
+  bool streaming() const { return stream_ != nullptr; }
 
  private:
   friend class AudioMixer;
   AudioPlayer(AudioMixer& mixer, int channel) : mixer_(mixer), channel_(channel) {}
   void start(Mix_Chunk* chunk, bool loop);
+  bool start_stream(const std::string& path);
   AudioMixer& mixer_;
   int channel_;
   std::string bus_;
@@ -52,6 +58,7 @@ class AudioPlayer {
   int64_t start_usec_ = -1;
   std::string waiting_for_;
   bool waiting_loop_ = false;
+  std::shared_ptr<SoundStream> stream_;
 };
 
 class AudioMixer {
@@ -80,9 +87,10 @@ class AudioMixer {
   void set_bus_muted(std::string_view bus, bool muted);
   bool bus_muted(std::string_view bus) const;
 
-  // Decoded sounds that nothing plays are let go beyond this many bytes (about
-  // three loops of the ambience).
-  static constexpr size_t DECODED_BUDGET = 16u << 20;
+  // Short sounds are kept up to this many bytes, what sounds included: the
+  // interface's cues and those of a battle or two. A sound over a quarter of it
+  // counts as long.
+  static constexpr size_t DECODED_BUDGET = 4u << 20;
 
   // Starts decoding the sound in the background, so that a later play finds it.
   void prefetch(const std::string& path);
@@ -96,9 +104,13 @@ class AudioMixer {
 
   // The mixer's volume of a channel, 0..128 (for tests and diagnostics).
   int channel_volume(int channel) const;
-  // Files decoded so far, and the bytes of those kept now.
+  // Files decoded so far, and the bytes of those held now (sounding or kept).
   size_t decoded() const { return decoded_; }
   size_t decoded_bytes() const { return decoded_bytes_; }
+  // The bytes held of short sounds; within the budget after `poll`, unless
+  // more than that sounds at once.
+  size_t cue_bytes() const;
+  size_t decoded_budget() const { return decoded_budget_; }
 
   // The linear factor a bus volume and a gain give, as sent to the mixer.
   static double effective_gain(double bus_volume, bool muted, double gain_db);
@@ -113,7 +125,8 @@ class AudioMixer {
   // reported once).
   struct Decoded {
     SoundLoader::Chunk chunk;
-    uint64_t used = 0;  // when last played, in plays
+    uint64_t used = 0;    // when last played, in plays
+    bool played = false;  // decoded ahead and not yet played, a long one is kept for its play
   };
   Bus* find_bus(std::string_view bus);
   const Bus* find_bus(std::string_view bus) const;
@@ -123,7 +136,9 @@ class AudioMixer {
   // asked for, urgently).
   Decoded* sound(const std::string& path);
   void request(const std::string& path, bool urgent);
+  bool is_long(const Decoded& decoded) const;
   void keep_within_budget();
+  void drop(std::map<std::string, Decoded, std::less<>>::iterator it);
   bool sounding(const Mix_Chunk* chunk) const;
   void apply(const AudioPlayer& player);
   void apply_bus(std::string_view bus);
@@ -137,6 +152,10 @@ class AudioMixer {
   std::map<std::string, Decoded, std::less<>> chunks_;
   std::set<std::string, std::less<>> loading_;
   std::unique_ptr<SoundLoader> loader_;
+  std::unique_ptr<StreamFeeder> feeder_;
+  int rate_ = 0, channels_ = 0;  // the device's, when its samples are 16-bit
+  std::vector<uint8_t> silence_bytes_;
+  SoundLoader::Chunk silence_;  // what a streaming channel plays, the stream mixed over it
   size_t decoded_ = 0;
   size_t decoded_bytes_ = 0;
   uint64_t plays_ = 0;

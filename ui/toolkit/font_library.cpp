@@ -57,10 +57,14 @@ std::optional<FontFace> match_family(const std::string& family, int weight) {
   return face;
 }
 
-// The size each open font is set to now.
-std::unordered_map<const TTF_Font*, int>& font_sizes() {
-  static std::unordered_map<const TTF_Font*, int> sizes;
-  return sizes;
+// The size and outline each open font is set to now.
+struct FontSetting {
+  int size = 0;
+  int outline = 0;
+};
+std::unordered_map<const TTF_Font*, FontSetting>& font_settings() {
+  static std::unordered_map<const TTF_Font*, FontSetting> settings;
+  return settings;
 }
 
 uint64_t glyph_slot(const FontKey& key, char32_t cp) {
@@ -79,7 +83,7 @@ FontKey FontKey::scaled(float scale) const {
 }
 
 void FontLibrary::FontDeleter::operator()(TTF_Font* font) const {
-  font_sizes().erase(font);
+  font_settings().erase(font);
   TTF_CloseFont(font);
 }
 
@@ -133,27 +137,32 @@ FontLibrary::~FontLibrary() {
   TTF_Quit();
 }
 
-TTF_Font* FontLibrary::at_size(TTF_Font* font, int size) {
+TTF_Font* FontLibrary::at_size(TTF_Font* font, int size, int outline) {
   if (!font) return nullptr;
   size = std::max(1, size);
-  int& now = font_sizes()[font];
-  if (now != size && TTF_SetFontSize(font, size) == 0) now = size;
+  outline = std::max(0, outline);
+  FontSetting& now = font_settings()[font];
+  if (now.size != size && TTF_SetFontSize(font, size) == 0) now.size = size;
+  if (now.outline != outline) {
+    TTF_SetFontOutline(font, outline);
+    now.outline = outline;
+  }
   return font;
 }
 
 TTF_Font* FontLibrary::open_font(const FontFace& face, const FontKey& key) {
-  auto slot = std::make_pair(face, key.outline);
-  auto it = fonts_.find(slot);
-  if (it != fonts_.end()) return at_size(it->second.get(), key.size);
-  const MappedFile& file = mapped(face.file);
-  const int size = std::max(1, key.size);
-  TTF_Font* font =
-      file.data ? TTF_OpenFontIndexRW(SDL_RWFromConstMem(file.data, int(file.size)), 1, size, face.index)
-                : TTF_OpenFontIndex(face.file.c_str(), size, face.index);
-  if (font && key.outline > 0) TTF_SetFontOutline(font, key.outline);
-  if (font) font_sizes()[font] = size;
-  // A failed open is kept as null too, so it is tried once.
-  return fonts_.emplace(std::move(slot), std::unique_ptr<TTF_Font, FontDeleter>(font)).first->second.get();
+  auto it = fonts_.find(face);
+  if (it == fonts_.end()) {
+    const MappedFile& file = mapped(face.file);
+    const int size = std::max(1, key.size);
+    TTF_Font* font =
+        file.data ? TTF_OpenFontIndexRW(SDL_RWFromConstMem(file.data, int(file.size)), 1, size, face.index)
+                  : TTF_OpenFontIndex(face.file.c_str(), size, face.index);
+    if (font) font_settings()[font] = {size, 0};
+    // A failed open is kept as null too, so it is tried once.
+    it = fonts_.emplace(face, std::unique_ptr<TTF_Font, FontDeleter>(font)).first;
+  }
+  return at_size(it->second.get(), key.size, key.outline);
 }
 
 TTF_Font* FontLibrary::font(const FontKey& key) {
@@ -204,7 +213,10 @@ const GlyphInfo& FontLibrary::glyph(const FontKey& key, char32_t cp) {
     info.size = std::max(1, plain.size);
     info.advance = advance;
     info.min_x = min_x;
-    if (key.outline > 0) info.outline = open_font(*face, key);
+    if (key.outline > 0) {
+      info.outline = fill;
+      info.stroke = key.outline;
+    }
   } else {
     info.advance = std::max(1, key.size * 3 / 5);  // the box
   }

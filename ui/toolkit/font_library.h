@@ -1,8 +1,9 @@
 // The interface's fonts: the Chinese family found through fontconfig in regular and
 // bold, with a fallback face for each character the family lacks. Each face is
-// opened once per outline and shared by every size (a face of the family holds
-// about a megabyte of tables): it is set to the size in use just before it is
-// asked anything, so a font from here is used at once, before the next call.
+// opened once and shared by every size and outline (a face of the family holds
+// about half a megabyte of tables): it is set to the size and outline in use
+// just before it is asked anything, so a font from here is used at once,
+// before the next call.
 // Glyph metrics are cached here so that layout never asks FreeType twice about
 // the same character.
 #pragma once
@@ -40,8 +41,9 @@ struct FontFace {
 // face has the character: it is drawn as a box of `advance` width.
 struct GlyphInfo {
   TTF_Font* fill = nullptr;
-  TTF_Font* outline = nullptr;  // the same face with the key's outline; null without one
+  TTF_Font* outline = nullptr;  // the face that draws the key's outline; null without one
   int size = 0;                 // the pixel size both draw at (FontLibrary::at_size)
+  int stroke = 0;               // the outline's pixels
   int advance = 0;
   int min_x = 0;
 };
@@ -59,17 +61,18 @@ class FontLibrary {
   FontLibrary& operator=(const FontLibrary&) = delete;
 
   const FontFace& face(FontWeight weight) const { return weight == FontWeight::BOLD ? bold_ : regular_; }
-  // The family's font at this key, set to its size; opened on first use and kept.
+  // The family's font at this key, set to its size and outline; opened on first
+  // use and kept.
   TTF_Font* font(const FontKey& key);
-  // Sets a font of the library to `size` unless it has it already.
-  static TTF_Font* at_size(TTF_Font* font, int size);
+  // Sets a font of the library to `size` and `outline` unless it has them already.
+  static TTF_Font* at_size(TTF_Font* font, int size, int outline = 0);
   const GlyphInfo& glyph(const FontKey& key, char32_t cp);
   int ascent(const FontKey& key);
   int line_height(const FontKey& key);
 
   // Forgets the glyph metrics (the fonts stay open); for measuring cold layout.
   void clear_metrics() { glyphs_.clear(); }
-  // Faces opened: one per face and outline, whatever the sizes.
+  // Faces opened: one per face, whatever the sizes and outlines.
   size_t fonts_open() const { return fonts_.size(); }
 
  private:
@@ -96,8 +99,7 @@ class FontLibrary {
   std::map<std::string, MappedFile> files_;
   FontFace regular_;
   FontFace bold_;
-  // By face and outline.
-  std::map<std::pair<FontFace, int>, std::unique_ptr<TTF_Font, FontDeleter>> fonts_;
+  std::map<FontFace, std::unique_ptr<TTF_Font, FontDeleter>> fonts_;
   std::unordered_map<char32_t, std::optional<FontFace>> fallbacks_;
   std::unordered_map<uint64_t, GlyphInfo> glyphs_;
 };

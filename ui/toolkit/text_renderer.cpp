@@ -11,6 +11,8 @@ namespace wf::ui {
 
 namespace {
 constexpr uint32_t WHITE = 0xffffff;
+// What an entry costs beyond its pixels: the map's node and the entry, roughly.
+constexpr size_t ENTRY_BYTES = 64;
 
 SDL_Texture* blended_texture(SDL_Renderer* renderer, SDL_Surface* surface) {
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
@@ -35,34 +37,57 @@ void TextRenderer::clear() {
   }
   glyphs_.clear();
   coverages_.clear();
-  glyph_bytes_ = coloured_bytes_ = coverage_bytes_ = 0;
-  coloured_ = 0;
-  coloured_bytes_ = 0;
+  glyph_bytes_ = coverage_bytes_ = 0;
 }
 
-void TextRenderer::drop_coloured() {
-  for (auto it = glyphs_.begin(); it != glyphs_.end();) {
-    if (it->first.rgb == WHITE) {
-      ++it;
-      continue;
-    }
-    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-    it = glyphs_.erase(it);
+void TextRenderer::set_budgets(size_t glyph_bytes, size_t coverage_bytes) {
+  glyph_budget_ = glyph_bytes;
+  coverage_budget_ = coverage_bytes;
+  trim();
+}
+
+size_t TextRenderer::bytes_of(const GlyphTexture& glyph) {
+  size_t bytes = ENTRY_BYTES;
+  if (glyph.texture) bytes += size_t(glyph.w) * size_t(glyph.h) * 4;
+  if (glyph.coverage) bytes += size_t(glyph.coverage->pitch) * size_t(glyph.coverage->h);
+  return bytes;
+}
+
+template <class Map, class Drop>
+void TextRenderer::trim(Map& map, size_t& bytes, size_t budget, Drop drop) {
+  if (bytes <= budget) return;
+  // Down to three quarters, so that a full cache sorts its entries now and then
+  // rather than at every new glyph.
+  const size_t target = budget - budget / 4;
+  std::vector<typename Map::iterator> order;
+  order.reserve(map.size());
+  for (auto it = map.begin(); it != map.end(); ++it) order.push_back(it);
+  std::sort(order.begin(), order.end(),
+            [](const auto& a, const auto& b) { return a->second.used < b->second.used; });
+  for (auto it : order) {
+    if (bytes <= target) break;
+    bytes -= it->second.bytes;
+    drop(it->second);
+    map.erase(it);
   }
-  coloured_ = 0;
 }
 
-const TextRenderer::GlyphTexture& TextRenderer::white(TTF_Font* font, int size, char32_t cp) {
-  // Every window size draws at sizes of its own; past the bound all start afresh.
-  if ((glyphs_.size() >= MAX_GLYPHS || glyph_bytes_ > GLYPH_BYTES) &&
-      !glyphs_.contains({font, size, cp, WHITE}))
-    clear();
-  auto [it, fresh] = glyphs_.try_emplace({font, size, cp, WHITE});
-  if (!fresh) return it->second;
-  ++rasterised_;
+void TextRenderer::trim() {
+  trim(glyphs_, glyph_bytes_, glyph_budget_, [](GlyphTexture& glyph) {
+    if (glyph.texture) SDL_DestroyTexture(glyph.texture);
+    if (glyph.coverage) SDL_FreeSurface(glyph.coverage);
+  });
+  trim(coverages_, coverage_bytes_, coverage_budget_, [](Coverage&) {});
+}
+
+const TextRenderer::GlyphTexture& TextRenderer::white(TTF_Font* font, int size, int outline, char32_t cp) {
+  auto [it, fresh] = glyphs_.try_emplace({font, size, outline, cp, WHITE});
   GlyphTexture& glyph = it->second;
-  if (SDL_Surface* surface =
-          TTF_RenderGlyph32_Blended(FontLibrary::at_size(font, size), cp, SDL_Color{255, 255, 255, 255})) {
+  glyph.used = call_;
+  if (!fresh) return glyph;
+  ++rasterised_;
+  if (SDL_Surface* surface = TTF_RenderGlyph32_Blended(FontLibrary::at_size(font, size, outline), cp,
+                                                       SDL_Color{255, 255, 255, 255})) {
     // Recolouring below assumes the blended glyph's 32-bit layout.
     if (surface->format->BytesPerPixel != 4) {
       SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -73,36 +98,34 @@ const TextRenderer::GlyphTexture& TextRenderer::white(TTF_Font* font, int size, 
       glyph.texture = blended_texture(renderer_, surface);
       glyph.w = surface->w;
       glyph.h = surface->h;
-      glyph_bytes_ += size_t(glyph.w) * size_t(glyph.h) * 4 * (software_ ? 2 : 1);
       if (software_)
         glyph.coverage = surface;
       else
         SDL_FreeSurface(surface);
     }
   }
+  glyph.bytes = bytes_of(glyph);
+  glyph_bytes_ += glyph.bytes;
   return glyph;
 }
 
-const TextRenderer::GlyphTexture& TextRenderer::texture(TTF_Font* font, int size, char32_t cp,
+const TextRenderer::GlyphTexture& TextRenderer::texture(TTF_Font* font, int size, int outline, char32_t cp,
                                                         SDL_Color color, bool* tinted) {
-  const GlyphTexture& base = white(font, size, cp);
+  const GlyphTexture& base = white(font, size, outline, cp);
   const uint32_t rgb = uint32_t(color.r) << 16 | uint32_t(color.g) << 8 | color.b;
   *tinted = !software_ || !base.coverage;
   if (*tinted || rgb == WHITE) return base;
-  if (auto it = glyphs_.find({font, size, cp, rgb}); it != glyphs_.end()) return it->second;
-  // A colour that changes every frame would add glyphs without end; past the
-  // bound the coloured copies go, the rasterisations stay.
-  if (coloured_ >= MAX_COLOURED || coloured_bytes_ > COLOURED_BYTES) drop_coloured();
-  auto it = glyphs_.try_emplace({font, size, cp, rgb}).first;
-  ++coloured_;
+  if (auto it = glyphs_.find({font, size, outline, cp, rgb}); it != glyphs_.end()) {
+    it->second.used = call_;
+    return it->second;
+  }
   // The same coverage in alpha, the colour in every pixel.
   SDL_Surface* coloured = SDL_DuplicateSurface(base.coverage);
   if (!coloured) {
-    glyphs_.erase(it);
-    --coloured_;
     *tinted = true;
     return base;
   }
+  auto it = glyphs_.try_emplace({font, size, outline, cp, rgb}).first;
   const SDL_PixelFormat* format = coloured->format;
   const uint32_t fill = SDL_MapRGBA(format, color.r, color.g, color.b, 0) & ~format->Amask;
   for (int y = 0; y < coloured->h; ++y) {
@@ -112,7 +135,9 @@ const TextRenderer::GlyphTexture& TextRenderer::texture(TTF_Font* font, int size
   it->second.texture = blended_texture(renderer_, coloured);
   it->second.w = coloured->w;
   it->second.h = coloured->h;
-  coloured_bytes_ += size_t(coloured->w) * size_t(coloured->h) * 4;
+  it->second.used = call_;
+  it->second.bytes = bytes_of(it->second);
+  glyph_bytes_ += it->second.bytes;
   SDL_FreeSurface(coloured);
   return it->second;
 }
@@ -124,6 +149,7 @@ namespace {
 struct GlyphAt {
   TTF_Font* font = nullptr;
   int size = 0;
+  int outline = 0;  // the pixels of outline it draws, or its fill
   char32_t cp = 0;
   int x = 0, y = 0;
   SDL_Rect box{};
@@ -173,6 +199,7 @@ void for_each_glyph(const TextLayout& layout, Vec2 at, float scale, const TextPa
           if (!info.outline) continue;
           glyph.font = info.outline;
           glyph.size = info.size;
+          glyph.outline = info.stroke;
           glyph.x = gx;
           glyph.y = top;
           glyph.color = paint.outline_color;
@@ -196,6 +223,7 @@ void TextRenderer::draw(const TextLayout& layout, int x, int y, const TextPaint&
 }
 
 void TextRenderer::draw_scaled(const TextLayout& layout, Vec2 at, float scale, const TextPaint& paint) {
+  ++call_;
   for_each_glyph(layout, at, scale, paint, [&](const GlyphAt& g) {
     if (!g.font) {
       SDL_SetRenderDrawColor(renderer_, g.color.r, g.color.g, g.color.b, g.color.a);
@@ -203,7 +231,7 @@ void TextRenderer::draw_scaled(const TextLayout& layout, Vec2 at, float scale, c
       return;
     }
     bool tinted = true;
-    const GlyphTexture& glyph = texture(g.font, g.size, g.cp, g.color, &tinted);
+    const GlyphTexture& glyph = texture(g.font, g.size, g.outline, g.cp, g.color, &tinted);
     if (!glyph.texture) return;
     if (tinted)
       SDL_SetTextureColorMod(glyph.texture, g.color.r, g.color.g, g.color.b);
@@ -213,15 +241,17 @@ void TextRenderer::draw_scaled(const TextLayout& layout, Vec2 at, float scale, c
     SDL_Rect target{g.x, g.y, glyph.w, glyph.h};
     SDL_RenderCopy(renderer_, glyph.texture, nullptr, &target);
   });
+  trim();  // the renderer finishes what it was given before a texture goes
 }
 
-const TextRenderer::Coverage& TextRenderer::coverage(TTF_Font* font, int size, char32_t cp) {
-  auto [it, fresh] = coverages_.try_emplace({font, size, cp, 0});
-  if (!fresh) return it->second;
-  ++rasterised_;
+const TextRenderer::Coverage& TextRenderer::coverage(TTF_Font* font, int size, int outline, char32_t cp) {
+  auto [it, fresh] = coverages_.try_emplace({font, size, outline, cp, 0});
   Coverage& out = it->second;
-  if (SDL_Surface* surface =
-          TTF_RenderGlyph32_Blended(FontLibrary::at_size(font, size), cp, SDL_Color{255, 255, 255, 255})) {
+  out.used = call_;
+  if (!fresh) return out;
+  ++rasterised_;
+  if (SDL_Surface* surface = TTF_RenderGlyph32_Blended(FontLibrary::at_size(font, size, outline), cp,
+                                                       SDL_Color{255, 255, 255, 255})) {
     SDL_Surface* argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888
                             ? surface
                             : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -229,7 +259,6 @@ const TextRenderer::Coverage& TextRenderer::coverage(TTF_Font* font, int size, c
       out.w = argb->w;
       out.h = argb->h;
       out.alpha.resize(size_t(out.w) * size_t(out.h));
-      coverage_bytes_ += out.alpha.size();
       for (int y = 0; y < out.h; ++y) {
         const auto* row =
             reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
@@ -240,35 +269,31 @@ const TextRenderer::Coverage& TextRenderer::coverage(TTF_Font* font, int size, c
     }
     SDL_FreeSurface(surface);
   }
+  out.bytes = ENTRY_BYTES + out.alpha.size();
+  coverage_bytes_ += out.bytes;
   return out;
 }
 
 size_t TextRenderer::warm(FontLibrary& fonts, const FontKey& key, std::u32string_view chars) {
   const size_t before = rasterised_;
+  ++call_;
   for (char32_t cp : chars) {
     if (cp == U' ' || cp == U'\n') continue;
     const GlyphInfo& info = fonts.glyph(key, cp);
-    if (info.fill) coverage(info.fill, info.size, cp);
-    if (info.outline) coverage(info.outline, info.size, cp);
+    if (info.fill) coverage(info.fill, info.size, 0, cp);
+    if (info.outline) coverage(info.outline, info.size, info.stroke, cp);
   }
+  trim();
   return rasterised_ - before;
-}
-
-void TextRenderer::bound_coverages() {
-  // A page of rare characters at many sizes; the common ones come back quickly.
-  // Never while a text is composed: it holds the coverages it gathered.
-  if (coverages_.size() <= MAX_COVERAGES && coverage_bytes_ <= COVERAGE_BYTES) return;
-  coverages_.clear();
-  coverage_bytes_ = 0;
 }
 
 std::vector<uint32_t> TextRenderer::compose(const TextLayout& layout, float scale, const TextPaint& paint,
                                             int* box_x, int* box_y, int* box_w, int* box_h) {
-  bound_coverages();
   struct Piece {
     const Coverage* coverage;
     GlyphAt at;
   };
+  ++call_;
   std::vector<Piece> pieces;
   pieces.reserve(layout.glyphs.size());
   int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
@@ -282,13 +307,16 @@ std::vector<uint32_t> TextRenderer::compose(const TextLayout& layout, float scal
       take(g.box.x, g.box.y, g.box.w, g.box.h);
       return;
     }
-    const Coverage& c = coverage(g.font, g.size, g.cp);
+    const Coverage& c = coverage(g.font, g.size, g.outline, g.cp);
     if (c.w <= 0 || c.h <= 0) return;
     pieces.push_back({&c, g});
     take(g.x, g.y, c.w, c.h);
   });
   *box_x = *box_y = *box_w = *box_h = 0;
-  if (pieces.empty() || right <= left || bottom <= top) return {};
+  if (pieces.empty() || right <= left || bottom <= top) {
+    trim();
+    return {};
+  }
   const int w = right - left, h = bottom - top;
   // Premultiplied while glyphs go over each other, 8 bits a channel.
   std::vector<uint8_t>& rgba = scratch_;
@@ -337,6 +365,7 @@ std::vector<uint32_t> TextRenderer::compose(const TextLayout& layout, float scal
     argb[i] = uint32_t(p[3]) << 24 | straight(p[0]) << 16 | straight(p[1]) << 8 | straight(p[2]);
   }
   *box_x = left, *box_y = top, *box_w = w, *box_h = h;
+  trim();
   return argb;
 }
 

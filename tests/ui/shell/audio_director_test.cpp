@@ -162,6 +162,24 @@ TEST_F(Director, DelayedCuesPlayInOrderOnThePresentationClock) {
   EXPECT_THAT(take(), IsEmpty());
 }
 
+TEST_F(Director, CuesDueLaterAreDecodedAheadSoTheyStartOnTime) {
+  ui::AudioMixer& mixer = audio().mixer();
+  audio().exhibit(event({cue("combat.blade_hit", 0.5)}));
+  mixer.finish_loading();
+  EXPECT_EQ(mixer.decoded(), 3u);  // whichever variant it picks
+  pass(0.5);
+  EXPECT_EQ(take().size(), 1u);
+  EXPECT_FALSE(mixer.voice(0).waiting());
+  EXPECT_TRUE(mixer.voice(0).is_playing());
+  // One that cannot play is not decoded ahead; it is reported when it is due.
+  mixer.finish_loading();
+  const size_t decoded = mixer.decoded();
+  audio().exhibit(event({cue("ui.none", 0.2)}));
+  mixer.finish_loading();
+  EXPECT_EQ(mixer.decoded(), decoded);
+  EXPECT_THROW(pass(0.2), CheckFailure);
+}
+
 TEST_F(Director, ANewerEventOnAChannelReplacesWhatTheOlderHasStillToPlay) {
   audio().exhibit(event({cue("combat.hurt"), cue("combat.blade_hit", 0.3)}, "narrative"));
   audio().exhibit(event({cue("magic.restore", 0.3)}, "location"));
