@@ -7,7 +7,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev valgrind
   nlohmann-json3-dev libcbor-dev libzstd-dev libssl-dev libfmt-dev libpcre2-dev libtsl-ordered-map-dev libmimalloc-dev
   xvfb xdotool x11-apps python3
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libfontconfig-dev fonts-noto-cjk fonts-dejavu-core libunibreak-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libvorbis-dev libfontconfig-dev fonts-noto-cjk fonts-dejavu-core libunibreak-dev
 )
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
