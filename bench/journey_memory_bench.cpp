@@ -2,9 +2,11 @@
 // the automatic player through a session wired as the game wires it (recorder,
 // replay player, save slots), to its end; then home, as the start screen is
 // reached from the result; then that run's recording opened as the replays
-// screen opens it and played to its end; then the replay closed. Prints, at
-// each stage, the process's peak and current resident size and the heap the
-// allocator holds. The figures are the process's: run it alone.
+// screen opens it (once just opened, then again played to its end); then the
+// replay closed. Prints, at each stage, the process's peak and current
+// resident size and the bytes of the heap's blocks in use (resident pages the
+// allocator keeps free count in the first two only), and after the replay its
+// anchors. The figures are the process's: run it alone.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

@@ -145,10 +145,14 @@ Err ReplayPlayer::open(const std::string& id) {
   WF_CHECK(store_ != nullptr, "open without a replay store");
   // The recording's keys stay only when it opens.
   ProvisionalIds ids;
-  const Value document(store_->read(id));
+  Value document(store_->read(id));
   const Value& read_error = entry(document, "error");
   const Err error = read_error.is_int() ? static_cast<Err>(read_error.as_int()) : Err::FAILED;
   if (error != Err::OK) return fail(text_or_empty(entry(document, "message")), error);
+  // Taken from the document, not copied: a long run's frames would stand twice.
+  Array frames;
+  if (Value* listed = document.as_dict().find("commands"); listed && listed->is_array())
+    frames = std::move(listed->as_array());
   const Value& header = entry(document, "header");
   if (text_or_empty(entry(header, "identity")) != identity_)
     return fail("这局记录使用了不同的规则或内容版本", Err::INVALID_DATA);
@@ -166,7 +170,7 @@ Err ReplayPlayer::open(const std::string& id) {
     suspended_ = Value();
     return fail("无法恢复回播起点", err);
   }
-  commands_ = array_or_empty(entry(document, "commands"));
+  commands_ = std::move(frames);
   forget_anchors();
   rival_document_ = Value();
   keep_anchor(0, opening);
