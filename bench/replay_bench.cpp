@@ -207,8 +207,11 @@ void BM_AnchorsMemoryAfterFullPlayback(benchmark::State& state) {
   }
   const auto& anchors = rig.player->anchors();
   size_t encoded = 0;
-  for (const auto& [index, anchor] : anchors)
+  size_t packed_held = 0;  // a copy would not show spare capacity: counted on the anchors themselves
+  for (const auto& [index, anchor] : anchors) {
     encoded += encode_value(ReplayPlayer::checkpoint_of(anchor)).size();
+    packed_held += anchor.packed.capacity();
+  }
   // A deep copy made in a heap of its own measures what the anchors hold.
   mi_heap_t* heap = mi_heap_new();
   mi_heap_t* previous = mi_heap_set_default(heap);
@@ -221,6 +224,7 @@ void BM_AnchorsMemoryAfterFullPlayback(benchmark::State& state) {
   state.counters["anchors"] = static_cast<double>(anchors.size());
   state.counters["encoded_kib"] = static_cast<double>(encoded) / 1024.0;
   state.counters["heap_kib"] = static_cast<double>(heap_bytes) / 1024.0;
+  state.counters["packed_held_kib"] = static_cast<double>(packed_held) / 1024.0;
   state.counters["heap_kib_per_anchor"] = static_cast<double>(heap_bytes) / 1024.0 / anchors.size();
   rig.player->close();
 }

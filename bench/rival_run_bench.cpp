@@ -19,7 +19,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -27,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench_memory.h"
 #include "engine/game_engine.h"
 #include "fixtures/shipped_catalog.h"
 #include "model/definitions/content_definition.h"
@@ -59,18 +59,8 @@ using Step = RivalSimulator::Trace::Step;
 
 using trace_timers::now_nsec;
 
-// A line of /proc/self/status in kB ("VmHWM", "VmRSS"); 0 when unreadable.
-double status_kb(const std::string& key) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with(key + ":")) return std::stod(line.substr(key.size() + 1));
-  return 0;
-}
-
-// Lowers the high-water mark to the resident size now, so that it tells the run's own peak.
-void reset_high_water() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
+using bench::reset_high_water;
+using bench::status_kb;
 
 // Where the rival stands when a host step is caught up.
 struct Mark {

@@ -75,6 +75,8 @@ Bytes zstd_compress(std::span<const uint8_t> data, int level) {
   size_t written = ZSTD_compress(out.data(), out.size(), data.data(), data.size(), level);
   WF_CHECK(!ZSTD_isError(written), "Zstandard compression failed: %s", ZSTD_getErrorName(written));
   out.resize(written);
+  // The bound is about the input's size: a kept frame would hold it all.
+  out.shrink_to_fit();
   return out;
 }
 

@@ -40,6 +40,7 @@
 #include "run/item_use_controller.h"
 #include "run/journey_controller.h"
 #include "run/journey_state.h"
+#include "run/run_controller.h"
 #include "stats/enemy_preview.h"
 #include "stats/primary_attributes.h"
 #include "stats/stat_sheet.h"
@@ -408,6 +409,16 @@ Err GameSession::install_prepared(std::unique_ptr<GameEngine> engine, const Valu
 void GameSession::clear_replay() {
   WF_CHECK(replay_mode, "clear_replay outside replay mode");
   WF_CHECK(!is_busy(), "clear_replay while the session is busy");
+  release_run();
+}
+
+bool GameSession::close_finished_run() {
+  if (replay_mode || is_busy() || !engine_ || !RunController::is_finished(*engine_)) return false;
+  release_run();
+  return true;
+}
+
+void GameSession::release_run() {
   drop_engine();
   snapshot_cache_ = Value();
   previews_->adopt(nullptr);

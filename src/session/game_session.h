@@ -80,6 +80,11 @@ class GameSession : public SessionQueries {
   std::unique_ptr<GameEngine> prepare_engine(const Value& checkpoint) const;
   Err install_prepared(std::unique_ptr<GameEngine> engine, const Value& checkpoint);
   void clear_replay();
+  // Going home from a finished run: nothing shows or continues it any more,
+  // so its engine, log, previews and snapshot go (a replay opened later then
+  // suspends nothing). False, and nothing changes, unless a run that is
+  // finished is idle outside replay mode.
+  bool close_finished_run();
   const CommandTable& command_table() const { return *commands_; }
 
   bool is_busy() const;
@@ -200,6 +205,8 @@ class GameSession : public SessionQueries {
   // Installs a loaded engine and announces it as a restored run.
   Err adopt_restored(std::unique_ptr<GameEngine> engine, const Value& checkpoint);
   void drop_engine();
+  // Leaves the session without a run.
+  void release_run();
   RivalSimulator* rival() const;
   bool rival_pending() const;
   // The idle branch of the frame step.

@@ -145,10 +145,14 @@ Err ReplayPlayer::open(const std::string& id) {
   WF_CHECK(store_ != nullptr, "open without a replay store");
   // The recording's keys stay only when it opens.
   ProvisionalIds ids;
-  const Value document(store_->read(id));
+  Value document(store_->read(id));
   const Value& read_error = entry(document, "error");
   const Err error = read_error.is_int() ? static_cast<Err>(read_error.as_int()) : Err::FAILED;
   if (error != Err::OK) return fail(text_or_empty(entry(document, "message")), error);
+  // Taken from the document, not copied: a long run's frames would stand twice.
+  Array frames;
+  if (Value* listed = document.as_dict().find("commands"); listed && listed->is_array())
+    frames = std::move(listed->as_array());
   const Value& header = entry(document, "header");
   if (text_or_empty(entry(header, "identity")) != identity_)
     return fail("这局记录使用了不同的规则或内容版本", Err::INVALID_DATA);
@@ -166,9 +170,8 @@ Err ReplayPlayer::open(const std::string& id) {
     suspended_ = Value();
     return fail("无法恢复回播起点", err);
   }
-  commands_ = array_or_empty(entry(document, "commands"));
-  anchors_.clear();
-  recent_anchors_.clear();
+  commands_ = std::move(frames);
+  forget_anchors();
   rival_document_ = Value();
   keep_anchor(0, opening);
   position_ = 0;
@@ -187,8 +190,7 @@ Err ReplayPlayer::open(const std::string& id) {
 Err ReplayPlayer::open_rival(const Value& document) {
   rival_document_ = document.is_dict() ? document : Value(Dict());
   commands_ = array_or_empty(entry(rival_document_, "commands"));
-  anchors_.clear();
-  recent_anchors_.clear();
+  forget_anchors();
   keep_anchor(0, entry(rival_document_, "opening"));
   keep_anchor(size(), entry(rival_document_, "latest"));
   const Value& recent = entry(rival_document_, "recent");
@@ -257,13 +259,41 @@ Value ReplayPlayer::checkpoint_of(const Anchor& anchor) {
   return out;
 }
 
+void ReplayPlayer::forget_anchors() {
+  anchors_.clear();
+  recent_anchors_.clear();
+  permanent_spacing_ = PERMANENT_EVERY;
+  permanent_bytes_ = 0;
+}
+
+void ReplayPlayer::thin_permanent_anchors() {
+  permanent_spacing_ *= 2;
+  for (auto at = anchors_.begin(); at != anchors_.end();) {
+    const int64_t index = at->first;
+    const bool permanent = !at->second.packed.empty();
+    if (permanent && index != 0 && index != size() && index % permanent_spacing_ != 0) {
+      permanent_bytes_ -= at->second.packed.size();
+      at = anchors_.erase(at);
+    } else {
+      ++at;
+    }
+  }
+}
+
 void ReplayPlayer::keep_anchor(int64_t index, Value checkpoint) {
   Anchor& anchor = anchors_[index];
-  if (index % PERMANENT_EVERY == 0 || index == size()) {
+  permanent_bytes_ -= anchor.packed.size();
+  if (index % permanent_spacing_ == 0 || index == size()) {
     const Bytes encoded = encode_value(checkpoint);
     anchor.plain = Value();
     anchor.packed = zstd_compress(encoded);
     anchor.encoded_size = encoded.size();
+    permanent_bytes_ += anchor.packed.size();
+    while (permanent_bytes_ > permanent_budget_bytes && permanent_spacing_ < size()) {
+      const size_t before = anchors_.size();
+      thin_permanent_anchors();
+      if (anchors_.size() == before) break;  // only the ends are left
+    }
     return;
   }
   anchor.plain = std::move(checkpoint);
@@ -428,8 +458,7 @@ void ReplayPlayer::close() {
     session_.replay_mode = false;
   }
   commands_.clear();
-  anchors_.clear();
-  recent_anchors_.clear();
+  forget_anchors();
   end_seek();
   suspended_ = Value();
   state_changed.emit();

@@ -34,6 +34,10 @@ class ReplayPlayer {
   static constexpr int SIDE_PUMP_TASKS = 64;
   static constexpr int64_t SIDE_PUMP_BUDGET_USEC = 2000;
   static constexpr int64_t PERMANENT_EVERY = 24;
+  // The packed permanent anchors' bytes past which their spacing doubles and
+  // every other one goes: a late run's anchor packs to a few hundred KB, so a
+  // long run's would otherwise grow without bound.
+  static constexpr size_t PERMANENT_BUDGET_BYTES = size_t{4} << 20;
   static constexpr size_t MAX_RECENT_ANCHORS = 24;
   static constexpr double SPIN_WAIT = 0.0;
   static constexpr double COMMAND_WAIT = 1.0;
@@ -50,6 +54,9 @@ class ReplayPlayer {
   Signal<> state_changed;
   Signal<const std::string&> failed;
   Signal<> closed;
+
+  // What the permanent anchors may pack to before they are thinned; tests lower it.
+  size_t permanent_budget_bytes = PERMANENT_BUDGET_BYTES;
 
   // The interface's gate: while set and answering false, no command goes out.
   std::function<bool()> ready_for_command;
@@ -95,12 +102,18 @@ class ReplayPlayer {
   // Read by tests and benchmarks.
   const std::map<int64_t, Anchor>& anchors() const { return anchors_; }
   const std::deque<int64_t>& recent_anchors() const { return recent_anchors_; }
+  // Commands between two permanent anchors: PERMANENT_EVERY, doubled each time
+  // their bytes passed the budget.
+  int64_t permanent_spacing() const { return permanent_spacing_; }
 
  private:
   Err fail(const std::string& text, Err error);
   void on_settled(const Value& command, const Value& checkpoint);
   void on_reported(Id operation, Err error, const std::string& details);
   void keep_anchor(int64_t index, Value checkpoint);
+  void forget_anchors();
+  // Doubles the spacing of the permanent anchors, dropping those off it.
+  void thin_permanent_anchors();
   Err restore_point(const Value& checkpoint, int64_t index, std::unique_ptr<GameEngine> engine = nullptr);
   void end_seek();
   void seek_slice();
@@ -132,6 +145,8 @@ class ReplayPlayer {
   Value rival_document_;
   std::map<int64_t, Anchor> anchors_;
   std::deque<int64_t> recent_anchors_;  // oldest first
+  int64_t permanent_spacing_ = PERMANENT_EVERY;
+  size_t permanent_bytes_ = 0;
   std::unique_ptr<GameEngine> seek_engine_;
   int64_t seek_cursor_ = 0;
   int64_t seek_target_ = 0;

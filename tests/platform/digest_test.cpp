@@ -26,6 +26,8 @@ TEST(Zstd, RoundTripsAndDemandsTheExactSize) {
   for (int i = 0; i < 10000; ++i) data.push_back(static_cast<uint8_t>(i % 7));
   Bytes frame = zstd_compress(data);
   EXPECT_LT(frame.size(), data.size());
+  // Kept frames (replay anchors, saves) hold their bytes, not the input's bound.
+  EXPECT_EQ(frame.capacity(), frame.size());
   Bytes out;
   ASSERT_EQ(zstd_decompress_exact(frame, data.size(), out), Err::OK);
   EXPECT_EQ(out, data);

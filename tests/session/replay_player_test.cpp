@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/game_engine.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/event_definition.h"
 #include "platform/stored_value_file.h"
 #include "run/event_instance.h"
+#include "run/journey_state.h"
 #include "session/replay_codec.h"
 #include "session/replay_recorder.h"
 #include "session/result_error.h"
@@ -174,6 +176,65 @@ TEST_F(PlaybackRig, AnchorsAfterAPartialPlaybackAndWhatPreviousStartsFromAndEvic
   for (int64_t kept : {72, 73, 74, 75, 79, 100}) EXPECT_TRUE(anchors.contains(kept)) << kept;
   for (int64_t evicted : {76, 77, 78}) EXPECT_FALSE(anchors.contains(evicted)) << evicted;
   EXPECT_EQ(player->recent_anchors().back(), 75);
+}
+
+// A long run's permanent anchors stay within their byte budget: their spacing
+// doubles and those off it go, and every position is still reached exactly.
+TEST_F(PlaybackRig, PermanentAnchorsThinToTheirBudgetAndEveryPositionStillArrives) {
+  const std::string id = record(200);
+  const Array frames = frames_of(id);
+  ASSERT_EQ(player->open(id), Err::OK);
+  const std::string opening = session_checksum();
+  const size_t one = player->anchors().at(0).packed.size();
+  player->permanent_budget_bytes = 3 * one;
+  play_until_paused();
+  ASSERT_EQ(player->position(), 200);
+  EXPECT_GE(player->permanent_spacing(), 4 * ReplayPlayer::PERMANENT_EVERY);
+  size_t packed = 0;
+  for (const auto& [index, anchor] : player->anchors()) {
+    if (anchor.packed.empty()) continue;
+    packed += anchor.packed.size();
+    EXPECT_TRUE(index == 0 || index == 200 || index % player->permanent_spacing() == 0) << index;
+  }
+  // The last anchor may be a late run's larger checkpoint.
+  EXPECT_LE(packed, player->permanent_budget_bytes + player->anchors().at(200).packed.size());
+  EXPECT_EQ(player->recent_anchors().size(), ReplayPlayer::MAX_RECENT_ANCHORS);
+  for (int64_t at : {0, 1, 23, 25, 97, 150, 176, 199}) {
+    player->seek_to(at);
+    finish_seek();
+    ASSERT_EQ(player->position(), at);
+    EXPECT_EQ(session_checksum(), checksum_at(frames, at, opening)) << at;
+  }
+  EXPECT_TRUE(failures.empty());
+}
+
+// Going home from a finished run releases it; a replay opened afterwards then
+// has no human run to suspend, and closing it leaves the session without one.
+TEST_F(PlaybackRig, GoingHomeReleasesOnlyAFinishedRunAndAReplayThenLeavesNoRun) {
+  // The sixth step completes the journey, in the replay as in the run.
+  rig.advance_then = [](GameEngine& engine) {
+    if (++engine.state.completed_steps == 6) engine.state.journey.phase = JourneyState::Phase::COMPLETE;
+  };
+  record(5);
+  EXPECT_FALSE(s().close_finished_run()) << "a run still on is kept";
+  EXPECT_TRUE(s().has_run());
+  command();
+  const std::string id = recorder->current_summary().at("id").as_string();
+  ASSERT_FALSE(s().log_entries().empty());
+  EXPECT_TRUE(s().close_finished_run());
+  EXPECT_FALSE(s().has_run());
+  EXPECT_TRUE(s().log_entries().empty());
+  EXPECT_EQ(s().snapshot(), Value(Dict()));
+  EXPECT_FALSE(s().close_finished_run());
+
+  ASSERT_EQ(player->open(id), Err::OK);
+  play_until_paused();
+  EXPECT_EQ(player->position(), 6);
+  EXPECT_FALSE(s().close_finished_run()) << "the replayed run is the player's to close";
+  EXPECT_TRUE(s().has_run());
+  player->close();
+  EXPECT_FALSE(s().has_run());
+  EXPECT_TRUE(failures.empty());
 }
 
 TEST_F(PlaybackRig, WaitsFollowTheOpTheSpeedAndTheGate) {

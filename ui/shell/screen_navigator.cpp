@@ -462,6 +462,8 @@ void ScreenNavigator::go_home() {
   if (session_busy()) return;
   saves_->autosave_now();
   open_screen("start");
+  // A finished run is over once its result is left: the start screen keeps none of it.
+  if (session_) session_->close_finished_run();
 }
 
 void ScreenNavigator::set_background_suspended(bool stopped) {
