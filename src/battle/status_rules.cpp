@@ -144,6 +144,20 @@ CasterValues caster_values_of(const ActorState& target, const std::shared_ptr<co
   return CasterValues(stats);
 }
 
+// The held statuses an application may stack onto. An independent one stacks
+// onto none, so its holder's list is not walked for it; checked, it is walked
+// all the same and must find nothing.
+const std::vector<StatusRef>& stacking_candidates(const ActorState& target, const StatusDefinition& definition,
+                                                  const RuleEffect& request) {
+  static const std::vector<StatusRef> NONE;
+  if (definition.stacking != StatusDefinition::Stacking::INDEPENDENT) return target.effects;
+  if (GameState::verify_holdings)
+    for (const StatusRef& held : target.effects)
+      WF_CHECK(!definition.stacks_onto(*held, request.source_uid, request.entry_key),
+               "An independent status stacks onto %s", held->uid);
+  return NONE;
+}
+
 const std::vector<Id>& categories_of(const StatusDefinition* definition) {
   static const std::vector<Id> NONE;
   return definition ? definition->categories : NONE;
@@ -262,25 +276,30 @@ void StatusRules::apply(GameEngine& engine, const EffectRef& request) {
   double duration = Numeric::product(static_cast<double>(definition.duration), request->duration_scale);
   // Made only when one of the three phases below has someone to ask: none of
   // them changes who is asked, and nobody else reads the query.
-  const bool asked = engine.has_askers(target_id, Phase::STATUS_RECEIVE, request->execution) ||
-                     engine.has_askers(target_id, Phase::STATUS_DURATION) ||
-                     engine.has_askers(caster_id, Phase::STATUS_APPLY, request->execution);
+  // A phase with nobody to ask is not asked: it would answer nothing.
+  const bool receive_asked = engine.has_askers(target_id, Phase::STATUS_RECEIVE, request->execution);
+  const bool duration_asked = engine.has_askers(target_id, Phase::STATUS_DURATION);
+  const bool apply_asked = engine.has_askers(caster_id, Phase::STATUS_APPLY, request->execution);
+  const bool asked = receive_asked || duration_asked || apply_asked;
   const Query query = asked ? status_query(definition, caster_id, target_id, *request) : Query();
 
-  for (const RuleAdjustment& proposal :
-       engine.before(target_id, Phase::STATUS_RECEIVE, query, 0, request->execution)) {
-    if (proposal.kind != AdjustmentKind::ABSORB_STATUS) continue;
-    engine.publish(std::make_shared<GameFact>(GameFact::STATUS_ABSORBED, query.to_record().as_dict()),
-                   request, request->execution);
-    return;
-  }
-  for (const RuleAdjustment& proposal : engine.before(target_id, Phase::STATUS_DURATION, query, duration))
-    if (proposal.kind == AdjustmentKind::DURATION_FACTOR)
-      duration = Numeric::product(duration, proposal.efficiency);
+  if (receive_asked)
+    for (const RuleAdjustment& proposal :
+         engine.before(target_id, Phase::STATUS_RECEIVE, query, 0, request->execution)) {
+      if (proposal.kind != AdjustmentKind::ABSORB_STATUS) continue;
+      engine.publish(std::make_shared<GameFact>(GameFact::STATUS_ABSORBED, query.to_record().as_dict()),
+                     request, request->execution);
+      return;
+    }
+  if (duration_asked)
+    for (const RuleAdjustment& proposal : engine.before(target_id, Phase::STATUS_DURATION, query, duration))
+      if (proposal.kind == AdjustmentKind::DURATION_FACTOR)
+        duration = Numeric::product(duration, proposal.efficiency);
   std::vector<ValueModifier> caster_terms;
-  for (const RuleAdjustment& proposal :
-       engine.before(caster_id, Phase::STATUS_APPLY, query, 0, request->execution))
-    if (proposal.has_term()) caster_terms.push_back(proposal.term());
+  if (apply_asked)
+    for (const RuleAdjustment& proposal :
+         engine.before(caster_id, Phase::STATUS_APPLY, query, 0, request->execution))
+      if (proposal.has_term()) caster_terms.push_back(proposal.term());
 
   const int64_t now = engine.state.clock.current(clock);
   int64_t expires_at = now + whole_ticks(duration);
@@ -302,7 +321,7 @@ void StatusRules::apply(GameEngine& engine, const EffectRef& request) {
   fresh.definition_id = definition.id;
   scale_shield_budgets(engine, fresh, definition);
 
-  for (const StatusRef& existing : target.effects) {
+  for (const StatusRef& existing : stacking_candidates(target, definition, *request)) {
     if (!definition.stacks_onto(*existing, request->source_uid, request->entry_key)) continue;
     // Values that are already these stats are kept, with what was made from them
     // (at once when they were made from this very map).

@@ -136,6 +136,7 @@ TEST_F(Statuses, ReapplicationsStackByScopeAndRule) {
   shared.stack_scope = StatusDefinition::StackScope::DEFINITION;
   ScriptedStatus& charges = f().status("S.charges");
   charges.stacking = Stacking::CHARGES;
+  f().status("S.independent").stacking = Stacking::INDEPENDENT;
   GameEngine& engine = start();
 
   apply(cast("S.refresh", "enemy", "player", "i_a", "k", {{"power", 1}, {"old", true}}, 2));
@@ -160,6 +161,12 @@ TEST_F(Statuses, ReapplicationsStackByScopeAndRule) {
   apply(cast("S.charges", "player", "player", "i_a", "k", {}, 5));
   EXPECT_EQ(on("player")[1]->charges, ProgressAccumulation::MAX_COUNT);
   EXPECT_EQ(facts(GameFact::STATUS_APPLIED).size(), 1u);
+
+  // Independent ones never stack, not even from one source and key.
+  apply(cast("S.independent", "player", "player", "i_a"));
+  apply(cast("S.independent", "player", "player", "i_a"));
+  EXPECT_EQ(on("player").size(), 4u);
+  EXPECT_NE(on("player")[2]->uid, on("player")[3]->uid);
 }
 
 TEST_F(Statuses, ARestackHoldsTheCastersStatsOfTheLatestApplication) {
