@@ -458,9 +458,9 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
     } else if (!source.terms.empty()) {
       if (new_answer && !own) {
         own = std::make_shared<const Terms>(std::move(source.terms));
-        recipe.sources.emplace_back(uid, Terms(), own);
+        recipe.sources.push_back({uid, Terms(), own});
       } else {
-        recipe.sources.emplace_back(uid, std::move(source.terms), nullptr);
+        recipe.sources.push_back({uid, std::move(source.terms), nullptr});
       }
     }
     if (!answers) continue;
