@@ -16,12 +16,12 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench_memory.h"
 #include "engine/game_engine.h"
 #include "main_scene.h"
 #include "platform/check.h"
@@ -51,18 +51,6 @@ namespace {
 constexpr int64_t FRAME_USEC = 50'000;
 constexpr int FRAMES_PER_COMMAND = 8;
 constexpr int COMMAND_LIMIT = 4000;
-
-double resident_mb(const char* field) {
-  std::FILE* status = std::fopen("/proc/self/status", "r");
-  if (!status) return -1;
-  char line[256];
-  double kb = -1;
-  const size_t length = std::char_traits<char>::length(field);
-  while (std::fgets(line, sizeof line, status))
-    if (std::string_view(line).starts_with(field) && line[length] == ':') kb = std::atof(line + length + 1);
-  std::fclose(status);
-  return kb / 1024;
-}
 
 // The most each cache held after any frame, in MB (glyphs and layouts in entries).
 struct CachePeaks {
@@ -148,7 +136,7 @@ void BM_WholeJourneyMemory(benchmark::State& state) {
       }
     };
     run_frames(FRAMES_PER_COMMAND);
-    start_mb = resident_mb("VmRSS");
+    start_mb = bench::status_kb("VmRSS") / 1024;
     // As the game does a slice a frame after its first.
     window->warm_text(*fonts, ui::FontKey{}, ui::common_characters());
     ScreenNavigator& navigator = scene->navigator();
