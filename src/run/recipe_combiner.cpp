@@ -1,6 +1,8 @@
 #include "run/recipe_combiner.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "model/contexts/rule_context.h"
 #include "model/definitions/recipe_definition.h"
 #include "model/definitions/recipe_selection.h"
+#include "model/records/build_snapshot.h"
 #include "model/records/game_fact.h"
 #include "platform/check.h"
 
@@ -37,6 +40,44 @@ EffectRef fact(Id kind, Dict data) {
   return RuleEffect::publish(std::make_shared<GameFact>(kind, std::move(data)));
 }
 
+// A settle whose walk found no recipe with all its materials owned: what that
+// walk read. The same build (a snapshot is never changed once set, and a live
+// one keeps its address), registry, battle and reservations find the same, and
+// lose no reservation, since the walk dropped all it could.
+struct Unready {
+  const BuildSnapshot* build = nullptr;
+  std::weak_ptr<const BuildSnapshot> alive;
+  uint64_t registry = 0;
+  bool battle = false;
+  std::vector<Id> reservations;
+
+  bool holds(const BuildSnapshot& now, const GameEngine& engine) const {
+    return build == &now && !alive.expired() && registry == engine.registry.serial.value() &&
+           battle == engine.state.battle.is_active() && reservations == engine.state.recipe_reservations;
+  }
+};
+
+// A few, for the engines a thread runs by turns (a run and its rival's).
+thread_local std::array<Unready, 4> unready;
+thread_local size_t next_unready = 0;
+
+// The walk of the settle: the first ready recipe, the lost reservations
+// dropped. materials_seen tells whether any recipe had all its materials.
+const RecipeDefinition* walk(GameEngine& engine, const BuildSnapshot& build, bool& materials_seen) {
+  GameState& state = engine.state;
+  materials_seen = false;
+  // Holdings are scanned only for a recipe whose materials are all there.
+  const RecipeSelection selection = RecipeSelection::choose(
+      engine.registry, state.battle.is_active(), state.recipe_reservations,
+      [&](const RecipeDefinition& recipe) {
+        if (!recipe.materials_ready(build, false, engine.registry)) return false;
+        materials_seen = true;
+        return !holds_product(engine, recipe) && recipe.eligible(world_context(engine));
+      });
+  for (Id lost : selection.lost_reservations) drop_reservation(engine, lost);
+  return selection.recipe;
+}
+
 }  // namespace
 
 bool RecipeCombiner::settle(GameEngine& engine) {
@@ -47,15 +88,28 @@ bool RecipeCombiner::settle(GameEngine& engine) {
   if (!state.player().alive) return false;
   const auto build = engine.build(PLAYER);
   if (!build) return false;
-  // Holdings are scanned only for a recipe whose materials are all there.
-  const RecipeSelection selection = RecipeSelection::choose(
-      engine.registry, state.battle.is_active(), state.recipe_reservations,
-      [&](const RecipeDefinition& recipe) {
-        return recipe.materials_ready(*build, false, engine.registry) && !holds_product(engine, recipe) &&
-               recipe.eligible(world_context(engine));
-      });
-  for (Id lost : selection.lost_reservations) drop_reservation(engine, lost);
-  return selection.recipe && combine(engine, *selection.recipe);
+  bool materials_seen = false;
+  const auto known = std::find_if(unready.begin(), unready.end(),
+                                  [&](const Unready& entry) { return entry.holds(*build, engine); });
+  if (known != unready.end()) {
+    if (GameState::verify_holdings) {
+      const std::vector<Id> reservations = state.recipe_reservations;
+      WF_CHECK(!walk(engine, *build, materials_seen) && !materials_seen &&
+                   reservations == state.recipe_reservations,
+               "A recipe became ready under an unchanged build");
+      WF_CHECK(
+          *RecipeSelection::order(engine.registry) == RecipeSelection::candidates(engine.registry, false, {}),
+          "The recipes' kept order differs from their sort");
+    }
+    return false;
+  }
+  const RecipeDefinition* chosen = walk(engine, *build, materials_seen);
+  if (!materials_seen) {
+    unready[next_unready] = {build.get(), build, engine.registry.serial.value(), state.battle.is_active(),
+                             state.recipe_reservations};
+    next_unready = (next_unready + 1) % unready.size();
+  }
+  return chosen && combine(engine, *chosen);
 }
 
 void RecipeCombiner::reserve(GameEngine& engine, Id recipe_id) {

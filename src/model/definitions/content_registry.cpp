@@ -67,6 +67,7 @@ void ContentRegistry::describe_effects(const std::vector<std::unique_ptr<Content
 
 void ContentRegistry::commit(std::vector<std::unique_ptr<ContentDefinition>> candidates) {
   definitions_ = std::move(candidates);
+  serial.renew();
   describe_effects(definitions_);
   // Emptied first, so that the table answers nothing until it is filled.
   slots_.assign(size_t{1} << MIN_SLOT_BITS, Slot{});

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/definitions/content_definition.h"
+#include "platform/object_serial.h"
 #include "platform/resource_root.h"
 
 namespace wf {
@@ -116,6 +117,10 @@ class ContentRegistry {
     return by_kind_[static_cast<size_t>(kind)];
   }
   size_t size() const { return ids_.size(); }
+  // Names the definitions as committed: renewed by every commit and never
+  // reused, so what is derived from them keys on it rather than on an
+  // address another registry may take.
+  ObjectSerial serial;
 
   // The last step of a successful load: the validated definitions, in catalog order.
   void commit(std::vector<std::unique_ptr<ContentDefinition>> candidates);

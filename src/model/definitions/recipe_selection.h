@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/id.h"
@@ -20,6 +21,9 @@ struct RecipeSelection {
   // every recipe. By priority descending, product quality descending, id ascending.
   static std::vector<const RecipeDefinition*> candidates(const ContentRegistry& registry, bool battle_active,
                                                          const std::vector<Id>& reservations);
+  // Every recipe of the registry in that order, sorted once per registry:
+  // the candidates are this list, filtered.
+  static std::shared_ptr<const std::vector<const RecipeDefinition*>> order(const ContentRegistry& registry);
   static RecipeSelection choose(const ContentRegistry& registry, bool battle_active,
                                 const std::vector<Id>& reservations, const Readiness& ready);
 
