@@ -1,22 +1,30 @@
 #include "run/draw_controller.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <memory>
-#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "battle/loadout_controller.h"
 #include "content/kit/names.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
+#include "engine/game_state.h"
 #include "model/contexts/rule_context.h"
 #include "model/definitions/character_definition.h"
+#include "model/definitions/content_registry.h"
+#include "model/records/build_snapshot.h"
+#include "model/records/content_instance.h"
 #include "model/records/game_fact.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
 #include "platform/digest.h"
 #include "platform/printf_format.h"
 #include "platform/rng.h"
+#include "platform/value.h"
 #include "run/reward_controller.h"
 
 namespace wf {
@@ -133,42 +141,150 @@ bool can_refresh(const GameEngine& engine, size_t regular_pool) {
   if (!DrawController::usable(engine) || draw.candidates.empty() || DrawController::fixed_opening(engine) ||
       draw.chances < DrawController::refresh_cost(draw))
     return false;
-  return draw.opening ? !DrawController::pool(engine, true).empty() : regular_pool > 0;
+  return draw.opening ? DrawController::any_offered(engine, true) : regular_pool > 0;
+}
+
+// The talents of a registry a draw may ever offer, in registry order: the
+// drawable ones of a quality draws reach, and of a tag those carrying it,
+// gathered on first request. Searches ask on every step, so they are kept per
+// registry, by its serial.
+class Drawable {
+ public:
+  explicit Drawable(const ContentRegistry& registry) : registry_serial(registry.serial.value()) {
+    for (const ContentDefinition* talent : registry.by_kind(ContentDefinition::Kind::TALENT))
+      if (drawable_at_all(*talent)) all_.push_back(talent);
+  }
+  static bool drawable_at_all(const ContentDefinition& talent) {
+    return talent.drawable && talent.quality <= ContentDefinition::Quality::SSR;
+  }
+  // Every one for an empty tag.
+  const std::vector<const ContentDefinition*>& carrying(Id tag) {
+    if (tag.empty()) return all_;
+    for (const auto& [kept, talents] : by_tag_)
+      if (kept == tag) return talents;
+    std::vector<const ContentDefinition*> talents;
+    for (const ContentDefinition* talent : all_)
+      if (has_tag(*talent, tag)) talents.push_back(talent);
+    return by_tag_.emplace_back(tag, std::move(talents)).second;
+  }
+
+  const uint64_t registry_serial;
+
+ private:
+  std::vector<const ContentDefinition*> all_;
+  std::vector<std::pair<Id, std::vector<const ContentDefinition*>>> by_tag_;
+};
+
+std::shared_ptr<Drawable> drawable_of(const ContentRegistry& registry) {
+  thread_local std::array<std::shared_ptr<Drawable>, 4> kept;
+  thread_local size_t next = 0;
+  for (const auto& entry : kept)
+    if (entry && entry->registry_serial == registry.serial.value()) return entry;
+  kept[next] = std::make_shared<Drawable>(registry);
+  const auto& made = kept[next];
+  next = (next + 1) % kept.size();
+  return made;
+}
+
+// Ids by address, for membership without hashing or comparing text.
+class IdSet {
+ public:
+  void add(Id id) { ids_.push_back(id); }
+  void seal() {
+    std::sort(ids_.begin(), ids_.end(), [](Id a, Id b) { return a.hash() < b.hash(); });
+  }
+  bool contains(Id id) const {
+    auto at = std::lower_bound(ids_.begin(), ids_.end(), id, [](Id a, Id b) { return a.hash() < b.hash(); });
+    for (; at != ids_.end() && at->hash() == id.hash(); ++at)
+      if (*at == id) return true;
+    return false;
+  }
+
+ private:
+  std::vector<Id> ids_;
+};
+
+const ContentInstance& none() {
+  static const ContentInstance no_instance;
+  return no_instance;
+}
+
+// What the pool asks of the run, gathered once and asked of every talent:
+// lookups by text or linear walks per talent would cost the most of a draw.
+class Offerable {
+ public:
+  explicit Offerable(const GameEngine& engine)
+      : state_(engine.state),
+        character_(character_of(engine)),
+        character_instance_(character_ ? state_.find_owned(PLAYER, character_->id) : nullptr) {
+    for (Id asleep : state_.dormant_definitions(PLAYER)) held_.add(asleep);
+    if (const auto build = engine.build(PLAYER))
+      for (const auto& [id, count] : build->id_counts) held_.add(id);
+    held_.seal();
+    for (const auto& [key, flag] : state_.history.selected_talents) selected_.add(Id(key.text()));
+    selected_.seal();
+  }
+
+  bool operator()(const ContentDefinition& talent, bool search_sources_only) const {
+    if (search_sources_only && !(talent.is_search_source && talent.search_enabled)) return false;
+    if (held_.contains(talent.id)) return false;  // owned by the build, or dormant
+    if (character_ ? !character_->can_draw_talent(talent, character_instance_ ? *character_instance_ : none())
+                   : talent.character_exclusive)
+      return false;
+    if (!talent.reselectable && selected_.contains(talent.id)) return false;
+    if (talent.acquisition_limit > 0) {
+      const Value* count = state_.history.acquisitions.find(talent.id);
+      if (count && count->is_int() && count->as_int() >= talent.acquisition_limit) return false;
+    }
+    return true;
+  }
+
+ private:
+  const GameState& state_;
+  const CharacterDefinition* character_;
+  const InstanceRef character_instance_;
+  IdSet held_, selected_;
+};
+
+// The pool from the kept drawable talents; only the first when first_only.
+std::vector<Id> offered(const GameEngine& engine, bool search_sources_only, Id tag, bool first_only) {
+  const std::shared_ptr<Drawable> drawable = drawable_of(engine.registry);
+  const Offerable offerable(engine);
+  std::vector<Id> ids;
+  for (const ContentDefinition* talent : drawable->carrying(tag)) {
+    if (!offerable(*talent, search_sources_only)) continue;
+    ids.push_back(talent->id);
+    if (first_only) break;
+  }
+  return ids;
+}
+
+// The same from every talent of the registry, which the verified mode holds
+// the kept ones to.
+std::vector<Id> walked_pool(const GameEngine& engine, bool search_sources_only, Id tag) {
+  const Offerable offerable(engine);
+  std::vector<Id> ids;
+  for (const ContentDefinition* talent : engine.registry.by_kind(ContentDefinition::Kind::TALENT))
+    if (Drawable::drawable_at_all(*talent) && (tag.empty() || has_tag(*talent, tag)) &&
+        offerable(*talent, search_sources_only))
+      ids.push_back(talent->id);
+  return ids;
 }
 
 }  // namespace
 
 std::vector<Id> DrawController::pool(const GameEngine& engine, bool search_sources_only, Id tag) {
-  const GameState& state = engine.state;
-  const CharacterDefinition* character = character_of(engine);
-  const InstanceRef character_instance = character ? state.find_owned(PLAYER, character->id) : nullptr;
-  const ContentInstance no_instance;
-  // Gathered once and asked of every talent of the registry: lookups by text
-  // or linear walks per talent would cost the most of a draw.
-  std::unordered_set<Id> held;  // owned by the build, or dormant
-  for (Id asleep : state.dormant_definitions(PLAYER)) held.insert(asleep);
-  if (const auto build = engine.build(PLAYER))
-    for (const auto& [id, count] : build->id_counts) held.insert(id);
-  std::unordered_set<Id> selected;
-  for (const auto& [key, flag] : state.history.selected_talents) selected.insert(Id(key.text()));
-  std::vector<Id> ids;
-  for (const ContentDefinition* talent : engine.registry.by_kind(ContentDefinition::Kind::TALENT)) {
-    if (!talent->drawable || talent->quality > ContentDefinition::Quality::SSR) continue;
-    if (search_sources_only && !(talent->is_search_source && talent->search_enabled)) continue;
-    if (!tag.empty() && !has_tag(*talent, tag)) continue;
-    if (held.contains(talent->id)) continue;
-    if (character
-            ? !character->can_draw_talent(*talent, character_instance ? *character_instance : no_instance)
-            : talent->character_exclusive)
-      continue;
-    if (!talent->reselectable && selected.contains(talent->id)) continue;
-    if (talent->acquisition_limit > 0) {
-      const Value* count = state.history.acquisitions.find(talent->id);
-      if (count && count->is_int() && count->as_int() >= talent->acquisition_limit) continue;
-    }
-    ids.push_back(talent->id);
-  }
+  std::vector<Id> ids = offered(engine, search_sources_only, tag, false);
+  WF_CHECK(!GameState::verify_holdings || ids == walked_pool(engine, search_sources_only, tag),
+           "The kept drawable talents differ from the registry's");
   return ids;
+}
+
+bool DrawController::any_offered(const GameEngine& engine, bool search_sources_only, Id tag) {
+  const bool any = !offered(engine, search_sources_only, tag, true).empty();
+  WF_CHECK(!GameState::verify_holdings || any == !walked_pool(engine, search_sources_only, tag).empty(),
+           "The kept drawable talents differ from the registry's");
+  return any;
 }
 
 bool DrawController::unlimited_talents(const GameEngine& engine) {
@@ -224,7 +340,7 @@ void DrawController::start_opening_draw(GameEngine& engine, bool required) {
     publish_opened(engine, false);
     return;
   }
-  if (pool(engine, true).empty()) return;
+  if (!any_offered(engine, true)) return;
   draw.opening = true;
   draw.required = required;
   draw.free_refreshes = OPENING_FREE_REFRESHES;
@@ -240,7 +356,7 @@ Err DrawController::open_draw(GameEngine& engine) {
     return Err::OK;
   }
   if (draw.chances < 1) return Err::NOT_ENOUGH;
-  if (pool(engine).empty()) return Err::NOT_FOUND;
+  if (!any_offered(engine)) return Err::NOT_FOUND;
   if (Err code = engine.start_command(Id("draw")); code != Err::OK) return code;
   // As a task, so that a broken content check fails the run rather than the caller.
   engine.push_task([&engine] { begin_round(engine); });
@@ -250,7 +366,7 @@ Err DrawController::open_draw(GameEngine& engine) {
 Err DrawController::refresh(GameEngine& engine) {
   DrawState& draw = engine.state.draw;
   if (draw.candidates.empty() || !usable(engine) || fixed_opening(engine)) return Err::UNAVAILABLE;
-  if (pool(engine, draw.opening).empty()) return Err::NOT_FOUND;
+  if (!any_offered(engine, draw.opening)) return Err::NOT_FOUND;
   const int64_t cost = refresh_cost(draw);
   if (draw.chances < cost) return Err::NOT_ENOUGH;
   if (Err code = engine.start_command(Id("refresh")); code != Err::OK) return code;
@@ -275,8 +391,7 @@ Err DrawController::select(GameEngine& engine, int64_t index, const std::string&
   if (!replace_uid.empty()) {
     const InstanceRef replaced = engine.state.find_instance(replace_uid);
     const ContentDefinition* definition = replaced ? engine.registry.find(replaced->definition_id) : nullptr;
-    if (!definition || !replaced->owned_by(PLAYER) ||
-        definition->kind != ContentDefinition::Kind::TALENT)
+    if (!definition || !replaced->owned_by(PLAYER) || definition->kind != ContentDefinition::Kind::TALENT)
       return Err::INVALID_PARAMETER;
     if (definition->removal_policy != ContentDefinition::RemovalPolicy::UNRESTRICTED) return Err::UNAVAILABLE;
   } else if (needs_replacement(engine, id)) {
@@ -313,7 +428,7 @@ void DrawController::search(GameEngine& engine, const EffectRef& effect) {
   const int64_t count = candidate_count(engine);
   if (static_cast<int64_t>(draw.guarantees.size()) >= count) return;
   const Id tag = effect->definition_id;
-  if (pool(engine, false, tag).empty()) return;
+  if (!any_offered(engine, false, tag)) return;
   const std::string key = effect->source_uid + "/" + effect->entry_key.str();
   int64_t failures = 0;
   if (const Value* record = draw.prd.find(key)) failures = record->as_dict().at("failures").as_int();
@@ -352,7 +467,7 @@ bool DrawController::settle(GameEngine& engine) {
     draw.suspended = false;
     return true;
   }
-  if (draw.chances < 1 || pool(engine).empty()) {
+  if (draw.chances < 1 || !any_offered(engine)) {
     draw.requests = 0;
     return false;
   }

@@ -29,6 +29,8 @@ class DrawController {
 
   // The drawable talent ids in registry order.
   static std::vector<Id> pool(const GameEngine& engine, bool search_sources_only = false, Id tag = Id());
+  // Whether that pool holds any: its first found, the rest not looked at.
+  static bool any_offered(const GameEngine& engine, bool search_sources_only = false, Id tag = Id());
   static Dict view(GameEngine& engine);
   static bool needs_replacement(const GameEngine& engine, Id talent);
   static bool unlimited_talents(const GameEngine& engine);
