@@ -60,9 +60,14 @@ int nibble(char c) {
   return c <= '9' ? c - '0' : c - 'a' + 10;
 }
 
-// Takes one id out of the remaining ones and appends it.
-void take(std::vector<Id>& remaining, size_t index, std::vector<Id>& candidates) {
-  candidates.push_back(remaining[index]);
+using Talents = std::vector<const ContentDefinition*>;
+
+// The pool as definitions; only its first when first_only.
+Talents offered(const GameEngine& engine, bool search_sources_only, Id tag, bool first_only);
+
+// Takes one talent out of the remaining ones and appends its id.
+void take(Talents& remaining, size_t index, std::vector<Id>& candidates) {
+  candidates.push_back(remaining[index]->id);
   remaining.erase(remaining.begin() + static_cast<ptrdiff_t>(index));
 }
 
@@ -75,7 +80,7 @@ void publish_opened(GameEngine& engine, bool first_regular) {
 // Fills the candidates of a new round or a refresh; the pool is not empty.
 void generate(GameEngine& engine) {
   DrawState& draw = engine.state.draw;
-  std::vector<Id> remaining = DrawController::pool(engine, draw.opening);
+  Talents remaining = offered(engine, draw.opening, Id(), false);
   WF_CHECK(!remaining.empty(), "Cannot generate candidates from an exhausted pool");
   Rng seeded;
   Rng* rng = &engine.rng;
@@ -83,14 +88,18 @@ void generate(GameEngine& engine) {
     seeded.seed(DrawController::sequence_generator_seed(draw.sequence_seed, draw.sequence_position));
     ++draw.sequence_position;
     // The registry lists by id already; the sort keeps the sequence whatever it does.
-    if (!std::is_sorted(remaining.begin(), remaining.end())) std::sort(remaining.begin(), remaining.end());
+    const auto by_id = [](const ContentDefinition* a, const ContentDefinition* b) { return a->id < b->id; };
+    if (!std::is_sorted(remaining.begin(), remaining.end(), by_id))
+      std::sort(remaining.begin(), remaining.end(), by_id);
     rng = &seeded;
   }
   const size_t count = static_cast<size_t>(DrawController::candidate_count(engine));
   draw.candidates.clear();
   draw.suspended = false;
   if (draw.opening && !draw.opening_talent.empty()) {
-    auto found = std::find(remaining.begin(), remaining.end(), draw.opening_talent);
+    auto found = std::find_if(remaining.begin(), remaining.end(), [&](const ContentDefinition* talent) {
+      return talent->id == draw.opening_talent;
+    });
     WF_CHECK(found != remaining.end(), "Configured opening talent must be available");
     take(remaining, static_cast<size_t>(found - remaining.begin()), draw.candidates);
     draw.opening_talent = Id();
@@ -101,7 +110,7 @@ void generate(GameEngine& engine) {
     if (draw.candidates.size() >= count) break;
     std::vector<size_t> tagged;
     for (size_t i = 0; i < remaining.size(); ++i)
-      if (has_tag(*engine.registry.find(remaining[i]), tag)) tagged.push_back(i);
+      if (has_tag(*remaining[i], tag)) tagged.push_back(i);
     if (tagged.empty()) continue;
     take(remaining, tagged[rng->random_index(tagged.size())], draw.candidates);
   }
@@ -186,14 +195,17 @@ std::shared_ptr<Drawable> drawable_of(const ContentRegistry& registry) {
   return made;
 }
 
-// Ids by address, for membership without hashing or comparing text.
+// Ids by address, for membership without hashing or comparing text: walked
+// for a few asks, sorted first for many.
 class IdSet {
  public:
   void add(Id id) { ids_.push_back(id); }
-  void seal() {
+  void sort() {
     std::sort(ids_.begin(), ids_.end(), [](Id a, Id b) { return a.hash() < b.hash(); });
+    sorted_ = true;
   }
   bool contains(Id id) const {
+    if (!sorted_) return std::find(ids_.begin(), ids_.end(), id) != ids_.end();
     auto at = std::lower_bound(ids_.begin(), ids_.end(), id, [](Id a, Id b) { return a.hash() < b.hash(); });
     for (; at != ids_.end() && at->hash() == id.hash(); ++at)
       if (*at == id) return true;
@@ -202,6 +214,7 @@ class IdSet {
 
  private:
   std::vector<Id> ids_;
+  bool sorted_ = false;
 };
 
 const ContentInstance& none() {
@@ -213,16 +226,19 @@ const ContentInstance& none() {
 // lookups by text or linear walks per talent would cost the most of a draw.
 class Offerable {
  public:
-  explicit Offerable(const GameEngine& engine)
+  // many: many talents will be asked about.
+  Offerable(const GameEngine& engine, bool many)
       : state_(engine.state),
         character_(character_of(engine)),
         character_instance_(character_ ? state_.find_owned(PLAYER, character_->id) : nullptr) {
     for (Id asleep : state_.dormant_definitions(PLAYER)) held_.add(asleep);
     if (const auto build = engine.build(PLAYER))
       for (const auto& [id, count] : build->id_counts) held_.add(id);
-    held_.seal();
-    for (const auto& [key, flag] : state_.history.selected_talents) selected_.add(Id(key.text()));
-    selected_.seal();
+    for (const auto& [key, flag] : state_.history.selected_talents)
+      selected_.add(key.is_string() ? key.as_id() : Id(key.text()));
+    if (!many) return;
+    held_.sort();
+    selected_.sort();
   }
 
   bool operator()(const ContentDefinition& talent, bool search_sources_only) const {
@@ -246,45 +262,49 @@ class Offerable {
   IdSet held_, selected_;
 };
 
-// The pool from the kept drawable talents; only the first when first_only.
-std::vector<Id> offered(const GameEngine& engine, bool search_sources_only, Id tag, bool first_only) {
-  const std::shared_ptr<Drawable> drawable = drawable_of(engine.registry);
-  const Offerable offerable(engine);
-  std::vector<Id> ids;
-  for (const ContentDefinition* talent : drawable->carrying(tag)) {
-    if (!offerable(*talent, search_sources_only)) continue;
-    ids.push_back(talent->id);
-    if (first_only) break;
-  }
-  return ids;
-}
-
 // The same from every talent of the registry, which the verified mode holds
 // the kept ones to.
-std::vector<Id> walked_pool(const GameEngine& engine, bool search_sources_only, Id tag) {
-  const Offerable offerable(engine);
-  std::vector<Id> ids;
+Talents walked_pool(const GameEngine& engine, bool search_sources_only, Id tag) {
+  const Offerable offerable(engine, true);
+  Talents talents;
   for (const ContentDefinition* talent : engine.registry.by_kind(ContentDefinition::Kind::TALENT))
     if (Drawable::drawable_at_all(*talent) && (tag.empty() || has_tag(*talent, tag)) &&
         offerable(*talent, search_sources_only))
-      ids.push_back(talent->id);
-  return ids;
+      talents.push_back(talent);
+  return talents;
+}
+
+// From the kept drawable talents.
+Talents offered(const GameEngine& engine, bool search_sources_only, Id tag, bool first_only) {
+  const std::shared_ptr<Drawable> drawable = drawable_of(engine.registry);
+  const Talents& drawn_from = drawable->carrying(tag);
+  const Offerable offerable(engine, !first_only);
+  Talents talents;
+  for (const ContentDefinition* talent : drawn_from) {
+    if (!offerable(*talent, search_sources_only)) continue;
+    talents.push_back(talent);
+    if (first_only) break;
+  }
+  if (GameState::verify_holdings) {
+    const Talents walked = walked_pool(engine, search_sources_only, tag);
+    WF_CHECK(first_only ? talents.empty() == walked.empty() && (walked.empty() || talents[0] == walked[0])
+                        : talents == walked,
+             "The kept drawable talents differ from the registry's");
+  }
+  return talents;
 }
 
 }  // namespace
 
 std::vector<Id> DrawController::pool(const GameEngine& engine, bool search_sources_only, Id tag) {
-  std::vector<Id> ids = offered(engine, search_sources_only, tag, false);
-  WF_CHECK(!GameState::verify_holdings || ids == walked_pool(engine, search_sources_only, tag),
-           "The kept drawable talents differ from the registry's");
+  std::vector<Id> ids;
+  for (const ContentDefinition* talent : offered(engine, search_sources_only, tag, false))
+    ids.push_back(talent->id);
   return ids;
 }
 
 bool DrawController::any_offered(const GameEngine& engine, bool search_sources_only, Id tag) {
-  const bool any = !offered(engine, search_sources_only, tag, true).empty();
-  WF_CHECK(!GameState::verify_holdings || any == !walked_pool(engine, search_sources_only, tag).empty(),
-           "The kept drawable talents differ from the registry's");
-  return any;
+  return !offered(engine, search_sources_only, tag, true).empty();
 }
 
 bool DrawController::unlimited_talents(const GameEngine& engine) {

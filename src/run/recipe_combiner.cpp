@@ -41,19 +41,31 @@ EffectRef fact(Id kind, Dict data) {
 }
 
 // A settle whose walk found no recipe with all its materials owned: what that
-// walk read. The same build (a snapshot is never changed once set, and a live
-// one keeps its address), registry, battle and reservations find the same, and
-// lose no reservation, since the walk dropped all it could.
+// walk read. Materials are asked of the build's owned ids alone, so the same
+// ids (a battle's rebuilds mostly keep them), registry, battle and
+// reservations find the same, and lose no reservation: the walk dropped all it could.
 struct Unready {
-  const BuildSnapshot* build = nullptr;
-  std::weak_ptr<const BuildSnapshot> alive;
+  std::vector<Id> owned;  // the build's ids, in its order
   uint64_t registry = 0;
   bool battle = false;
   std::vector<Id> reservations;
 
-  bool holds(const BuildSnapshot& now, const GameEngine& engine) const {
-    return build == &now && !alive.expired() && registry == engine.registry.serial.value() &&
-           battle == engine.state.battle.is_active() && reservations == engine.state.recipe_reservations;
+  static std::vector<Id> owned_of(const BuildSnapshot& build) {
+    std::vector<Id> ids;
+    ids.reserve(build.id_counts.size());
+    for (const auto& [id, count] : build.id_counts) ids.push_back(id);
+    return ids;
+  }
+  bool holds(const BuildSnapshot& build, const GameEngine& engine) const {
+    return registry == engine.registry.serial.value() && battle == engine.state.battle.is_active() &&
+           reservations == engine.state.recipe_reservations && same_owned(build);
+  }
+  bool same_owned(const BuildSnapshot& build) const {
+    const auto& entries = build.id_counts.entries();
+    if (entries.size() != owned.size()) return false;
+    for (size_t i = 0; i < owned.size(); ++i)
+      if (entries[i].first != owned[i]) return false;
+    return true;
   }
 };
 
@@ -96,7 +108,7 @@ bool RecipeCombiner::settle(GameEngine& engine) {
       const std::vector<Id> reservations = state.recipe_reservations;
       WF_CHECK(!walk(engine, *build, materials_seen) && !materials_seen &&
                    reservations == state.recipe_reservations,
-               "A recipe became ready under an unchanged build");
+               "A recipe became ready under unchanged owned talents");
       WF_CHECK(
           *RecipeSelection::order(engine.registry) == RecipeSelection::candidates(engine.registry, false, {}),
           "The recipes' kept order differs from their sort");
@@ -105,8 +117,8 @@ bool RecipeCombiner::settle(GameEngine& engine) {
   }
   const RecipeDefinition* chosen = walk(engine, *build, materials_seen);
   if (!materials_seen) {
-    unready[next_unready] = {build.get(), build, engine.registry.serial.value(), state.battle.is_active(),
-                             state.recipe_reservations};
+    unready[next_unready] = {Unready::owned_of(*build), engine.registry.serial.value(),
+                             state.battle.is_active(), state.recipe_reservations};
     next_unready = (next_unready + 1) % unready.size();
   }
   return chosen && combine(engine, *chosen);
