@@ -13,6 +13,7 @@
 #include "engine/luck_rules.h"
 #include "engine/world_capture.h"
 #include "model/contexts/rule_context.h"
+#include "model/definitions/content_registry.h"
 #include "model/definitions/recipe_definition.h"
 #include "model/definitions/recipe_selection.h"
 #include "model/records/build_snapshot.h"
@@ -40,54 +41,42 @@ EffectRef fact(Id kind, Dict data) {
   return RuleEffect::publish(std::make_shared<GameFact>(kind, std::move(data)));
 }
 
-// A settle whose walk found no recipe with all its materials owned: what that
-// walk read. Materials are asked of the build's owned ids alone, so the same
-// ids (a battle's rebuilds mostly keep them), registry, battle and
-// reservations find the same, and lose no reservation: the walk dropped all it could.
-struct Unready {
+// Of the registry's recipes, those whose materials and required talents a
+// build owns, in the recipes' order. Asked of the build's owned ids alone, so
+// the same ids (a battle's rebuilds and the settles between commands mostly
+// keep them) find the same recipes.
+struct OwnedMaterials {
   std::vector<Id> owned;  // the build's ids, in its order
   uint64_t registry = 0;
-  bool battle = false;
-  std::vector<Id> reservations;
+  std::vector<const RecipeDefinition*> ready;
 
-  static std::vector<Id> owned_of(const BuildSnapshot& build) {
-    std::vector<Id> ids;
-    ids.reserve(build.id_counts.size());
-    for (const auto& [id, count] : build.id_counts) ids.push_back(id);
-    return ids;
-  }
-  bool holds(const BuildSnapshot& build, const GameEngine& engine) const {
-    return registry == engine.registry.serial.value() && battle == engine.state.battle.is_active() &&
-           reservations == engine.state.recipe_reservations && same_owned(build);
-  }
-  bool same_owned(const BuildSnapshot& build) const {
+  bool holds(const BuildSnapshot& build, const ContentRegistry& registry_now) const {
     const auto& entries = build.id_counts.entries();
-    if (entries.size() != owned.size()) return false;
+    if (registry != registry_now.serial.value() || entries.size() != owned.size()) return false;
     for (size_t i = 0; i < owned.size(); ++i)
       if (entries[i].first != owned[i]) return false;
     return true;
   }
+  bool has(const RecipeDefinition& recipe) const {
+    return std::find(ready.begin(), ready.end(), &recipe) != ready.end();
+  }
 };
 
 // A few, for the engines a thread runs by turns (a run and its rival's).
-thread_local std::array<Unready, 4> unready;
-thread_local size_t next_unready = 0;
-
-// The walk of the settle: the first ready recipe, the lost reservations
-// dropped. materials_seen tells whether any recipe had all its materials.
-const RecipeDefinition* walk(GameEngine& engine, const BuildSnapshot& build, bool& materials_seen) {
-  GameState& state = engine.state;
-  materials_seen = false;
-  // Holdings are scanned only for a recipe whose materials are all there.
-  const RecipeSelection selection = RecipeSelection::choose(
-      engine.registry, state.battle.is_active(), state.recipe_reservations,
-      [&](const RecipeDefinition& recipe) {
-        if (!recipe.materials_ready(build, false, engine.registry)) return false;
-        materials_seen = true;
-        return !holds_product(engine, recipe) && recipe.eligible(world_context(engine));
-      });
-  for (Id lost : selection.lost_reservations) drop_reservation(engine, lost);
-  return selection.recipe;
+const OwnedMaterials& owned_materials(const BuildSnapshot& build, const ContentRegistry& registry) {
+  thread_local std::array<OwnedMaterials, 4> kept;
+  thread_local size_t next = 0;
+  for (const OwnedMaterials& entry : kept)
+    if (entry.holds(build, registry)) return entry;
+  OwnedMaterials& made = kept[next];
+  next = (next + 1) % kept.size();
+  made.registry = registry.serial.value();
+  made.owned.clear();
+  for (const auto& [id, count] : build.id_counts) made.owned.push_back(id);
+  made.ready.clear();
+  for (const RecipeDefinition* recipe : *RecipeSelection::order(registry))
+    if (recipe->materials_ready(build, false, registry)) made.ready.push_back(recipe);
+  return made;
 }
 
 }  // namespace
@@ -100,28 +89,25 @@ bool RecipeCombiner::settle(GameEngine& engine) {
   if (!state.player().alive) return false;
   const auto build = engine.build(PLAYER);
   if (!build) return false;
-  bool materials_seen = false;
-  const auto known = std::find_if(unready.begin(), unready.end(),
-                                  [&](const Unready& entry) { return entry.holds(*build, engine); });
-  if (known != unready.end()) {
-    if (GameState::verify_holdings) {
-      const std::vector<Id> reservations = state.recipe_reservations;
-      WF_CHECK(!walk(engine, *build, materials_seen) && !materials_seen &&
-                   reservations == state.recipe_reservations,
-               "A recipe became ready under unchanged owned talents");
-      WF_CHECK(
-          *RecipeSelection::order(engine.registry) == RecipeSelection::candidates(engine.registry, false, {}),
-          "The recipes' kept order differs from their sort");
-    }
-    return false;
-  }
-  const RecipeDefinition* chosen = walk(engine, *build, materials_seen);
-  if (!materials_seen) {
-    unready[next_unready] = {Unready::owned_of(*build), engine.registry.serial.value(),
-                             state.battle.is_active(), state.recipe_reservations};
-    next_unready = (next_unready + 1) % unready.size();
-  }
-  return chosen && combine(engine, *chosen);
+  const OwnedMaterials& materials = owned_materials(*build, engine.registry);
+  const bool verify = GameState::verify_holdings;
+  if (verify)
+    WF_CHECK(
+        *RecipeSelection::order(engine.registry) == RecipeSelection::candidates(engine.registry, false, {}),
+        "The recipes' kept order differs from their sort");
+  // Without a recipe's materials, only a reservation would be lost, and there is none.
+  if (materials.ready.empty() && state.recipe_reservations.empty() && !verify) return false;
+  // Holdings are scanned only for a recipe whose materials are all there.
+  const RecipeSelection selection = RecipeSelection::choose(
+      engine.registry, state.battle.is_active(), state.recipe_reservations,
+      [&](const RecipeDefinition& recipe) {
+        const bool owned = materials.has(recipe);
+        WF_CHECK(!verify || owned == recipe.materials_ready(*build, false, engine.registry),
+                 "The kept materials of %s differ from the build's", recipe.id.str());
+        return owned && !holds_product(engine, recipe) && recipe.eligible(world_context(engine));
+      });
+  for (Id lost : selection.lost_reservations) drop_reservation(engine, lost);
+  return selection.recipe && combine(engine, *selection.recipe);
 }
 
 void RecipeCombiner::reserve(GameEngine& engine, Id recipe_id) {
