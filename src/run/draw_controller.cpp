@@ -62,95 +62,8 @@ int nibble(char c) {
 
 using Talents = std::vector<const ContentDefinition*>;
 
-// The pool as definitions; only its first when first_only.
-Talents offered(const GameEngine& engine, bool search_sources_only, Id tag, bool first_only);
-
-// Takes one talent out of the remaining ones and appends its id.
-void take(Talents& remaining, size_t index, std::vector<Id>& candidates) {
-  candidates.push_back(remaining[index]->id);
-  remaining.erase(remaining.begin() + static_cast<ptrdiff_t>(index));
-}
-
-void publish_opened(GameEngine& engine, bool first_regular) {
-  engine.publish(std::make_shared<GameFact>(
-      GameFact::DRAW_OPENED,
-      Dict{{"candidates", id_array(engine.state.draw.candidates)}, {"first_regular", first_regular}}));
-}
-
-// Fills the candidates of a new round or a refresh; the pool is not empty.
-void generate(GameEngine& engine) {
-  DrawState& draw = engine.state.draw;
-  Talents remaining = offered(engine, draw.opening, Id(), false);
-  WF_CHECK(!remaining.empty(), "Cannot generate candidates from an exhausted pool");
-  Rng seeded;
-  Rng* rng = &engine.rng;
-  if (!draw.sequence_seed.empty()) {
-    seeded.seed(DrawController::sequence_generator_seed(draw.sequence_seed, draw.sequence_position));
-    ++draw.sequence_position;
-    // The registry lists by id already; the sort keeps the sequence whatever it does.
-    const auto by_id = [](const ContentDefinition* a, const ContentDefinition* b) { return a->id < b->id; };
-    if (!std::is_sorted(remaining.begin(), remaining.end(), by_id))
-      std::sort(remaining.begin(), remaining.end(), by_id);
-    rng = &seeded;
-  }
-  const size_t count = static_cast<size_t>(DrawController::candidate_count(engine));
-  draw.candidates.clear();
-  draw.suspended = false;
-  if (draw.opening && !draw.opening_talent.empty()) {
-    auto found = std::find_if(remaining.begin(), remaining.end(), [&](const ContentDefinition* talent) {
-      return talent->id == draw.opening_talent;
-    });
-    WF_CHECK(found != remaining.end(), "Configured opening talent must be available");
-    take(remaining, static_cast<size_t>(found - remaining.begin()), draw.candidates);
-    draw.opening_talent = Id();
-  }
-  const std::vector<Id> guarantees = std::move(draw.guarantees);
-  draw.guarantees.clear();
-  for (Id tag : guarantees) {
-    if (draw.candidates.size() >= count) break;
-    std::vector<size_t> tagged;
-    for (size_t i = 0; i < remaining.size(); ++i)
-      if (has_tag(*remaining[i], tag)) tagged.push_back(i);
-    if (tagged.empty()) continue;
-    take(remaining, tagged[rng->random_index(tagged.size())], draw.candidates);
-  }
-  while (draw.candidates.size() < count && !remaining.empty())
-    take(remaining, rng->random_index(remaining.size()), draw.candidates);
-  bool first_regular = false;
-  if (!draw.opening && !draw.opened_regular_draw) {
-    draw.opened_regular_draw = true;
-    first_regular = true;
-  }
-  publish_opened(engine, first_regular);
-}
-
-void begin_round(GameEngine& engine) {
-  DrawState& draw = engine.state.draw;
-  draw.chances -= 1;
-  draw.round_spent = 1;
-  generate(engine);
-}
-
-void close_round(DrawState& draw) {
-  draw.candidates.clear();
-  draw.suspended = false;
-  draw.opening = false;
-  draw.required = false;
-  draw.round_spent = 0;
-  draw.free_refreshes = 0;
-}
-
 const CharacterDefinition* character_of(const GameEngine& engine) {
   return engine.registry.find_as<CharacterDefinition>(engine.state.character_id);
-}
-
-// regular_pool: the size of the regular pool, which serves every round but an opening draw.
-bool can_refresh(const GameEngine& engine, size_t regular_pool) {
-  const DrawState& draw = engine.state.draw;
-  if (!DrawController::usable(engine) || draw.candidates.empty() || DrawController::fixed_opening(engine) ||
-      draw.chances < DrawController::refresh_cost(draw))
-    return false;
-  return draw.opening ? DrawController::any_offered(engine, true) : regular_pool > 0;
 }
 
 // The talents of a registry a draw may ever offer, in registry order: the
@@ -162,7 +75,9 @@ class Drawable {
   explicit Drawable(const ContentRegistry& registry) : registry_serial(registry.serial.value()) {
     for (const ContentDefinition* talent : registry.by_kind(ContentDefinition::Kind::TALENT))
       if (drawable_at_all(*talent)) all_.push_back(talent);
+    sorted_by_id = std::is_sorted(all_.begin(), all_.end(), by_id);
   }
+  static bool by_id(const ContentDefinition* a, const ContentDefinition* b) { return a->id < b->id; }
   static bool drawable_at_all(const ContentDefinition& talent) {
     return talent.drawable && talent.quality <= ContentDefinition::Quality::SSR;
   }
@@ -178,6 +93,8 @@ class Drawable {
   }
 
   const uint64_t registry_serial;
+  // And so is every pool drawn from them: the registry lists by id.
+  bool sorted_by_id = false;
 
  private:
   std::vector<const ContentDefinition*> all_;
@@ -274,7 +191,7 @@ Talents walked_pool(const GameEngine& engine, bool search_sources_only, Id tag) 
   return talents;
 }
 
-// From the kept drawable talents.
+// The pool from the kept drawable talents; only its first when first_only.
 Talents offered(const GameEngine& engine, bool search_sources_only, Id tag, bool first_only) {
   const std::shared_ptr<Drawable> drawable = drawable_of(engine.registry);
   const Talents& drawn_from = drawable->carrying(tag);
@@ -292,6 +209,92 @@ Talents offered(const GameEngine& engine, bool search_sources_only, Id tag, bool
              "The kept drawable talents differ from the registry's");
   }
   return talents;
+}
+
+// Takes one talent out of the remaining ones and appends its id.
+void take(Talents& remaining, size_t index, std::vector<Id>& candidates) {
+  candidates.push_back(remaining[index]->id);
+  remaining.erase(remaining.begin() + static_cast<ptrdiff_t>(index));
+}
+
+void publish_opened(GameEngine& engine, bool first_regular) {
+  engine.publish(std::make_shared<GameFact>(
+      GameFact::DRAW_OPENED,
+      Dict{{"candidates", id_array(engine.state.draw.candidates)}, {"first_regular", first_regular}}));
+}
+
+// Fills the candidates of a new round or a refresh; the pool is not empty.
+void generate(GameEngine& engine) {
+  DrawState& draw = engine.state.draw;
+  Talents remaining = offered(engine, draw.opening, Id(), false);
+  WF_CHECK(!remaining.empty(), "Cannot generate candidates from an exhausted pool");
+  Rng seeded;
+  Rng* rng = &engine.rng;
+  if (!draw.sequence_seed.empty()) {
+    seeded.seed(DrawController::sequence_generator_seed(draw.sequence_seed, draw.sequence_position));
+    ++draw.sequence_position;
+    // The registry lists by id already; the sort keeps the sequence whatever it does.
+    const bool sorted = drawable_of(engine.registry)->sorted_by_id;
+    WF_CHECK(!GameState::verify_holdings || !sorted ||
+                 std::is_sorted(remaining.begin(), remaining.end(), Drawable::by_id),
+             "A pool of talents kept sorted is not");
+    if (!sorted) std::sort(remaining.begin(), remaining.end(), Drawable::by_id);
+    rng = &seeded;
+  }
+  const size_t count = static_cast<size_t>(DrawController::candidate_count(engine));
+  draw.candidates.clear();
+  draw.suspended = false;
+  if (draw.opening && !draw.opening_talent.empty()) {
+    auto found = std::find_if(remaining.begin(), remaining.end(), [&](const ContentDefinition* talent) {
+      return talent->id == draw.opening_talent;
+    });
+    WF_CHECK(found != remaining.end(), "Configured opening talent must be available");
+    take(remaining, static_cast<size_t>(found - remaining.begin()), draw.candidates);
+    draw.opening_talent = Id();
+  }
+  const std::vector<Id> guarantees = std::move(draw.guarantees);
+  draw.guarantees.clear();
+  for (Id tag : guarantees) {
+    if (draw.candidates.size() >= count) break;
+    std::vector<size_t> tagged;
+    for (size_t i = 0; i < remaining.size(); ++i)
+      if (has_tag(*remaining[i], tag)) tagged.push_back(i);
+    if (tagged.empty()) continue;
+    take(remaining, tagged[rng->random_index(tagged.size())], draw.candidates);
+  }
+  while (draw.candidates.size() < count && !remaining.empty())
+    take(remaining, rng->random_index(remaining.size()), draw.candidates);
+  bool first_regular = false;
+  if (!draw.opening && !draw.opened_regular_draw) {
+    draw.opened_regular_draw = true;
+    first_regular = true;
+  }
+  publish_opened(engine, first_regular);
+}
+
+void begin_round(GameEngine& engine) {
+  DrawState& draw = engine.state.draw;
+  draw.chances -= 1;
+  draw.round_spent = 1;
+  generate(engine);
+}
+
+void close_round(DrawState& draw) {
+  draw.candidates.clear();
+  draw.suspended = false;
+  draw.opening = false;
+  draw.required = false;
+  draw.round_spent = 0;
+  draw.free_refreshes = 0;
+}
+
+// regular_pool: the size of the regular pool, which serves every round but an opening draw.
+bool can_refresh(const GameEngine& engine, size_t regular_pool) {
+  const DrawState& draw = engine.state.draw;
+  if (!DrawController::usable(engine) || draw.candidates.empty() || DrawController::fixed_opening(engine) ||
+      draw.chances < DrawController::refresh_cost(draw))
+    return false;
+  return draw.opening ? DrawController::any_offered(engine, true) : regular_pool > 0;
 }
 
 }  // namespace
