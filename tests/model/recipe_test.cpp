@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "fixtures/content_fixture.h"
+#include "model/definitions/content_registry.h"
 #include "model/definitions/recipe_definition.h"
 #include "model/definitions/recipe_selection.h"
 
@@ -227,6 +231,47 @@ TEST(RecipeSelection, OrderReservationsAndBattle) {
   chosen = RecipeSelection::choose(registry, true, {"recipe.c", "recipe.e"}, only("recipe.c"));
   EXPECT_EQ(chosen.recipe, nullptr);  // not allowed in battle: it waits, reserved
   EXPECT_EQ(chosen.lost_reservations, std::vector<Id>{"recipe.e"});
+}
+
+// The order is kept per registry: each commit, and each registry (another may
+// take the address of one gone), sorts its own recipes.
+TEST(RecipeSelection, TheKeptOrderFollowsEveryCommit) {
+  struct Case {
+    int64_t priority_b;
+    std::vector<Id> order;
+  };
+  const std::vector<Case> cases = {{0, {"recipe.a", "recipe.b"}}, {5, {"recipe.b", "recipe.a"}}};
+  auto commit = [](ContentRegistry& registry, int64_t priority_b) {
+    std::vector<std::unique_ptr<ContentDefinition>> definitions;
+    for (const auto& [id, priority] :
+         std::vector<std::pair<Id, int64_t>>{{"recipe.a", 0}, {"recipe.b", priority_b}}) {
+      auto recipe = std::make_unique<RecipeDefinition>();
+      recipe->id = id;
+      recipe->materials = {"T1"};
+      recipe->product_id = "T2";
+      recipe->priority = priority;
+      definitions.push_back(std::move(recipe));
+    }
+    registry.commit(std::move(definitions));
+  };
+  auto asked = [](const ContentRegistry& registry) {
+    std::vector<Id> ids;
+    RecipeSelection::choose(registry, false, {}, [&](const RecipeDefinition& recipe) {
+      ids.push_back(recipe.id);
+      return false;
+    });
+    return ids;
+  };
+  ContentRegistry kept;
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      commit(kept, c.priority_b);
+      EXPECT_EQ(asked(kept), c.order) << "committed again, b at " << c.priority_b;
+      auto fresh = std::make_unique<ContentRegistry>();
+      commit(*fresh, c.priority_b);
+      EXPECT_EQ(asked(*fresh), c.order) << "a new registry, b at " << c.priority_b;
+    }
+  }
 }
 
 }  // namespace
