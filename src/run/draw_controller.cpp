@@ -311,17 +311,21 @@ bool DrawController::any_offered(const GameEngine& engine, bool search_sources_o
 }
 
 bool DrawController::unlimited_talents(const GameEngine& engine) {
-  return engine.state.player().stats.value("unlimited_talents") > 0;
+  static const Id UNLIMITED("unlimited_talents");
+  return engine.state.player().stats.value(UNLIMITED) > 0;
 }
 
 bool DrawController::needs_replacement(const GameEngine& engine, Id talent) {
   if (!occupies_slot(engine.registry.find(talent)) || unlimited_talents(engine)) return false;
-  const double slots = std::trunc(engine.state.player().stats.value("talent_slots"));
+  static const Id SLOTS("talent_slots");
+  const double slots = std::trunc(engine.state.player().stats.value(SLOTS));
   return static_cast<double>(LoadoutController::talent_count(engine)) >= slots;
 }
 
 int64_t DrawController::candidate_count(const GameEngine& engine) {
-  const double count = std::floor(engine.state.player().stats.value("draw_candidate_count"));
+  // Interned once: every search step asks.
+  static const Id CANDIDATES("draw_candidate_count");
+  const double count = std::floor(engine.state.player().stats.value(CANDIDATES));
   return std::max<int64_t>(1, Numeric::whole(count));
 }
 
@@ -452,11 +456,14 @@ void DrawController::search(GameEngine& engine, const EffectRef& effect) {
   if (static_cast<int64_t>(draw.guarantees.size()) >= count) return;
   const Id tag = effect->definition_id;
   if (!any_offered(engine, false, tag)) return;
+  // Interned once: a search runs on every step of some builds.
+  static const Id FAILURES("failures"), BASE("base"), NEXT("next"), TAG("tag"), PROBABILITY("probability"),
+      KEY("key"), INCREMENT("failure_increment"), SOURCE("source_definition_id");
   const std::string key = effect->source_uid + "/" + effect->entry_key.str();
   int64_t failures = 0;
-  if (const Value* record = draw.prd.find(key)) failures = record->as_dict().at("failures").as_int();
+  if (const Value* record = draw.prd.find(key)) failures = record->as_dict().at(FAILURES).as_int();
   const double base = effect->amount;
-  const Value* parameter = effect->parameters.find("failure_increment");
+  const Value* parameter = effect->parameters.find(INCREMENT);
   const double increment = parameter && parameter->is_number() ? parameter->as_real() : base;
   auto chance = [&](int64_t misses) {
     return std::clamp(Numeric::sum(base, Numeric::product(increment, static_cast<double>(misses))), 0.0, 1.0);
@@ -464,13 +471,12 @@ void DrawController::search(GameEngine& engine, const EffectRef& effect) {
   const double probability = chance(failures);
   const bool success = engine.roll(probability);
   const int64_t now_failed = success ? 0 : failures + 1;
-  draw.prd.set(key,
-               Dict{{"failures", now_failed}, {"base", base}, {"next", chance(now_failed)}, {"tag", tag}});
+  draw.prd.set(key, Dict{{FAILURES, now_failed}, {BASE, base}, {NEXT, chance(now_failed)}, {TAG, tag}});
   if (effect->count > 1 && (base > 0 || increment > 0)) {
     effect->count -= 1;
     engine.push_task([&engine, effect] { search(engine, effect); });
   }
-  Dict data{{"tag", tag}, {"probability", probability}, {"key", effect->entry_key}};
+  Dict data{{TAG, tag}, {PROBABILITY, probability}, {KEY, effect->entry_key}};
   if (!success) {
     engine.publish(std::make_shared<GameFact>(GameFact::SEARCH_FAILED, std::move(data)), effect);
     return;
@@ -478,7 +484,7 @@ void DrawController::search(GameEngine& engine, const EffectRef& effect) {
   if (static_cast<int64_t>(draw.guarantees.size()) < count) draw.guarantees.push_back(tag);
   const InstanceRef source =
       effect->source_uid.empty() ? nullptr : engine.state.find_instance(effect->source_uid);
-  data.append("source_definition_id", source ? source->definition_id : Id());
+  data.append(SOURCE, source ? source->definition_id : Id());
   engine.publish(std::make_shared<GameFact>(GameFact::SEARCH_SUCCEEDED, std::move(data)), effect);
 }
 
