@@ -93,7 +93,8 @@ class Drawable {
   }
 
   const uint64_t registry_serial;
-  // And so is every pool drawn from them: the registry lists by id.
+  // Whether they are in id order, and with them every pool drawn from them
+  // (the registry lists by id, so they are).
   bool sorted_by_id = false;
 
  private:
@@ -140,7 +141,7 @@ const ContentInstance& none() {
 }
 
 // What the pool asks of the run, gathered once and asked of every talent:
-// lookups by text or linear walks per talent would cost the most of a draw.
+// lookups by text per talent would cost the most of a draw.
 class Offerable {
  public:
   // many: many talents will be asked about.
