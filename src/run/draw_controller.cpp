@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -76,6 +77,14 @@ class Drawable {
     for (const ContentDefinition* talent : registry.by_kind(ContentDefinition::Kind::TALENT))
       if (drawable_at_all(*talent)) all_.push_back(talent);
     sorted_by_id = std::is_sorted(all_.begin(), all_.end(), by_id);
+    for (size_t i = 0; i < all_.size(); ++i) positions_.emplace(all_[i]->id, i);
+  }
+  static constexpr size_t NOWHERE = SIZE_MAX;
+  size_t size() const { return all_.size(); }
+  // In the list of every one; NOWHERE for a talent no draw offers.
+  size_t position(Id id) const {
+    const auto found = positions_.find(id);
+    return found == positions_.end() ? NOWHERE : found->second;
   }
   static bool by_id(const ContentDefinition* a, const ContentDefinition* b) { return a->id < b->id; }
   static bool drawable_at_all(const ContentDefinition& talent) {
@@ -99,6 +108,7 @@ class Drawable {
 
  private:
   std::vector<const ContentDefinition*> all_;
+  std::unordered_map<Id, size_t> positions_;
   std::vector<std::pair<Id, std::vector<const ContentDefinition*>>> by_tag_;
 };
 
@@ -113,59 +123,44 @@ std::shared_ptr<Drawable> drawable_of(const ContentRegistry& registry) {
   return made;
 }
 
-// Ids by address, for membership without hashing or comparing text: walked
-// for a few asks, sorted first for many.
-class IdSet {
- public:
-  void add(Id id) { ids_.push_back(id); }
-  void sort() {
-    std::sort(ids_.begin(), ids_.end(), [](Id a, Id b) { return a.hash() < b.hash(); });
-    sorted_ = true;
-  }
-  bool contains(Id id) const {
-    if (!sorted_) return std::find(ids_.begin(), ids_.end(), id) != ids_.end();
-    auto at = std::lower_bound(ids_.begin(), ids_.end(), id, [](Id a, Id b) { return a.hash() < b.hash(); });
-    for (; at != ids_.end() && at->hash() == id.hash(); ++at)
-      if (*at == id) return true;
-    return false;
-  }
-
- private:
-  std::vector<Id> ids_;
-  bool sorted_ = false;
-};
-
 const ContentInstance& none() {
   static const ContentInstance no_instance;
   return no_instance;
 }
 
 // What the pool asks of the run, gathered once and asked of every talent:
-// lookups by text per talent would cost the most of a draw.
+// lookups by text per talent would cost the most of a draw. Asked of a few,
+// the held and selected ids are walked; asked of every drawable talent, they
+// are marked once by the talents' positions.
 class Offerable {
  public:
-  // many: many talents will be asked about.
-  Offerable(const GameEngine& engine, bool many)
+  // every: given when every talent of it is asked, each by its position.
+  Offerable(const GameEngine& engine, const Drawable* every)
       : state_(engine.state),
         character_(character_of(engine)),
         character_instance_(character_ ? state_.find_owned(PLAYER, character_->id) : nullptr) {
-    for (Id asleep : state_.dormant_definitions(PLAYER)) held_.add(asleep);
+    held_ = state_.dormant_definitions(PLAYER);
     if (const auto build = engine.build(PLAYER))
-      for (const auto& [id, count] : build->id_counts) held_.add(id);
+      for (const auto& [id, count] : build->id_counts) held_.push_back(id);
     for (const auto& [key, flag] : state_.history.selected_talents)
-      selected_.add(key.is_string() ? key.as_id() : Id(key.text()));
-    if (!many) return;
-    held_.sort();
-    selected_.sort();
+      selected_.push_back(key.is_string() ? key.as_id() : Id(key.text()));
+    if (!every) return;
+    marks_.assign(every->size(), 0);
+    for (Id id : held_)
+      if (const size_t at = every->position(id); at != Drawable::NOWHERE) marks_[at] |= HELD;
+    for (Id id : selected_)
+      if (const size_t at = every->position(id); at != Drawable::NOWHERE) marks_[at] |= SELECTED;
   }
 
-  bool operator()(const ContentDefinition& talent, bool search_sources_only) const {
+  // position: the talent's in the Drawable given, else Drawable::NOWHERE.
+  bool operator()(const ContentDefinition& talent, bool search_sources_only,
+                  size_t position = Drawable::NOWHERE) const {
     if (search_sources_only && !(talent.is_search_source && talent.search_enabled)) return false;
-    if (held_.contains(talent.id)) return false;  // owned by the build, or dormant
+    if (marked(position, HELD, held_, talent.id)) return false;  // owned by the build, or dormant
     if (character_ ? !character_->can_draw_talent(talent, character_instance_ ? *character_instance_ : none())
                    : talent.character_exclusive)
       return false;
-    if (!talent.reselectable && selected_.contains(talent.id)) return false;
+    if (!talent.reselectable && marked(position, SELECTED, selected_, talent.id)) return false;
     if (talent.acquisition_limit > 0) {
       const Value* count = state_.history.acquisitions.find(talent.id);
       if (count && count->is_int() && count->as_int() >= talent.acquisition_limit) return false;
@@ -174,16 +169,23 @@ class Offerable {
   }
 
  private:
+  static constexpr uint8_t HELD = 1, SELECTED = 2;
+  bool marked(size_t position, uint8_t mark, const std::vector<Id>& ids, Id id) const {
+    if (position != Drawable::NOWHERE) return marks_[position] & mark;
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  }
+
   const GameState& state_;
   const CharacterDefinition* character_;
   const InstanceRef character_instance_;
-  IdSet held_, selected_;
+  std::vector<Id> held_, selected_;
+  std::vector<uint8_t> marks_;  // by position, when every talent is asked
 };
 
 // The same from every talent of the registry, which the verified mode holds
 // the kept ones to.
 Talents walked_pool(const GameEngine& engine, bool search_sources_only, Id tag) {
-  const Offerable offerable(engine, true);
+  const Offerable offerable(engine, nullptr);
   Talents talents;
   for (const ContentDefinition* talent : engine.registry.by_kind(ContentDefinition::Kind::TALENT))
     if (Drawable::drawable_at_all(*talent) && (tag.empty() || has_tag(*talent, tag)) &&
@@ -196,11 +198,13 @@ Talents walked_pool(const GameEngine& engine, bool search_sources_only, Id tag) 
 Talents offered(const GameEngine& engine, bool search_sources_only, Id tag, bool first_only) {
   const std::shared_ptr<Drawable> drawable = drawable_of(engine.registry);
   const Talents& drawn_from = drawable->carrying(tag);
-  const Offerable offerable(engine, !first_only);
+  // Every drawable talent is asked by position; of a tag's or for the first, a few by id.
+  const bool every = tag.empty() && !first_only;
+  const Offerable offerable(engine, every ? drawable.get() : nullptr);
   Talents talents;
-  for (const ContentDefinition* talent : drawn_from) {
-    if (!offerable(*talent, search_sources_only)) continue;
-    talents.push_back(talent);
+  for (size_t i = 0; i < drawn_from.size(); ++i) {
+    if (!offerable(*drawn_from[i], search_sources_only, every ? i : Drawable::NOWHERE)) continue;
+    talents.push_back(drawn_from[i]);
     if (first_only) break;
   }
   if (GameState::verify_holdings) {
