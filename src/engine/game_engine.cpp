@@ -723,8 +723,12 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
     bool grown = false;
     if (held != build_inputs_.end()) {
       const BuildInputs* checked = pass ? nullptr : grant_sync.checked(actor.id);
+      // At rest but for this actor's growth, the growth moved and nothing else
+      // the inputs walk was written since they last held.
+      const bool rest_held = &actor == grown_only;
       // Grown, the actor fails the whole check: only the one through growth may pass.
-      const bool grew = !pass && !held->second.same_growth(actor.stats.permanent);
+      const bool grew = rest_held || (!pass && !held->second.same_growth(actor.stats.permanent));
+      if (&actor == rebuild_grown_ && !pass && !rebuild_synced_) check_rest_held(held->second, grew);
       // Not grown, the growth was just compared: the checks pass over it.
       same = grew      ? false
              : pass    ? pass->inputs.matches(held->second)
@@ -732,7 +736,7 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
                        : held->second.holds(state, actor.id, true);
       if (!same)
         same = grown = pass ? pass->inputs.matches_through_growth(held->second)
-                            : held->second.holds_through_growth(state, actor.id);
+                            : held->second.holds_through_growth(state, actor.id, rest_held);
       if (grown) held->second.take_growth(actor);
       if (same && pass) held->second.share_sources(pass->inputs);
     }
@@ -769,6 +773,15 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
   rebuild_clamps_held_ = clamps_held;
   // Whatever changed the holdings since the check above said so.
   if (!busy_) state.see_holdings();
+}
+
+void GameEngine::check_rest_held(const BuildInputs& held, bool grew) const {
+  // The verified mode's growth at rest: what the rebuild without the walk would find.
+  const ActorState& grown = *rebuild_grown_;
+  WF_CHECK(grew, "A growth at rest of %s left its growth as its kept inputs had it", grown.id.str());
+  WF_CHECK(held.holds_through_growth(state, grown.id, true) == held.holds_through_growth(state, grown.id),
+           "The build of %s through a growth at rest holds otherwise than its whole check says",
+           grown.id.str());
 }
 
 void GameEngine::rebuild_after_growth(const RuleEffect& growth, bool changed) {

@@ -468,11 +468,14 @@ TEST_F(Growth, GrowthsThatChangeNothingLeaveTheRunAsFullRebuildsDo) {
   EXPECT_EQ(checked.first.size(), 7u + 2 * ExperienceRules::GROWTH_STATS.size());
 }
 
+// The stacking talent of the growth checks below, read by the build.
+std::string STACKS_UID;
+
 // The shortcuts trust that nothing wrote the run between two growths but the
 // deliveries of their facts. A write there by hand shows each: unchecked, the
 // second growth leaves the run as it stood (hit points unclamped after a growth
-// of nothing, a talent missing from the build after a real one); checked, the
-// engine stops.
+// of nothing, a talent missing from the build after a real one, a build that
+// read a talent's progress as it was); checked, the engine stops.
 TEST_F(Growth, ARunWrittenBetweenTwoGrowthsFailsTheCheckedShortcut) {
   struct Case {
     const char* name;
@@ -489,8 +492,22 @@ TEST_F(Growth, ARunWrittenBetweenTwoGrowthsFailsTheCheckedShortcut) {
       {"attack grown, a listener added", 1, [](fixtures::EngineFixture& f, double) { f.own("T.ear"); },
        [](const GameEngine& engine, double) { return facts_of_kind(engine, GameFact::NOTICE).empty(); },
        "A growth found more of the run changed since the last growth's rebuild than its actor's sheet"},
+      {"attack grown, a read progress written", 1,
+       [](fixtures::EngineFixture& f, double) {
+         f.engine().state.find_instance(STACKS_UID)->edit_progress().set("stacks", 7);
+       },
+       [](const GameEngine& engine, double) {
+         // The stacks add nothing to the attack yet: it is its original value alone.
+         const StatSheet& stats = engine.state.player().stats;
+         return stats.value("atk") == stats.base.get("atk", 0.0) + stats.permanent.get("atk", 0.0);
+       },
+       "The build of player through a growth at rest holds otherwise than its whole check says"},
   };
   propose({});
+  f.scripted("T.stacks").on_modifiers = [](const ModifierContext& context) {
+    const Value* stacks = context.progress().find("stacks");
+    return std::vector<ValueModifier>{ValueModifier::flat("atk", stacks ? stacks->as_real() : 0)};
+  };
   // Heard only when the rule index takes it in before the second growth's fact.
   f.scripted("T.ear", {GameFact::STAT_GAINED}).on_react = [](const GameFact&, const RuleContext&) {
     return EffectList{
@@ -498,6 +515,7 @@ TEST_F(Growth, ARunWrittenBetweenTwoGrowthsFailsTheCheckedShortcut) {
   };
   GameEngine& engine = start();
   f.own("T.growth");
+  STACKS_UID = f.own("T.stacks")->uid;
   engine.state.player().initialized = true;
   engine.rebuild();
   ASSERT_EQ(f.command({RuleEffect::grow("atk", 2), RuleEffect::grow("hp_max", 50)}), Err::OK);
