@@ -11,7 +11,9 @@
 #include "fixtures/fixture_items.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
+#include "model/contexts/stat_reader.h"
 #include "model/records/value_modifier.h"
+#include "model/values/attribute_conversion.h"
 #include "model/values/numeric.h"
 #include "platform/value_codec.h"
 #include "run/base_stat_defaults.h"
@@ -466,6 +468,40 @@ TEST_F(Growth, GrowthsThatChangeNothingLeaveTheRunAsFullRebuildsDo) {
   EXPECT_EQ(shortcut.first, checked.first);
   EXPECT_EQ(encode_value(shortcut.second), encode_value(checked.second));
   EXPECT_EQ(checked.first.size(), 7u + 2 * ExperienceRules::GROWTH_STATS.size());
+}
+
+// A package's rewards are kept while the sheet's reads of them stand: a
+// per-package stat that reads what the packages before grew moves with every
+// package, kept or checked alike.
+TEST_F(Growth, EachPackageOfAGrantReadsWhatThePackagesBeforeItGrew) {
+  propose({});
+  f.scripted("T.compound").on_conversions = [](const ModifierContext&) {
+    return std::vector<AttributeConversion>{AttributeConversion(
+        ValueModifier::flat("strength_growth", 0), {"strength"},
+        [](const StatReader& reader) { return reader.value("strength"); })};
+  };
+  start();
+  f.own("T.growth");
+  f.own("T.compound");
+  f.engine().rebuild();
+  ASSERT_EQ(f.command({RuleEffect::grow("strength", 2)}), Err::OK);
+  auto play = [this] {
+    EXPECT_EQ(f.command({RuleEffect::grant_growth(3)}), Err::OK);
+    std::vector<double> strength;
+    for (const FactRef& fact : f.engine().last_facts())
+      if (fact->kind == GameFact::STAT_GAINED && fact->data.at("stat").as_id() == Id("strength"))
+        strength.push_back(fact->data.at("amount").as_real());
+    return std::make_pair(strength, encode_value(f.engine().capture_checkpoint()));
+  };
+  const Value before = f.engine().capture_checkpoint();
+  const auto checked = play();
+  ASSERT_EQ(f.engine().load_checkpoint(before), Err::OK);
+  testing_support::UncheckedHoldings unchecked;
+  const auto kept = play();
+  EXPECT_EQ(kept, checked);
+  ASSERT_EQ(checked.first.size(), 3u);
+  EXPECT_LT(checked.first[0], checked.first[1]);
+  EXPECT_LT(checked.first[1], checked.first[2]);
 }
 
 // The stacking talent of the growth checks below, read by the build.
