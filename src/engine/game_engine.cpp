@@ -728,7 +728,9 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
       const bool rest_held = &actor == grown_only;
       // Grown, the actor fails the whole check: only the one through growth may pass.
       const bool grew = rest_held || (!pass && !held->second.same_growth(actor.stats.permanent));
-      if (&actor == rebuild_grown_ && !pass && !rebuild_synced_) check_rest_held(held->second, grew);
+      // The verified mode's growth at rest: what the rebuild without the walk would find.
+      const bool verify_rest = &actor == rebuild_grown_ && !pass && !rebuild_synced_;
+      const bool held_at_rest = verify_rest && held->second.holds_through_growth(state, actor.id, true);
       // Not grown, the growth was just compared: the checks pass over it.
       same = grew      ? false
              : pass    ? pass->inputs.matches(held->second)
@@ -737,6 +739,7 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
       if (!same)
         same = grown = pass ? pass->inputs.matches_through_growth(held->second)
                             : held->second.holds_through_growth(state, actor.id, rest_held);
+      if (verify_rest) check_rest_held(grew, held_at_rest, same);
       if (grown) held->second.take_growth(actor);
       if (same && pass) held->second.share_sources(pass->inputs);
     }
@@ -775,13 +778,11 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
   if (!busy_) state.see_holdings();
 }
 
-void GameEngine::check_rest_held(const BuildInputs& held, bool grew) const {
-  // The verified mode's growth at rest: what the rebuild without the walk would find.
-  const ActorState& grown = *rebuild_grown_;
-  WF_CHECK(grew, "A growth at rest of %s left its growth as its kept inputs had it", grown.id.str());
-  WF_CHECK(held.holds_through_growth(state, grown.id, true) == held.holds_through_growth(state, grown.id),
-           "The build of %s through a growth at rest holds otherwise than its whole check says",
-           grown.id.str());
+void GameEngine::check_rest_held(bool grew, bool held_at_rest, bool held) const {
+  const Id grown = rebuild_grown_->id;
+  WF_CHECK(grew, "A growth at rest of %s left its growth as its kept inputs had it", grown.str());
+  WF_CHECK(held_at_rest == held,
+           "The build of %s through a growth at rest holds otherwise than its whole check says", grown.str());
 }
 
 void GameEngine::rebuild_after_growth(const RuleEffect& growth, bool changed) {
