@@ -153,7 +153,10 @@ const std::array<Id, ExperienceRules::GROWTH_STATS.size()>& per_package_stats() 
   return ids;
 }
 
-const Id GROWTH_REWARD("growth_reward");
+Id growth_reward() {
+  static const Id id("growth_reward");
+  return id;
+}
 
 using PackageRewards = std::array<double, ExperienceRules::GROWTH_STATS.size()>;
 
@@ -164,7 +167,7 @@ PackageRewards package_rewards(const StatSheet& sheet) {
     const Id stat = ExperienceRules::GROWTH_STATS[i];
     const double per_package = sheet.value(per_package_ids[i]);
     // Kept by the sheet while its reads stand; the query is made only when the reward reads one.
-    rewards[i] = sheet.evaluate_value(GROWTH_REWARD, per_package, [stat] {
+    rewards[i] = sheet.evaluate_value(growth_reward(), per_package, [stat] {
       Query query;
       query.set(names::STAT, stat);
       return query;
@@ -191,7 +194,7 @@ struct KeptRewards {
 const PackageRewards& rewards_of(const StatSheet& sheet) {
   static const std::vector<Id> READ = [] {
     std::vector<Id> read(per_package_stats().begin(), per_package_stats().end());
-    read.push_back(GROWTH_REWARD);
+    read.push_back(growth_reward());
     return read;
   }();
   thread_local KeptRewards kept;
