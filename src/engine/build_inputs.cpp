@@ -846,13 +846,14 @@ void BuildInputs::take_growth(const ActorState& actor) {
   attributes = std::move(words);
 }
 
-bool BuildInputs::holds_through_growth(const GameState& state, Id actor_id) const {
+bool BuildInputs::holds_through_growth(const GameState& state, Id actor_id, bool rest_held) const {
   const ActorState* actor = state.find_actor(actor_id);
-  if (growth_read || !actor || !stats || actor->stats.serial.value() != stats_serial ||
+  if (growth_read || retaken_ || !actor || !stats || actor->stats.serial.value() != stats_serial ||
       !read_growth_holds(actor->stats.permanent))
     return false;
   return resources_hold(*this, &actor->stats, {actor->hp, actor->mp, actor->gold}) &&
-         check(state, *actor, true, true, GrowthCheck::PAST) && growth_conditions_hold(actor->stats);
+         (rest_held || check(state, *actor, true, true, GrowthCheck::PAST)) &&
+         growth_conditions_hold(actor->stats);
 }
 
 bool BuildInputs::sources_hold(const GameState& state, Id actor_id) const {

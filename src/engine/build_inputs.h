@@ -74,7 +74,9 @@ class BuildInputs {
   // that read no original value sees without an assembly: its sheet reads the
   // grown values itself. The attributes' first words are the growth.
   bool matches_through_growth(const BuildInputs& previous) const;
-  bool holds_through_growth(const GameState& state, Id actor_id) const;
+  // With rest_held, the caller vouches that since these last held nothing was
+  // written but the actor's permanent growth: the words past it are not walked.
+  bool holds_through_growth(const GameState& state, Id actor_id, bool rest_held = false) const;
   // Takes the actor's growth now in place of the growth these were taken with.
   void take_growth(const ActorState& actor);
   // Whether the growth is the one these were taken with (or last took): if

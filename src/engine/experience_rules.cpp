@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <vector>
 
 #include "content/kit/names.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
+#include "engine/game_state.h"
 #include "engine/level_curve.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
 #include "platform/record.h"
 #include "run/item_use.h"
+#include "stats/stat_sheet.h"
 
 namespace wf {
 namespace {
@@ -137,27 +141,82 @@ void ExperienceRules::reset_level(GameEngine& engine, const EffectRef& cause) {
           Dict{{"actor_id", cause->actor_id}, {"previous_level", previous}, {"level", 1}}, cause);
 }
 
-EffectList ExperienceRules::growth_effects(GameEngine& engine, Id actor_id) {
-  // Interned once: asked for every package.
-  static const std::array<Id, GROWTH_STATS.size()> PER_PACKAGE = [] {
-    std::array<Id, GROWTH_STATS.size()> ids;
-    for (size_t i = 0; i < ids.size(); ++i) ids[i] = Id(GROWTH_STATS[i].str() + "_growth");
-    return ids;
+namespace {
+
+// Interned once: asked for every package.
+const std::array<Id, ExperienceRules::GROWTH_STATS.size()>& per_package_stats() {
+  static const std::array<Id, ExperienceRules::GROWTH_STATS.size()> ids = [] {
+    std::array<Id, ExperienceRules::GROWTH_STATS.size()> made;
+    for (size_t i = 0; i < made.size(); ++i) made[i] = Id(ExperienceRules::GROWTH_STATS[i].str() + "_growth");
+    return made;
   }();
-  static const Id GROWTH_REWARD("growth_reward");
-  const StatSheet& sheet = engine.state.actor(actor_id).stats;
-  EffectList package;
-  package.reserve(GROWTH_STATS.size());
-  for (size_t i = 0; i < GROWTH_STATS.size(); ++i) {
-    const Id stat = GROWTH_STATS[i];
-    const double per_package = sheet.value(PER_PACKAGE[i]);
+  return ids;
+}
+
+Id growth_reward() {
+  static const Id id("growth_reward");
+  return id;
+}
+
+using PackageRewards = std::array<double, ExperienceRules::GROWTH_STATS.size()>;
+
+PackageRewards package_rewards(const StatSheet& sheet) {
+  const auto& per_package_ids = per_package_stats();
+  PackageRewards rewards{};
+  for (size_t i = 0; i < rewards.size(); ++i) {
+    const Id stat = ExperienceRules::GROWTH_STATS[i];
+    const double per_package = sheet.value(per_package_ids[i]);
     // Kept by the sheet while its reads stand; the query is made only when the reward reads one.
-    const double reward = sheet.evaluate_value(GROWTH_REWARD, per_package, [stat] {
+    rewards[i] = sheet.evaluate_value(growth_reward(), per_package, [stat] {
       Query query;
       query.set(names::STAT, stat);
       return query;
     });
-    EffectRef growth = RuleEffect::grow(stat, reward);
+  }
+  return rewards;
+}
+
+bool same_rewards(const PackageRewards& a, const PackageRewards& b) {
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!same_bits(a[i], b[i])) return false;
+  return true;
+}
+
+// The rewards of the last package made, with the reads they came from: the
+// packages of one grant mostly grow stats that neither the per-package stats
+// nor the reward read, so the next package reads as the last did.
+struct KeptRewards {
+  uint64_t sheet = 0;
+  StatSheet::ReadKey reads;
+  PackageRewards rewards{};
+};
+
+const PackageRewards& rewards_of(const StatSheet& sheet) {
+  static const std::vector<Id> READ = [] {
+    std::vector<Id> read(per_package_stats().begin(), per_package_stats().end());
+    read.push_back(growth_reward());
+    return read;
+  }();
+  thread_local KeptRewards kept;
+  if (kept.sheet != 0 && kept.sheet == sheet.serial.value() && sheet.same_reads(kept.reads)) {
+    WF_CHECK(!GameState::verify_holdings || same_rewards(package_rewards(sheet), kept.rewards),
+             "A growth package's rewards moved under unchanged reads");
+    return kept.rewards;
+  }
+  kept.rewards = package_rewards(sheet);
+  kept.reads = sheet.read_key(READ);
+  kept.sheet = sheet.serial.value();
+  return kept.rewards;
+}
+
+}  // namespace
+
+EffectList ExperienceRules::growth_effects(GameEngine& engine, Id actor_id) {
+  const PackageRewards& rewards = rewards_of(engine.state.actor(actor_id).stats);
+  EffectList package;
+  package.reserve(GROWTH_STATS.size());
+  for (size_t i = 0; i < GROWTH_STATS.size(); ++i) {
+    EffectRef growth = RuleEffect::grow(GROWTH_STATS[i], rewards[i]);
     growth->actor_id = actor_id;
     package.push_back(std::move(growth));
   }

@@ -723,8 +723,14 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
     bool grown = false;
     if (held != build_inputs_.end()) {
       const BuildInputs* checked = pass ? nullptr : grant_sync.checked(actor.id);
+      // At rest but for this actor's growth, the growth moved and nothing else
+      // the inputs walk was written since they last held.
+      const bool rest_held = &actor == grown_only;
       // Grown, the actor fails the whole check: only the one through growth may pass.
-      const bool grew = !pass && !held->second.same_growth(actor.stats.permanent);
+      const bool grew = rest_held || (!pass && !held->second.same_growth(actor.stats.permanent));
+      // The verified mode's growth at rest: what the rebuild without the walk would find.
+      const bool verify_rest = &actor == rebuild_grown_ && !pass && !rebuild_synced_;
+      const bool held_at_rest = verify_rest && held->second.holds_through_growth(state, actor.id, true);
       // Not grown, the growth was just compared: the checks pass over it.
       same = grew      ? false
              : pass    ? pass->inputs.matches(held->second)
@@ -732,7 +738,8 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
                        : held->second.holds(state, actor.id, true);
       if (!same)
         same = grown = pass ? pass->inputs.matches_through_growth(held->second)
-                            : held->second.holds_through_growth(state, actor.id);
+                            : held->second.holds_through_growth(state, actor.id, rest_held);
+      if (verify_rest) check_rest_held(grew, held_at_rest, same);
       if (grown) held->second.take_growth(actor);
       if (same && pass) held->second.share_sources(pass->inputs);
     }
@@ -769,6 +776,13 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
   rebuild_clamps_held_ = clamps_held;
   // Whatever changed the holdings since the check above said so.
   if (!busy_) state.see_holdings();
+}
+
+void GameEngine::check_rest_held(bool grew, bool held_at_rest, bool held) const {
+  const Id grown = rebuild_grown_->id;
+  WF_CHECK(grew, "A growth at rest of %s left its growth as its kept inputs had it", grown.str());
+  WF_CHECK(held_at_rest == held,
+           "The build of %s through a growth at rest holds otherwise than its whole check says", grown.str());
 }
 
 void GameEngine::rebuild_after_growth(const RuleEffect& growth, bool changed) {

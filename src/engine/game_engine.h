@@ -275,6 +275,10 @@ class GameEngine {
   // its build held in this rebuild and the resources stand as the clamp of
   // the rebuild before left them. True when the clamp changed nothing.
   bool clamp_resources(ActorState& actor, bool build_held);
+  // In the verified mode's rebuild after a growth at rest: the growth moved,
+  // and the grown actor's kept inputs hold through it without their walk
+  // (held_at_rest) as they do with it (held).
+  void check_rest_held(bool grew, bool held_at_rest, bool held) const;
 
   std::shared_ptr<const EngineRules> rules_;
   const Clock* clock_;

@@ -11,7 +11,9 @@
 #include "fixtures/fixture_items.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
+#include "model/contexts/stat_reader.h"
 #include "model/records/value_modifier.h"
+#include "model/values/attribute_conversion.h"
 #include "model/values/numeric.h"
 #include "platform/value_codec.h"
 #include "run/base_stat_defaults.h"
@@ -468,11 +470,48 @@ TEST_F(Growth, GrowthsThatChangeNothingLeaveTheRunAsFullRebuildsDo) {
   EXPECT_EQ(checked.first.size(), 7u + 2 * ExperienceRules::GROWTH_STATS.size());
 }
 
+// A package's rewards are kept while the sheet's reads of them stand: a
+// per-package stat that reads what the packages before grew moves with every
+// package, kept or checked alike.
+TEST_F(Growth, EachPackageOfAGrantReadsWhatThePackagesBeforeItGrew) {
+  propose({});
+  f.scripted("T.compound").on_conversions = [](const ModifierContext&) {
+    return std::vector<AttributeConversion>{AttributeConversion(
+        ValueModifier::flat("strength_growth", 0), {"strength"},
+        [](const StatReader& reader) { return reader.value("strength"); })};
+  };
+  start();
+  f.own("T.growth");
+  f.own("T.compound");
+  f.engine().rebuild();
+  ASSERT_EQ(f.command({RuleEffect::grow("strength", 2)}), Err::OK);
+  auto play = [this] {
+    EXPECT_EQ(f.command({RuleEffect::grant_growth(3)}), Err::OK);
+    std::vector<double> strength;
+    for (const FactRef& fact : f.engine().last_facts())
+      if (fact->kind == GameFact::STAT_GAINED && fact->data.at("stat").as_id() == Id("strength"))
+        strength.push_back(fact->data.at("amount").as_real());
+    return std::make_pair(strength, encode_value(f.engine().capture_checkpoint()));
+  };
+  const Value before = f.engine().capture_checkpoint();
+  const auto checked = play();
+  ASSERT_EQ(f.engine().load_checkpoint(before), Err::OK);
+  testing_support::UncheckedHoldings unchecked;
+  const auto kept = play();
+  EXPECT_EQ(kept, checked);
+  ASSERT_EQ(checked.first.size(), 3u);
+  EXPECT_LT(checked.first[0], checked.first[1]);
+  EXPECT_LT(checked.first[1], checked.first[2]);
+}
+
+// The stacking talent of the growth checks below, read by the build.
+std::string STACKS_UID;
+
 // The shortcuts trust that nothing wrote the run between two growths but the
 // deliveries of their facts. A write there by hand shows each: unchecked, the
 // second growth leaves the run as it stood (hit points unclamped after a growth
-// of nothing, a talent missing from the build after a real one); checked, the
-// engine stops.
+// of nothing, a talent missing from the build after a real one, a build that
+// read a talent's progress as it was); checked, the engine stops.
 TEST_F(Growth, ARunWrittenBetweenTwoGrowthsFailsTheCheckedShortcut) {
   struct Case {
     const char* name;
@@ -489,8 +528,22 @@ TEST_F(Growth, ARunWrittenBetweenTwoGrowthsFailsTheCheckedShortcut) {
       {"attack grown, a listener added", 1, [](fixtures::EngineFixture& f, double) { f.own("T.ear"); },
        [](const GameEngine& engine, double) { return facts_of_kind(engine, GameFact::NOTICE).empty(); },
        "A growth found more of the run changed since the last growth's rebuild than its actor's sheet"},
+      {"attack grown, a read progress written", 1,
+       [](fixtures::EngineFixture& f, double) {
+         f.engine().state.find_instance(STACKS_UID)->edit_progress().set("stacks", 7);
+       },
+       [](const GameEngine& engine, double) {
+         // The stacks add nothing to the attack yet: it is its original value alone.
+         const StatSheet& stats = engine.state.player().stats;
+         return stats.value("atk") == stats.base.get("atk", 0.0) + stats.permanent.get("atk", 0.0);
+       },
+       "The build of player through a growth at rest holds otherwise than its whole check says"},
   };
   propose({});
+  f.scripted("T.stacks").on_modifiers = [](const ModifierContext& context) {
+    const Value* stacks = context.progress().find("stacks");
+    return std::vector<ValueModifier>{ValueModifier::flat("atk", stacks ? stacks->as_real() : 0)};
+  };
   // Heard only when the rule index takes it in before the second growth's fact.
   f.scripted("T.ear", {GameFact::STAT_GAINED}).on_react = [](const GameFact&, const RuleContext&) {
     return EffectList{
@@ -498,6 +551,7 @@ TEST_F(Growth, ARunWrittenBetweenTwoGrowthsFailsTheCheckedShortcut) {
   };
   GameEngine& engine = start();
   f.own("T.growth");
+  STACKS_UID = f.own("T.stacks")->uid;
   engine.state.player().initialized = true;
   engine.rebuild();
   ASSERT_EQ(f.command({RuleEffect::grow("atk", 2), RuleEffect::grow("hp_max", 50)}), Err::OK);
