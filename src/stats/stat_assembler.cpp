@@ -22,6 +22,10 @@
 
 namespace wf {
 
+namespace {
+struct Source;
+}  // namespace
+
 // What an assembly handed the sheet and read of it, kept with the build it
 // finished; made only for builds without conversions of their own.
 struct BuildRecipe {
@@ -54,6 +58,21 @@ struct BuildRecipe {
   std::vector<Id> baked;
   std::vector<AttributeExchange> exchanges;
   Frozen<StatMap> originals;  // of the persisted values the build was made on
+  // The leading inputs whose sources are answers taken whole, one to one
+  // with the first answers: while the same instance keeps the revision seen
+  // (which vouches for its progress and terms), the next assembly takes
+  // them over without a look. Statuses spent by rules take no source.
+  struct KeptInput {
+    const ContentInstance* instance;
+    const ContentDefinition* definition;
+    uint64_t revision;
+    uint32_t sources_through;  // the sources made of the inputs up to this one
+    uint32_t parts_through;    // and the lists among them
+  };
+  // Handed from one assembly of the sheet to the next (the sheet alone holds
+  // its recipe), so kept beside what the recipe says of the build.
+  mutable std::vector<KeptInput> kept_inputs;
+  mutable std::vector<Source> kept_sources;  // their sources, as the assembly left them
 };
 
 namespace {
@@ -170,9 +189,10 @@ const ContentInstance* item_instance(const BuildSnapshot::Input& input, const st
   return nullptr;
 }
 
-const Source* source_of(const std::vector<Source>& sources, const std::string& uid) {
-  for (const Source& source : sources)
-    if (source.instance->uid == uid) return &source;
+// Looked for from the first given on: the kept sources are statuses.
+const Source* source_of(const std::vector<Source>& sources, const std::string& uid, size_t from) {
+  for (size_t i = from; i < sources.size(); ++i)
+    if (sources[i].instance->uid == uid) return &sources[i];
   return nullptr;
 }
 
@@ -217,10 +237,24 @@ struct HeldPrefix {
   size_t answers = 0;
 };
 
-HeldPrefix held_prefix(const std::vector<Source>& sources, const BuildRecipe* held) {
-  HeldPrefix prefix;
+// The held assembly's leading sources that this one takes over as they
+// stand: those of the leading inputs whose instances kept the revisions seen
+// then. They are answered, in step with the held answers and lists, and hand
+// the sheet, the reads and the recipe nothing but their answers; the walks
+// over the sources start after them.
+struct Kept {
+  size_t inputs = 0;
+  size_t sources = 0;
+  size_t parts = 0;
+  std::vector<BuildRecipe::KeptInput> walk;  // the held recipe's, cut to the inputs taken
+};
+
+// Begins after the kept sources, which are the held build's first.
+HeldPrefix held_prefix(const std::vector<Source>& sources, const BuildRecipe* held, const Kept& kept) {
+  HeldPrefix prefix{.sources = kept.sources, .parts = kept.parts, .answers = kept.sources};
   if (held == nullptr) return prefix;
-  for (const Source& source : sources) {
+  for (size_t i = kept.sources; i < sources.size(); ++i) {
+    const Source& source = sources[i];
     // Taken as it is, without accumulated terms then or now.
     if (source.shared == nullptr || !source.known_same || prefix.answers == held->answers.size() ||
         source.held != &held->answers[prefix.answers])
@@ -240,12 +274,14 @@ HeldPrefix held_prefix(const std::vector<Source>& sources, const BuildRecipe* he
 // Whether the sources' lists, as the sheet is handed them, are the recorded
 // ones in order; marks as known the sources whose lists are their uid's
 // recorded ones, wherever those stand, and in kept the parts so found. The
-// prefix's are found where they stand.
+// prefix's are found where they stand; the first kept sources of it are
+// marked so already.
 bool mark_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts,
-                     std::vector<uint8_t>& kept, const HeldPrefix& prefix) {
+                     std::vector<uint8_t>& kept, const HeldPrefix& prefix, const Kept& taken = Kept()) {
   kept.assign(parts.size(), 0);
-  size_t next = 0;  // where the next source's part is looked for first
-  for (size_t i = 0; i < prefix.sources; ++i) {
+  std::fill_n(kept.begin(), taken.parts, 1);
+  size_t next = taken.parts;  // where the next source's part is looked for first
+  for (size_t i = taken.sources; i < prefix.sources; ++i) {
     Source& source = sources[i];
     if (source.list().empty()) continue;
     source.part = next;
@@ -280,8 +316,9 @@ bool mark_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe
 // mark_held_lists from the prefix on; with the holdings verified, beside the
 // walk over every source, which must mark the same.
 bool checked_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts,
-                        std::vector<uint8_t>& kept, const HeldPrefix& prefix) {
-  if (!GameState::verify_holdings || prefix.sources == 0) return mark_held_lists(sources, parts, kept, prefix);
+                        std::vector<uint8_t>& kept, const HeldPrefix& prefix, const Kept& taken) {
+  if (!GameState::verify_holdings || prefix.sources == 0)
+    return mark_held_lists(sources, parts, kept, prefix, taken);
   struct Marks {
     size_t part;
     bool held_list, known_same;
@@ -301,28 +338,30 @@ bool checked_held_lists(std::vector<Source>& sources, const std::vector<BuildRec
     sources[i].held_list = before[i].held_list;
     sources[i].known_same = before[i].known_same;
   }
-  const bool found = mark_held_lists(sources, parts, kept, prefix);
+  const bool found = mark_held_lists(sources, parts, kept, prefix, taken);
   WF_CHECK(found == same && kept == walked && marks() == after,
            "The held build's first %zu sources marked otherwise than found one by one", prefix.sources);
   return found;
 }
 
-// How many of the sources hand the sheet a list.
-size_t listed(const std::vector<Source>& sources) {
-  return static_cast<size_t>(
-      std::count_if(sources.begin(), sources.end(), [](const Source& source) { return !source.list().empty(); }));
+// How many of the sources from the first given on hand the sheet a list.
+size_t listed(const std::vector<Source>& sources, size_t from = 0) {
+  return static_cast<size_t>(std::count_if(sources.begin() + static_cast<std::ptrdiff_t>(from), sources.end(),
+                                           [](const Source& source) { return !source.list().empty(); }));
 }
 
 // Whether the sources' lists, as the sheet files them by uid, differ from the
 // recorded ones, which mark_held_lists found to differ in order: lists that
-// only changed places file the same.
-bool refiled(std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts) {
+// only changed places file the same. The kept sources' lists are the first
+// recorded ones.
+bool refiled(std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts, const Kept& kept) {
   // A list added or gone, or the same uids in the same order with other
   // terms: told without a copy of the lists.
-  if (listed(sources) != parts.size()) return true;
-  auto part = parts.begin();
+  if (kept.parts + listed(sources, kept.sources) != parts.size()) return true;
+  auto part = parts.begin() + static_cast<std::ptrdiff_t>(kept.parts);
   bool in_order = true;
-  for (Source& source : sources) {
+  for (size_t i = kept.sources; i < sources.size(); ++i) {
+    Source& source = sources[i];
     if (source.list().empty()) continue;
     if ((part++)->uid != uid_of(source)) {
       in_order = false;
@@ -376,6 +415,113 @@ const std::shared_ptr<const BuildRecipe::Answer>* held_answer(const BuildRecipe*
     return &answers[at];
   }
   return nullptr;
+}
+
+// Takes the held recipe's kept sources into sources, cut to the inputs that
+// stand as they were; the recipe keeps none meanwhile.
+Kept take_kept(const BuildRecipe* held, const BuildSnapshot::Input& input, bool vouched,
+               std::vector<Source>& sources) {
+  Kept kept;
+  if (held == nullptr || held->kept_inputs.empty()) return kept;
+  std::vector<Source> taken = std::move(held->kept_sources);
+  held->kept_sources.clear();
+  kept.walk = std::move(held->kept_inputs);
+  held->kept_inputs.clear();
+  const std::vector<BuildSnapshot::Source>& active = input.active_sources;
+  const size_t most = vouched ? std::min(kept.walk.size(), active.size()) : 0;
+  size_t at = 0;
+  for (; at < most; ++at) {
+    const BuildRecipe::KeptInput& was = kept.walk[at];
+    if (was.instance != active[at].instance || was.definition != active[at].definition ||
+        was.revision != active[at].instance->revision.value())
+      break;
+  }
+  kept.walk.resize(at);
+  if (at == 0) return kept;
+  kept.inputs = at;
+  kept.sources = kept.walk.back().sources_through;
+  kept.parts = kept.walk.back().parts_through;
+  taken.erase(taken.begin() + static_cast<std::ptrdiff_t>(kept.sources), taken.end());
+  sources = std::move(taken);
+  return kept;
+}
+
+// With the holdings verified, the kept sources against what the walk over
+// them would find: each its input's, answered by the held answer in its
+// place with its list in its place, nothing else.
+void check_kept(const BuildRecipe& held, const BuildSnapshot::Input& input, const ContentRegistry& registry,
+                const std::vector<Source>& sources, const Kept& kept) {
+  size_t at = 0, part = 0;
+  for (size_t i = 0; i < kept.inputs; ++i) {
+    const BuildSnapshot::Source& active = input.active_sources[i];
+    if (consumed_status(registry, *active.definition)) continue;
+    WF_CHECK(at < sources.size() && sources[at].instance == active.instance, "A kept source out of its place: %s",
+             active.instance->uid);
+    const Source& source = sources[at];
+    size_t from = at;
+    const auto* found = held_answer(&held, source, from, true);
+    const BuildRecipe::Answer* answer = found != nullptr ? found->get() : nullptr;
+    const bool listed = answer != nullptr && !answer->terms->empty();
+    WF_CHECK(answer != nullptr && found == &held.answers[at] && source.answered == answer &&
+                 source.shared == &answer->terms && source.known_same && source.uid == answer->uid &&
+                 !answer->accumulated && source.instance->accumulated.empty() && answer->exchanges.empty() &&
+                 !source.definition->affects_numerical_scale && source.terms.empty() &&
+                 source.held_list == listed && (listed ? source.part == part : source.part == NO_PART) &&
+                 (!listed || (part < held.sources.size() && held.sources[part].shared == *source.shared)),
+             "A kept source is not what the held build answered for it: %s", active.instance->uid);
+    part += listed ? 1 : 0;
+    ++at;
+  }
+  WF_CHECK(at == kept.sources && part == kept.parts, "The kept inputs made %zu sources of %zu", at,
+           kept.sources);
+}
+
+// Hands recipe the sources for the next assembly, with the leading inputs
+// whose sources it answered as they stand: the kept ones, then those after
+// them while they keep in step with its answers and lists. A fresh recipe's
+// answers are all as this assembly found them; a held one's only where the
+// source was answered by it.
+void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input& input,
+               const ContentRegistry& registry, Kept& kept, std::vector<Source>& sources) {
+  size_t at = kept.sources, part = kept.parts;
+  std::vector<BuildRecipe::KeptInput>& walk = kept.walk;
+  for (size_t i = kept.inputs; i < input.active_sources.size(); ++i) {
+    const BuildSnapshot::Source& active = input.active_sources[i];
+    const ContentInstance& instance = *active.instance;
+    if (!consumed_status(registry, *active.definition)) {
+      if (at == sources.size() || at == recipe.answers.size()) break;
+      Source& source = sources[at];
+      const BuildRecipe::Answer& answer = *recipe.answers[at];
+      if (source.instance != &instance || answer.serial != instance.serial.value() ||
+          answer.definition != active.definition || (!fresh && source.answered != &answer) ||
+          active.definition->kind != ContentDefinition::Kind::STATUS ||
+          active.definition->affects_numerical_scale || answer.accumulated || !instance.accumulated.empty() ||
+          !answer.exchanges.empty())
+        break;
+      const bool listed = !answer.terms->empty();
+      if (listed && (part == recipe.sources.size() || recipe.sources[part].uid != answer.uid ||
+                     recipe.sources[part].shared != answer.terms))
+        break;
+      // As the walk over an answered source leaves it.
+      source.answered = &answer;
+      source.held = &recipe.answers[at];
+      source.shared = &answer.terms;
+      source.uid = answer.uid;
+      source.known_same = true;
+      source.held_list = listed;
+      source.part = listed ? part : NO_PART;
+      source.context = NO_CONTEXT;
+      source.terms.clear();
+      source.exchanges.clear();
+      part += listed ? 1 : 0;
+      ++at;
+    }
+    walk.push_back({&instance, active.definition, instance.revision.value(), static_cast<uint32_t>(at),
+                    static_cast<uint32_t>(part)});
+  }
+  sources.erase(sources.begin() + static_cast<std::ptrdiff_t>(at), sources.end());
+  recipe.kept_inputs = std::move(walk);
+  recipe.kept_sources = std::move(sources);
 }
 
 // Whether the recipe's first parts and answers are the prefix's own, as held.
@@ -603,8 +749,14 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   thread_local std::vector<Source> spare_sources;
   Scratch<Source> source_scratch(spare_sources);
   std::vector<Source>& sources = source_scratch.list();
-  sources.reserve(input.active_sources.size());
-  for (const BuildSnapshot::Source& active : input.active_sources) {
+  Kept standing = take_kept(held, input, tracking.revisions_vouch, sources);
+  if (GameState::verify_holdings && standing.inputs != 0) check_kept(*held, input, registry, sources, standing);
+  // Room grows as a list's would: the kept sources are not moved on every arrival.
+  if (const size_t room = input.active_sources.size() - standing.inputs + standing.sources;
+      room > sources.capacity())
+    sources.reserve(std::max(room, 2 * sources.capacity()));
+  for (size_t at = standing.inputs; at < input.active_sources.size(); ++at) {
+    const BuildSnapshot::Source& active = input.active_sources[at];
     const ContentDefinition& definition = *active.definition;
     if (consumed_status(registry, definition)) continue;
     if (definition.affects_numerical_scale) {
@@ -618,8 +770,20 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     source.family = family_of(definition.kind);
   }
   auto by_order = [](const Source& a, const Source& b) { return a.instance->order < b.instance->order; };
-  if (!std::is_sorted(sources.begin(), sources.end(), by_order))
+  // The kept ones were in order, and stay so while what follows them is.
+  if (!std::is_sorted(sources.begin() + static_cast<std::ptrdiff_t>(standing.sources - (standing.sources != 0)),
+                      sources.end(), by_order)) {
+    // Moved, they are walked as new.
+    for (size_t i = 0; i < standing.sources; ++i) {
+      Source fresh;
+      fresh.instance = sources[i].instance;
+      fresh.definition = sources[i].definition;
+      fresh.family = sources[i].family;
+      sources[i] = std::move(fresh);
+    }
+    standing = Kept();
     std::stable_sort(sources.begin(), sources.end(), by_order);
+  }
 
   // The rival fights with the luck its own run rolled.
   const Dict& luck_values = actor_id == ENEMY && state.battle.rival_history.has_value()
@@ -635,9 +799,10 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   Scratch<ModifierContext> context_scratch(spare_contexts);
   std::vector<ModifierContext>& contexts = context_scratch.list();
   contexts.reserve(sources.size());
-  size_t answer_from = 0;
-  size_t replayed = 0;  // the answers' progress reads to replay, and the own reads after them
-  for (Source& source : sources) {
+  size_t answer_from = standing.sources;
+  size_t replayed = standing.sources;  // the answers' progress reads to replay, and the own reads after them
+  for (size_t i = standing.sources; i < sources.size(); ++i) {
+    Source& source = sources[i];
     source.held = held_answer(held, source, answer_from, tracking.revisions_vouch);
     source.answered = source.held != nullptr ? source.held->get() : nullptr;
     if (source.answered) {
@@ -664,7 +829,11 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   std::vector<EquipmentScale> scales;
   std::vector<UnequippedCarry> carries;
   std::vector<std::pair<size_t, AttributeConversion>> early;
-  for (size_t i = 0; i < sources.size(); ++i) {
+  if (tracking.progress_reads != nullptr)
+    for (size_t i = 0; i < standing.sources; ++i)
+      if (const BuildRecipe::Answer& answer = *sources[i].answered; !answer.read_progress.is_null())
+        replay.add(answer.uid, answer.read_progress);
+  for (size_t i = standing.sources; i < sources.size(); ++i) {
     Source& source = sources[i];
     const ContentDefinition& definition = *source.definition;
     stamp_family(source.instance->accumulated, source.family);
@@ -699,7 +868,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
         !luck && scales.size() == held_scales && carries.size() == held_carries && early.size() == held_early;
   }
 
-  const HeldPrefix prefix = held_prefix(sources, held);
+  const HeldPrefix prefix = held_prefix(sources, held, standing);
 
   // Baked attributes were copied as final values and take no yields.
   const ActorDefinition* identity = actor.identity_definition(registry);
@@ -740,8 +909,10 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     // The persisted numerical scale stays: only the sources' part is rebuilt.
     sheet.source_scale = source_scale;
     sheet.scale_exempt_stats = scale_exempt_stats;
-    // An empty list reads as no list: the sheet was just emptied.
-    for (Source& source : sources) {
+    // An empty list reads as no list: the sheet was just emptied. A patched
+    // sheet holds the kept sources' lists.
+    for (size_t i = patch ? standing.sources : 0; i < sources.size(); ++i) {
+      Source& source = sources[i];
       const Terms& list = source.list();
       if (list.empty()) continue;
       if (patch && source.held_list) continue;
@@ -782,8 +953,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   if (held == nullptr || !early.empty() || !same_bits(source_scale, sheet.source_scale) ||
       scale_exempt_stats != sheet.scale_exempt_stats) {
     refill();
-  } else if (!checked_held_lists(sources, held->sources, kept_parts, prefix)) {
-    patch = refiled(sources, held->sources);
+  } else if (!checked_held_lists(sources, held->sources, kept_parts, prefix, standing)) {
+    patch = refiled(sources, held->sources, standing);
     conversions_kept = patch && made.primary == held->primary && actor.baked_attributes == held->baked;
     refill();
   }
@@ -819,7 +990,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     build->item_attribute_terms.emplace_back(item.uid, std::move(amplified));
     if (item.equipped) build->equipment_terms.emplace_back(item.uid, kept);
     Terms terms;
-    if (const Source* source = source_of(sources, item.uid)) terms = source->list();
+    if (const Source* source = source_of(sources, item.uid, standing.sources)) terms = source->list();
     append(terms, kept);
     made.items.push_back({uid, std::move(terms), nullptr});
   }
@@ -841,7 +1012,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   std::vector<Id> condition_inputs;
   std::vector<std::pair<AttributeConversion, bool>> decided;
   bool late_condition = false;
-  for (size_t i = 0; i < sources.size(); ++i) {
+  for (size_t i = standing.sources; i < sources.size(); ++i) {
     // An answered source answered no conversions.
     if (sources[i].answered || !sources[i].definition->overrides_hooks_beyond_modifiers()) continue;
     for (AttributeConversion& conversion : sources[i].definition->conversions(contexts[sources[i].context])) {
@@ -866,8 +1037,10 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     for (size_t i = 0; i < decided.size(); ++i) decided[i].second = held[i] != 0;
   }
 
-  // Exchanges read final values, so each sees everything before it.
-  for (Source& source : sources) {
+  // Exchanges read final values, so each sees everything before it. The
+  // kept sources answered none.
+  for (size_t i = standing.sources; i < sources.size(); ++i) {
+    Source& source = sources[i];
     // An answered source's are read where they are held.
     if (!source.answered && source.definition->overrides_hooks_beyond_modifiers())
       source.exchanges = source.definition->attribute_exchanges(contexts[source.context]);
@@ -903,13 +1076,21 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     std::shared_ptr<BuildRecipe> recipe;
     if (early.empty() && !late) {
       const std::shared_ptr<BuildRecipe> spent = sheet.take_recipe();
+      BuildRecipe* taken = spent.get() == held && held != nullptr ? spent.get() : nullptr;
+      // Walked over, the kept sources point at their held answers where
+      // they stand now.
+      if (taken == nullptr || tracking.progress_reads == nullptr)
+        for (size_t i = 0; i < standing.sources; ++i) sources[i].held = &held->answers[i];
       add_sources(made, sources, tracking.progress_reads != nullptr ? &own_reads : nullptr,
-                  tracking.revisions_vouch, spent.get() == held && held != nullptr ? spent.get() : nullptr,
-                  prefix);
+                  tracking.revisions_vouch, taken, prefix);
       made.baked = actor.baked_attributes;
       recipe = std::make_shared<BuildRecipe>(std::move(made));
+      if (tracking.revisions_vouch && tracking.progress_reads != nullptr)
+        keep_walk(*recipe, true, input, registry, standing, sources);
     }
     sheet.finish_build(std::move(recipe));
+  } else if (tracking.revisions_vouch && tracking.progress_reads != nullptr) {
+    keep_walk(*held, false, input, registry, standing, sources);
   }
   return build;
 }
