@@ -50,6 +50,9 @@ struct BuildRecipe {
   };
   // In source order; shared with the recipes of later builds they answer in.
   std::vector<std::shared_ptr<const Answer>> answers;
+  // No answer is of an instance with a later serial: one that arrived since
+  // (serials only grow) is told without a search.
+  uint64_t last_serial = 0;
   std::vector<Part> sources;   // set before the equipment, in order
   double amplification = 0.0;  // the equipment_amplification the items were amplified with
   bool amplification_alone = false;  // read of its own terms and growth alone
@@ -402,6 +405,7 @@ const std::shared_ptr<const BuildRecipe::Answer>* held_answer(const BuildRecipe*
   if (held == nullptr || !source.definition->stat_hooks_read_only_progress()) return nullptr;
   const std::vector<std::shared_ptr<const BuildRecipe::Answer>>& answers = held->answers;
   const uint64_t serial = source.instance->serial.value();
+  if (serial > held->last_serial) return nullptr;
   if (from >= answers.size()) from = 0;
   for (size_t n = 0, at = from; n < answers.size(); ++n, at = at + 1 == answers.size() ? 0 : at + 1) {
     const BuildRecipe::Answer& answer = *answers[at];
@@ -581,6 +585,8 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
   const size_t lists = GameState::verify_holdings ? listed(sources) : 0;
   recipe.sources.reserve(sources.size() - taken.sources);
   if (own_reads != nullptr) recipe.answers.reserve(sources.size() - taken.sources);
+  // The prefix's answers are the spent recipe's.
+  recipe.last_serial = taken.sources != 0 ? spent->last_serial : 0;
   for (size_t i = taken.sources; i < sources.size(); ++i) {
     Source& source = sources[i];
     const ContentInstance& instance = *source.instance;
@@ -610,6 +616,7 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
       }
     }
     if (!answers) continue;
+    recipe.last_serial = std::max(recipe.last_serial, instance.serial.value());
     if (source.answered) {
       if (source.answered->accumulated == (accumulated != 0)) {
         recipe.answers.push_back(carried_answer(source, spent, taken));
