@@ -1034,68 +1034,13 @@ TEST_F(Assembly, AnswersKeptForTheSameProgressReadAsAFullAssembly) {
 }
 
 // Statuses that keep the held build's answers in its order, ahead of those
-// that changed, arrived or left, are taken over whole: for each change, and
-// for one more status arriving after it, the sheet and the progress reads are
-// compared with a full assembly's, read by read.
+// that changed, arrived or left, are taken over whole; where revisions vouch,
+// those that keep the revisions seen by the held build's assembly are taken
+// over without a look, and only what follows them is walked. For each change
+// (written as the engine's writers write, the revision renewed), and for
+// arrivals after it, the sheet and the progress reads are compared with a
+// full assembly's, read by read.
 TEST(AssemblyAnswers, AnswersTakenOverInTheirOrderReadAsAFullAssembly) {
-  struct Case {
-    const char* name;
-    std::function<void(EngineFixture&, std::vector<StatusRef>&)> change;
-  };
-  const auto expire = [](size_t at) {
-    return [at](EngineFixture& f, std::vector<StatusRef>& doses) {
-      std::erase(f.engine().state.player().effects, doses[at]);
-    };
-  };
-  const Case cases[] = {
-      {"nothing", [](EngineFixture&, std::vector<StatusRef>&) {}},
-      {"one arrives", [](EngineFixture& f, std::vector<StatusRef>&) { f.apply_status("status.test.steady"); }},
-      {"the first expires", expire(0)},
-      {"a middle one expires", expire(2)},
-      {"the last expires", expire(4)},
-      {"a middle one's progress changed",
-       [](EngineFixture&, std::vector<StatusRef>& doses) { doses[2]->progress.set("amount", 9.0); }},
-      {"a middle one gains an accumulated term",
-       [](EngineFixture&, std::vector<StatusRef>& doses) {
-         doses[2]->accumulated.push_back(ValueModifier::flat("hp_max", 9));
-       }},
-      {"two in the middle reordered",
-       [](EngineFixture&, std::vector<StatusRef>& doses) { std::swap(doses[1]->order, doses[2]->order); }},
-      {"one arrives before the others",
-       [](EngineFixture& f, std::vector<StatusRef>& doses) {
-         f.apply_status("status.test.steady")->order = doses[0]->order - 1;
-       }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EngineFixture fixture;
-    for (const content::StatusRow& row : ANSWERED_ROWS)
-      fixture.content.add(DefinitionTable::make_row<content::RowStatus>(row, nullptr));
-    GameEngine& engine = fixture.start();
-    ActorState& player = engine.state.player();
-    player.stats.base = {{"strength", 20}, {"hp_max", 100}};
-    std::vector<StatusRef> doses;
-    for (int i = 0; i < 5; ++i) {
-      doses.push_back(fixture.apply_status("status.test.dosed"));
-      doses.back()->progress = Dict{{"amount", 1.0 + i}};
-    }
-    // Held from the second assembly on, with every dose answered.
-    assemble_tracked(engine);
-    assemble_tracked(engine);
-    c.change(fixture, doses);
-    expect_tracked_as_full(engine);
-    SCOPED_TRACE("one more after it");
-    fixture.apply_status("status.test.dosed")->progress = Dict{{"amount", 0.5}};
-    expect_tracked_as_full(engine);
-  }
-}
-
-// Where revisions vouch, the leading statuses that keep the revisions of the
-// held build's assembly are taken over without a look and only what follows
-// them is walked: for each change (written as the engine's writers write, the
-// revision renewed), and for arrivals after it, the sheet and the progress
-// reads are compared with a full assembly's.
-TEST(AssemblyAnswers, StatusesKeptByTheirRevisionsReadAsAFullAssembly) {
   struct Case {
     const char* name;
     std::function<void(EngineFixture&, std::vector<StatusRef>&)> change;
@@ -1137,8 +1082,10 @@ TEST(AssemblyAnswers, StatusesKeptByTheirRevisionsReadAsAFullAssembly) {
          f.engine().state.player().stats.base.set("strength", 40);
        }},
   };
+  for (const bool vouched : {false, true})
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    SCOPED_TRACE(vouched ? "revisions vouch" : "revisions unread");
     EngineFixture fixture;
     for (const content::StatusRow& row : ANSWERED_ROWS)
       fixture.content.add(DefinitionTable::make_row<content::RowStatus>(row, nullptr));
@@ -1150,14 +1097,15 @@ TEST(AssemblyAnswers, StatusesKeptByTheirRevisionsReadAsAFullAssembly) {
       doses.push_back(fixture.apply_status("status.test.dosed"));
       doses.back()->progress = Dict{{"amount", 1.0 + i}};
     }
-    // Kept from the third assembly on: every dose answered by the second.
-    for (int i = 0; i < 3; ++i) assemble_tracked(engine, true);
+    // Held from the second assembly on, with every dose answered.
+    assemble_tracked(engine, vouched);
+    assemble_tracked(engine, vouched);
     c.change(fixture, doses);
-    expect_tracked_as_full(engine, true);
+    expect_tracked_as_full(engine, vouched);
     for (int more = 0; more < 2; ++more) {
-      SCOPED_TRACE(more);
+      SCOPED_TRACE("one more after it");
       fixture.apply_status("status.test.dosed")->progress = Dict{{"amount", 0.5}};
-      expect_tracked_as_full(engine, true);
+      expect_tracked_as_full(engine, vouched);
     }
   }
 }
