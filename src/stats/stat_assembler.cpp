@@ -129,7 +129,8 @@ Id family_of(ContentDefinition::Kind kind) {
 
 // Statuses spent by a rule act through adjustments while reserved, never
 // through the build.
-bool consumed_status(const ContentRegistry& registry, const ContentDefinition& definition) {
+[[gnu::always_inline]] inline bool consumed_status(const ContentRegistry& registry,
+                                                   const ContentDefinition& definition) {
   if (definition.kind != ContentDefinition::Kind::STATUS) return false;
   // The registry's kept cast: asked for every source of every assembly.
   const auto* status = registry.cast<StatusDefinition>(definition);
@@ -453,14 +454,20 @@ Kept take_kept(const BuildRecipe* held, const BuildSnapshot::Input& input, bool 
 // With the holdings verified, the kept sources against what the walk over
 // them would find: each its input's, answered by the held answer in its
 // place with its list in its place, nothing else.
-void check_kept(const BuildRecipe& held, const BuildSnapshot::Input& input, const ContentRegistry& registry,
+void check_kept(const BuildRecipe& held, const BuildSnapshot::Input& input,
                 const std::vector<Source>& sources, const Kept& kept) {
   size_t at = 0, part = 0;
   for (size_t i = 0; i < kept.inputs; ++i) {
     const BuildSnapshot::Source& active = input.active_sources[i];
-    if (consumed_status(registry, *active.definition)) continue;
-    WF_CHECK(at < sources.size() && sources[at].instance == active.instance, "A kept source out of its place: %s",
-             active.instance->uid);
+    // A status spent by rules makes no source.
+    if (kept.walk[i].sources_through == at) {
+      const auto* status = dynamic_cast<const StatusDefinition*>(active.definition);
+      WF_CHECK(status != nullptr && status->consume != StatusDefinition::Consume::NEVER,
+               "A kept input made no source but is no spent status: %s", active.instance->uid);
+      continue;
+    }
+    WF_CHECK(at < sources.size() && sources[at].instance == active.instance,
+             "A kept source out of its place: %s", active.instance->uid);
     const Source& source = sources[at];
     size_t from = at;
     const auto* found = held_answer(&held, source, from, true);
@@ -484,20 +491,21 @@ void check_kept(const BuildRecipe& held, const BuildSnapshot::Input& input, cons
 // whose sources it answered as they stand: the kept ones, then those after
 // them while they keep in step with its answers and lists. A fresh recipe's
 // answers are all as this assembly found them; a held one's only where the
-// source was answered by it.
-void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input& input,
-               const ContentRegistry& registry, Kept& kept, std::vector<Source>& sources) {
+// source was answered by it. The sources are the inputs' in their order, but
+// the statuses spent by rules, which make none.
+void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input& input, Kept& kept,
+               std::vector<Source>& sources) {
   size_t at = kept.sources, part = kept.parts;
   std::vector<BuildRecipe::KeptInput>& walk = kept.walk;
   for (size_t i = kept.inputs; i < input.active_sources.size(); ++i) {
     const BuildSnapshot::Source& active = input.active_sources[i];
     const ContentInstance& instance = *active.instance;
-    if (!consumed_status(registry, *active.definition)) {
-      if (at == sources.size() || at == recipe.answers.size()) break;
+    if (at < sources.size() && sources[at].instance == &instance) {
+      if (at == recipe.answers.size()) break;
       Source& source = sources[at];
       const BuildRecipe::Answer& answer = *recipe.answers[at];
-      if (source.instance != &instance || answer.serial != instance.serial.value() ||
-          answer.definition != active.definition || (!fresh && source.answered != &answer) ||
+      if (answer.serial != instance.serial.value() || answer.definition != active.definition ||
+          (!fresh && source.answered != &answer) ||
           active.definition->kind != ContentDefinition::Kind::STATUS ||
           active.definition->affects_numerical_scale || answer.accumulated || !instance.accumulated.empty() ||
           !answer.exchanges.empty())
@@ -523,6 +531,8 @@ void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input
     walk.push_back({&instance, active.definition, instance.revision.value(), static_cast<uint32_t>(at),
                     static_cast<uint32_t>(part)});
   }
+  // Without any, the sources' room stays the next assembly's scratch.
+  if (at == 0) return;
   sources.erase(sources.begin() + static_cast<std::ptrdiff_t>(at), sources.end());
   recipe.kept_inputs = std::move(walk);
   recipe.kept_sources = std::move(sources);
@@ -757,7 +767,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   Scratch<Source> source_scratch(spare_sources);
   std::vector<Source>& sources = source_scratch.list();
   Kept standing = take_kept(held, input, tracking.revisions_vouch, sources);
-  if (GameState::verify_holdings && standing.inputs != 0) check_kept(*held, input, registry, sources, standing);
+  if (GameState::verify_holdings && standing.inputs != 0) check_kept(*held, input, sources, standing);
   // Room grows as a list's would: the kept sources are not moved on every arrival.
   if (const size_t room = input.active_sources.size() - standing.inputs + standing.sources;
       room > sources.capacity())
@@ -777,9 +787,11 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     source.family = family_of(definition.kind);
   }
   auto by_order = [](const Source& a, const Source& b) { return a.instance->order < b.instance->order; };
+  bool sorted = false;  // then out of the inputs' order, and none kept for the next assembly
   // The kept ones were in order, and stay so while what follows them is.
-  if (!std::is_sorted(sources.begin() + static_cast<std::ptrdiff_t>(standing.sources - (standing.sources != 0)),
-                      sources.end(), by_order)) {
+  if (!std::is_sorted(
+          sources.begin() + static_cast<std::ptrdiff_t>(standing.sources - (standing.sources != 0)),
+          sources.end(), by_order)) {
     // Moved, they are walked as new.
     for (size_t i = 0; i < standing.sources; ++i) {
       Source fresh;
@@ -790,6 +802,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     }
     standing = Kept();
     std::stable_sort(sources.begin(), sources.end(), by_order);
+    sorted = true;
   }
 
   // The rival fights with the luck its own run rolled.
@@ -810,7 +823,10 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   size_t replayed = standing.sources;  // the answers' progress reads to replay, and the own reads after them
   for (size_t i = standing.sources; i < sources.size(); ++i) {
     Source& source = sources[i];
-    source.held = held_answer(held, source, answer_from, tracking.revisions_vouch);
+    // Asked only of the sources it may answer: most that read more are many.
+    source.held = source.definition->stat_hooks_read_only_progress()
+                      ? held_answer(held, source, answer_from, tracking.revisions_vouch)
+                      : nullptr;
     source.answered = source.held != nullptr ? source.held->get() : nullptr;
     if (source.answered) {
       source.uid = source.answered->uid;
@@ -1092,12 +1108,12 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
                   tracking.revisions_vouch, taken, prefix);
       made.baked = actor.baked_attributes;
       recipe = std::make_shared<BuildRecipe>(std::move(made));
-      if (tracking.revisions_vouch && tracking.progress_reads != nullptr)
-        keep_walk(*recipe, true, input, registry, standing, sources);
+      if (tracking.revisions_vouch && tracking.progress_reads != nullptr && !sorted)
+        keep_walk(*recipe, true, input, standing, sources);
     }
     sheet.finish_build(std::move(recipe));
-  } else if (tracking.revisions_vouch && tracking.progress_reads != nullptr) {
-    keep_walk(*held, false, input, registry, standing, sources);
+  } else if (tracking.revisions_vouch && tracking.progress_reads != nullptr && !sorted) {
+    keep_walk(*held, false, input, standing, sources);
   }
   return build;
 }
