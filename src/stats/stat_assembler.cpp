@@ -704,6 +704,20 @@ class ReadReplay {
     found->second = std::move(merged.begin()->second);
   }
 
+  // The reads of the first count sources, all answered, before any other:
+  // without earlier reads, none can meet one, and each is plainly appended.
+  void add_answered(const std::vector<Source>& sources, size_t count) {
+    const bool plain = before_ == 0 && !GameState::verify_holdings;
+    for (size_t i = 0; i < count; ++i) {
+      const BuildRecipe::Answer& answer = *sources[i].answered;
+      if (answer.read_progress.is_null()) continue;
+      if (plain)
+        reads_->append(answer.uid, answer.read_progress);
+      else
+        add(answer.uid, answer.read_progress);
+    }
+  }
+
  private:
   // Beyond this many earlier reads, a lookup is cheaper than a scan.
   static constexpr size_t SCANNED = 16;
@@ -852,10 +866,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   std::vector<EquipmentScale> scales;
   std::vector<UnequippedCarry> carries;
   std::vector<std::pair<size_t, AttributeConversion>> early;
-  if (tracking.progress_reads != nullptr)
-    for (size_t i = 0; i < standing.sources; ++i)
-      if (const BuildRecipe::Answer& answer = *sources[i].answered; !answer.read_progress.is_null())
-        replay.add(answer.uid, answer.read_progress);
+  if (tracking.progress_reads != nullptr) replay.add_answered(sources, standing.sources);
   for (size_t i = standing.sources; i < sources.size(); ++i) {
     Source& source = sources[i];
     const ContentDefinition& definition = *source.definition;
