@@ -726,8 +726,9 @@ class ReadReplay {
 };
 
 // Whether the uid's list is among the held sources' kept ones.
-bool kept_part(const BuildRecipe& held, const std::vector<uint8_t>& kept, Id uid) {
-  for (size_t at = 0; at < held.sources.size(); ++at)
+// The first given are the kept statuses', none of them an item's.
+bool kept_part(const BuildRecipe& held, const std::vector<uint8_t>& kept, Id uid, size_t from) {
+  for (size_t at = from; at < held.sources.size(); ++at)
     if (held.sources[at].uid == uid) return kept[at] != 0;
   return false;
 }
@@ -931,12 +932,13 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     if (patch) {
       // Every held list stays but those of the held uids that no source
       // kept: gone, changed, or an item's (which its own list replaces).
+      // The kept sources' stay.
       sheet.reopen_sources(conversions_kept);
       sheet.keep_held_sources();
-      for (size_t at = 0; at < held->sources.size(); ++at)
+      for (size_t at = standing.parts; at < held->sources.size(); ++at)
         if (!kept_parts[at]) sheet.drop_held_source(held->sources[at].uid.str());
       for (const BuildRecipe::Part& item : held->items)
-        if (!kept_part(*held, kept_parts, item.uid)) sheet.drop_held_source(item.uid.str());
+        if (!kept_part(*held, kept_parts, item.uid, standing.parts)) sheet.drop_held_source(item.uid.str());
     } else {
       sheet.reset_sources();
     }
