@@ -1033,6 +1033,16 @@ TEST_F(Assembly, AnswersKeptForTheSameProgressReadAsAFullAssembly) {
   }
 }
 
+// The engine of a player of strength 20 and 100 hit points, with the
+// answered rows' statuses defined.
+GameEngine& start_answered(EngineFixture& fixture) {
+  for (const content::StatusRow& row : ANSWERED_ROWS)
+    fixture.content.add(DefinitionTable::make_row<content::RowStatus>(row, nullptr));
+  GameEngine& engine = fixture.start();
+  engine.state.player().stats.base = {{"strength", 20}, {"hp_max", 100}};
+  return engine;
+}
+
 // Statuses that keep the held build's answers in its order, ahead of those
 // that changed, arrived or left, are taken over whole; where revisions vouch,
 // those that keep the revisions seen by the held build's assembly are taken
@@ -1052,7 +1062,8 @@ TEST(AssemblyAnswers, AnswersTakenOverInTheirOrderReadAsAFullAssembly) {
   };
   const Case cases[] = {
       {"nothing", [](EngineFixture&, std::vector<StatusRef>&) {}},
-      {"one arrives", [](EngineFixture& f, std::vector<StatusRef>&) { f.apply_status("status.test.steady"); }},
+      {"one arrives",
+       [](EngineFixture& f, std::vector<StatusRef>&) { f.apply_status("status.test.steady"); }},
       {"one of a hook arrives",
        [](EngineFixture& f, std::vector<StatusRef>&) { f.apply_status("status.test.mirrored"); }},
       {"the first expires", expire(0)},
@@ -1082,30 +1093,27 @@ TEST(AssemblyAnswers, AnswersTakenOverInTheirOrderReadAsAFullAssembly) {
          f.engine().state.player().stats.base.set("strength", 40);
        }},
   };
-  for (const bool vouched : {false, true})
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SCOPED_TRACE(vouched ? "revisions vouch" : "revisions unread");
-    EngineFixture fixture;
-    for (const content::StatusRow& row : ANSWERED_ROWS)
-      fixture.content.add(DefinitionTable::make_row<content::RowStatus>(row, nullptr));
-    GameEngine& engine = fixture.start();
-    ActorState& player = engine.state.player();
-    player.stats.base = {{"strength", 20}, {"hp_max", 100}};
-    std::vector<StatusRef> doses;
-    for (int i = 0; i < 5; ++i) {
-      doses.push_back(fixture.apply_status("status.test.dosed"));
-      doses.back()->progress = Dict{{"amount", 1.0 + i}};
-    }
-    // Held from the second assembly on, with every dose answered.
-    assemble_tracked(engine, vouched);
-    assemble_tracked(engine, vouched);
-    c.change(fixture, doses);
-    expect_tracked_as_full(engine, vouched);
-    for (int more = 0; more < 2; ++more) {
-      SCOPED_TRACE("one more after it");
-      fixture.apply_status("status.test.dosed")->progress = Dict{{"amount", 0.5}};
+  for (const bool vouched : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(vouched ? "revisions vouch" : "revisions unread");
+      EngineFixture fixture;
+      GameEngine& engine = start_answered(fixture);
+      std::vector<StatusRef> doses;
+      for (int i = 0; i < 5; ++i) {
+        doses.push_back(fixture.apply_status("status.test.dosed"));
+        doses.back()->progress = Dict{{"amount", 1.0 + i}};
+      }
+      // Held from the second assembly on, with every dose answered.
+      assemble_tracked(engine, vouched);
+      assemble_tracked(engine, vouched);
+      c.change(fixture, doses);
       expect_tracked_as_full(engine, vouched);
+      for (int more = 0; more < 2; ++more) {
+        SCOPED_TRACE("one more after it");
+        fixture.apply_status("status.test.dosed")->progress = Dict{{"amount", 0.5}};
+        expect_tracked_as_full(engine, vouched);
+      }
     }
   }
 }
@@ -1130,9 +1138,7 @@ TEST(AssemblyAnswers, AKeptStatusWrittenUnderItsRevisionFailsTheVerifiedAssembly
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EngineFixture fixture;
-    for (const content::StatusRow& row : ANSWERED_ROWS)
-      fixture.content.add(DefinitionTable::make_row<content::RowStatus>(row, nullptr));
-    GameEngine& engine = fixture.start();
+    GameEngine& engine = start_answered(fixture);
     std::vector<StatusRef> doses;
     for (int i = 0; i < 3; ++i) {
       doses.push_back(fixture.apply_status("status.test.dosed"));
@@ -1147,6 +1153,51 @@ TEST(AssemblyAnswers, AKeptStatusWrittenUnderItsRevisionFailsTheVerifiedAssembly
     } catch (const CheckFailure& failure) {
       EXPECT_NE(std::string(failure.what()).find(c.said), std::string::npos) << failure.what();
     }
+  }
+}
+
+// Through the engine, which renews a status's revision with every write,
+// statuses arrive one by one, each with a rebuild, while others leave or have
+// their progress or terms written at some point among them: the sheet so
+// kept up reads at the end as a copy of it assembled in full.
+TEST(AssemblyAnswers, StatusesArrivingThroughTheEngineReadAsAFullAssembly) {
+  using Step = std::function<void(EngineFixture&, std::vector<StatusRef>&)>;
+  struct Case {
+    const char* name;
+    Step change;  // after the eighth arrival
+  };
+  const Case cases[] = {
+      {"only arrivals", [](EngineFixture&, std::vector<StatusRef>&) {}},
+      {"an early one leaves",
+       [](EngineFixture& f, std::vector<StatusRef>& doses) {
+         std::erase(f.engine().state.player().effects, doses[1]);
+       }},
+      {"an early one's progress written",
+       [](EngineFixture&, std::vector<StatusRef>& doses) { doses[2]->edit_progress().set("amount", 20.0); }},
+      {"an early one gains a term",
+       [](EngineFixture&, std::vector<StatusRef>& doses) {
+         doses[0]->accumulate(ValueModifier::flat("hp_max", 9));
+       }},
+      {"one of a hook arrives among them",
+       [](EngineFixture& f, std::vector<StatusRef>&) { f.apply_status("status.test.mirrored"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineFixture fixture;
+    GameEngine& engine = start_answered(fixture);
+    ActorState& player = engine.state.player();
+    std::vector<StatusRef> doses;
+    for (int i = 0; i < 12; ++i) {
+      doses.push_back(fixture.apply_status(i % 4 == 3 ? "status.test.logged" : "status.test.dosed"));
+      doses.back()->edit_progress() = Dict{{"amount", 1.0 + i}, {"loss", -1.0 - i}};
+      if (i == 8) c.change(fixture, doses);
+      engine.rebuild();
+    }
+    StatSheet full(player.stats);
+    std::swap(full, player.stats);
+    assemble_tracked(engine);
+    std::swap(full, player.stats);
+    expect_reads_alike(player.stats, full, engine);
   }
 }
 
