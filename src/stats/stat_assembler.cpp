@@ -1,6 +1,7 @@
 #include "stats/stat_assembler.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -117,6 +118,17 @@ struct Source {
   std::vector<AttributeExchange> exchanges;  // what it answered
 };
 
+// A list from the given place on, as a range: its bounds are read once
+// however much the loop body calls.
+template <class T>
+std::span<T> from_on(std::vector<T>& list, size_t first) {
+  return std::span<T>(list).subspan(first);
+}
+template <class T>
+std::span<const T> from_on(const std::vector<T>& list, size_t first) {
+  return std::span<const T>(list).subspan(first);
+}
+
 Id family_of(ContentDefinition::Kind kind) {
   static const std::vector<Id> families = [] {
     std::vector<Id> ids;
@@ -195,8 +207,8 @@ const ContentInstance* item_instance(const BuildSnapshot::Input& input, const st
 
 // Looked for from the first given on: the kept sources are statuses.
 const Source* source_of(const std::vector<Source>& sources, const std::string& uid, size_t from) {
-  for (size_t i = from; i < sources.size(); ++i)
-    if (sources[i].instance->uid == uid) return &sources[i];
+  for (const Source& source : from_on(sources, from))
+    if (source.instance->uid == uid) return &source;
   return nullptr;
 }
 
@@ -257,8 +269,7 @@ struct Kept {
 HeldPrefix held_prefix(const std::vector<Source>& sources, const BuildRecipe* held, const Kept& kept) {
   HeldPrefix prefix{.sources = kept.sources, .parts = kept.parts, .answers = kept.sources};
   if (held == nullptr) return prefix;
-  for (size_t i = kept.sources; i < sources.size(); ++i) {
-    const Source& source = sources[i];
+  for (const Source& source : from_on(sources, kept.sources)) {
     // Taken as it is, without accumulated terms then or now.
     if (source.shared == nullptr || !source.known_same || prefix.answers == held->answers.size() ||
         source.held != &held->answers[prefix.answers])
@@ -364,8 +375,7 @@ bool refiled(std::vector<Source>& sources, const std::vector<BuildRecipe::Part>&
   if (kept.parts + listed(sources, kept.sources) != parts.size()) return true;
   auto part = parts.begin() + static_cast<std::ptrdiff_t>(kept.parts);
   bool in_order = true;
-  for (size_t i = kept.sources; i < sources.size(); ++i) {
-    Source& source = sources[i];
+  for (Source& source : from_on(sources, kept.sources)) {
     if (source.list().empty()) continue;
     if ((part++)->uid != uid_of(source)) {
       in_order = false;
@@ -836,8 +846,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   contexts.reserve(sources.size());
   size_t answer_from = standing.sources;
   size_t replayed = standing.sources;  // the answers' progress reads to replay, and the own reads after them
-  for (size_t i = standing.sources; i < sources.size(); ++i) {
-    Source& source = sources[i];
+  for (Source& source : from_on(sources, standing.sources)) {
     // Asked only of the sources it may answer: most that read more are many.
     source.held = source.definition->stat_hooks_read_only_progress()
                       ? held_answer(held, source, answer_from, tracking.revisions_vouch)
@@ -947,8 +956,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     sheet.scale_exempt_stats = scale_exempt_stats;
     // An empty list reads as no list: the sheet was just emptied. A patched
     // sheet holds the kept sources' lists.
-    for (size_t i = patch ? standing.sources : 0; i < sources.size(); ++i) {
-      Source& source = sources[i];
+    for (Source& source : from_on(sources, patch ? standing.sources : 0)) {
       const Terms& list = source.list();
       if (list.empty()) continue;
       if (patch && source.held_list) continue;
@@ -1075,8 +1083,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
 
   // Exchanges read final values, so each sees everything before it. The
   // kept sources answered none.
-  for (size_t i = standing.sources; i < sources.size(); ++i) {
-    Source& source = sources[i];
+  for (Source& source : from_on(sources, standing.sources)) {
     // An answered source's are read where they are held.
     if (!source.answered && source.definition->overrides_hooks_beyond_modifiers())
       source.exchanges = source.definition->attribute_exchanges(contexts[source.context]);
