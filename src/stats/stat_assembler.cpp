@@ -1,6 +1,7 @@
 #include "stats/stat_assembler.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,10 @@
 #include "stats/stat_sheet.h"
 
 namespace wf {
+
+namespace {
+struct Source;
+}  // namespace
 
 // What an assembly handed the sheet and read of it, kept with the build it
 // finished; made only for builds without conversions of their own.
@@ -46,6 +51,9 @@ struct BuildRecipe {
   };
   // In source order; shared with the recipes of later builds they answer in.
   std::vector<std::shared_ptr<const Answer>> answers;
+  // No answer is of an instance with a later serial: one that arrived since
+  // (serials only grow) is told without a search.
+  uint64_t last_serial = 0;
   std::vector<Part> sources;   // set before the equipment, in order
   double amplification = 0.0;  // the equipment_amplification the items were amplified with
   bool amplification_alone = false;  // read of its own terms and growth alone
@@ -54,6 +62,21 @@ struct BuildRecipe {
   std::vector<Id> baked;
   std::vector<AttributeExchange> exchanges;
   Frozen<StatMap> originals;  // of the persisted values the build was made on
+  // The leading inputs whose sources are answers taken whole, one to one
+  // with the first answers: while the same instance keeps the revision seen
+  // (which vouches for its progress and terms), the next assembly takes
+  // them over without a look. Statuses spent by rules take no source.
+  struct KeptInput {
+    const ContentInstance* instance;
+    const ContentDefinition* definition;
+    uint64_t revision;
+    uint32_t sources_through;  // the sources made of the inputs up to this one
+    uint32_t parts_through;    // and the lists among them
+  };
+  // Handed from one assembly of the sheet to the next (the sheet alone holds
+  // its recipe), so kept beside what the recipe says of the build.
+  mutable std::vector<KeptInput> kept_inputs;
+  mutable std::vector<Source> kept_sources;  // their sources, as the assembly left them
 };
 
 namespace {
@@ -95,6 +118,17 @@ struct Source {
   std::vector<AttributeExchange> exchanges;  // what it answered
 };
 
+// A list from the given place on, as a range: its bounds are read once
+// however much the loop body calls.
+template <class T>
+std::span<T> from_on(std::vector<T>& list, size_t first) {
+  return std::span<T>(list).subspan(first);
+}
+template <class T>
+std::span<const T> from_on(const std::vector<T>& list, size_t first) {
+  return std::span<const T>(list).subspan(first);
+}
+
 Id family_of(ContentDefinition::Kind kind) {
   static const std::vector<Id> families = [] {
     std::vector<Id> ids;
@@ -107,7 +141,8 @@ Id family_of(ContentDefinition::Kind kind) {
 
 // Statuses spent by a rule act through adjustments while reserved, never
 // through the build.
-bool consumed_status(const ContentRegistry& registry, const ContentDefinition& definition) {
+[[gnu::always_inline]] inline bool consumed_status(const ContentRegistry& registry,
+                                                   const ContentDefinition& definition) {
   if (definition.kind != ContentDefinition::Kind::STATUS) return false;
   // The registry's kept cast: asked for every source of every assembly.
   const auto* status = registry.cast<StatusDefinition>(definition);
@@ -170,8 +205,9 @@ const ContentInstance* item_instance(const BuildSnapshot::Input& input, const st
   return nullptr;
 }
 
-const Source* source_of(const std::vector<Source>& sources, const std::string& uid) {
-  for (const Source& source : sources)
+// Looked for from the first given on: the kept sources are statuses.
+const Source* source_of(const std::vector<Source>& sources, const std::string& uid, size_t from) {
+  for (const Source& source : from_on(sources, from))
     if (source.instance->uid == uid) return &source;
   return nullptr;
 }
@@ -217,10 +253,23 @@ struct HeldPrefix {
   size_t answers = 0;
 };
 
-HeldPrefix held_prefix(const std::vector<Source>& sources, const BuildRecipe* held) {
-  HeldPrefix prefix;
+// The held assembly's leading sources that this one takes over as they
+// stand: those of the leading inputs whose instances kept the revisions seen
+// then. They are answered, in step with the held answers and lists, and hand
+// the sheet, the reads and the recipe nothing but their answers; the walks
+// over the sources start after them.
+struct Kept {
+  size_t inputs = 0;
+  size_t sources = 0;
+  size_t parts = 0;
+  std::vector<BuildRecipe::KeptInput> walk;  // the held recipe's, cut to the inputs taken
+};
+
+// Begins after the kept sources, which are the held build's first.
+HeldPrefix held_prefix(const std::vector<Source>& sources, const BuildRecipe* held, const Kept& kept) {
+  HeldPrefix prefix{.sources = kept.sources, .parts = kept.parts, .answers = kept.sources};
   if (held == nullptr) return prefix;
-  for (const Source& source : sources) {
+  for (const Source& source : from_on(sources, kept.sources)) {
     // Taken as it is, without accumulated terms then or now.
     if (source.shared == nullptr || !source.known_same || prefix.answers == held->answers.size() ||
         source.held != &held->answers[prefix.answers])
@@ -240,12 +289,14 @@ HeldPrefix held_prefix(const std::vector<Source>& sources, const BuildRecipe* he
 // Whether the sources' lists, as the sheet is handed them, are the recorded
 // ones in order; marks as known the sources whose lists are their uid's
 // recorded ones, wherever those stand, and in kept the parts so found. The
-// prefix's are found where they stand.
+// prefix's are found where they stand; the first kept sources of it are
+// marked so already.
 bool mark_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts,
-                     std::vector<uint8_t>& kept, const HeldPrefix& prefix) {
+                     std::vector<uint8_t>& kept, const HeldPrefix& prefix, const Kept& taken = Kept()) {
   kept.assign(parts.size(), 0);
-  size_t next = 0;  // where the next source's part is looked for first
-  for (size_t i = 0; i < prefix.sources; ++i) {
+  std::fill_n(kept.begin(), taken.parts, 1);
+  size_t next = taken.parts;  // where the next source's part is looked for first
+  for (size_t i = taken.sources; i < prefix.sources; ++i) {
     Source& source = sources[i];
     if (source.list().empty()) continue;
     source.part = next;
@@ -280,8 +331,9 @@ bool mark_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe
 // mark_held_lists from the prefix on; with the holdings verified, beside the
 // walk over every source, which must mark the same.
 bool checked_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts,
-                        std::vector<uint8_t>& kept, const HeldPrefix& prefix) {
-  if (!GameState::verify_holdings || prefix.sources == 0) return mark_held_lists(sources, parts, kept, prefix);
+                        std::vector<uint8_t>& kept, const HeldPrefix& prefix, const Kept& taken) {
+  if (!GameState::verify_holdings || prefix.sources == 0)
+    return mark_held_lists(sources, parts, kept, prefix, taken);
   struct Marks {
     size_t part;
     bool held_list, known_same;
@@ -301,28 +353,29 @@ bool checked_held_lists(std::vector<Source>& sources, const std::vector<BuildRec
     sources[i].held_list = before[i].held_list;
     sources[i].known_same = before[i].known_same;
   }
-  const bool found = mark_held_lists(sources, parts, kept, prefix);
+  const bool found = mark_held_lists(sources, parts, kept, prefix, taken);
   WF_CHECK(found == same && kept == walked && marks() == after,
            "The held build's first %zu sources marked otherwise than found one by one", prefix.sources);
   return found;
 }
 
-// How many of the sources hand the sheet a list.
-size_t listed(const std::vector<Source>& sources) {
-  return static_cast<size_t>(
-      std::count_if(sources.begin(), sources.end(), [](const Source& source) { return !source.list().empty(); }));
+// How many of the sources from the first given on hand the sheet a list.
+size_t listed(const std::vector<Source>& sources, size_t from = 0) {
+  return static_cast<size_t>(std::count_if(sources.begin() + static_cast<std::ptrdiff_t>(from), sources.end(),
+                                           [](const Source& source) { return !source.list().empty(); }));
 }
 
 // Whether the sources' lists, as the sheet files them by uid, differ from the
 // recorded ones, which mark_held_lists found to differ in order: lists that
-// only changed places file the same.
-bool refiled(std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts) {
+// only changed places file the same. The kept sources' lists are the first
+// recorded ones.
+bool refiled(std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts, const Kept& kept) {
   // A list added or gone, or the same uids in the same order with other
   // terms: told without a copy of the lists.
-  if (listed(sources) != parts.size()) return true;
-  auto part = parts.begin();
+  if (kept.parts + listed(sources, kept.sources) != parts.size()) return true;
+  auto part = parts.begin() + static_cast<std::ptrdiff_t>(kept.parts);
   bool in_order = true;
-  for (Source& source : sources) {
+  for (Source& source : from_on(sources, kept.sources)) {
     if (source.list().empty()) continue;
     if ((part++)->uid != uid_of(source)) {
       in_order = false;
@@ -363,6 +416,7 @@ const std::shared_ptr<const BuildRecipe::Answer>* held_answer(const BuildRecipe*
   if (held == nullptr || !source.definition->stat_hooks_read_only_progress()) return nullptr;
   const std::vector<std::shared_ptr<const BuildRecipe::Answer>>& answers = held->answers;
   const uint64_t serial = source.instance->serial.value();
+  if (serial > held->last_serial) return nullptr;
   if (from >= answers.size()) from = 0;
   for (size_t n = 0, at = from; n < answers.size(); ++n, at = at + 1 == answers.size() ? 0 : at + 1) {
     const BuildRecipe::Answer& answer = *answers[at];
@@ -376,6 +430,122 @@ const std::shared_ptr<const BuildRecipe::Answer>* held_answer(const BuildRecipe*
     return &answers[at];
   }
   return nullptr;
+}
+
+// Takes the held recipe's kept sources into sources, cut to the inputs that
+// stand as they were; the recipe keeps none meanwhile.
+Kept take_kept(const BuildRecipe* held, const BuildSnapshot::Input& input, bool vouched,
+               std::vector<Source>& sources) {
+  Kept kept;
+  if (held == nullptr || held->kept_inputs.empty()) return kept;
+  std::vector<Source> taken = std::move(held->kept_sources);
+  held->kept_sources.clear();
+  kept.walk = std::move(held->kept_inputs);
+  held->kept_inputs.clear();
+  const std::vector<BuildSnapshot::Source>& active = input.active_sources;
+  const size_t most = vouched ? std::min(kept.walk.size(), active.size()) : 0;
+  size_t at = 0;
+  for (; at < most; ++at) {
+    const BuildRecipe::KeptInput& was = kept.walk[at];
+    if (was.instance != active[at].instance || was.definition != active[at].definition ||
+        was.revision != active[at].instance->revision.value())
+      break;
+  }
+  kept.walk.resize(at);
+  if (at == 0) return kept;
+  kept.inputs = at;
+  kept.sources = kept.walk.back().sources_through;
+  kept.parts = kept.walk.back().parts_through;
+  taken.erase(taken.begin() + static_cast<std::ptrdiff_t>(kept.sources), taken.end());
+  sources = std::move(taken);
+  return kept;
+}
+
+// With the holdings verified, the kept sources against what the walk over
+// them would find: each its input's, answered by the held answer in its
+// place with its list in its place, nothing else.
+void check_kept(const BuildRecipe& held, const BuildSnapshot::Input& input,
+                const std::vector<Source>& sources, const Kept& kept) {
+  size_t at = 0, part = 0;
+  for (size_t i = 0; i < kept.inputs; ++i) {
+    const BuildSnapshot::Source& active = input.active_sources[i];
+    // A status spent by rules makes no source.
+    if (kept.walk[i].sources_through == at) {
+      const auto* status = dynamic_cast<const StatusDefinition*>(active.definition);
+      WF_CHECK(status != nullptr && status->consume != StatusDefinition::Consume::NEVER,
+               "A kept input made no source but is no spent status: %s", active.instance->uid);
+      continue;
+    }
+    WF_CHECK(at < sources.size() && sources[at].instance == active.instance,
+             "A kept source out of its place: %s", active.instance->uid);
+    const Source& source = sources[at];
+    size_t from = at;
+    const auto* found = held_answer(&held, source, from, true);
+    const BuildRecipe::Answer* answer = found != nullptr ? found->get() : nullptr;
+    const bool listed = answer != nullptr && !answer->terms->empty();
+    WF_CHECK(answer != nullptr && found == &held.answers[at] && source.answered == answer &&
+                 source.shared == &answer->terms && source.known_same && source.uid == answer->uid &&
+                 !answer->accumulated && source.instance->accumulated.empty() && answer->exchanges.empty() &&
+                 !source.definition->affects_numerical_scale && source.terms.empty() &&
+                 source.held_list == listed && (listed ? source.part == part : source.part == NO_PART) &&
+                 (!listed || (part < held.sources.size() && held.sources[part].shared == *source.shared)),
+             "A kept source is not what the held build answered for it: %s", active.instance->uid);
+    part += listed ? 1 : 0;
+    ++at;
+  }
+  WF_CHECK(at == kept.sources && part == kept.parts, "The kept inputs made %zu sources of %zu", at,
+           kept.sources);
+}
+
+// Hands recipe the sources for the next assembly, with the leading inputs
+// whose sources it answered as they stand: the kept ones, then those after
+// them while they keep in step with its answers and lists. A fresh recipe's
+// answers are all as this assembly found them; a held one's only where the
+// source was answered by it. The sources are the inputs' in their order, but
+// the statuses spent by rules, which make none.
+void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input& input, Kept& kept,
+               std::vector<Source>& sources) {
+  size_t at = kept.sources, part = kept.parts;
+  std::vector<BuildRecipe::KeptInput>& walk = kept.walk;
+  for (size_t i = kept.inputs; i < input.active_sources.size(); ++i) {
+    const BuildSnapshot::Source& active = input.active_sources[i];
+    const ContentInstance& instance = *active.instance;
+    if (at < sources.size() && sources[at].instance == &instance) {
+      if (at == recipe.answers.size()) break;
+      Source& source = sources[at];
+      const BuildRecipe::Answer& answer = *recipe.answers[at];
+      if (answer.serial != instance.serial.value() || answer.definition != active.definition ||
+          (!fresh && source.answered != &answer) ||
+          active.definition->kind != ContentDefinition::Kind::STATUS ||
+          active.definition->affects_numerical_scale || answer.accumulated || !instance.accumulated.empty() ||
+          !answer.exchanges.empty())
+        break;
+      const bool listed = !answer.terms->empty();
+      if (listed && (part == recipe.sources.size() || recipe.sources[part].uid != answer.uid ||
+                     recipe.sources[part].shared != answer.terms))
+        break;
+      // As the walk over an answered source leaves it.
+      source.answered = &answer;
+      source.held = &recipe.answers[at];
+      source.shared = &answer.terms;
+      source.uid = answer.uid;
+      source.known_same = true;
+      source.held_list = listed;
+      source.part = listed ? part : NO_PART;
+      source.context = NO_CONTEXT;
+      source.terms.clear();
+      source.exchanges.clear();
+      part += listed ? 1 : 0;
+      ++at;
+    }
+    walk.push_back({&instance, active.definition, instance.revision.value(), static_cast<uint32_t>(at),
+                    static_cast<uint32_t>(part)});
+  }
+  // Without any, the sources' room stays the next assembly's scratch.
+  if (at == 0) return;
+  sources.erase(sources.begin() + static_cast<std::ptrdiff_t>(at), sources.end());
+  recipe.kept_inputs = std::move(walk);
+  recipe.kept_sources = std::move(sources);
 }
 
 // Whether the recipe's first parts and answers are the prefix's own, as held.
@@ -435,6 +605,8 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
   const size_t lists = GameState::verify_holdings ? listed(sources) : 0;
   recipe.sources.reserve(sources.size() - taken.sources);
   if (own_reads != nullptr) recipe.answers.reserve(sources.size() - taken.sources);
+  // The prefix's answers are the spent recipe's.
+  recipe.last_serial = taken.sources != 0 ? spent->last_serial : 0;
   for (size_t i = taken.sources; i < sources.size(); ++i) {
     Source& source = sources[i];
     const ContentInstance& instance = *source.instance;
@@ -464,6 +636,7 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
       }
     }
     if (!answers) continue;
+    recipe.last_serial = std::max(recipe.last_serial, instance.serial.value());
     if (source.answered) {
       if (source.answered->accumulated == (accumulated != 0)) {
         recipe.answers.push_back(carried_answer(source, spent, taken));
@@ -541,6 +714,20 @@ class ReadReplay {
     found->second = std::move(merged.begin()->second);
   }
 
+  // The reads of the first count sources, all answered, before any other:
+  // without earlier reads, none can meet one, and each is plainly appended.
+  void add_answered(const std::vector<Source>& sources, size_t count) {
+    const bool plain = before_ == 0 && !GameState::verify_holdings;
+    for (size_t i = 0; i < count; ++i) {
+      const BuildRecipe::Answer& answer = *sources[i].answered;
+      if (answer.read_progress.is_null()) continue;
+      if (plain)
+        reads_->append(answer.uid, answer.read_progress);
+      else
+        add(answer.uid, answer.read_progress);
+    }
+  }
+
  private:
   // Beyond this many earlier reads, a lookup is cheaper than a scan.
   static constexpr size_t SCANNED = 16;
@@ -549,8 +736,9 @@ class ReadReplay {
 };
 
 // Whether the uid's list is among the held sources' kept ones.
-bool kept_part(const BuildRecipe& held, const std::vector<uint8_t>& kept, Id uid) {
-  for (size_t at = 0; at < held.sources.size(); ++at)
+// The first given are the kept statuses', none of them an item's.
+bool kept_part(const BuildRecipe& held, const std::vector<uint8_t>& kept, Id uid, size_t from) {
+  for (size_t at = from; at < held.sources.size(); ++at)
     if (held.sources[at].uid == uid) return kept[at] != 0;
   return false;
 }
@@ -603,8 +791,14 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   thread_local std::vector<Source> spare_sources;
   Scratch<Source> source_scratch(spare_sources);
   std::vector<Source>& sources = source_scratch.list();
-  sources.reserve(input.active_sources.size());
-  for (const BuildSnapshot::Source& active : input.active_sources) {
+  Kept standing = take_kept(held, input, tracking.revisions_vouch, sources);
+  if (GameState::verify_holdings && standing.inputs != 0) check_kept(*held, input, sources, standing);
+  // Room grows as a list's would: the kept sources are not moved on every arrival.
+  if (const size_t room = input.active_sources.size() - standing.inputs + standing.sources;
+      room > sources.capacity())
+    sources.reserve(std::max(room, 2 * sources.capacity()));
+  for (size_t at = standing.inputs; at < input.active_sources.size(); ++at) {
+    const BuildSnapshot::Source& active = input.active_sources[at];
     const ContentDefinition& definition = *active.definition;
     if (consumed_status(registry, definition)) continue;
     if (definition.affects_numerical_scale) {
@@ -618,8 +812,23 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     source.family = family_of(definition.kind);
   }
   auto by_order = [](const Source& a, const Source& b) { return a.instance->order < b.instance->order; };
-  if (!std::is_sorted(sources.begin(), sources.end(), by_order))
+  bool sorted = false;  // then out of the inputs' order, and none kept for the next assembly
+  // The kept ones were in order, and stay so while what follows them is.
+  if (!std::is_sorted(
+          sources.begin() + static_cast<std::ptrdiff_t>(standing.sources - (standing.sources != 0)),
+          sources.end(), by_order)) {
+    // Moved, they are walked as new.
+    for (size_t i = 0; i < standing.sources; ++i) {
+      Source fresh;
+      fresh.instance = sources[i].instance;
+      fresh.definition = sources[i].definition;
+      fresh.family = sources[i].family;
+      sources[i] = std::move(fresh);
+    }
+    standing = Kept();
     std::stable_sort(sources.begin(), sources.end(), by_order);
+    sorted = true;
+  }
 
   // The rival fights with the luck its own run rolled.
   const Dict& luck_values = actor_id == ENEMY && state.battle.rival_history.has_value()
@@ -635,10 +844,13 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   Scratch<ModifierContext> context_scratch(spare_contexts);
   std::vector<ModifierContext>& contexts = context_scratch.list();
   contexts.reserve(sources.size());
-  size_t answer_from = 0;
-  size_t replayed = 0;  // the answers' progress reads to replay, and the own reads after them
-  for (Source& source : sources) {
-    source.held = held_answer(held, source, answer_from, tracking.revisions_vouch);
+  size_t answer_from = standing.sources;
+  size_t replayed = standing.sources;  // the answers' progress reads to replay, and the own reads after them
+  for (Source& source : from_on(sources, standing.sources)) {
+    // Asked only of the sources it may answer: most that read more are many.
+    source.held = source.definition->stat_hooks_read_only_progress()
+                      ? held_answer(held, source, answer_from, tracking.revisions_vouch)
+                      : nullptr;
     source.answered = source.held != nullptr ? source.held->get() : nullptr;
     if (source.answered) {
       source.uid = source.answered->uid;
@@ -664,7 +876,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   std::vector<EquipmentScale> scales;
   std::vector<UnequippedCarry> carries;
   std::vector<std::pair<size_t, AttributeConversion>> early;
-  for (size_t i = 0; i < sources.size(); ++i) {
+  if (tracking.progress_reads != nullptr) replay.add_answered(sources, standing.sources);
+  for (size_t i = standing.sources; i < sources.size(); ++i) {
     Source& source = sources[i];
     const ContentDefinition& definition = *source.definition;
     stamp_family(source.instance->accumulated, source.family);
@@ -699,7 +912,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
         !luck && scales.size() == held_scales && carries.size() == held_carries && early.size() == held_early;
   }
 
-  const HeldPrefix prefix = held_prefix(sources, held);
+  const HeldPrefix prefix = held_prefix(sources, held, standing);
 
   // Baked attributes were copied as final values and take no yields.
   const ActorDefinition* identity = actor.identity_definition(registry);
@@ -728,20 +941,22 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     if (patch) {
       // Every held list stays but those of the held uids that no source
       // kept: gone, changed, or an item's (which its own list replaces).
+      // The kept sources' stay.
       sheet.reopen_sources(conversions_kept);
       sheet.keep_held_sources();
-      for (size_t at = 0; at < held->sources.size(); ++at)
+      for (size_t at = standing.parts; at < held->sources.size(); ++at)
         if (!kept_parts[at]) sheet.drop_held_source(held->sources[at].uid.str());
       for (const BuildRecipe::Part& item : held->items)
-        if (!kept_part(*held, kept_parts, item.uid)) sheet.drop_held_source(item.uid.str());
+        if (!kept_part(*held, kept_parts, item.uid, standing.parts)) sheet.drop_held_source(item.uid.str());
     } else {
       sheet.reset_sources();
     }
     // The persisted numerical scale stays: only the sources' part is rebuilt.
     sheet.source_scale = source_scale;
     sheet.scale_exempt_stats = scale_exempt_stats;
-    // An empty list reads as no list: the sheet was just emptied.
-    for (Source& source : sources) {
+    // An empty list reads as no list: the sheet was just emptied. A patched
+    // sheet holds the kept sources' lists.
+    for (Source& source : from_on(sources, patch ? standing.sources : 0)) {
       const Terms& list = source.list();
       if (list.empty()) continue;
       if (patch && source.held_list) continue;
@@ -782,8 +997,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   if (held == nullptr || !early.empty() || !same_bits(source_scale, sheet.source_scale) ||
       scale_exempt_stats != sheet.scale_exempt_stats) {
     refill();
-  } else if (!checked_held_lists(sources, held->sources, kept_parts, prefix)) {
-    patch = refiled(sources, held->sources);
+  } else if (!checked_held_lists(sources, held->sources, kept_parts, prefix, standing)) {
+    patch = refiled(sources, held->sources, standing);
     conversions_kept = patch && made.primary == held->primary && actor.baked_attributes == held->baked;
     refill();
   }
@@ -819,7 +1034,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     build->item_attribute_terms.emplace_back(item.uid, std::move(amplified));
     if (item.equipped) build->equipment_terms.emplace_back(item.uid, kept);
     Terms terms;
-    if (const Source* source = source_of(sources, item.uid)) terms = source->list();
+    if (const Source* source = source_of(sources, item.uid, standing.sources)) terms = source->list();
     append(terms, kept);
     made.items.push_back({uid, std::move(terms), nullptr});
   }
@@ -841,7 +1056,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   std::vector<Id> condition_inputs;
   std::vector<std::pair<AttributeConversion, bool>> decided;
   bool late_condition = false;
-  for (size_t i = 0; i < sources.size(); ++i) {
+  for (size_t i = standing.sources; i < sources.size(); ++i) {
     // An answered source answered no conversions.
     if (sources[i].answered || !sources[i].definition->overrides_hooks_beyond_modifiers()) continue;
     for (AttributeConversion& conversion : sources[i].definition->conversions(contexts[sources[i].context])) {
@@ -866,8 +1081,9 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     for (size_t i = 0; i < decided.size(); ++i) decided[i].second = held[i] != 0;
   }
 
-  // Exchanges read final values, so each sees everything before it.
-  for (Source& source : sources) {
+  // Exchanges read final values, so each sees everything before it. The
+  // kept sources answered none.
+  for (Source& source : from_on(sources, standing.sources)) {
     // An answered source's are read where they are held.
     if (!source.answered && source.definition->overrides_hooks_beyond_modifiers())
       source.exchanges = source.definition->attribute_exchanges(contexts[source.context]);
@@ -903,13 +1119,21 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     std::shared_ptr<BuildRecipe> recipe;
     if (early.empty() && !late) {
       const std::shared_ptr<BuildRecipe> spent = sheet.take_recipe();
+      BuildRecipe* taken = spent.get() == held && held != nullptr ? spent.get() : nullptr;
+      // Walked over, the kept sources point at their held answers where
+      // they stand now.
+      if (taken == nullptr || tracking.progress_reads == nullptr)
+        for (size_t i = 0; i < standing.sources; ++i) sources[i].held = &held->answers[i];
       add_sources(made, sources, tracking.progress_reads != nullptr ? &own_reads : nullptr,
-                  tracking.revisions_vouch, spent.get() == held && held != nullptr ? spent.get() : nullptr,
-                  prefix);
+                  tracking.revisions_vouch, taken, prefix);
       made.baked = actor.baked_attributes;
       recipe = std::make_shared<BuildRecipe>(std::move(made));
+      if (tracking.revisions_vouch && tracking.progress_reads != nullptr && !sorted)
+        keep_walk(*recipe, true, input, standing, sources);
     }
     sheet.finish_build(std::move(recipe));
+  } else if (tracking.revisions_vouch && tracking.progress_reads != nullptr && !sorted) {
+    keep_walk(*held, false, input, standing, sources);
   }
   return build;
 }

@@ -16,6 +16,7 @@
 #include "model/definitions/equipment_definition.h"
 #include "model/definitions/status_definition.h"
 #include "model/definitions/unequipped_carry.h"
+#include "platform/check.h"
 #include "stats/luck_fluctuation.h"
 
 namespace wf::stat_assembler_test {
@@ -949,24 +950,25 @@ TEST(AssemblyAnswers, AHookThatReadsOnlyItsProgressIsShownNothingElse) {
 
 // The player assembled with its reads tracked, as the engine assembles: only
 // then are answers kept. What it tracked of the progress.
-Dict assemble_tracked(GameEngine& engine) {
+// With vouched, every write of a status renews its revision, as in the engine.
+Dict assemble_tracked(GameEngine& engine, bool vouched = false) {
   Dict resources, reads;
   std::vector<ThresholdCheck> checks;
   StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"),
-                         {&resources, &reads, &checks, nullptr, nullptr, false, nullptr});
+                         {&resources, &reads, &checks, nullptr, nullptr, vouched, nullptr});
   return reads;
 }
 
 // The player assembled from its held build reads, and tracks the same
 // progress reads (wherever they stand), as a copy of its sheet (which keeps
 // no record of its build) assembled in full.
-void expect_tracked_as_full(GameEngine& engine) {
+void expect_tracked_as_full(GameEngine& engine, bool vouched = false) {
   ActorState& player = engine.state.player();
-  const Dict kept_reads = assemble_tracked(engine);
+  const Dict kept_reads = assemble_tracked(engine, vouched);
   const StatSheet& kept = player.stats;
   StatSheet full(kept);
   std::swap(full, player.stats);
-  const Dict full_reads = assemble_tracked(engine);
+  const Dict full_reads = assemble_tracked(engine, vouched);
   std::swap(full, player.stats);
   expect_reads_alike(kept, full, engine);
   EXPECT_EQ(kept_reads.size(), full_reads.size());
@@ -1031,10 +1033,23 @@ TEST_F(Assembly, AnswersKeptForTheSameProgressReadAsAFullAssembly) {
   }
 }
 
+// The engine of a player of strength 20 and 100 hit points, with the
+// answered rows' statuses defined.
+GameEngine& start_answered(EngineFixture& fixture) {
+  for (const content::StatusRow& row : ANSWERED_ROWS)
+    fixture.content.add(DefinitionTable::make_row<content::RowStatus>(row, nullptr));
+  GameEngine& engine = fixture.start();
+  engine.state.player().stats.base = {{"strength", 20}, {"hp_max", 100}};
+  return engine;
+}
+
 // Statuses that keep the held build's answers in its order, ahead of those
-// that changed, arrived or left, are taken over whole: for each change, and
-// for one more status arriving after it, the sheet and the progress reads are
-// compared with a full assembly's, read by read.
+// that changed, arrived or left, are taken over whole; where revisions vouch,
+// those that keep the revisions seen by the held build's assembly are taken
+// over without a look, and only what follows them is walked. For each change
+// (written as the engine's writers write, the revision renewed), and for
+// arrivals after it, the sheet and the progress reads are compared with a
+// full assembly's, read by read.
 TEST(AssemblyAnswers, AnswersTakenOverInTheirOrderReadAsAFullAssembly) {
   struct Case {
     const char* name;
@@ -1047,44 +1062,142 @@ TEST(AssemblyAnswers, AnswersTakenOverInTheirOrderReadAsAFullAssembly) {
   };
   const Case cases[] = {
       {"nothing", [](EngineFixture&, std::vector<StatusRef>&) {}},
-      {"one arrives", [](EngineFixture& f, std::vector<StatusRef>&) { f.apply_status("status.test.steady"); }},
+      {"one arrives",
+       [](EngineFixture& f, std::vector<StatusRef>&) { f.apply_status("status.test.steady"); }},
+      {"one of a hook arrives",
+       [](EngineFixture& f, std::vector<StatusRef>&) { f.apply_status("status.test.mirrored"); }},
       {"the first expires", expire(0)},
       {"a middle one expires", expire(2)},
       {"the last expires", expire(4)},
       {"a middle one's progress changed",
-       [](EngineFixture&, std::vector<StatusRef>& doses) { doses[2]->progress.set("amount", 9.0); }},
+       [](EngineFixture&, std::vector<StatusRef>& doses) { doses[2]->edit_progress().set("amount", 9.0); }},
+      {"a middle one's progress rewritten the same",
+       [](EngineFixture&, std::vector<StatusRef>& doses) { doses[2]->edit_progress().set("amount", 3.0); }},
       {"a middle one gains an accumulated term",
        [](EngineFixture&, std::vector<StatusRef>& doses) {
-         doses[2]->accumulated.push_back(ValueModifier::flat("hp_max", 9));
+         doses[2]->accumulate(ValueModifier::flat("hp_max", 9));
        }},
       {"two in the middle reordered",
-       [](EngineFixture&, std::vector<StatusRef>& doses) { std::swap(doses[1]->order, doses[2]->order); }},
+       [](EngineFixture&, std::vector<StatusRef>& doses) {
+         std::swap(doses[1]->order, doses[2]->order);
+         doses[1]->revision.renew();
+         doses[2]->revision.renew();
+       }},
       {"one arrives before the others",
        [](EngineFixture& f, std::vector<StatusRef>& doses) {
          f.apply_status("status.test.steady")->order = doses[0]->order - 1;
        }},
+      {"the owner's value read by a hook changed",
+       [](EngineFixture& f, std::vector<StatusRef>&) {
+         f.apply_status("status.test.mirrored");
+         f.engine().state.player().stats.base.set("strength", 40);
+       }},
+  };
+  for (const bool vouched : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(vouched ? "revisions vouch" : "revisions unread");
+      EngineFixture fixture;
+      GameEngine& engine = start_answered(fixture);
+      std::vector<StatusRef> doses;
+      for (int i = 0; i < 5; ++i) {
+        doses.push_back(fixture.apply_status("status.test.dosed"));
+        doses.back()->progress = Dict{{"amount", 1.0 + i}};
+      }
+      // Held from the second assembly on, with every dose answered.
+      assemble_tracked(engine, vouched);
+      assemble_tracked(engine, vouched);
+      c.change(fixture, doses);
+      expect_tracked_as_full(engine, vouched);
+      for (int more = 0; more < 2; ++more) {
+        SCOPED_TRACE("one more after it");
+        fixture.apply_status("status.test.dosed")->progress = Dict{{"amount", 0.5}};
+        expect_tracked_as_full(engine, vouched);
+      }
+    }
+  }
+}
+
+// A write that leaves a kept status's revision as it was breaks what the
+// revision vouches for: the verified mode finds the kept source otherwise
+// than a walk over it would, and says so.
+TEST(AssemblyAnswers, AKeptStatusWrittenUnderItsRevisionFailsTheVerifiedAssembly) {
+  ASSERT_TRUE(GameState::verify_holdings);
+  struct Case {
+    const char* name;
+    std::function<void(ContentInstance&)> write;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"an accumulated term",
+       [](ContentInstance& dose) { dose.accumulated.push_back(ValueModifier::flat("hp_max", 9)); },
+       "A kept source is not what the held build answered"},
+      {"its progress", [](ContentInstance& dose) { dose.progress.set("amount", 9.0); },
+       "progress changed under an unchanged revision"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EngineFixture fixture;
-    for (const content::StatusRow& row : ANSWERED_ROWS)
-      fixture.content.add(DefinitionTable::make_row<content::RowStatus>(row, nullptr));
-    GameEngine& engine = fixture.start();
-    ActorState& player = engine.state.player();
-    player.stats.base = {{"strength", 20}, {"hp_max", 100}};
+    GameEngine& engine = start_answered(fixture);
     std::vector<StatusRef> doses;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 3; ++i) {
       doses.push_back(fixture.apply_status("status.test.dosed"));
       doses.back()->progress = Dict{{"amount", 1.0 + i}};
     }
-    // Held from the second assembly on, with every dose answered.
+    for (int i = 0; i < 3; ++i) assemble_tracked(engine, true);
+    c.write(*doses[1]);
+    fixture.apply_status("status.test.steady");
+    try {
+      assemble_tracked(engine, true);
+      ADD_FAILURE() << "the assembly took the written status over";
+    } catch (const CheckFailure& failure) {
+      EXPECT_NE(std::string(failure.what()).find(c.said), std::string::npos) << failure.what();
+    }
+  }
+}
+
+// Through the engine, which renews a status's revision with every write,
+// statuses arrive one by one, each with a rebuild, while others leave or have
+// their progress or terms written at some point among them: the sheet so
+// kept up reads at the end as a copy of it assembled in full.
+TEST(AssemblyAnswers, StatusesArrivingThroughTheEngineReadAsAFullAssembly) {
+  using Step = std::function<void(EngineFixture&, std::vector<StatusRef>&)>;
+  struct Case {
+    const char* name;
+    Step change;  // after the eighth arrival
+  };
+  const Case cases[] = {
+      {"only arrivals", [](EngineFixture&, std::vector<StatusRef>&) {}},
+      {"an early one leaves",
+       [](EngineFixture& f, std::vector<StatusRef>& doses) {
+         std::erase(f.engine().state.player().effects, doses[1]);
+       }},
+      {"an early one's progress written",
+       [](EngineFixture&, std::vector<StatusRef>& doses) { doses[2]->edit_progress().set("amount", 20.0); }},
+      {"an early one gains a term",
+       [](EngineFixture&, std::vector<StatusRef>& doses) {
+         doses[0]->accumulate(ValueModifier::flat("hp_max", 9));
+       }},
+      {"one of a hook arrives among them",
+       [](EngineFixture& f, std::vector<StatusRef>&) { f.apply_status("status.test.mirrored"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineFixture fixture;
+    GameEngine& engine = start_answered(fixture);
+    ActorState& player = engine.state.player();
+    std::vector<StatusRef> doses;
+    for (int i = 0; i < 12; ++i) {
+      doses.push_back(fixture.apply_status(i % 4 == 3 ? "status.test.logged" : "status.test.dosed"));
+      doses.back()->edit_progress() = Dict{{"amount", 1.0 + i}, {"loss", -1.0 - i}};
+      if (i == 8) c.change(fixture, doses);
+      engine.rebuild();
+    }
+    StatSheet full(player.stats);
+    std::swap(full, player.stats);
     assemble_tracked(engine);
-    assemble_tracked(engine);
-    c.change(fixture, doses);
-    expect_tracked_as_full(engine);
-    SCOPED_TRACE("one more after it");
-    fixture.apply_status("status.test.dosed")->progress = Dict{{"amount", 0.5}};
-    expect_tracked_as_full(engine);
+    std::swap(full, player.stats);
+    expect_reads_alike(player.stats, full, engine);
   }
 }
 
