@@ -411,12 +411,12 @@ struct StatusInputs {
   std::vector<BuildSnapshot::Source> sources;
   std::vector<Id> categories;
   std::vector<uint32_t> suspending;  // the statuses whose class answers suspensions
-  bool sorted = true;                // the sources in ascending instance order
 
   size_t standing(const std::vector<StatusRef>& effects) const {
     const size_t seen = std::min(effects.size(), instances.size());
     size_t at = 0;
-    while (at < seen && effects[at].get() == instances[at] && effects[at]->revision.value() == revisions[at]) ++at;
+    while (at < seen && effects[at].get() == instances[at] && effects[at]->revision.value() == revisions[at])
+      ++at;
     return at;
   }
   void keep(size_t count) {
@@ -426,9 +426,6 @@ struct StatusInputs {
     sources.resize(count ? through.back().first : 0);
     categories.resize(count ? through.back().second : 0);
     while (!suspending.empty() && suspending.back() >= count) suspending.pop_back();
-    sorted = std::is_sorted(sources.begin(), sources.end(), [](const auto& a, const auto& b) {
-      return a.instance->order < b.instance->order;
-    });
   }
   void add(const ContentRegistry& registry, const StatusRef& status) {
     instances.push_back(status.get());
@@ -437,9 +434,9 @@ struct StatusInputs {
       const auto* definition = entry->as<StatusDefinition>();
       if (definition) {
         categories.insert(categories.end(), definition->categories.begin(), definition->categories.end());
-        if (definition->overrides_suspension()) suspending.push_back(static_cast<uint32_t>(instances.size() - 1));
+        if (definition->overrides_suspension())
+          suspending.push_back(static_cast<uint32_t>(instances.size() - 1));
       }
-      sorted = sorted && (sources.empty() || sources.back().instance->order <= status->order);
       sources.push_back({status.get(), &entry->definition()});
     }
     through.emplace_back(static_cast<uint32_t>(sources.size()), static_cast<uint32_t>(categories.size()));
@@ -482,20 +479,15 @@ void ActiveSource::collect_input(const GameState& state, const ContentRegistry& 
   const std::shared_ptr<const OwnedSources> owned_sources = ActiveSource::owned(state, registry, actor->id);
   sources.reserve(sources.size() + owned_sources->candidates.size() + statuses.sources.size());
   const bool first = sources.empty();
+  // Owned sources first, then the statuses, as collect_sources rotates them before the sort.
   for (const Candidate& candidate : owned_sources->candidates) {
     if (!suspended.empty() && contains(suspended, candidate.instance->uid)) continue;
     if (active_now(state, *actor, *candidate.definition))
       sources.push_back({candidate.instance.get(), candidate.definition});
   }
-  // The owned sources are few: the statuses, mostly made after them, keep the order unless told otherwise.
-  const bool owned_sorted = first && std::is_sorted(sources.begin(), sources.end(), [](const auto& a, const auto& b) {
-    return a.instance->order < b.instance->order;
-  });
-  const bool sorted = owned_sorted && statuses.sorted &&
-                      (sources.empty() || statuses.sources.empty() ||
-                       sources.back().instance->order <= statuses.sources.front().instance->order);
   sources.insert(sources.end(), statuses.sources.begin(), statuses.sources.end());
-  if (!sorted) ActiveSource::sort(sources);
+  // The orders are read afresh: only what the definitions give is kept.
+  ActiveSource::sort(sources);
   categories.insert(categories.end(), statuses.categories.begin(), statuses.categories.end());
   if (GameState::verify_holdings) {
     std::vector<BuildSnapshot::Source> walked;
@@ -507,7 +499,8 @@ void ActiveSource::collect_input(const GameState& state, const ContentRegistry& 
         },
         [&](const StatusDefinition* status) {
           if (status)
-            walked_categories.insert(walked_categories.end(), status->categories.begin(), status->categories.end());
+            walked_categories.insert(walked_categories.end(), status->categories.begin(),
+                                     status->categories.end());
         });
     const auto same_source = [](const BuildSnapshot::Source& a, const BuildSnapshot::Source& b) {
       return a.instance == b.instance && a.definition == b.definition;

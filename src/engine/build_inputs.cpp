@@ -606,7 +606,7 @@ bool BuildInputs::retake_words(const GameState& state, Id actor_id) {
   source_split_ = words.size();
   attribute_split_ = attributes.size();
   status_sources_ = sources_.size();
-  note_statuses(*actor);
+  note_statuses(*actor, first_changed);
   seen_noted_ = true;
   unchanged_ = {.statuses = kept, .holdings = same_holdings};
   holdings_ = state.holdings_of(actor_id);
@@ -938,10 +938,10 @@ bool BuildInputs::visible_status_added(const ActorState& actor) const {
   return false;
 }
 
-void BuildInputs::note_statuses(const ActorState& actor) const {
+void BuildInputs::note_statuses(const ActorState& actor, size_t from) const {
   seen_noted_ = false;
   status_revisions_.resize(actor.effects.size());
-  for (size_t i = 0; i < status_revisions_.size(); ++i)
+  for (size_t i = from; i < status_revisions_.size(); ++i)
     status_revisions_[i] = actor.effects[i]->revision.value();
 }
 

@@ -186,7 +186,8 @@ class BuildInputs {
   // The actor's statuses are the very ones, unchanged, whose revisions were
   // seen when these were taken or last found to hold.
   bool statuses_unchanged(const ActorState& actor) const;
-  void note_statuses(const ActorState& actor) const;
+  // From the place on: the revisions before it are known to be those noted.
+  void note_statuses(const ActorState& actor, size_t from = 0) const;
   // Statuses the build can see follow the unchanged ones seen last: each adds
   // words of its own, so the run no longer reads as these inputs, told
   // without walking the statuses that stayed.

@@ -400,7 +400,7 @@ TEST_F(Sources, TheBuildInputTrustsUnchangedRevisionsAndIsCheckedInTests) {
   std::vector<StatusRef>& effects = state.actor(PLAYER).effects;
   const std::vector<std::pair<const char*, std::function<void(EffectInstance&)>>> writes = {
       {"its definition", [](EffectInstance& status) { status.definition_id = "S.plain"; }},
-      {"its order", [](EffectInstance& status) { status.order = -5; }},
+      {"its definition, unknown", [](EffectInstance& status) { status.definition_id = "S.missing"; }},
   };
   for (const auto& [name, write] : writes) {
     SCOPED_TRACE(name);
