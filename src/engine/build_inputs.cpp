@@ -653,31 +653,24 @@ bool BuildInputs::same_taken(const BuildInputs& fresh) const {
 
 std::pair<size_t, size_t> BuildInputs::standing_progress() {
   if (progress_reads.empty()) return {0, 0};
-  // The reads of unchanged statuses come in their order, as the assembly
-  // replays them: each is looked for first where the last one was found.
+  // The reads of unchanged statuses come first, in their order, as the
+  // assembly replays them: the kept entries of those statuses are paired
+  // with them in step. Where one does not stand, the sources from the one
+  // after the last that stood are looked up again.
   const auto reads = progress_reads.begin();
   const size_t count = progress_reads.size();
-  constexpr size_t NEAR = 4;
+  auto stood = [this](size_t entries) {
+    return std::pair{entries, entries ? status_reads_[entries - 1].at + 1 : 0};
+  };
   size_t entries = 0;
-  size_t next = 0;
-  for (size_t i = 0; i < unchanged_.statuses; ++i) {
-    // One not read before is told by the count (see keep_read_progress).
-    if (entries == status_progress_ || status_reads_[entries].first != sources_[i]) continue;
-    const Key key(status_reads_[entries].second);
-    Value* read = nullptr;
-    for (size_t at = next; at < std::min(count, next + NEAR) && read == nullptr; ++at)
-      if (reads[at].first == key) {
-        read = &reads[at].second;
-        next = at + 1;
-      }
-    if (read == nullptr) read = progress_reads.find(key);
-    if (read == nullptr) return {entries, i};
+  for (; entries < status_progress_ && status_reads_[entries].at < unchanged_.statuses; ++entries) {
+    if (entries == count || !(reads[entries].first == Key(status_reads_[entries].key))) return stood(entries);
+    Value& read = reads[entries].second;
     // Mostly the whole progress was read, a plain true: told without a call.
     const Value& was = progress[entries].read;
-    if (was.is_bool() && read->is_bool() ? was.as_bool() != read->as_bool() : !identical(was, *read))
-      return {entries, i};
-    if (!read->is_bool()) read->share();
-    ++entries;
+    if (was.is_bool() && read.is_bool() ? was.as_bool() != read.as_bool() : !identical(was, read))
+      return stood(entries);
+    if (!read.is_bool()) read.share();
   }
   return {entries, unchanged_.statuses};
 }
@@ -703,7 +696,7 @@ void BuildInputs::keep_read_progress() {
     std::vector<KeptProgress> whole;
     size_t statuses = 0;
     std::vector<const ContentInstance*> owned;
-    std::vector<std::pair<const ContentInstance*, Id>> status_reads;
+    std::vector<StatusRead> status_reads;
     take_read_progress(0, whole, statuses, owned, status_reads);
     bool same = whole.size() == progress.size() && statuses == status_progress_ && owned == owned_read_ &&
                 status_reads == status_reads_;
@@ -719,7 +712,7 @@ void BuildInputs::keep_read_progress() {
 
 void BuildInputs::take_read_progress(size_t from, std::vector<KeptProgress>& out, size_t& statuses,
                                      std::vector<const ContentInstance*>& owned,
-                                     std::vector<std::pair<const ContentInstance*, Id>>& status_reads) {
+                                     std::vector<StatusRead>& status_reads) {
   if (!progress_reads.empty())
     for (size_t i = from; i < sources_.size(); ++i) {
       const ContentInstance* source = sources_[i];
@@ -735,7 +728,7 @@ void BuildInputs::take_read_progress(size_t from, std::vector<KeptProgress>& out
       out.push_back({source->uid, frozen, *read});
       if (status) {
         ++statuses;
-        status_reads.emplace_back(source, key);
+        status_reads.push_back({source, key, i});
       } else {
         owned.push_back(source);
       }
