@@ -683,7 +683,7 @@ void BuildInputs::keep_read_progress() {
   status_reads_.resize(entries);
   status_progress_ = entries;
   owned_read_.clear();
-  take_read_progress(covered, progress, status_progress_, owned_read_, status_reads_);
+  take_read_progress(covered, progress, status_progress_, owned_read_, status_reads_, entries);
   // Unless every read is of a source kept or taken, an unchanged status not
   // read before may be read now: every source is looked up then.
   if (covered > 0 && progress.size() != progress_reads.size()) {
@@ -712,12 +712,23 @@ void BuildInputs::keep_read_progress() {
 
 void BuildInputs::take_read_progress(size_t from, std::vector<KeptProgress>& out, size_t& statuses,
                                      std::vector<const ContentInstance*>& owned,
-                                     std::vector<StatusRead>& status_reads) {
+                                     std::vector<StatusRead>& status_reads, size_t reads_from) {
+  // The first reads are of sources before the place, uids no later source
+  // has: a few left after them are looked through in place.
+  constexpr size_t FEW = 16;
+  const bool few = reads_from > 0 && progress_reads.size() - reads_from <= FEW;
+  auto find = [&](const Key& key) -> Value* {
+    if (!few) return progress_reads.find(key);
+    for (auto at = progress_reads.begin() + static_cast<std::ptrdiff_t>(reads_from); at != progress_reads.end();
+         ++at)
+      if (at->first == key) return &at->second;
+    return nullptr;
+  };
   if (!progress_reads.empty())
     for (size_t i = from; i < sources_.size(); ++i) {
       const ContentInstance* source = sources_[i];
       const Id key = source->uid_key();
-      Value* read = progress_reads.find(key);
+      Value* read = find(key);
       if (read == nullptr) continue;
       read->share();
       // A status's revision vouches for its progress.

@@ -150,10 +150,11 @@ class BuildInputs {
     size_t at;
     bool operator==(const StatusRead&) const = default;
   };
-  // From the source at the place on, the progress the computation read.
+  // From the source at the place on, the progress the computation read; the
+  // first reads_from reads are known to be of the sources before it.
   void take_read_progress(size_t from, std::vector<KeptProgress>& out, size_t& statuses,
                           std::vector<const ContentInstance*>& owned,
-                          std::vector<StatusRead>& status_reads);
+                          std::vector<StatusRead>& status_reads, size_t reads_from = 0);
   // Of the kept progress, how many entries of the unchanged statuses stand
   // as the computation read them, and how many of those sources they cover.
   std::pair<size_t, size_t> standing_progress();
