@@ -662,17 +662,23 @@ std::pair<size_t, size_t> BuildInputs::standing_progress() {
   auto stood = [this](size_t entries) {
     return std::pair{entries, entries ? status_reads_[entries - 1].at + 1 : 0};
   };
-  size_t entries = 0;
-  for (; entries < status_progress_ && status_reads_[entries].at < unchanged_.statuses; ++entries) {
-    if (entries == count || !(reads[entries].first == Key(status_reads_[entries].key))) return stood(entries);
+  // The entries are in source order: those of unchanged statuses come first.
+  auto of_unchanged = [this](const StatusRead& kept) { return kept.at < unchanged_.statuses; };
+  const auto unchanged = std::partition_point(status_reads_.begin(), status_reads_.end(), of_unchanged);
+  const size_t standing = static_cast<size_t>(unchanged - status_reads_.begin());
+  for (size_t entries = 0; entries < std::min(standing, count); ++entries) {
+    const StatusRead& kept = status_reads_[entries];
+    if (!(reads[entries].first == Key(kept.key))) return stood(entries);
     Value& read = reads[entries].second;
     // Mostly the whole progress was read, a plain true: told without a call.
+    if (kept.whole && read.is_bool() && read.as_bool()) continue;
     const Value& was = progress[entries].read;
     if (was.is_bool() && read.is_bool() ? was.as_bool() != read.as_bool() : !identical(was, read))
       return stood(entries);
     if (!read.is_bool()) read.share();
   }
-  return {entries, unchanged_.statuses};
+  if (standing > count) return stood(count);
+  return {standing, unchanged_.statuses};
 }
 
 void BuildInputs::keep_read_progress() {
@@ -719,8 +725,8 @@ void BuildInputs::take_read_progress(size_t from, std::vector<KeptProgress>& out
   const bool few = reads_from > 0 && progress_reads.size() - reads_from <= FEW;
   auto find = [&](const Key& key) -> Value* {
     if (!few) return progress_reads.find(key);
-    for (auto at = progress_reads.begin() + static_cast<std::ptrdiff_t>(reads_from); at != progress_reads.end();
-         ++at)
+    const auto end = progress_reads.end();
+    for (auto at = progress_reads.begin() + static_cast<std::ptrdiff_t>(reads_from); at != end; ++at)
       if (at->first == key) return &at->second;
     return nullptr;
   };
@@ -739,7 +745,7 @@ void BuildInputs::take_read_progress(size_t from, std::vector<KeptProgress>& out
       out.push_back({source->uid, frozen, *read});
       if (status) {
         ++statuses;
-        status_reads.push_back({source, key, i});
+        status_reads.push_back({source, key, i, read->is_bool() && read->as_bool()});
       } else {
         owned.push_back(source);
       }

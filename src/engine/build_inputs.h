@@ -148,6 +148,7 @@ class BuildInputs {
     const ContentInstance* instance;
     Id key;
     size_t at;
+    bool whole;  // read as a plain true
     bool operator==(const StatusRead&) const = default;
   };
   // From the source at the place on, the progress the computation read; the
