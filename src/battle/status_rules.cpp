@@ -136,12 +136,20 @@ void scale_shield_budgets(GameEngine& engine, EffectInstance& layer, const Statu
 }
 
 // The caster's values for a status. A caster puts on many statuses from one
-// map of its stats (a battle's opening ones, say): values that another status
-// of the target made from that very map are shared, not made again.
+// map of its stats (a battle's opening ones, say): values made from that very
+// map are shared, not made again. The values made last are kept for that, and
+// the target's newest status is asked, so no status list is walked: a map made
+// anew (after any change of the caster's sheet) is seen by no status yet.
 CasterValues caster_values_of(const ActorState& target, const std::shared_ptr<const StatMap>& stats) {
-  for (const StatusRef& held : target.effects)
-    if (std::optional<CasterValues> shared = held->caster_values.shared_from(stats)) return std::move(*shared);
-  return CasterValues(stats);
+  thread_local CasterValues last;
+  std::optional<CasterValues> shared = last.shared_from(stats);
+  if (!shared && !target.effects.empty()) shared = target.effects.back()->caster_values.shared_from(stats);
+  if (!shared) {
+    last = CasterValues(stats);
+    shared = last;
+  }
+  WF_CHECK(!GameState::verify_holdings || shared->holds(*stats), "Caster values shared from another map");
+  return std::move(*shared);
 }
 
 // The held statuses an application may stack onto. An independent one stacks

@@ -18,7 +18,8 @@ StatusSyncKey::Status StatusSyncKey::status_entry(const ContentRegistry& registr
   const bool read = definition && (!definition->depletion_key.empty() || definition->overrides_suspension());
   bound = bound || (definition && status.copy_lineage.empty() &&
                     definition->binding == StatusDefinition::Binding::WHILE_SOURCE_ACTIVE);
-  return {status.serial.value(), read, status.revision.value()};
+  // Only a read status's revision is compared: the others keep none, so nothing follows their writes.
+  return {status.serial.value(), read, read ? status.revision.value() : 0};
 }
 
 bool StatusSyncKey::prefix_holds(const GameState& state, const ActorState& actor, const Actor& seen) const {
@@ -71,9 +72,6 @@ void StatusSyncKey::take_gained(const GameState& state, const ContentRegistry& r
     Actor& seen = actors_[i];
     seen.holdings = state.holdings_of(actor.id);
     seen.passive_actions = actor.passive_actions;
-    // The revisions of those whose progress no sync reads may have moved on.
-    for (size_t at = 0; at < seen.statuses.size(); ++at)
-      seen.statuses[at].revision = actor.effects[at]->revision.value();
     for (size_t at = seen.statuses.size(); at < actor.effects.size(); ++at)
       seen.statuses.push_back(status_entry(registry, *actor.effects[at], any_bound_));
   }

@@ -42,7 +42,7 @@ class StatusSyncKey {
   struct Status {
     uint64_t serial = 0;
     bool read = false;  // whether a sync reads its progress
-    uint64_t revision = 0;
+    uint64_t revision = 0;  // of a read one only
     bool operator==(const Status&) const = default;
   };
   struct Actor {

@@ -9,6 +9,8 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "engine/build_inputs.h"
 #include "model/definitions/action_definition.h"
@@ -392,20 +394,125 @@ std::vector<ActiveSource> ActiveSource::collect(const GameState& state, const Co
   return sources;
 }
 
+namespace {
+
+// What the statuses of one actor's list gave collect_input, status by status:
+// the next call over a list that begins with the same statuses, unchanged
+// (the very objects at the revisions seen), makes only what follows them.
+// Every writer of a status renews its revision.
+struct StatusInputs {
+  const ContentRegistry* registry = nullptr;
+  const std::vector<StatusRef>* list = nullptr;  // the list it was made of, to choose an entry by
+  uint64_t used = 0;
+  std::vector<const ContentInstance*> instances;
+  std::vector<uint64_t> revisions;
+  // Per status, how many sources and categories come up to it and with it.
+  std::vector<std::pair<uint32_t, uint32_t>> through;
+  std::vector<BuildSnapshot::Source> sources;
+  std::vector<Id> categories;
+  std::vector<uint32_t> suspending;  // the statuses whose class answers suspensions
+
+  size_t standing(const std::vector<StatusRef>& effects) const {
+    const size_t seen = std::min(effects.size(), instances.size());
+    size_t at = 0;
+    while (at < seen && effects[at].get() == instances[at] && effects[at]->revision.value() == revisions[at])
+      ++at;
+    return at;
+  }
+  void keep(size_t count) {
+    instances.resize(count);
+    revisions.resize(count);
+    through.resize(count);
+    sources.resize(count ? through.back().first : 0);
+    categories.resize(count ? through.back().second : 0);
+    while (!suspending.empty() && suspending.back() >= count) suspending.pop_back();
+  }
+  void add(const ContentRegistry& registry, const StatusRef& status) {
+    instances.push_back(status.get());
+    revisions.push_back(status->revision.value());
+    if (const ContentRegistry::Entry* entry = registry.find_entry(status->definition_id)) {
+      const auto* definition = entry->as<StatusDefinition>();
+      if (definition) {
+        categories.insert(categories.end(), definition->categories.begin(), definition->categories.end());
+        if (definition->overrides_suspension())
+          suspending.push_back(static_cast<uint32_t>(instances.size() - 1));
+      }
+      sources.push_back({status.get(), &entry->definition()});
+    }
+    through.emplace_back(static_cast<uint32_t>(sources.size()), static_cast<uint32_t>(categories.size()));
+  }
+};
+
+// The kept inputs of the actor's list, brought up to it: of the few lists
+// asked about lately, the one made of it, else the one used longest ago.
+const StatusInputs& status_inputs(const ContentRegistry& registry, const ActorState& actor) {
+  thread_local std::array<StatusInputs, 4> kept;
+  thread_local uint64_t used = 0;
+  StatusInputs* entry = nullptr;
+  for (StatusInputs& candidate : kept)
+    if (candidate.registry == &registry && candidate.list == &actor.effects) entry = &candidate;
+  if (!entry) {
+    entry = &*std::min_element(kept.begin(), kept.end(),
+                               [](const StatusInputs& a, const StatusInputs& b) { return a.used < b.used; });
+    *entry = StatusInputs();
+    entry->registry = &registry;
+    entry->list = &actor.effects;
+  }
+  entry->used = ++used;
+  const size_t standing = entry->standing(actor.effects);
+  if (standing != entry->instances.size()) entry->keep(standing);
+  for (size_t i = standing; i < actor.effects.size(); ++i) entry->add(registry, actor.effects[i]);
+  return *entry;
+}
+
+}  // namespace
+
 void ActiveSource::collect_input(const GameState& state, const ContentRegistry& registry, Id actor_id,
                                  std::vector<BuildSnapshot::Source>& sources, std::vector<Id>& categories) {
   const ActorState* actor = state.find_actor(actor_id);
   if (!actor) return;
-  // Statuses mostly list one or two categories: room made once.
-  categories.reserve(categories.size() + 2 * actor->effects.size());
-  collect_sources(
-      state, registry, *actor, sources,
-      [](const auto& instance, const ContentDefinition& definition, bool) {
-        return BuildSnapshot::Source{instance.get(), &definition};
-      },
-      [&](const StatusDefinition* status) {
-        if (status) categories.insert(categories.end(), status->categories.begin(), status->categories.end());
-      });
+  const StatusInputs& statuses = status_inputs(registry, *actor);
+  std::vector<std::string> suspended;
+  for (uint32_t at : statuses.suspending)
+    add_suspended(registry.find_as<StatusDefinition>(actor->effects[at]->definition_id), *actor->effects[at],
+                  suspended);
+  const std::shared_ptr<const OwnedSources> owned_sources = ActiveSource::owned(state, registry, actor->id);
+  sources.reserve(sources.size() + owned_sources->candidates.size() + statuses.sources.size());
+  const bool first = sources.empty();
+  // Owned sources first, then the statuses, as collect_sources rotates them before the sort.
+  for (const Candidate& candidate : owned_sources->candidates) {
+    if (!suspended.empty() && contains(suspended, candidate.instance->uid)) continue;
+    if (active_now(state, *actor, *candidate.definition))
+      sources.push_back({candidate.instance.get(), candidate.definition});
+  }
+  sources.insert(sources.end(), statuses.sources.begin(), statuses.sources.end());
+  // The orders are read afresh: only what the definitions give is kept.
+  ActiveSource::sort(sources);
+  categories.insert(categories.end(), statuses.categories.begin(), statuses.categories.end());
+  if (GameState::verify_holdings) {
+    std::vector<BuildSnapshot::Source> walked;
+    std::vector<Id> walked_categories;
+    collect_sources(
+        state, registry, *actor, walked,
+        [](const auto& instance, const ContentDefinition& definition, bool) {
+          return BuildSnapshot::Source{instance.get(), &definition};
+        },
+        [&](const StatusDefinition* status) {
+          if (status)
+            walked_categories.insert(walked_categories.end(), status->categories.begin(),
+                                     status->categories.end());
+        });
+    const auto same_source = [](const BuildSnapshot::Source& a, const BuildSnapshot::Source& b) {
+      return a.instance == b.instance && a.definition == b.definition;
+    };
+    // Asked with sources already listed, the sort takes them in as well: only a fresh list compares.
+    WF_CHECK(!first ||
+                 (std::equal(walked.begin(), walked.end(), sources.begin(), sources.end(), same_source) &&
+                  categories.size() >= walked_categories.size() &&
+                  std::equal(walked_categories.begin(), walked_categories.end(),
+                             categories.end() - static_cast<std::ptrdiff_t>(walked_categories.size()))),
+             "The sources of %s kept from unchanged statuses differ from a walk", actor_id.str());
+  }
 }
 
 bool ActiveSource::is_active(const GameState& state, const ContentRegistry& registry, const ActorState& actor,

@@ -606,7 +606,7 @@ bool BuildInputs::retake_words(const GameState& state, Id actor_id) {
   source_split_ = words.size();
   attribute_split_ = attributes.size();
   status_sources_ = sources_.size();
-  note_statuses(*actor);
+  note_statuses(*actor, first_changed);
   seen_noted_ = true;
   unchanged_ = {.statuses = kept, .holdings = same_holdings};
   holdings_ = state.holdings_of(actor_id);
@@ -653,33 +653,32 @@ bool BuildInputs::same_taken(const BuildInputs& fresh) const {
 
 std::pair<size_t, size_t> BuildInputs::standing_progress() {
   if (progress_reads.empty()) return {0, 0};
-  // The reads of unchanged statuses come in their order, as the assembly
-  // replays them: each is looked for first where the last one was found.
+  // The reads of unchanged statuses come first, in their order, as the
+  // assembly replays them: the kept entries of those statuses are paired
+  // with them in step. Where one does not stand, the sources from the one
+  // after the last that stood are looked up again.
   const auto reads = progress_reads.begin();
   const size_t count = progress_reads.size();
-  constexpr size_t NEAR = 4;
-  size_t entries = 0;
-  size_t next = 0;
-  for (size_t i = 0; i < unchanged_.statuses; ++i) {
-    // One not read before is told by the count (see keep_read_progress).
-    if (entries == status_progress_ || status_reads_[entries].first != sources_[i]) continue;
-    const Key key(status_reads_[entries].second);
-    Value* read = nullptr;
-    for (size_t at = next; at < std::min(count, next + NEAR) && read == nullptr; ++at)
-      if (reads[at].first == key) {
-        read = &reads[at].second;
-        next = at + 1;
-      }
-    if (read == nullptr) read = progress_reads.find(key);
-    if (read == nullptr) return {entries, i};
+  auto stood = [this](size_t entries) {
+    return std::pair{entries, entries ? status_reads_[entries - 1].at + 1 : 0};
+  };
+  // The entries are in source order: those of unchanged statuses come first.
+  auto of_unchanged = [this](const StatusRead& kept) { return kept.at < unchanged_.statuses; };
+  const auto unchanged = std::partition_point(status_reads_.begin(), status_reads_.end(), of_unchanged);
+  const size_t standing = static_cast<size_t>(unchanged - status_reads_.begin());
+  for (size_t entries = 0; entries < std::min(standing, count); ++entries) {
+    const StatusRead& kept = status_reads_[entries];
+    if (!(reads[entries].first == Key(kept.key))) return stood(entries);
+    Value& read = reads[entries].second;
     // Mostly the whole progress was read, a plain true: told without a call.
+    if (kept.whole && read.is_bool() && read.as_bool()) continue;
     const Value& was = progress[entries].read;
-    if (was.is_bool() && read->is_bool() ? was.as_bool() != read->as_bool() : !identical(was, *read))
-      return {entries, i};
-    if (!read->is_bool()) read->share();
-    ++entries;
+    if (was.is_bool() && read.is_bool() ? was.as_bool() != read.as_bool() : !identical(was, read))
+      return stood(entries);
+    if (!read.is_bool()) read.share();
   }
-  return {entries, unchanged_.statuses};
+  if (standing > count) return stood(count);
+  return {standing, unchanged_.statuses};
 }
 
 void BuildInputs::keep_read_progress() {
@@ -690,7 +689,7 @@ void BuildInputs::keep_read_progress() {
   status_reads_.resize(entries);
   status_progress_ = entries;
   owned_read_.clear();
-  take_read_progress(covered, progress, status_progress_, owned_read_, status_reads_);
+  take_read_progress(covered, progress, status_progress_, owned_read_, status_reads_, entries);
   // Unless every read is of a source kept or taken, an unchanged status not
   // read before may be read now: every source is looked up then.
   if (covered > 0 && progress.size() != progress_reads.size()) {
@@ -703,7 +702,7 @@ void BuildInputs::keep_read_progress() {
     std::vector<KeptProgress> whole;
     size_t statuses = 0;
     std::vector<const ContentInstance*> owned;
-    std::vector<std::pair<const ContentInstance*, Id>> status_reads;
+    std::vector<StatusRead> status_reads;
     take_read_progress(0, whole, statuses, owned, status_reads);
     bool same = whole.size() == progress.size() && statuses == status_progress_ && owned == owned_read_ &&
                 status_reads == status_reads_;
@@ -719,12 +718,23 @@ void BuildInputs::keep_read_progress() {
 
 void BuildInputs::take_read_progress(size_t from, std::vector<KeptProgress>& out, size_t& statuses,
                                      std::vector<const ContentInstance*>& owned,
-                                     std::vector<std::pair<const ContentInstance*, Id>>& status_reads) {
+                                     std::vector<StatusRead>& status_reads, size_t reads_from) {
+  // The first reads are of sources before the place, uids no later source
+  // has: a few left after them are looked through in place.
+  constexpr size_t FEW = 16;
+  const bool few = reads_from > 0 && progress_reads.size() - reads_from <= FEW;
+  auto find = [&](const Key& key) -> Value* {
+    if (!few) return progress_reads.find(key);
+    const auto end = progress_reads.end();
+    for (auto at = progress_reads.begin() + static_cast<std::ptrdiff_t>(reads_from); at != end; ++at)
+      if (at->first == key) return &at->second;
+    return nullptr;
+  };
   if (!progress_reads.empty())
     for (size_t i = from; i < sources_.size(); ++i) {
       const ContentInstance* source = sources_[i];
       const Id key = source->uid_key();
-      Value* read = progress_reads.find(key);
+      Value* read = find(key);
       if (read == nullptr) continue;
       read->share();
       // A status's revision vouches for its progress.
@@ -735,7 +745,7 @@ void BuildInputs::take_read_progress(size_t from, std::vector<KeptProgress>& out
       out.push_back({source->uid, frozen, *read});
       if (status) {
         ++statuses;
-        status_reads.emplace_back(source, key);
+        status_reads.push_back({source, key, i, read->is_bool() && read->as_bool()});
       } else {
         owned.push_back(source);
       }
@@ -939,10 +949,10 @@ bool BuildInputs::visible_status_added(const ActorState& actor) const {
   return false;
 }
 
-void BuildInputs::note_statuses(const ActorState& actor) const {
+void BuildInputs::note_statuses(const ActorState& actor, size_t from) const {
   seen_noted_ = false;
   status_revisions_.resize(actor.effects.size());
-  for (size_t i = 0; i < status_revisions_.size(); ++i)
+  for (size_t i = from; i < status_revisions_.size(); ++i)
     status_revisions_[i] = actor.effects[i]->revision.value();
 }
 

@@ -146,10 +146,18 @@ class BuildInputs {
   std::vector<uint64_t>& own_sources();
   // Everything taken is what fresh inputs took (for the verified mode).
   bool same_taken(const BuildInputs& fresh) const;
-  // From the source at the place on, the progress the computation read.
+  struct StatusRead {
+    const ContentInstance* instance;
+    Id key;
+    size_t at;
+    bool whole;  // read as a plain true
+    bool operator==(const StatusRead&) const = default;
+  };
+  // From the source at the place on, the progress the computation read; the
+  // first reads_from reads are known to be of the sources before it.
   void take_read_progress(size_t from, std::vector<KeptProgress>& out, size_t& statuses,
                           std::vector<const ContentInstance*>& owned,
-                          std::vector<std::pair<const ContentInstance*, Id>>& status_reads);
+                          std::vector<StatusRead>& status_reads, size_t reads_from = 0);
   // Of the kept progress, how many entries of the unchanged statuses stand
   // as the computation read them, and how many of those sources they cover.
   std::pair<size_t, size_t> standing_progress();
@@ -188,7 +196,8 @@ class BuildInputs {
   // The actor's statuses are the very ones, unchanged, whose revisions were
   // seen when these were taken or last found to hold.
   bool statuses_unchanged(const ActorState& actor) const;
-  void note_statuses(const ActorState& actor) const;
+  // From the place on: the revisions before it are known to be those noted.
+  void note_statuses(const ActorState& actor, size_t from = 0) const;
   // Statuses the build can see follow the unchanged ones seen last: each adds
   // words of its own, so the run no longer reads as these inputs, told
   // without walking the statuses that stayed.
@@ -238,8 +247,8 @@ class BuildInputs {
   // first), and the owned instances of the rest, which stay in place while
   // the holdings are unchanged.
   size_t status_progress_ = 0;
-  // Of the kept progress of statuses, each one's instance and key, in order.
-  std::vector<std::pair<const ContentInstance*, Id>> status_reads_;
+  // Of the kept progress of statuses, each one's instance, key and place among the sources, in order.
+  std::vector<StatusRead> status_reads_;
   mutable std::vector<const ContentInstance*> owned_read_;
   // The player's run history as taken, compared in place; none for another actor.
   std::shared_ptr<const RunHistory> history_;

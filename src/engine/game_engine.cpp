@@ -736,10 +736,15 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
              : pass    ? pass->inputs.matches(held->second)
              : checked ? held->second.holds_given_sources(state, actor.id, *checked, true)
                        : held->second.holds(state, actor.id, true);
-      if (!same)
+      // With the growth as taken, the check through growth asks all the one above did and more.
+      const bool through = pass || grew;
+      if (!same && through)
         same = grown = pass ? pass->inputs.matches_through_growth(held->second)
                             : held->second.holds_through_growth(state, actor.id, rest_held);
       if (verify_rest) check_rest_held(grew, held_at_rest, same);
+      WF_CHECK(same || through || !GameState::verify_holdings ||
+                   !held->second.holds_through_growth(state, actor.id),
+               "The inputs of %s held through a growth they were taken with", actor.id.str());
       if (grown) held->second.take_growth(actor);
       if (same && pass) held->second.share_sources(pass->inputs);
     }

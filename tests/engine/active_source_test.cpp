@@ -17,6 +17,7 @@
 #include "model/definitions/equipment_definition.h"
 #include "model/definitions/status_definition.h"
 #include "model/records/game_fact.h"
+#include "platform/check.h"
 #include "support/holdings_check.h"
 
 namespace wf {
@@ -372,9 +373,58 @@ TEST_F(Sources, TheBuildInputListsWhatCollectDoes) {
   EXPECT_EQ(uids(ActiveSource::collect(state, content.registry(), PLAYER)),
             (std::vector<std::string>{"i00000001", "i00000002", "i00000003", "i00000004", "i00000007"}));
   status("S.suspend", PLAYER, Dict{{"uid", talent->uid}});
+  // A writer of a status renews its revision.
   state.actor(PLAYER).effects.front()->definition_id = "S.marked";
+  state.actor(PLAYER).effects.front()->revision.renew();
   expect_as_collected("the talent suspended", {"poison", "debuff", "poison", "debuff"});
   EXPECT_EQ(uids(ActiveSource::collect(state, content.registry(), PLAYER)).front(), "i00000002");
+  std::vector<StatusRef>& effects = state.actor(PLAYER).effects;
+  effects.erase(effects.begin() + 1);
+  expect_as_collected("one taken out", {"poison", "debuff"});
+  effects.back()->progress = Dict{{"uid", "i00000004"}};
+  effects.back()->revision.renew();
+  expect_as_collected("another suspended", {"poison", "debuff"});
+  effects.front()->order = 100;
+  effects.front()->revision.renew();
+  expect_as_collected("one moved behind the rest", {"poison", "debuff"});
+  effects.clear();
+  expect_as_collected("none left", {});
+}
+
+// What the build input keeps of the statuses at the head of the list, while
+// they are the very ones at their revisions, is trusted when unchecked and
+// fails the verified mode when a writer left a revision as it was.
+TEST_F(Sources, TheBuildInputTrustsUnchangedRevisionsAndIsCheckedInTests) {
+  content.define<StatusDefinition>("S.marked").categories = {"poison"};
+  content.define<StatusDefinition>("S.plain");
+  std::vector<StatusRef>& effects = state.actor(PLAYER).effects;
+  const std::vector<std::pair<const char*, std::function<void(EffectInstance&)>>> writes = {
+      {"its definition", [](EffectInstance& status) { status.definition_id = "S.plain"; }},
+      {"its definition, unknown", [](EffectInstance& status) { status.definition_id = "S.missing"; }},
+  };
+  for (const auto& [name, write] : writes) {
+    SCOPED_TRACE(name);
+    effects.clear();
+    add("T.talent");
+    for (int i = 0; i < 3; ++i) effects.push_back(state.make_numbered<EffectInstance>("S.marked", PLAYER));
+    state.renew_holdings();
+    auto listed = [&] {
+      std::vector<BuildSnapshot::Source> sources;
+      std::vector<Id> categories;
+      ActiveSource::collect_input(state, content.registry(), PLAYER, sources, categories);
+      return std::make_pair(listed_uids(sources), categories.size());
+    };
+    const auto before = listed();
+    EXPECT_EQ(before.second, 3u);
+    write(*effects[1]);  // and the revision left as it is
+    {
+      const testing_support::UncheckedHoldings unchecked;
+      EXPECT_EQ(listed(), before);
+    }
+    EXPECT_THROW(listed(), CheckFailure);
+    effects[1]->revision.renew();
+    EXPECT_NE(listed(), before);
+  }
 }
 
 }  // namespace

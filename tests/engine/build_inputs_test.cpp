@@ -671,6 +671,64 @@ TEST_F(Inputs, InputsRetakenInPlaceAreTheFreshOnes) {
   }
 }
 
+// The progress kept of unchanged statuses stays only where the assembly after
+// a retake read it as before: a status read otherwise now (the whole progress
+// where one key was, or not at all), or read where it was not, is taken as
+// read now. A write of a key a hook no longer reads keeps the inputs; a write
+// of one it reads now does not.
+TEST_F(Inputs, ProgressKeptOfUnchangedStatusesIsWhatTheAssemblyReadNow) {
+  DefinitionTable table;
+  define_independent_statuses(*this, table);
+  f.content.define<EquipmentDefinition>("I.blade");
+  GameEngine& engine = start();
+  std::vector<StatusRef>& effects = engine.state.player().effects;
+  const Value whole(true);
+  const Value stacks(Dict{{"stacks", true}});
+  const Value none;  // not read
+  struct Case {
+    const char* name;
+    std::vector<Value> before, now;  // of each of the three statuses
+  };
+  const std::vector<Case> cases = {
+      {"read as before", {whole, stacks, whole}, {whole, stacks, whole}},
+      {"one key read whole now", {whole, stacks, whole}, {whole, whole, whole}},
+      {"the whole read as one key now", {stacks, whole, whole}, {stacks, stacks, whole}},
+      {"one no longer read", {whole, stacks, whole}, {whole, none, whole}},
+      {"one read that was not", {none, stacks, whole}, {whole, stacks, whole}},
+      {"none read now", {whole, stacks, whole}, {none, none, none}},
+  };
+  auto read = [&](BuildInputs& inputs, const std::vector<Value>& reads) {
+    for (size_t i = 0; i < reads.size(); ++i)
+      if (!reads[i].is_null()) inputs.progress_reads.set(effects[i]->uid, reads[i]);
+    inputs.keep_read_progress();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    effects.clear();
+    for (int i = 0; i < 3; ++i) f.apply_status("S.count");
+    engine.rebuild();
+    BuildInputs kept(engine.state, "player", &engine.registry);
+    read(kept, c.before);
+    f.own("I.blade");  // a change past the statuses: all three keep their words
+    kept.retake(engine.state, "player");
+    ASSERT_EQ(kept.unchanged().statuses, 3u);
+    read(kept, c.now);
+    EXPECT_TRUE(kept.holds(engine.state, "player"));
+    for (size_t i = 0; i < effects.size(); ++i) {
+      SCOPED_TRACE(i);
+      const StatusRef& status = effects[i];
+      const Dict was = status->progress;
+      status->edit_progress().set("echo", 1);
+      EXPECT_EQ(kept.holds(engine.state, "player"), !c.now[i].is_bool());
+      status->edit_progress() = was;
+      status->edit_progress().set("stacks", 7);
+      EXPECT_EQ(kept.holds(engine.state, "player"), c.now[i].is_null());
+      status->edit_progress() = was;
+      EXPECT_TRUE(kept.holds(engine.state, "player"));
+    }
+  }
+}
+
 // A kept piece that no longer stands for the run, because a writer left a
 // status's revision or the holdings number as it was, is trusted when
 // unchecked and fails the verified mode.
