@@ -759,7 +759,7 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
     if (actor.id == PLAYER) player_held = build_held;
     changed = changed || !build_held;
     if (!build_held && grown_only == nullptr && &actor != rebuild_grown_) rebuild_others_held_ = false;
-    if (actor.initialized && !clamp_resources(actor, build_held)) clamps_held = false;
+    if (actor.initialized && !clamp_resources(actor, build_held, grown)) clamps_held = false;
   }
   grant_sync.forget_pass();
   rebuild_indexed_ = !grown_only && rule_index.rebuild(state, registry);
@@ -796,37 +796,52 @@ void GameEngine::rebuild_after_growth(const RuleEffect& growth, bool changed) {
   at_rest_ = own_task && rebuild_clamps_held_ ? stirs_ : NOT_AT_REST;
 }
 
-bool GameEngine::clamp_resources(ActorState& actor, bool build_held) {
+bool GameEngine::clamp_resources(ActorState& actor, bool build_held, bool grown) {
   auto kept = std::find_if(clamped_.begin(), clamped_.end(),
                            [&](const ClampedResources& entry) { return entry.actor_id == actor.id; });
-  // A clamp also ends a deferred death of the living: only without one is it passed over.
-  const bool unchanged = build_held && kept != clamped_.end() && kept->rebuild + 1 == rebuilds_ &&
-                         kept->sheet == actor.stats.serial.value() && same_bits(kept->hp, actor.hp) &&
-                         same_bits(kept->mp, actor.mp) && (actor.hp <= 0 || actor.death_grace.empty());
-  if (unchanged) {
-    if (GameState::verify_holdings) {
+  if (kept == clamped_.end()) {
+    ClampedResources first;
+    first.actor_id = actor.id;
+    kept = clamped_.insert(clamped_.end(), std::move(first));
+  }
+  const StatSheet& stats = actor.stats;
+  // The bounds last read stand while the sheet reads as then: under a build
+  // that held since, or through builds and growths that left their reads.
+  const bool bounds_stand =
+      kept->sheet == stats.serial.value() && kept->sheet != 0 &&
+      ((build_held && kept->rebuild + 1 == rebuilds_) || (kept->keyed && stats.same_reads(kept->reads)));
+  // A clamp also ends a deferred death of the living: only without one is it
+  // passed over. A clamp is its own fixed point, so resources it left stay.
+  const bool unchanged = bounds_stand && same_bits(kept->hp, actor.hp) && same_bits(kept->mp, actor.mp) &&
+                         (actor.hp <= 0 || actor.death_grace.empty());
+  if (bounds_stand && GameState::verify_holdings) {
+    const LifeRules::Bounds fresh = LifeRules::bounds_of(stats, kept->bounds.floor_read);
+    WF_CHECK(same_bits(fresh.hp_max, kept->bounds.hp_max) && same_bits(fresh.mp_max, kept->bounds.mp_max) &&
+                 same_bits(fresh.live_floor, kept->bounds.live_floor),
+             "The resource bounds of %s changed under a sheet that reads as it did", actor.id.str());
+    if (unchanged) {
       const LifeRules::Clamped clamped = LifeRules::clamped_resources(actor);
       WF_CHECK(same_bits(clamped.hp, actor.hp) && same_bits(clamped.mp, actor.mp) && !clamped.ends_grace,
                "The resources of %s were left unclamped where a clamp changes them", actor.id.str());
     }
   }
+  if (!bounds_stand) {
+    kept->bounds = LifeRules::bounds_of(stats);
+    kept->keyed = !grown;
+    if (kept->keyed) kept->reads = stats.read_key(LifeRules::bound_stats());
+    kept->sheet = stats.serial.value();
+  }
+  kept->rebuild = rebuilds_;
   bool held = true;
   if (!unchanged) {
-    const double hp = actor.hp;
-    const double mp = actor.mp;
-    const size_t grace = actor.death_grace.size();
-    LifeRules::clamp_resources(actor);
-    held = same_bits(hp, actor.hp) && same_bits(mp, actor.mp) && grace == actor.death_grace.size();
+    const LifeRules::Clamped clamped = LifeRules::clamped_resources(actor, kept->bounds);
+    held = same_bits(clamped.hp, actor.hp) && same_bits(clamped.mp, actor.mp) && !clamped.ends_grace;
+    actor.hp = clamped.hp;
+    actor.mp = clamped.mp;
+    if (clamped.ends_grace) actor.death_grace.clear();
   }
-  const ClampedResources now{.actor_id = actor.id,
-                             .rebuild = rebuilds_,
-                             .sheet = actor.stats.serial.value(),
-                             .hp = actor.hp,
-                             .mp = actor.mp};
-  if (kept == clamped_.end())
-    clamped_.push_back(now);
-  else
-    *kept = now;
+  kept->hp = actor.hp;
+  kept->mp = actor.mp;
   return held;
 }
 
