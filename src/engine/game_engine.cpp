@@ -697,13 +697,26 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
   rebuild_others_held_ = true;
   // A run at rest but for one actor's growth: the syncs and the rule index read
   // no sheet, and the other actors' builds read none of this one's.
-  for (; !grown_only;) {
+  // On a run that reads as syncs that changed nothing left it, they would
+  // change nothing again: asked only to check that they agree.
+  const bool synced_before = !grown_only && sync_stamp_.holds(state);
+  if (synced_before) grant_sync.forget_pass();
+  for (; !grown_only && (!synced_before || GameState::verify_holdings);) {
     // What the grant sync leaves is used below only when it comes from the last pass.
     grant_sync.forget_pass();
     const bool statuses = StatusRules::sync(*this);
     const bool grants = grant_sync.sync(*this);
+    WF_CHECK(!synced_before || (!statuses && !grants),
+             "The syncs changed a run that reads as the last syncs that changed nothing left it");
     if (!statuses && !grants) break;
     changed = rebuild_synced_ = true;
+  }
+  if (!grown_only && !synced_before) {
+    if (grant_sync.left_alone().size() == state.actors.size())
+      sync_stamp_.take(state);
+    else
+      sync_stamp_.forget();
+    index_stamped_ = false;
   }
   // Nothing changes the run from the last pass to here, and an assembly
   // changes only its own actor's sheet, so the sync's inputs and builds hold.
@@ -762,7 +775,11 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
     if (actor.initialized && !clamp_resources(actor, build_held, grown)) clamps_held = false;
   }
   grant_sync.forget_pass();
-  rebuild_indexed_ = !grown_only && rule_index.rebuild(state, registry);
+  // Nothing since the syncs changed what the index reads: on the stamped run it holds.
+  const bool index_held = synced_before && index_stamped_;
+  rebuild_indexed_ = !grown_only && (!index_held || GameState::verify_holdings) && rule_index.rebuild(state, registry);
+  WF_CHECK(!index_held || !rebuild_indexed_, "The rule index changed on a run that reads as it was made on");
+  if (!grown_only) index_stamped_ = synced_before || sync_stamp_.taken();
   if (rebuild_indexed_) changed = true;
   if (!projection_copy && refresh_loadout_check(player_held)) changed = true;
   rebuild_changed_ = changed || !clamps_held;
@@ -1053,8 +1070,10 @@ void GameEngine::exchange(RunParts& parts) {
   swap(grant_sync, parts.grant_sync);
   swap(build_inputs_, parts.build_inputs);
   swap(last_snapshot_, parts.last_snapshot);
-  // What the clamps and the loadout check were last made of is of the run that left.
+  // What the clamps, the syncs and the loadout check were last made of is of the run that left.
   clamped_.clear();
+  sync_stamp_.forget();
+  index_stamped_ = false;
   loadout_checked_ = 0;
 }
 

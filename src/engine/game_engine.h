@@ -25,6 +25,7 @@
 #include "engine/execution_frame.h"
 #include "engine/game_state.h"
 #include "engine/rule_index.h"
+#include "engine/sync_stamp.h"
 #include "model/definitions/content_registry.h"
 #include "model/records/build_snapshot.h"
 #include "model/records/game_fact.h"
@@ -343,6 +344,10 @@ class GameEngine {
   bool rebuild_synced_ = false;
   bool rebuild_indexed_ = false;
   bool rebuild_others_held_ = true;
+  // The run as the last syncs that changed nothing and left every actor
+  // alone found it, and whether the rule index was last made or held on it.
+  SyncStamp sync_stamp_;
+  bool index_stamped_ = false;
   const ActorState* rebuild_grown_ = nullptr;
   bool load_changed_run_ = false;
   // The last encoded checkpoint's size: the next one gets that room at once.
