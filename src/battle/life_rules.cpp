@@ -12,6 +12,7 @@
 #include "model/values/calculation_rules.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
+#include "stats/stat_sheet.h"
 
 namespace wf {
 namespace {
@@ -208,32 +209,59 @@ void LifeRules::clamp_resources(ActorState& actor) {
   if (clamped.ends_grace) actor.death_grace.clear();
 }
 
-LifeRules::Clamped LifeRules::clamped_resources(const ActorState& actor) {
-  // Run for every actor after every rebuild: the three stats are looked up
-  // once in the standard rules, which every sheet reads with.
-  struct Bound {
-    const CalculationRules* rules;
-    Id stat;
-    uint32_t position;
-    double read(const StatSheet& stats) const {
-      return &stats.rules() == rules ? stats.target_value(position) : stats.value(stat);
-    }
-  };
-  auto bound = [](Id stat) {
+namespace {
+
+// Run for every actor after every rebuild: the three stats are looked up
+// once in the standard rules, which every sheet reads with.
+struct Bound {
+  const CalculationRules* rules;
+  Id stat;
+  uint32_t position;
+  double read(const StatSheet& stats) const {
+    return &stats.rules() == rules ? stats.target_value(position) : stats.value(stat);
+  }
+};
+
+const Bound& bound(int which) {
+  auto make = [](Id stat) {
     const CalculationRules& rules = CalculationRules::standard();
     const int position = rules.index_of(stat);
     WF_CHECK(position >= 0, "Unregistered calculation target: %s", stat.str());
     return Bound{&rules, stat, static_cast<uint32_t>(position)};
   };
-  static const Bound hp_max_bound = bound(HP_MAX), mp_max_bound = bound(MP_MAX),
-                     floor_bound = bound(LIVE_HP_FLOOR);
-  const double hp_max = Numeric::normalized(hp_max_bound.read(actor.stats));
-  const double mp_max = Numeric::normalized(mp_max_bound.read(actor.stats));
-  Clamped clamped{.hp = std::min(Numeric::normalized(actor.hp), std::max(0.0, hp_max)),
-                  .mp = std::clamp(Numeric::normalized(actor.mp), 0.0, std::max(0.0, mp_max)),
+  static const Bound bounds[] = {make(HP_MAX), make(MP_MAX), make(LIVE_HP_FLOOR)};
+  return bounds[which];
+}
+
+}  // namespace
+
+LifeRules::Bounds LifeRules::bounds_of(const StatSheet& stats, bool with_floor) {
+  return {.hp_max = Numeric::normalized(bound(0).read(stats)),
+          .mp_max = Numeric::normalized(bound(1).read(stats)),
+          .live_floor = with_floor ? bound(2).read(stats) : 0.0,
+          .floor_read = with_floor};
+}
+
+const std::vector<Id>& LifeRules::bound_stats() {
+  static const std::vector<Id> stats{HP_MAX, MP_MAX, LIVE_HP_FLOOR};
+  return stats;
+}
+
+LifeRules::Clamped LifeRules::clamped_resources(const ActorState& actor) {
+  Bounds bounds = bounds_of(actor.stats);
+  return clamped_resources(actor, bounds);
+}
+
+LifeRules::Clamped LifeRules::clamped_resources(const ActorState& actor, Bounds& bounds) {
+  Clamped clamped{.hp = std::min(Numeric::normalized(actor.hp), std::max(0.0, bounds.hp_max)),
+                  .mp = std::clamp(Numeric::normalized(actor.mp), 0.0, std::max(0.0, bounds.mp_max)),
                   .ends_grace = false};
   if (clamped.hp > 0) {
-    clamped.hp = std::max(clamped.hp, floor_bound.read(actor.stats));
+    if (!bounds.floor_read) {
+      bounds.live_floor = bound(2).read(actor.stats);
+      bounds.floor_read = true;
+    }
+    clamped.hp = std::max(clamped.hp, bounds.live_floor);
     clamped.ends_grace = !actor.death_grace.empty();
   }
   return clamped;

@@ -17,6 +17,7 @@ namespace wf {
 
 class ActorState;
 class GameEngine;
+class StatSheet;
 
 struct LifeChange {
   double hp_loss = 0.0;
@@ -47,6 +48,15 @@ class LifeRules {
     bool ends_grace;
   };
   static Clamped clamped_resources(const ActorState& actor);
+  // The sheet's values the clamp reads; the live floor only once living hit
+  // points ask for it. A caller that knows the sheet reads as it did keeps them.
+  struct Bounds {
+    double hp_max = 0, mp_max = 0, live_floor = 0;
+    bool floor_read = false;
+  };
+  static Bounds bounds_of(const StatSheet& stats, bool with_floor = false);
+  static const std::vector<Id>& bound_stats();  // the stats the bounds are read from
+  static Clamped clamped_resources(const ActorState& actor, Bounds& bounds);
   // EXECUTE_LIFE: the target dies; no deferral is asked, revivals still apply.
   static void execute(GameEngine& engine, const EffectRef& effect);
   // RESTORE_HP: the actor gets at least the amount of hit points, never fewer.

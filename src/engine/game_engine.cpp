@@ -697,13 +697,26 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
   rebuild_others_held_ = true;
   // A run at rest but for one actor's growth: the syncs and the rule index read
   // no sheet, and the other actors' builds read none of this one's.
-  for (; !grown_only;) {
+  // On a run that reads as syncs that changed nothing left it, they would
+  // change nothing again: asked only to check that they agree.
+  const bool synced_before = !grown_only && sync_stamp_.holds(state);
+  if (synced_before) grant_sync.forget_pass();
+  for (; !grown_only && (!synced_before || GameState::verify_holdings);) {
     // What the grant sync leaves is used below only when it comes from the last pass.
     grant_sync.forget_pass();
     const bool statuses = StatusRules::sync(*this);
     const bool grants = grant_sync.sync(*this);
+    WF_CHECK(!synced_before || (!statuses && !grants),
+             "The syncs changed a run that reads as the last syncs that changed nothing left it");
     if (!statuses && !grants) break;
     changed = rebuild_synced_ = true;
+  }
+  if (!grown_only && !synced_before) {
+    if (grant_sync.left_alone().size() == state.actors.size())
+      sync_stamp_.take(state);
+    else
+      sync_stamp_.forget();
+    index_stamped_ = false;
   }
   // Nothing changes the run from the last pass to here, and an assembly
   // changes only its own actor's sheet, so the sync's inputs and builds hold.
@@ -771,10 +784,14 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
     if (actor.id == PLAYER) player_held = build_held;
     changed = changed || !build_held;
     if (!build_held && grown_only == nullptr && &actor != rebuild_grown_) rebuild_others_held_ = false;
-    if (actor.initialized && !clamp_resources(actor, build_held)) clamps_held = false;
+    if (actor.initialized && !clamp_resources(actor, build_held, grown)) clamps_held = false;
   }
   grant_sync.forget_pass();
-  rebuild_indexed_ = !grown_only && rule_index.rebuild(state, registry);
+  // Nothing since the syncs changed what the index reads: on the stamped run it holds.
+  const bool index_held = synced_before && index_stamped_;
+  rebuild_indexed_ = !grown_only && (!index_held || GameState::verify_holdings) && rule_index.rebuild(state, registry);
+  WF_CHECK(!index_held || !rebuild_indexed_, "The rule index changed on a run that reads as it was made on");
+  if (!grown_only) index_stamped_ = synced_before || sync_stamp_.taken();
   if (rebuild_indexed_) changed = true;
   if (!projection_copy && refresh_loadout_check(player_held)) changed = true;
   rebuild_changed_ = changed || !clamps_held;
@@ -815,37 +832,52 @@ void GameEngine::rebuild_after_growth(const RuleEffect& growth, bool changed) {
   at_rest_ = own_task && rebuild_clamps_held_ ? stirs_ : NOT_AT_REST;
 }
 
-bool GameEngine::clamp_resources(ActorState& actor, bool build_held) {
+bool GameEngine::clamp_resources(ActorState& actor, bool build_held, bool grown) {
   auto kept = std::find_if(clamped_.begin(), clamped_.end(),
                            [&](const ClampedResources& entry) { return entry.actor_id == actor.id; });
-  // A clamp also ends a deferred death of the living: only without one is it passed over.
-  const bool unchanged = build_held && kept != clamped_.end() && kept->rebuild + 1 == rebuilds_ &&
-                         kept->sheet == actor.stats.serial.value() && same_bits(kept->hp, actor.hp) &&
-                         same_bits(kept->mp, actor.mp) && (actor.hp <= 0 || actor.death_grace.empty());
-  if (unchanged) {
-    if (GameState::verify_holdings) {
+  if (kept == clamped_.end()) {
+    ClampedResources first;
+    first.actor_id = actor.id;
+    kept = clamped_.insert(clamped_.end(), std::move(first));
+  }
+  const StatSheet& stats = actor.stats;
+  // The bounds last read stand while the sheet reads as then: under a build
+  // that held since, or through builds and growths that left their reads.
+  const bool bounds_stand =
+      kept->sheet == stats.serial.value() && kept->sheet != 0 &&
+      ((build_held && kept->rebuild + 1 == rebuilds_) || (kept->keyed && stats.same_reads(kept->reads)));
+  // A clamp also ends a deferred death of the living: only without one is it
+  // passed over. A clamp is its own fixed point, so resources it left stay.
+  const bool unchanged = bounds_stand && same_bits(kept->hp, actor.hp) && same_bits(kept->mp, actor.mp) &&
+                         (actor.hp <= 0 || actor.death_grace.empty());
+  if (bounds_stand && GameState::verify_holdings) {
+    const LifeRules::Bounds fresh = LifeRules::bounds_of(stats, kept->bounds.floor_read);
+    WF_CHECK(same_bits(fresh.hp_max, kept->bounds.hp_max) && same_bits(fresh.mp_max, kept->bounds.mp_max) &&
+                 same_bits(fresh.live_floor, kept->bounds.live_floor),
+             "The resource bounds of %s changed under a sheet that reads as it did", actor.id.str());
+    if (unchanged) {
       const LifeRules::Clamped clamped = LifeRules::clamped_resources(actor);
       WF_CHECK(same_bits(clamped.hp, actor.hp) && same_bits(clamped.mp, actor.mp) && !clamped.ends_grace,
                "The resources of %s were left unclamped where a clamp changes them", actor.id.str());
     }
   }
+  if (!bounds_stand) {
+    kept->bounds = LifeRules::bounds_of(stats);
+    kept->keyed = !grown;
+    if (kept->keyed) kept->reads = stats.read_key(LifeRules::bound_stats());
+    kept->sheet = stats.serial.value();
+  }
+  kept->rebuild = rebuilds_;
   bool held = true;
   if (!unchanged) {
-    const double hp = actor.hp;
-    const double mp = actor.mp;
-    const size_t grace = actor.death_grace.size();
-    LifeRules::clamp_resources(actor);
-    held = same_bits(hp, actor.hp) && same_bits(mp, actor.mp) && grace == actor.death_grace.size();
+    const LifeRules::Clamped clamped = LifeRules::clamped_resources(actor, kept->bounds);
+    held = same_bits(clamped.hp, actor.hp) && same_bits(clamped.mp, actor.mp) && !clamped.ends_grace;
+    actor.hp = clamped.hp;
+    actor.mp = clamped.mp;
+    if (clamped.ends_grace) actor.death_grace.clear();
   }
-  const ClampedResources now{.actor_id = actor.id,
-                             .rebuild = rebuilds_,
-                             .sheet = actor.stats.serial.value(),
-                             .hp = actor.hp,
-                             .mp = actor.mp};
-  if (kept == clamped_.end())
-    clamped_.push_back(now);
-  else
-    *kept = now;
+  kept->hp = actor.hp;
+  kept->mp = actor.mp;
   return held;
 }
 
@@ -1057,8 +1089,10 @@ void GameEngine::exchange(RunParts& parts) {
   swap(grant_sync, parts.grant_sync);
   swap(build_inputs_, parts.build_inputs);
   swap(last_snapshot_, parts.last_snapshot);
-  // What the clamps and the loadout check were last made of is of the run that left.
+  // What the clamps, the syncs and the loadout check were last made of is of the run that left.
   clamped_.clear();
+  sync_stamp_.forget();
+  index_stamped_ = false;
   loadout_checked_ = 0;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "battle/combat_rules.h"
+#include "battle/life_rules.h"
 #include "battle/report_records.h"
 #include "battle/status_sync_key.h"
 #include "engine/action_grant_sync.h"
@@ -24,6 +25,7 @@
 #include "engine/execution_frame.h"
 #include "engine/game_state.h"
 #include "engine/rule_index.h"
+#include "engine/sync_stamp.h"
 #include "model/definitions/content_registry.h"
 #include "model/records/build_snapshot.h"
 #include "model/records/game_fact.h"
@@ -272,9 +274,12 @@ class GameEngine {
   // left it but for that actor's growth.
   void rebuild_run(Id source_id, const ActorState* grown_only);
   // The actor's resources within the bounds of its sheet; passed over when
-  // its build held in this rebuild and the resources stand as the clamp of
-  // the rebuild before left them. True when the clamp changed nothing.
-  bool clamp_resources(ActorState& actor, bool build_held);
+  // the bounds stand (its build held in this rebuild, or the sheet's reads
+  // of them hold) and the resources stand as the last clamp left them. True
+  // when the clamp changed nothing. Right after a growth the bounds are read
+  // without keeping what they read: the next reader of the sheet would pay
+  // for them anyway.
+  bool clamp_resources(ActorState& actor, bool build_held, bool grown = false);
   // In the verified mode's rebuild after a growth at rest: the growth moved,
   // and the grown actor's kept inputs hold through it without their walk
   // (held_at_rest) as they do with it (held).
@@ -308,14 +313,18 @@ class GameEngine {
   };
   std::optional<LoadoutCheckInputs> loadout_check_inputs_;
   // Rebuilds are numbered; per actor, what the clamp of one left, on which
-  // sheet; and the last rebuild whose loadout check was made or held. A
-  // build that held since the rebuild before reads as it did then.
+  // sheet, with the bounds it read and what they read; and the last rebuild
+  // whose loadout check was made or held. A build that held since the
+  // rebuild before reads as it did then.
   uint64_t rebuilds_ = 0;
   struct ClampedResources {
     Id actor_id;
     uint64_t rebuild = 0;
     uint64_t sheet = 0;
     double hp = 0, mp = 0;
+    LifeRules::Bounds bounds;
+    StatSheet::ReadKey reads;
+    bool keyed = false;  // reads names what bounds were read under
   };
   std::vector<ClampedResources> clamped_;
   uint64_t loadout_checked_ = 0;
@@ -339,6 +348,10 @@ class GameEngine {
   bool rebuild_synced_ = false;
   bool rebuild_indexed_ = false;
   bool rebuild_others_held_ = true;
+  // The run as the last syncs that changed nothing and left every actor
+  // alone found it, and whether the rule index was last made or held on it.
+  SyncStamp sync_stamp_;
+  bool index_stamped_ = false;
   const ActorState* rebuild_grown_ = nullptr;
   bool load_changed_run_ = false;
   // The last encoded checkpoint's size: the next one gets that room at once.

@@ -1,0 +1,42 @@
+// What the syncs of a rebuild read of a run whose every actor the grant sync
+// left alone: each actor's statuses (serial and revision), holdings number,
+// character, body and action lists, the loadout and whether a battle is on.
+// The status sync, a grant sync that asks no hook and the rule index read
+// nothing else, so while a run reads as a stamp taken after syncs that
+// changed nothing, they would change nothing again and need not be asked.
+// Serials and revisions are never reused, so equal ones are the same
+// statuses, unchanged.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "platform/id.h"
+
+namespace wf {
+
+class GameState;
+
+class SyncStamp {
+ public:
+  // Whether the run reads as it did when the stamp was taken; never for one not taken.
+  bool holds(const GameState& state) const;
+  void take(const GameState& state);
+  void forget() { taken_ = false; }
+  bool taken() const { return taken_; }
+
+ private:
+  struct Actor {
+    Id id, definition, body;
+    uint64_t holdings = 0;
+    std::vector<Id> actions, passive_actions;
+    std::vector<std::pair<uint64_t, uint64_t>> statuses;  // serial, revision
+  };
+  bool taken_ = false;
+  bool battle_ = false;
+  std::vector<Id> loadout_;
+  std::vector<Actor> actors_;
+};
+
+}  // namespace wf

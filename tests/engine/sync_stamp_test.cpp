@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/actor_state.h"
+#include "engine/sync_stamp.h"
+#include "fixtures/engine_fixture.h"
+#include "model/definitions/action_definition.h"
+
+namespace wf {
+namespace {
+
+using fixtures::EngineFixture;
+
+// Every write the syncs read ends the stamp; writes they do not read leave it.
+TEST(SyncStamp, HoldsUntilSomethingTheSyncsReadIsWritten) {
+  struct Case {
+    std::string write;
+    std::function<void(EngineFixture&)> apply;
+    bool holds;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](EngineFixture&) {}, true},
+      {"resources", [](EngineFixture& f) { EngineFixture::stand(f.engine().state.player(), 3, 2); }, true},
+      {"gold", [](EngineFixture& f) { f.engine().state.player().gold += 5; }, true},
+      {"a status", [](EngineFixture& f) { f.apply_status("S.calm"); }, false},
+      {"a status's progress",
+       [](EngineFixture& f) { f.engine().state.player().effects[0]->edit_progress().set("count", 2); }, false},
+      {"a status gone", [](EngineFixture& f) { f.engine().state.player().effects.clear(); }, false},
+      {"an owned instance", [](EngineFixture& f) { f.own("A1"); }, false},
+      {"the loadout", [](EngineFixture& f) { f.engine().state.loadout.push_back(Id("A1")); }, false},
+      {"an enemy's actions", [](EngineFixture& f) { f.engine().state.actors.back()->actions.push_back(Id("A1")); },
+       false},
+      {"an enemy's passive actions",
+       [](EngineFixture& f) { f.engine().state.actors.back()->passive_actions.push_back(Id("A1")); }, false},
+      {"a body", [](EngineFixture& f) { f.engine().state.player().body_id = Id("body.any"); }, false},
+      {"a battle", [](EngineFixture& f) { f.start_battle(); }, false},
+      {"an enemy replaced by one that reads the same", [](EngineFixture& f) { f.add_enemy(); }, true},
+      {"an actor", [](EngineFixture& f) { f.engine().state.set_actor(ActorState(Id("ally"))); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.write);
+    EngineFixture f;
+    f.content.define<ActionDefinition>("A1");
+    f.status("S.calm");
+    f.start();
+    f.add_enemy();
+    f.apply_status("S.calm");
+    SyncStamp stamp;
+    EXPECT_FALSE(stamp.holds(f.engine().state));  // never taken
+    stamp.take(f.engine().state);
+    c.apply(f);
+    EXPECT_EQ(stamp.holds(f.engine().state), c.holds);
+    stamp.take(f.engine().state);
+    EXPECT_TRUE(stamp.holds(f.engine().state));
+    stamp.forget();
+    EXPECT_FALSE(stamp.holds(f.engine().state));
+  }
+}
+
+}  // namespace
+}  // namespace wf
