@@ -216,7 +216,7 @@ bool in_list(const ActorState& holder, const EffectInstance& status) {
 // The effects of one periodic run of the status, stamped with it as source.
 EffectList periodic_effects(GameEngine& engine, const EffectInstance& status,
                             const StatusDefinition& definition, Id actor_id,
-                            const std::vector<std::string>& ancestry) {
+                            const Ancestry& ancestry) {
   // Most statuses never act on a tick: their context would be made for nothing.
   if (!definition.periodic) return {};
   EffectList effects = definition.on_tick(engine.context(status));
@@ -224,8 +224,8 @@ EffectList periodic_effects(GameEngine& engine, const EffectInstance& status,
   return effects;
 }
 
-const std::vector<std::string>& ancestry_of(const EffectRef& cause) {
-  static const std::vector<std::string> NONE;
+const Ancestry& ancestry_of(const EffectRef& cause) {
+  static const Ancestry NONE;
   return cause ? cause->ancestry : NONE;
 }
 

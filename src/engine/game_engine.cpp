@@ -144,14 +144,16 @@ void GameEngine::enqueue(const EffectList& effects) {
 }
 
 void GameEngine::assign_origin(const EffectList& effects, const std::string& uid, Id actor_id,
-                               const std::vector<std::string>& ancestry) {
+                               const Ancestry& ancestry) {
+  if (effects.empty()) return;
+  // One chain serves every effect: none copies a uid.
+  const Ancestry chain = uid.empty() ? ancestry : ancestry.extended(uid);
   for (const EffectRef& effect : effects) {
     effect->source_uid = uid;
     if (effect->caster_id.empty()) effect->caster_id = actor_id;
     if (effect->actor_id.empty()) effect->actor_id = actor_id;
     if (effect->resource_request) effect->resource_request->default_caster(effect->caster_id);
-    effect->ancestry = ancestry;
-    if (!uid.empty()) effect->ancestry.push_back(uid);
+    effect->ancestry = chain;
   }
 }
 

@@ -76,7 +76,7 @@ struct FakeHost : JourneyCycleHost {
   }
   void push(Task task) override { stack.push_back(std::move(task)); }
   void enqueue(EffectList effects, const std::string& source_uid, Id actor,
-               const std::vector<std::string>& ancestry) override {
+               const Ancestry& ancestry) override {
     for (auto it = effects.rbegin(); it != effects.rend(); ++it) {
       EffectRef effect = *it;
       effect->source_uid = source_uid;
