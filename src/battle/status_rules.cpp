@@ -23,6 +23,7 @@
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/status_definition.h"
+#include "model/records/ancestry.h"
 #include "model/records/game_fact.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/contexts/journey_cycle_host.h"
+#include "model/records/ancestry.h"
 
 namespace wf {
 

@@ -2,6 +2,7 @@
 
 #include "engine/settle_chain.h"
 #include "fixtures/engine_fixture.h"
+#include "model/records/ancestry.h"
 #include "platform/check.h"
 #include "platform/clock.h"
 

@@ -7,6 +7,7 @@
 #include "model/contexts/journey_cycle_host.h"
 #include "model/definitions/content_definition.h"
 #include "model/definitions/growth_talent_definition.h"
+#include "model/records/ancestry.h"
 #include "support/check_message.h"
 #include "support/plain_contexts.h"
 
