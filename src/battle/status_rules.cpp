@@ -216,8 +216,7 @@ bool in_list(const ActorState& holder, const EffectInstance& status) {
 
 // The effects of one periodic run of the status, stamped with it as source.
 EffectList periodic_effects(GameEngine& engine, const EffectInstance& status,
-                            const StatusDefinition& definition, Id actor_id,
-                            const Ancestry& ancestry) {
+                            const StatusDefinition& definition, Id actor_id, const Ancestry& ancestry) {
   // Most statuses never act on a tick: their context would be made for nothing.
   if (!definition.periodic) return {};
   EffectList effects = definition.on_tick(engine.context(status));

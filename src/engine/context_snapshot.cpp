@@ -162,7 +162,6 @@ class DebtTotals {
   std::span<double> totals_;
 };
 
-
 // A handful of statuses snapshot their casters at a time; the bound keeps a
 // long battle's cache from growing.
 constexpr size_t CASTER_CACHE_SIZE = 16;

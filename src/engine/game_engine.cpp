@@ -418,7 +418,8 @@ void GameEngine::deliver(const FactRef& fact, const ExecutionRef& execution) {
     const ContentInstance& instance = *source.instance;
     if (fact->restricted && !contains(fact->audience, instance.uid)) continue;
     if (!contains(source.definition->listened_facts, fact->kind)) continue;
-    const FactQuestion question{instance.owner_id, instance.frozen_progress().get(),
+    // The live progress: what a context would freeze of it, with nothing frozen for one that declines.
+    const FactQuestion question{instance.owner_id, instance.progress,
                                 ContextSnapshot::owner_ticks(ticks, instance.owner_id, duel)};
     declined[i] = source.definition->may_react(*fact, question) ? 0 : 1;
     any_may = any_may || declined[i] == 0;
@@ -529,7 +530,7 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
     const Id owner = source.instance->owner_id;
     const Id caster = source.applied_status ? source.status().caster_id : owner;  // as fill() sets it
     return source.definition->may_answer(
-        phase, AdjustmentQuestion{query, owner, caster, source.instance->frozen_progress().get()});
+        phase, AdjustmentQuestion{query, owner, caster, source.instance->progress});  // as in deliver()
   };
   // Checked, every source's word is taken, so that one that declines beside
   // one that may answer is held to it too.

@@ -115,7 +115,8 @@ constexpr TalentRow PRODUCTS[] = {
              RuleEffect::advance_journey_cycles(row.n.e(c) * static_cast<double>(counted.count)));
        return counted.effects;
      },
-     .hears = [](const TalentRow&, const GameFact& f, const FactQuestion& q) { return compass_counts(f, q.actor_id); },
+     .hears = [](const TalentRow&, const GameFact& f,
+                 const FactQuestion& q) { return compass_counts(f, q.actor_id); },
      .journey_cycle = [](const TalentRow& row, Id, int64_t count, const RuleContext& c) -> EffectList {
        const double cycles = static_cast<double>(count);
        return {RuleEffect::grow(stat::HP_MAX_GROWTH.id(), row.n.a(c) * cycles),

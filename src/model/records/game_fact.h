@@ -74,8 +74,7 @@ class GameFact {
 
   // Takes its own copy of data and ancestry; the last two arguments serve copies
   // of existing facts.
-  explicit GameFact(Id kind = Id(), Dict data = {}, std::string source_uid = "",
-                    Ancestry ancestry = {});
+  explicit GameFact(Id kind = Id(), Dict data = {}, std::string source_uid = "", Ancestry ancestry = {});
   // Over a body other facts may share: none of them writes it in place.
   GameFact(Id kind, std::shared_ptr<const Dict> data);
   GameFact(const GameFact&) = delete;
