@@ -23,6 +23,7 @@
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/status_definition.h"
+#include "model/records/ancestry.h"
 #include "model/records/game_fact.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
@@ -223,8 +224,7 @@ bool in_list(const ActorState& holder, const EffectInstance& status) {
 
 // The effects of one periodic run of the status, stamped with it as source.
 EffectList periodic_effects(GameEngine& engine, const EffectInstance& status,
-                            const StatusDefinition& definition, Id actor_id,
-                            const std::vector<std::string>& ancestry) {
+                            const StatusDefinition& definition, Id actor_id, const Ancestry& ancestry) {
   // Most statuses never act on a tick: their context would be made for nothing.
   if (!definition.periodic) return {};
   EffectList effects = definition.on_tick(engine.context(status));
@@ -232,8 +232,8 @@ EffectList periodic_effects(GameEngine& engine, const EffectInstance& status,
   return effects;
 }
 
-const std::vector<std::string>& ancestry_of(const EffectRef& cause) {
-  static const std::vector<std::string> NONE;
+const Ancestry& ancestry_of(const EffectRef& cause) {
+  static const Ancestry NONE;
   return cause ? cause->ancestry : NONE;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <span>
 #include <tuple>
 
@@ -160,11 +161,6 @@ class DebtTotals {
   std::vector<double> spilled_;
   std::span<double> totals_;
 };
-
-// Out of line, so that filling a source that needs no search stays a leaf's work.
-[[gnu::noinline]] bool listed(const std::vector<std::string>& uids, const std::string& uid) {
-  return contains(uids, uid);
-}
 
 // A handful of statuses snapshot their casters at a time; the bound keeps a
 // long battle's cache from growing.
@@ -503,6 +499,22 @@ bool ContextSnapshot::InstancePart::matches(const GameEngine& engine, std::optio
   return same;
 }
 
+// Uids differ mostly in their last characters: those pick the bit.
+uint64_t ContextSnapshot::InstancePart::filter_bit(const std::string& uid) {
+  uint64_t word = 0;
+  const size_t taken = std::min(uid.size(), sizeof word);
+  std::memcpy(&word, uid.data() + (uid.size() - taken), taken);
+  word ^= uid.size();
+  return uint64_t{1} << ((word * 0x9E3779B97F4A7C15ULL) >> 58);
+}
+
+bool ContextSnapshot::InstancePart::travel_talent(const std::string& uid) const {
+  const bool filtered = (travel_filter & filter_bit(uid)) != 0 && contains(travel_talent_uids, uid);
+  WF_CHECK(!GameState::verify_holdings || filtered == contains(travel_talent_uids, uid),
+           "The travel talents' filter passed over one of them");
+  return filtered;
+}
+
 ContextSnapshot::ActionPart::WheelInputs ContextSnapshot::ActionPart::WheelInputs::of(const GameState& state,
                                                                                     const ActorState& actor,
                                                                                     bool rival_duel) {
@@ -654,7 +666,7 @@ ContextSnapshot::InstancePart ContextSnapshot::read_instances(const GameEngine& 
   auto take = [&registry, &part](const ContentInstance& instance) {
     if (instance.location != ContentInstance::Location::OWNED) return;
     const ContentDefinition* definition = registry.find(instance.definition_id);
-    if (travel_talent(definition)) part.travel_talent_uids.push_back(instance.uid);
+    if (travel_talent(definition)) part.add_travel_talent(instance.uid);
     if (!definition || definition->kind != ContentDefinition::Kind::ACTION) return;
     const auto* action = dynamic_cast<const ActionDefinition*>(definition);
     for (auto& [owner, actions] : part.actions)
@@ -1157,8 +1169,7 @@ void ContextSnapshot::fill(RuleContext& context, const ContentInstance& instance
 void ContextSnapshot::fill_any_source(RuleContext& context, const ContentInstance& instance,
                                       const EffectInstance* status, bool owner_caster) const {
   // Most runs own no travel talent: their sources are told so without a search.
-  const std::vector<std::string>& travel = instances_->travel_talent_uids;
-  context.cycle_rate = !travel.empty() && listed(travel, instance.uid) ? cycle_rate_ : 1.0;
+  context.cycle_rate = instances_->travel_talent(instance.uid) ? cycle_rate_ : 1.0;
   if (owner_caster && !status) return;  // the caster and its stats stay what they are
   context.caster_id = status ? status->caster_id : instance.owner_id;
   const Frozen<StatMap>& caster =

@@ -137,6 +137,16 @@ class ContextSnapshot {
     // Per actor, in actor order: its owned action instances in instance order.
     std::vector<std::pair<Id, std::vector<const ActionDefinition*>>> actions;
     std::vector<std::string> travel_talent_uids;
+    // A bit of each of those uids: a uid whose bit is not set is none of
+    // them, told without comparing it with each.
+    uint64_t travel_filter = 0;
+
+    static uint64_t filter_bit(const std::string& uid);
+    void add_travel_talent(const std::string& uid) {
+      travel_talent_uids.push_back(uid);
+      travel_filter |= filter_bit(uid);
+    }
+    bool travel_talent(const std::string& uid) const;
 
     // Whether state has the actors and the run's instances give what this
     // part holds; read again only when the holdings number changed.

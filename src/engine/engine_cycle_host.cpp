@@ -43,7 +43,7 @@ void EngineCycleHost::push(Task task) {
 }
 
 void EngineCycleHost::enqueue(EffectList effects, const std::string& source_uid, Id actor,
-                              const std::vector<std::string>& ancestry) {
+                              const Ancestry& ancestry) {
   GameEngine::assign_origin(effects, source_uid, actor, ancestry);
   engine_.enqueue(effects);
 }

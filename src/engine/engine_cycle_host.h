@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/contexts/journey_cycle_host.h"
+#include "model/records/ancestry.h"
 
 namespace wf {
 
@@ -18,7 +19,7 @@ class EngineCycleHost final : public JourneyCycleHost {
   std::optional<Instance> open(const std::string& uid) override;
   void push(Task task) override;
   void enqueue(EffectList effects, const std::string& source_uid, Id actor,
-               const std::vector<std::string>& ancestry) override;
+               const Ancestry& ancestry) override;
 
  private:
   GameEngine& engine_;

@@ -144,14 +144,16 @@ void GameEngine::enqueue(const EffectList& effects) {
 }
 
 void GameEngine::assign_origin(const EffectList& effects, const std::string& uid, Id actor_id,
-                               const std::vector<std::string>& ancestry) {
+                               const Ancestry& ancestry) {
+  if (effects.empty()) return;
+  // One chain serves every effect: none copies a uid.
+  const Ancestry chain = uid.empty() ? ancestry : ancestry.extended(uid);
   for (const EffectRef& effect : effects) {
     effect->source_uid = uid;
     if (effect->caster_id.empty()) effect->caster_id = actor_id;
     if (effect->actor_id.empty()) effect->actor_id = actor_id;
     if (effect->resource_request) effect->resource_request->default_caster(effect->caster_id);
-    effect->ancestry = ancestry;
-    if (!uid.empty()) effect->ancestry.push_back(uid);
+    effect->ancestry = chain;
   }
 }
 
@@ -416,7 +418,8 @@ void GameEngine::deliver(const FactRef& fact, const ExecutionRef& execution) {
     const ContentInstance& instance = *source.instance;
     if (fact->restricted && !contains(fact->audience, instance.uid)) continue;
     if (!contains(source.definition->listened_facts, fact->kind)) continue;
-    const FactQuestion question{instance.owner_id, instance.frozen_progress().get(),
+    // The live progress: what a context would freeze of it, with nothing frozen for one that declines.
+    const FactQuestion question{instance.owner_id, instance.progress,
                                 ContextSnapshot::owner_ticks(ticks, instance.owner_id, duel)};
     declined[i] = source.definition->may_react(*fact, question) ? 0 : 1;
     any_may = any_may || declined[i] == 0;
@@ -527,7 +530,7 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
     const Id owner = source.instance->owner_id;
     const Id caster = source.applied_status ? source.status().caster_id : owner;  // as fill() sets it
     return source.definition->may_answer(
-        phase, AdjustmentQuestion{query, owner, caster, source.instance->frozen_progress().get()});
+        phase, AdjustmentQuestion{query, owner, caster, source.instance->progress});  // as in deliver()
   };
   // Checked, every source's word is taken, so that one that declines beside
   // one that may answer is held to it too.

@@ -27,6 +27,7 @@
 #include "engine/rule_index.h"
 #include "engine/sync_stamp.h"
 #include "model/definitions/content_registry.h"
+#include "model/records/ancestry.h"
 #include "model/records/build_snapshot.h"
 #include "model/records/game_fact.h"
 #include "model/records/rule_adjustment.h"
@@ -114,7 +115,7 @@ class GameEngine {
   void push_task(std::function<void()> callback);
   void enqueue(const EffectList& effects);
   static void assign_origin(const EffectList& effects, const std::string& uid, Id actor_id,
-                            const std::vector<std::string>& ancestry);
+                            const Ancestry& ancestry);
   // Runs at most max_tasks tasks; the clock is read only after a task, and a
   // budget of 0 or less means no time limit.
   void pump(int max_tasks = 128, int64_t budget_usec = 0);

@@ -96,7 +96,7 @@ const PendingReward& RewardController::offer(GameEngine& engine, const EffectRef
   reward.item_id = effect->definition_id;
   reward.quantity = effect->count;
   reward.source_uid = effect->source_uid;
-  reward.ancestry = effect->ancestry;
+  reward.ancestry = effect->ancestry.uids();
   reward.parameters = effect->parameters;
   reward.instance_data = effect->instance_data;
   reward.reason = effect->reason;

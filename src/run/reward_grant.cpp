@@ -1,6 +1,9 @@
 #include "run/reward_grant.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/check.h"
 #include "platform/record.h"
@@ -48,7 +51,9 @@ Err RewardGrant::unpack(const Dict& record, EffectRef& out) {
   effect->causal = r.dict("causal");
   effect->source_uid = r.string("source_uid");
   const Value& ancestry = r.value("ancestry");
-  if (!r.ok() || !read_string_list(ancestry, effect->ancestry)) return Err::INVALID_DATA;
+  std::vector<std::string> uids;
+  if (!r.ok() || !read_string_list(ancestry, uids)) return Err::INVALID_DATA;
+  effect->ancestry = std::move(uids);
   effect->kind = static_cast<RuleEffect::Kind>(kind);
   // What pack would stop on, and an acquisition that the offer would refuse.
   if (std::find(GRANT_KINDS.begin(), GRANT_KINDS.end(), effect->kind) == GRANT_KINDS.end() ||

@@ -2,6 +2,7 @@
 
 #include "engine/settle_chain.h"
 #include "fixtures/engine_fixture.h"
+#include "model/records/ancestry.h"
 #include "platform/check.h"
 #include "platform/clock.h"
 
@@ -173,6 +174,25 @@ TEST_F(Cycle, AssignOriginStampsOnlyWhatIsEmpty) {
   GameEngine::assign_origin({fresh}, "i00000002", "player", {"i00000002"});
   EXPECT_EQ(fresh->source_uid, "i00000002");
   EXPECT_EQ(fresh->ancestry, (std::vector<std::string>{"i00000002", "i00000002"}));
+}
+
+// Stamped effects share one chain; a write to one of them (an action's own
+// cause extends its chain in place) reaches neither the others nor the cause.
+TEST_F(Cycle, StampedChainsAreSharedUntilOneIsWritten) {
+  EffectRef cause = labelled("cause");
+  cause->ancestry = {"i00000001"};
+  EffectRef a = labelled("A"), b = labelled("B");
+  GameEngine::assign_origin({a, b}, "i00000003", "player", cause->ancestry);
+  EXPECT_TRUE(a->ancestry.shares(b->ancestry));
+  a->ancestry.push_back("i00000004");
+  EXPECT_EQ(a->ancestry, (std::vector<std::string>{"i00000001", "i00000003", "i00000004"}));
+  EXPECT_EQ(b->ancestry, (std::vector<std::string>{"i00000001", "i00000003"}));
+  EXPECT_EQ(cause->ancestry, std::vector<std::string>{"i00000001"});
+  Ancestry held = b->ancestry;
+  b->ancestry.clear();
+  b->ancestry.push_back("i00000005");
+  EXPECT_EQ(held, (std::vector<std::string>{"i00000001", "i00000003"}));
+  EXPECT_EQ(b->ancestry, std::vector<std::string>{"i00000005"});
 }
 
 TEST_F(Cycle, AFailureDropsTheRestAndNeverSettles) {

@@ -7,6 +7,7 @@
 #include "model/contexts/journey_cycle_host.h"
 #include "model/definitions/content_definition.h"
 #include "model/definitions/growth_talent_definition.h"
+#include "model/records/ancestry.h"
 #include "support/check_message.h"
 #include "support/plain_contexts.h"
 
@@ -76,7 +77,7 @@ struct FakeHost : JourneyCycleHost {
   }
   void push(Task task) override { stack.push_back(std::move(task)); }
   void enqueue(EffectList effects, const std::string& source_uid, Id actor,
-               const std::vector<std::string>& ancestry) override {
+               const Ancestry& ancestry) override {
     for (auto it = effects.rbegin(); it != effects.rend(); ++it) {
       EffectRef effect = *it;
       effect->source_uid = source_uid;

@@ -257,6 +257,8 @@ constexpr TalentRow ROWS[] = {
        effects.push_back(RuleEffect::status(GREED_FIXED, c.actor_id, Id("greed_fixed")));
        return effects;
      },
+     .hears = [](const TalentRow&, const GameFact& f,
+                 const FactQuestion& q) { return own_action_of(f, q.actor_id, "magic"); },
      .before =
          [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
            if (!own_query_of(c, MAGIC_CATEGORY)) return;
@@ -296,7 +298,9 @@ constexpr TalentRow ROWS[] = {
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!own_action_of(f, c, "magic")) return {};
        return cut_magic_cooldowns(c, count_of(row.n.a.value(), 0, 1000), f.subject.action_id());
-     }},
+     },
+     .hears = [](const TalentRow&, const GameFact& f,
+                 const FactQuestion& q) { return own_action_of(f, q.actor_id, "magic"); }},
     // T284: MP maximum; block for mana spent in the battle, and fixed-block
     // defense costs MP and blocks more
     {.id = "T284",

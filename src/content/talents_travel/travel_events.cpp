@@ -44,6 +44,18 @@ bool fact_flag(const GameFact& fact, Name key) {
   return value != nullptr && value->is_bool() && value->as_bool();
 }
 
+// A payment of the owner's for an event outside combat that paid something:
+// what stores T274's wind marks.
+bool quiet_payment(const GameFact& fact, Id owner) {
+  const Value* reason = fact.data.find(Id("reason"));
+  const Value* paid = fact.data.find(Id("paid"));
+  if (!fact.subject.is_from(owner) || reason == nullptr || !reason->is_string() ||
+      reason->as_string() != "event" || !fact_flag(fact, "noncombat") || paid == nullptr || !paid->is_dict())
+    return false;
+  const Dict& amounts = paid->as_dict();
+  return !(real_in(amounts, "hp") + real_in(amounts, "mp") + real_in(amounts, "gold") <= 0);
+}
+
 // The kinds a journey experience lists as met in its region.
 Array fact_kinds(const GameFact& fact) {
   const Value* kinds = fact.data.find(Id("kinds"));
@@ -277,16 +289,14 @@ constexpr TalentRow ROWS[] = {
          if (progress_count(c, WIND) <= 0) return {};
          return {count_up(c, WIND, -1), RuleEffect::status(WIND_GUARD.id(), c.actor_id, Id("wind_guard"))};
        }
-       const Value* reason = f.data.find(Id("reason"));
-       const Value* paid = f.data.find(Id("paid"));
-       if (!f.subject.is_from(c.actor_id) || reason == nullptr || !reason->is_string() ||
-           reason->as_string() != "event" || !fact_flag(f, "noncombat") || paid == nullptr ||
-           !paid->is_dict())
-         return {};
-       const Dict& amounts = paid->as_dict();
-       if (real_in(amounts, "hp") + real_in(amounts, "mp") + real_in(amounts, "gold") <= 0) return {};
+       if (!quiet_payment(f, c.actor_id)) return {};
        return {count_up(c, WIND)};
-     }},
+     },
+     .hears =
+         [](const TalentRow&, const GameFact& f, const FactQuestion& q) {
+           if (f.kind == GameFact::ENEMY_ACTION_STARTED) return progress_count(q, WIND) > 0;
+           return quiet_payment(f, q.actor_id);
+         }},
     // T275: experience and the primary growths; new kinds of journey experience grow the primaries
     {.id = "T275",
      .quality = Quality::SSR,

@@ -45,6 +45,21 @@ bool flag_in(const GameFact& fact, Name key) {
   return value && value->is_bool() && value->as_bool();
 }
 
+// What T03 answers: the owner's first visit of a place, or a finished action
+// of the owner's that is not of its auxiliary phase.
+bool compass_counts(const GameFact& f, Id owner) {
+  if (f.subject.actor_id() != owner) return false;
+  if (f.kind == GameFact::LOCATION_ENTERED) return flag_in(f, "first");
+  return f.subject.category() != AUXILIARY.id();
+}
+
+// A recovery of the owner's HP or MP beyond its maximum, which T05 keeps.
+bool overflowing_recovery(const GameFact& f, Id owner) {
+  const ResourceFactView& recovery = f.resource_result();
+  return f.subject.is_to(owner) && (recovery.resource() == Id("hp") || recovery.resource() == Id("mp")) &&
+         recovery.overflow() > 0;
+}
+
 EffectRef travel_search(const TalentRow& row, const RuleContext& c) {
   return RuleEffect::search(tag::TRAVEL.id(), row.n.a(c), TRAVEL_SEARCH.id());
 }
@@ -92,18 +107,16 @@ constexpr TalentRow PRODUCTS[] = {
      .facts = {fact::ACTION_FINISHED, fact::LOCATION_ENTERED},
      .cycles = {{STEPS, THREE_STEPS}},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (f.subject.actor_id() != c.actor_id) return {};
-       if (f.kind == GameFact::LOCATION_ENTERED) {
-         if (!flag_in(f, "first")) return {};
-         return {RuleEffect::advance_journey_cycles(0, true)};
-       }
-       if (f.subject.category() == AUXILIARY.id()) return {};
+       if (!compass_counts(f, c.actor_id)) return {};
+       if (f.kind == GameFact::LOCATION_ENTERED) return {RuleEffect::advance_journey_cycles(0, true)};
        Crossings counted = ACTIONS.add(c, 1, row.n.d(c));
        if (counted.count > 0)
          counted.effects.push_back(
              RuleEffect::advance_journey_cycles(row.n.e(c) * static_cast<double>(counted.count)));
        return counted.effects;
      },
+     .hears = [](const TalentRow&, const GameFact& f,
+                 const FactQuestion& q) { return compass_counts(f, q.actor_id); },
      .journey_cycle = [](const TalentRow& row, Id, int64_t count, const RuleContext& c) -> EffectList {
        const double cycles = static_cast<double>(count);
        return {RuleEffect::grow(stat::HP_MAX_GROWTH.id(), row.n.a(c) * cycles),
@@ -132,13 +145,14 @@ constexpr TalentRow PRODUCTS[] = {
        // Every advance is the owner's journey: the fact names no actor.
        if (f.kind == GameFact::ADVANCED)
          return {recover(c, "hp", stat_of(c, stat::HP_MAX)), recover(c, "mp", stat_of(c, stat::MP_MAX))};
-       const ResourceFactView& recovery = f.resource_result();
-       if (!f.subject.is_to(c.actor_id) ||
-           (recovery.resource() != Id("hp") && recovery.resource() != Id("mp")) || !(recovery.overflow() > 0))
-         return {};
+       if (!overflowing_recovery(f, c.actor_id)) return {};
        return {RuleEffect::progress(c.source_uid, SHIELD.id(),
-                                    Numeric::sum(progress_real(c, SHIELD), recovery.overflow()))};
+                                    Numeric::sum(progress_real(c, SHIELD), f.resource_result().overflow()))};
      },
+     .hears =
+         [](const TalentRow&, const GameFact& f, const FactQuestion& q) {
+           return f.kind == GameFact::ADVANCED || overflowing_recovery(f, q.actor_id);
+         },
      .journey_cycle = [](const TalentRow&, Id, int64_t count, const RuleContext&) -> EffectList {
        // One level's package a cycle, each its own; an unreasonable cycle rate stays bounded.
        return {RuleEffect::grant_growth(repetitions(count))};

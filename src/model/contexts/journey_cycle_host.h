@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/records/ancestry.h"
 #include "model/records/progress_accumulation.h"
 #include "model/records/rule_effect.h"
 #include "platform/id.h"
@@ -41,7 +42,7 @@ class JourneyCycleHost {
   virtual void push(Task task) = 0;
   // Gives the effects their origin and queues them on top of the stack.
   virtual void enqueue(EffectList effects, const std::string& source_uid, Id actor,
-                       const std::vector<std::string>& ancestry) = 0;
+                       const Ancestry& ancestry) = 0;
 };
 
 }  // namespace wf

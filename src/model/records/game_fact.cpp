@@ -51,7 +51,7 @@ Dict& FactData::edit() {
   return own_;
 }
 
-GameFact::GameFact(Id fact_kind, Dict fact_data, std::string uid, std::vector<std::string> chain)
+GameFact::GameFact(Id fact_kind, Dict fact_data, std::string uid, Ancestry chain)
     : kind(fact_kind),
       data(*this, std::move(fact_data)),
       subject(data.get()),

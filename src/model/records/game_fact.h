@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "model/records/ancestry.h"
 #include "model/records/fact_kinds.h"
 #include "model/records/fact_subject.h"
 #include "platform/id.h"
@@ -73,8 +74,7 @@ class GameFact {
 
   // Takes its own copy of data and ancestry; the last two arguments serve copies
   // of existing facts.
-  explicit GameFact(Id kind = Id(), Dict data = {}, std::string source_uid = "",
-                    std::vector<std::string> ancestry = {});
+  explicit GameFact(Id kind = Id(), Dict data = {}, std::string source_uid = "", Ancestry ancestry = {});
   // Over a body other facts may share: none of them writes it in place.
   GameFact(Id kind, std::shared_ptr<const Dict> data);
   GameFact(const GameFact&) = delete;
@@ -101,7 +101,7 @@ class GameFact {
   FactSubject subject;  // over data
   Id source_definition_id;
   std::string source_uid;
-  std::vector<std::string> ancestry;            // oldest first
+  Ancestry ancestry;                            // oldest first
   std::shared_ptr<AttackReplay> attack_replay;  // evaded "attack_resolved" facts only
   int64_t depth = 0;                            // gain depth at delivery
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "model/records/ancestry.h"
 #include "model/records/attack_request.h"
 #include "model/records/resource_request.h"
 #include "model/records/value_modifier.h"
@@ -302,7 +303,7 @@ class RuleEffect {
   Value entry_value;
   std::shared_ptr<GameFact> fact;
   std::string source_uid;
-  std::vector<std::string> ancestry;  // oldest first
+  Ancestry ancestry;  // oldest first
   bool equipped = false;
   std::optional<ValueModifier> modifier;
   Id once_key;
