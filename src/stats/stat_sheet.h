@@ -343,6 +343,14 @@ class StatSheet {
                               scale_at(target));
     return calculate<double>(target, base_value, query, extra, false);
   }
+  // The terms of the target's index that match the query, in index order,
+  // from the given one on.
+  void add_index_terms(uint32_t target, const Query& query, CalculationAccumulator& accumulator,
+                       size_t from = 0) const;
+  // The same for a plain read (empty query, no report) of a target with many
+  // terms: resumed from the state a read of the same base kept, when the
+  // target's terms have since only gained terms at the end.
+  void add_resumed_terms(uint32_t target, double base_value, CalculationAccumulator& accumulator) const;
   size_t scoped_hash(uint32_t target, const Query& query) const;
   ScopedEntry* find_scoped(uint32_t target, const Query& query, size_t hash) const;
   ScopedEntry& insert_scoped(uint32_t target, const Query& query, size_t hash) const;
@@ -523,6 +531,26 @@ class StatSheet {
     }
     return nullptr;
   }
+  // A target's accumulation of its first terms on one base, kept by a plain
+  // read. Valid while the index stands in the same era and the target's terms
+  // in the same epoch: only appending to them keeps the epoch, anything else
+  // (a term dropped, changed, or filed before others) renews it.
+  struct Resume {
+    uint32_t target = 0;
+    uint64_t base_bits = 0;
+    uint64_t era = 0, epoch = 0;
+    size_t terms = 0;
+    CalculationAccumulator accumulator;
+  };
+  static constexpr size_t RESUME_TERMS = 16;  // fewer are added up again faster than a state is copied
+  static constexpr size_t RESUMES = 8;
+  mutable std::vector<Resume> resumes_;
+  mutable size_t next_resume_ = 0;
+  uint64_t index_era_;                  // renewed whenever the index is cleared or traded
+  std::vector<uint64_t> index_epochs_;  // per target
+  void renew_epoch(uint32_t target);
+  // Tests reach the kept states to break one on purpose.
+  friend class StatSheetTestPeer;
   mutable std::vector<MapEntry> maps_;
   mutable size_t next_map_ = 0;
   mutable std::vector<Evaluation> evaluations_;
