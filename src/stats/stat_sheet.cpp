@@ -513,17 +513,46 @@ StatMap StatSheet::snapshot_values(const Query& query) const {
   return out;
 }
 
+bool StatSheet::advances_snapshot(const LastSnapshot& last) const {
+  // As advance_reads reads again what moved: from a finished build to one,
+  // on the same directly written values.
+  const ReadKey& reads = last.reads;
+  return last.values != nullptr && at_finished_build() && reads.generation <= generation_ &&
+         reads_since_.size() == count_ && last.values->size() == count_ &&
+         same_bits(reads.numerical_scale, numerical_scale) && same_bits(reads.source_scale, source_scale) &&
+         reads.scale_exempt_stats == scale_exempt_stats && same_bits(reads.base, base);
+}
+
+std::shared_ptr<const StatMap> StatSheet::made_snapshot(const Query& query) const {
+  if (!query.empty()) return std::make_shared<const StatMap>(snapshot_values(query));
+  std::shared_ptr<const StatMap> made;
+  if (advances_snapshot(last_snapshot_)) {
+    auto advanced = std::make_shared<StatMap>(*last_snapshot_.values);
+    const uint64_t since = last_snapshot_.reads.generation;
+    for (uint32_t target = 0; target < count_; ++target)
+      if (reads_since_[target] > since) advanced->value_at(target) = value_at(target, EMPTY_QUERY);
+    WF_CHECK(!GameState::verify_holdings || same_bits(*advanced, snapshot_values(query)),
+             "A snapshot advanced from generation %llu differs from a full one",
+             static_cast<unsigned long long>(since));
+    made = std::move(advanced);
+  } else {
+    made = std::make_shared<const StatMap>(snapshot_values(query));
+  }
+  if (at_finished_build() && reads_since_.size() == count_) last_snapshot_ = {made, read_key()};
+  return made;
+}
+
 // Reading the values fills only the per-target caches, never the kept
 // entries, so the entry found before stays where it is.
 std::shared_ptr<const StatMap> StatSheet::shared_snapshot(const Query& query) const {
   MapEntry& entry = map_entry(query);
-  if (!entry.values) entry.values = std::make_shared<const StatMap>(snapshot_values(query));
+  if (!entry.values) entry.values = made_snapshot(query);
   return entry.values;
 }
 
 StatSheet::SharedReads StatSheet::shared_reads(const Query& query) const {
   MapEntry& entry = map_entry(query);
-  if (!entry.values) entry.values = std::make_shared<const StatMap>(snapshot_values(query));
+  if (!entry.values) entry.values = made_snapshot(query);
   if (!entry.increases) entry.increases = std::make_shared<const StatMap>(increase_values(query));
   return {entry.values, entry.increases};
 }

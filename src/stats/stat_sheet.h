@@ -311,6 +311,17 @@ class StatSheet {
   // The kept entry for the query, made (with neither map) when missing.
   MapEntry& map_entry(const Query& query) const;
   StatMap snapshot_values(const Query& query) const;
+  // The last plain snapshot made at a finished build, with what it was read
+  // with: a later one at a finished build copies it and reads again only the
+  // targets whose reads moved since.
+  struct LastSnapshot {
+    std::shared_ptr<const StatMap> values;
+    ReadKey reads;
+  };
+  mutable LastSnapshot last_snapshot_;
+  bool advances_snapshot(const LastSnapshot& last) const;
+  // snapshot_values(query) for a kept entry.
+  std::shared_ptr<const StatMap> made_snapshot(const Query& query) const;
   // The unscoped rate of the rate target at a position of the rate targets.
   double rate_at(size_t position) const;
   // The targets source_values() lists, in its order, and their family sums made current.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,14 @@ class StatSheetTestPeer {
         return true;
       }
     return false;
+  }
+  // The last snapshot kept with one value off.
+  static bool skew_last_snapshot(const StatSheet& sheet, Id stat) {
+    if (sheet.last_snapshot_.values == nullptr) return false;
+    StatMap skewed = *sheet.last_snapshot_.values;
+    skewed.set(stat, skewed.get(stat) + 1);
+    sheet.last_snapshot_.values = std::make_shared<const StatMap>(std::move(skewed));
+    return true;
   }
 };
 
@@ -146,8 +155,9 @@ TEST(StatSheetResume, ReadsAfterArrivalsAgreeWithAFullCalculation) {
   }
 }
 
-// The verified mode checks each resumed read against the full calculation:
-// a kept state that went wrong stops the read, and unchecked it is what the read returns.
+// The verified mode checks each resumed read and each advanced snapshot
+// against the full calculation: a kept state that went wrong stops the read,
+// and unchecked it is what the read returns.
 TEST(StatSheetResume, AKeptStateThatWentWrongIsCaught) {
   StatSheet sheet;
   sheet.base = {{"strength", 10}};
@@ -172,6 +182,22 @@ TEST(StatSheetResume, AKeptStateThatWentWrongIsCaught) {
     EXPECT_EQ(unread.value("strength"), 35);  // one more than the terms give: the read resumed
   }
   EXPECT_EQ(full_build(sheet, lists).value("strength"), 34);
+
+  // The snapshot after an arrival reads again what the arrival moved, and copies the rest.
+  sheet = full_build(sheet, lists);
+  const double luck = sheet.snapshot().get("luck");
+  ASSERT_TRUE(StatSheetTestPeer::skew_last_snapshot(sheet, "luck"));
+  held = lists;
+  lists.emplace_back(uid_of(23), Terms{ValueModifier::flat("strength", 2)});
+  reopened_build(sheet, held, lists);
+  const StatSheet unsnapped = sheet;
+  EXPECT_THROW(sheet.snapshot(), CheckFailure);
+  {
+    testing_support::UncheckedHoldings unchecked;
+    const StatMap advanced = unsnapped.snapshot();
+    EXPECT_EQ(advanced.get("luck"), luck + 1);
+    EXPECT_EQ(advanced.get("strength"), 36);
+  }
 }
 
 }  // namespace
