@@ -252,16 +252,6 @@ Out StatSheet::calculate(uint32_t target, double base_value, const Query& query,
   }
 }
 
-void StatSheet::add_index_terms(uint32_t target, const Query& query, CalculationAccumulator& accumulator,
-                                size_t from) const {
-  const std::vector<TermRef>& refs = index_[target];
-  // An unscoped term matches every query, most terms are so.
-  for (size_t i = from; i < refs.size(); ++i) {
-    const ValueModifier& term = term_at(refs[i]);
-    if (term.scope.empty() || term.matches(query)) accumulator.add(term);
-  }
-}
-
 void StatSheet::add_resumed_terms(uint32_t target, double base_value, CalculationAccumulator& accumulator) const {
   const uint64_t bits = std::bit_cast<uint64_t>(base_value);
   const size_t terms = index_[target].size();

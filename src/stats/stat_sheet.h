@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -296,7 +297,7 @@ class StatSheet {
   static constexpr size_t MAX_EVALUATIONS = 256;
 
   // Inline: every read starts here.
-  uint32_t index_of(Id stat) const {
+  [[gnu::always_inline]] uint32_t index_of(Id stat) const {
     const int index = rules_->index_of(stat);
     if (index < 0) [[unlikely]]
       rules_->profile(stat);  // stops with the registry's message
@@ -356,8 +357,17 @@ class StatSheet {
   }
   // The terms of the target's index that match the query, in index order,
   // from the given one on.
-  void add_index_terms(uint32_t target, const Query& query, CalculationAccumulator& accumulator,
-                       size_t from = 0) const;
+  // Inline, also into calculate's loop: every calculation of a target with
+  // terms walks them here, its sums kept in registers.
+  [[gnu::always_inline]] void add_index_terms(uint32_t target, const Query& query, CalculationAccumulator& accumulator,
+                       size_t from = 0) const {
+    const std::vector<TermRef>& refs = index_[target];
+    // An unscoped term matches every query, most terms are so.
+    for (auto ref = refs.begin() + static_cast<std::ptrdiff_t>(from), end = refs.end(); ref != end; ++ref) {
+      const ValueModifier& term = term_at(*ref);
+      if (term.scope.empty() || term.matches(query)) accumulator.add(term);
+    }
+  }
   // The same for a plain read (empty query, no report) of a target with many
   // terms: resumed from the state a read of the same base kept, when the
   // target's terms have since only gained terms at the end.
