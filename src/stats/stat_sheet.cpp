@@ -268,15 +268,15 @@ void StatSheet::add_resumed_terms(uint32_t target, double base_value, Calculatio
     WF_CHECK(full.same_state(accumulator), "A resumed calculation of %s differs from the full one",
              rules_->targets()[target].str());
   }
-  if (kept == resumes_.end()) {
-    if (resumes_.size() < RESUMES) {
-      kept = resumes_.insert(resumes_.end(), Resume{target, bits, 0, 0, 0, accumulator});
-    } else {
-      kept = resumes_.begin() + static_cast<std::ptrdiff_t>(next_resume_);
-      next_resume_ = (next_resume_ + 1) % RESUMES;
-    }
+  Resume made{target, bits, index_era_, index_epochs_[target], terms, accumulator};
+  if (kept != resumes_.end()) {
+    *kept = std::move(made);
+  } else if (resumes_.size() < RESUMES) {
+    resumes_.push_back(std::move(made));
+  } else {
+    resumes_[next_resume_] = std::move(made);
+    next_resume_ = (next_resume_ + 1) % RESUMES;
   }
-  *kept = Resume{target, bits, index_era_, index_epochs_[target], terms, accumulator};
 }
 
 void StatSheet::renew_epoch(uint32_t target) {
@@ -505,12 +505,13 @@ StatMap StatSheet::snapshot_values(const Query& query) const {
 
 bool StatSheet::advances_snapshot(const LastSnapshot& last) const {
   // As advance_reads reads again what moved: from a finished build to one,
-  // on the same directly written values.
+  // on the same directly written values (a growth tells what it moved).
   const ReadKey& reads = last.reads;
   return last.values != nullptr && at_finished_build() && reads.generation <= generation_ &&
          reads_since_.size() == count_ && last.values->size() == count_ &&
          same_bits(reads.numerical_scale, numerical_scale) && same_bits(reads.source_scale, source_scale) &&
-         reads.scale_exempt_stats == scale_exempt_stats && same_bits(reads.base, base);
+         reads.scale_exempt_stats == scale_exempt_stats && same_bits(reads.base, base) &&
+         (reads.generation != generation_ || same_bits(reads.permanent, permanent));
 }
 
 std::shared_ptr<const StatMap> StatSheet::made_snapshot(const Query& query) const {
