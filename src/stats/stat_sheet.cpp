@@ -824,7 +824,7 @@ int StatSheet::find_permanent_like(const ValueModifier& term) const {
 
 void StatSheet::grow_modifier(const ValueModifier& term) {
   // A merged term changes where the index reads it, first among the target's.
-  renew_epoch(index_of(term.target));
+  if (const int at = rules_->index_of(term.target); at >= 0) renew_epoch(static_cast<uint32_t>(at));
   int like = find_permanent_like(term);
   if (like >= 0) {
     // Merged in place: the index holds this very term.
