@@ -34,7 +34,7 @@ double StatCalculator::untouched(double base, const CalculationProfile& profile)
 }
 
 CalculationAccumulator::CalculationAccumulator(double base, const CalculationProfile& profile, bool details)
-    : profile_(profile), details_(details), base_(Numeric::normalized(base)), running_(base_) {
+    : profile_(&profile), details_(details), base_(Numeric::normalized(base)), running_(base_) {
   if (profile.pools.size() > INLINE) more_pool_sums_.assign(profile.pools.size() - INLINE, 0.0);
 }
 
@@ -56,11 +56,11 @@ void CalculationAccumulator::add_other(const ValueModifier& term, double amount)
     case Operation::ADD:  // taken inline
       break;
     case Operation::INCREASE: {
-      Id pool = profile_.pool_for(term.pool);
+      Id pool = profile_->pool_for(term.pool);
       size_t index = 0;
-      while (index < profile_.pools.size() && profile_.pools[index] != pool) ++index;
-      WF_CHECK(index < profile_.pools.size(), "Unregistered pool %s for %s", term.pool.str(),
-               profile_.target.str());
+      while (index < profile_->pools.size() && profile_->pools[index] != pool) ++index;
+      WF_CHECK(index < profile_->pools.size(), "Unregistered pool %s for %s", term.pool.str(),
+               profile_->target.str());
       double& sum = pool_sum(index);
       sum = Numeric::sum(sum, amount);
       break;
@@ -96,11 +96,11 @@ void CalculationAccumulator::add_other(const ValueModifier& term, double amount)
 
 double CalculationAccumulator::settle(CalculationReport* report) {
   const bool details = details_ && report != nullptr;
-  if (details) report->flat_stacking = flat_stacking_name(profile_.flat_stacking);
+  if (details) report->flat_stacking = flat_stacking_name(profile_->flat_stacking);
   if (report != nullptr) report->after_flat = running_;
-  if (details) report->pools.reserve(profile_.pools.size());
+  if (details) report->pools.reserve(profile_->pools.size());
   double running = running_;
-  for (size_t i = 0; i < profile_.pools.size(); ++i) {
+  for (size_t i = 0; i < profile_->pools.size(); ++i) {
     double increase = pool_sum(i);
     // Cuts of a pool past -100% take the whole value and no more: a negative
     // multiplier would turn a lowered growth into a loss at every level and
@@ -108,24 +108,40 @@ double CalculationAccumulator::settle(CalculationReport* report) {
     double multiplier = std::max(0.0, 1 + increase);
     if (details) {
       // Most pools are not increased: their entry is the profile's shared one.
-      const Value* unchanged = std::bit_cast<uint64_t>(increase) == 0 ? profile_.unchanged_pool(i) : nullptr;
+      const Value* unchanged = std::bit_cast<uint64_t>(increase) == 0 ? profile_->unchanged_pool(i) : nullptr;
       if (unchanged != nullptr)
         report->pools.push_back(*unchanged);
       else
-        report->pools.emplace_back(CalculationProfile::pool_entry(profile_.pools[i], increase, multiplier));
+        report->pools.emplace_back(CalculationProfile::pool_entry(profile_->pools[i], increase, multiplier));
     }
     running = Numeric::product(running, multiplier);
   }
   for (size_t i = 0; i < factor_count_; ++i)
-    running = Numeric::product(running, i < INLINE ? factors_[i] : more_factors_[i - INLINE]);
+    running = Numeric::product(running, factor(i));
   if (final_add_ != 0.0) running = Numeric::sum(running, final_add_);
   if (running < lower_) running = lower_;
   if (report != nullptr) report->before_override = running;
   if (has_override_) {
-    WF_CHECK(!override_conflict_, "Conflicting hard attribute constraints: %s", profile_.target.str());
+    WF_CHECK(!override_conflict_, "Conflicting hard attribute constraints: %s", profile_->target.str());
     running = last_override_;
   }
   return running;
+}
+
+bool CalculationAccumulator::same_state(const CalculationAccumulator& other) const {
+  auto same = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
+  if (profile_ != other.profile_ || details_ != other.details_ || !same(base_, other.base_) ||
+      !same(running_, other.running_) || !same(flat_total_, other.flat_total_) ||
+      !same(final_add_, other.final_add_) || !same(lower_, other.lower_) || has_override_ != other.has_override_ ||
+      override_conflict_ != other.override_conflict_ || !same(first_override_, other.first_override_) ||
+      !same(last_override_, other.last_override_) || factor_count_ != other.factor_count_ ||
+      terms_.size() != other.terms_.size() || factor_records_.size() != other.factor_records_.size())
+    return false;
+  for (size_t i = 0; i < profile_->pools.size(); ++i)
+    if (!same(pool_sum(i), other.pool_sum(i))) return false;
+  for (size_t i = 0; i < factor_count_; ++i)
+    if (!same(factor(i), other.factor(i))) return false;
+  return true;
 }
 
 CalculationReport CalculationAccumulator::finish() {

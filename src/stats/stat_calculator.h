@@ -41,7 +41,7 @@ class CalculationAccumulator {
     if (details_) keep_term(term, amount);
     if (term.operation == ValueModifier::Operation::ADD) {
       flat_total_ = Numeric::sum(flat_total_, amount);
-      running_ = profile_.stack(running_, amount);
+      running_ = profile_->stack(running_, amount);
     } else {
       add_other(term, amount);
     }
@@ -49,6 +49,9 @@ class CalculationAccumulator {
   CalculationReport finish();
   // finish().result without building the report.
   double value() { return settle(nullptr); }
+  // Whether both have taken the same terms to the same sums, compared by
+  // their bits: a calculation resumed from a kept state against a full one.
+  bool same_state(const CalculationAccumulator& other) const;
 
  private:
   static constexpr size_t INLINE = 8;
@@ -62,8 +65,12 @@ class CalculationAccumulator {
   double& pool_sum(size_t index) {
     return index < INLINE ? pool_sums_[index] : more_pool_sums_[index - INLINE];
   }
+  double pool_sum(size_t index) const {
+    return index < INLINE ? pool_sums_[index] : more_pool_sums_[index - INLINE];
+  }
+  double factor(size_t index) const { return index < INLINE ? factors_[index] : more_factors_[index - INLINE]; }
 
-  const CalculationProfile& profile_;
+  const CalculationProfile* profile_;  // a pointer, so that a kept state can be assigned
   bool details_;
   double base_;
   double running_;

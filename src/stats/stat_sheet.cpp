@@ -6,10 +6,10 @@
 #include <bit>
 #include <cstring>
 #include <functional>
-#include <numeric>
 #include <type_traits>
 
 #include "content/kit/names.h"
+#include "engine/game_state.h"
 #include "model/contexts/stat_reader.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
@@ -157,6 +157,8 @@ StatSheet::StatSheet()
       rate_generations_(CalculationRules::rate_targets().size(), 0),
       rates_(CalculationRules::rate_targets().size(), 0.0),
       family_sums_(count_),
+      index_era_(next_generation()),
+      index_epochs_(count_, 0),
       on_stack_(count_, 0) {
   evaluation_stack_.reserve(16);
 }
@@ -229,11 +231,10 @@ Out StatSheet::calculate(uint32_t target, double base_value, const Query& query,
   // Room for every term that may come, counted without filtering the extra runs.
   if (details)
     accumulator.reserve(index_[target].size() + extra.bound() + conversions_by_target_[target].size());
-  // An unscoped term matches every query, most terms are so.
-  for (TermRef ref : index_[target]) {
-    const ValueModifier& term = term_at(ref);
-    if (term.scope.empty() || term.matches(query)) accumulator.add(term);
-  }
+  if (!REPORT && !details && query.empty() && index_[target].size() >= RESUME_TERMS)
+    add_resumed_terms(target, base_value, accumulator);
+  else
+    add_index_terms(target, query, accumulator);
   extra.for_each([&](const ValueModifier& term) {
     if (term.scope.empty() || term.matches(query)) accumulator.add(term);
   });
@@ -249,6 +250,37 @@ Out StatSheet::calculate(uint32_t target, double base_value, const Query& query,
   } else {
     return Numeric::product(accumulator.value(), scale);
   }
+}
+
+void StatSheet::add_resumed_terms(uint32_t target, double base_value, CalculationAccumulator& accumulator) const {
+  const uint64_t bits = std::bit_cast<uint64_t>(base_value);
+  const size_t terms = index_[target].size();
+  auto kept = std::find_if(resumes_.begin(), resumes_.end(), [&](const Resume& resume) {
+    return resume.target == target && resume.base_bits == bits;
+  });
+  const bool resumed = kept != resumes_.end() && kept->era == index_era_ && kept->epoch == index_epochs_[target] &&
+                       kept->terms <= terms;
+  if (resumed) accumulator = kept->accumulator;
+  add_index_terms(target, EMPTY_QUERY, accumulator, resumed ? kept->terms : 0);
+  if (resumed && GameState::verify_holdings) {
+    CalculationAccumulator full(base_value, rules_->profile_at(target), false);
+    add_index_terms(target, EMPTY_QUERY, full);
+    WF_CHECK(full.same_state(accumulator), "A resumed calculation of %s differs from the full one",
+             rules_->targets()[target].str());
+  }
+  Resume made{target, bits, index_era_, index_epochs_[target], terms, accumulator};
+  if (kept != resumes_.end()) {
+    *kept = std::move(made);
+  } else if (resumes_.size() < RESUMES) {
+    resumes_.push_back(std::move(made));
+  } else {
+    resumes_[next_resume_] = std::move(made);
+    next_resume_ = (next_resume_ + 1) % RESUMES;
+  }
+}
+
+void StatSheet::renew_epoch(uint32_t target) {
+  index_epochs_[target] = next_generation();
 }
 
 size_t StatSheet::scoped_hash(uint32_t target, const Query& query) const {
@@ -471,17 +503,47 @@ StatMap StatSheet::snapshot_values(const Query& query) const {
   return out;
 }
 
+bool StatSheet::advances_snapshot(const LastSnapshot& last) const {
+  // As advance_reads reads again what moved: from a finished build to one,
+  // on the same directly written values (a growth tells what it moved).
+  const ReadKey& reads = last.reads;
+  return last.values != nullptr && at_finished_build() && reads.generation <= generation_ &&
+         reads_since_.size() == count_ && last.values->size() == count_ &&
+         same_bits(reads.numerical_scale, numerical_scale) && same_bits(reads.source_scale, source_scale) &&
+         reads.scale_exempt_stats == scale_exempt_stats && same_bits(reads.base, base) &&
+         (reads.generation != generation_ || same_bits(reads.permanent, permanent));
+}
+
+std::shared_ptr<const StatMap> StatSheet::made_snapshot(const Query& query) const {
+  if (!query.empty()) return std::make_shared<const StatMap>(snapshot_values(query));
+  std::shared_ptr<const StatMap> made;
+  if (advances_snapshot(last_snapshot_)) {
+    auto advanced = std::make_shared<StatMap>(*last_snapshot_.values);
+    const uint64_t since = last_snapshot_.reads.generation;
+    for (uint32_t target = 0; target < count_; ++target)
+      if (reads_since_[target] > since) advanced->value_at(target) = value_at(target, EMPTY_QUERY);
+    WF_CHECK(!GameState::verify_holdings || same_bits(*advanced, snapshot_values(query)),
+             "A snapshot advanced from generation %llu differs from a full one",
+             static_cast<unsigned long long>(since));
+    made = std::move(advanced);
+  } else {
+    made = std::make_shared<const StatMap>(snapshot_values(query));
+  }
+  if (at_finished_build() && reads_since_.size() == count_) last_snapshot_ = {made, read_key()};
+  return made;
+}
+
 // Reading the values fills only the per-target caches, never the kept
 // entries, so the entry found before stays where it is.
 std::shared_ptr<const StatMap> StatSheet::shared_snapshot(const Query& query) const {
   MapEntry& entry = map_entry(query);
-  if (!entry.values) entry.values = std::make_shared<const StatMap>(snapshot_values(query));
+  if (!entry.values) entry.values = made_snapshot(query);
   return entry.values;
 }
 
 StatSheet::SharedReads StatSheet::shared_reads(const Query& query) const {
   MapEntry& entry = map_entry(query);
-  if (!entry.values) entry.values = std::make_shared<const StatMap>(snapshot_values(query));
+  if (!entry.values) entry.values = made_snapshot(query);
   if (!entry.increases) entry.increases = std::make_shared<const StatMap>(increase_values(query));
   return {entry.values, entry.increases};
 }
@@ -761,6 +823,8 @@ int StatSheet::find_permanent_like(const ValueModifier& term) const {
 }
 
 void StatSheet::grow_modifier(const ValueModifier& term) {
+  // A merged term changes where the index reads it, first among the target's.
+  if (const int at = rules_->index_of(term.target); at >= 0) renew_epoch(static_cast<uint32_t>(at));
   int like = find_permanent_like(term);
   if (like >= 0) {
     // Merged in place: the index holds this very term.
@@ -890,6 +954,7 @@ void StatSheet::clear_index() {
   // The order lists every target that has terms.
   for (uint32_t target : index_order_) index_[target].clear();
   index_order_.clear();
+  index_era_ = next_generation();
 }
 
 void StatSheet::touch_targets(const Terms& terms) {
@@ -978,13 +1043,14 @@ bool StatSheet::patch_index() {
   // kept one replaced, no new one set twice), and none of the new ones, nor
   // the permanent terms, is scoped.
   const auto held = static_cast<uint32_t>(kept_lists_.size());
-  std::vector<uint8_t> gone(lists_.size(), 0);
-  size_t gone_lists = 0;
-  for (uint32_t list = 1; list < held; ++list) {
-    gone[list] = kept_lists_[list] ? 0 : 1;
-    gone_lists += gone[list];
-  }
-  if (lists_.size() != sources_.size() + gone_lists + 1) return false;
+  const size_t listed = lists_.size();
+  // Counted a block at a time, and nothing per list made: an arrival keeps
+  // every held list, and costs what it adds, not what is held.
+  const bool all_kept = held <= 1 || std::memchr(kept_lists_.data() + 1, 0, held - 1) == nullptr;
+  const size_t gone_lists =
+      all_kept ? 0 : static_cast<size_t>(std::count(kept_lists_.begin() + 1, kept_lists_.end(), uint8_t{0}));
+  auto gone = [&](uint32_t list) { return list != 0 && list < held && !kept_lists_[list]; };
+  if (listed != sources_.size() + gone_lists + 1) return false;
   auto scoped = [](const Terms& terms) {
     return std::any_of(terms.begin(), terms.end(),
                        [](const ValueModifier& term) { return !term.scope.empty(); });
@@ -993,16 +1059,15 @@ bool StatSheet::patch_index() {
   for (uint32_t list = held; list < lists_.size(); ++list)
     if (scoped(lists_[list])) return false;
   clear_caches();
-  // Renumbered in uid order, as a full filing numbers them.
-  std::vector<uint32_t> renumbered(lists_.size(), 0);
-  bool in_place = gone_lists == 0 && new_lists_last(held);
-  if (in_place) {
-    std::iota(renumbered.begin(), renumbered.end(), 0u);
-  } else {
+  // Renumbered in uid order, as a full filing numbers them; in place, each
+  // keeps its number.
+  const bool in_place = gone_lists == 0 && new_lists_last(held);
+  std::vector<uint32_t> renumbered;
+  auto number = [&](uint32_t list) { return in_place ? list : renumbered[list]; };
+  if (!in_place) {
+    renumbered.assign(listed, 0);
     uint32_t next = 1;
     for (auto& [uid, list] : sources_) renumbered[list] = next++;
-  }
-  if (!in_place) {
     std::vector<Terms> lists(sources_.size() + 1);
     lists[0] = std::move(lists_[0]);
     for (auto& [uid, list] : sources_) {
@@ -1014,13 +1079,20 @@ bool StatSheet::patch_index() {
   // The held lists keep their order among themselves; the permanent terms
   // are filed again, first, as they may have grown since.
   std::vector<uint32_t> order = index_order_;
+  // Per target, its permanent terms filed before less those filed again: the
+  // same number of them are the same terms (a merged one renewed the epoch),
+  // and a target whose terms only gained some at the end keeps its epoch.
+  std::vector<int64_t> permanent(count_, 0);
   for (uint32_t target : index_order_) {
     std::vector<TermRef>& refs = index_[target];
+    const size_t filed = refs.size();
+    const auto held_terms = std::find_if(refs.begin(), refs.end(), [](TermRef ref) { return ref.list != 0; });
+    permanent[target] = held_terms - refs.begin();
     if (gone_lists != 0)
-      std::erase_if(refs, [&](TermRef ref) { return ref.list == 0 || gone[ref.list]; });
+      std::erase_if(refs, [&](TermRef ref) { return ref.list == 0 || gone(ref.list); });
     else
-      refs.erase(refs.begin(),
-                 std::find_if(refs.begin(), refs.end(), [](TermRef ref) { return ref.list != 0; }));
+      refs.erase(refs.begin(), held_terms);
+    if (refs.size() + static_cast<size_t>(permanent[target]) != filed) renew_epoch(target);
     if (!in_place)
       for (TermRef& ref : refs) ref.list = renumbered[ref.list];
   }
@@ -1033,11 +1105,18 @@ bool StatSheet::patch_index() {
       std::vector<TermRef>& refs = index_[target];
       if (refs.empty()) order.push_back(target);
       const TermRef ref{list, position};
-      refs.insert(std::upper_bound(refs.begin(), refs.end(), ref, before), ref);
+      const auto at = std::upper_bound(refs.begin(), refs.end(), ref, before);
+      if (list == 0)
+        --permanent[target];
+      else if (at != refs.end())
+        renew_epoch(target);
+      refs.insert(at, ref);
     }
   };
   file(0);
-  for (uint32_t list = held; list < renumbered.size(); ++list) file(renumbered[list]);
+  for (uint32_t list = held; list < listed; ++list) file(number(list));
+  for (uint32_t target = 0; target < count_; ++target)
+    if (permanent[target] != 0) renew_epoch(target);
   // The order lists the targets with terms by their first term, as filing
   // every list in turn would.
   std::erase_if(order, [&](uint32_t target) { return index_[target].empty(); });
@@ -1194,6 +1273,7 @@ void StatSheet::clear_caches() {
 
 void StatSheet::trade_with(Finished& finished) {
   index_standing_ = false;  // the lists traded in are not the ones last filed
+  index_era_ = next_generation();
   std::swap(lists_, finished.lists);
   std::swap(sources_, finished.sources);
   std::swap(index_, finished.index);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -296,7 +297,7 @@ class StatSheet {
   static constexpr size_t MAX_EVALUATIONS = 256;
 
   // Inline: every read starts here.
-  uint32_t index_of(Id stat) const {
+  [[gnu::always_inline]] uint32_t index_of(Id stat) const {
     const int index = rules_->index_of(stat);
     if (index < 0) [[unlikely]]
       rules_->profile(stat);  // stops with the registry's message
@@ -311,6 +312,17 @@ class StatSheet {
   // The kept entry for the query, made (with neither map) when missing.
   MapEntry& map_entry(const Query& query) const;
   StatMap snapshot_values(const Query& query) const;
+  // The last plain snapshot made at a finished build, with what it was read
+  // with: a later one at a finished build copies it and reads again only the
+  // targets whose reads moved since.
+  struct LastSnapshot {
+    std::shared_ptr<const StatMap> values;
+    ReadKey reads;
+  };
+  mutable LastSnapshot last_snapshot_;
+  bool advances_snapshot(const LastSnapshot& last) const;
+  // snapshot_values(query) for a kept entry.
+  std::shared_ptr<const StatMap> made_snapshot(const Query& query) const;
   // The unscoped rate of the rate target at a position of the rate targets.
   double rate_at(size_t position) const;
   // The targets source_values() lists, in its order, and their family sums made current.
@@ -343,6 +355,23 @@ class StatSheet {
                               scale_at(target));
     return calculate<double>(target, base_value, query, extra, false);
   }
+  // The terms of the target's index that match the query, in index order,
+  // from the given one on.
+  // Inline, also into calculate's loop: every calculation of a target with
+  // terms walks them here, its sums kept in registers.
+  [[gnu::always_inline]] void add_index_terms(uint32_t target, const Query& query, CalculationAccumulator& accumulator,
+                       size_t from = 0) const {
+    const std::vector<TermRef>& refs = index_[target];
+    // An unscoped term matches every query, most terms are so.
+    for (auto ref = refs.begin() + static_cast<std::ptrdiff_t>(from), end = refs.end(); ref != end; ++ref) {
+      const ValueModifier& term = term_at(*ref);
+      if (term.scope.empty() || term.matches(query)) accumulator.add(term);
+    }
+  }
+  // The same for a plain read (empty query, no report) of a target with many
+  // terms: resumed from the state a read of the same base kept, when the
+  // target's terms have since only gained terms at the end.
+  void add_resumed_terms(uint32_t target, double base_value, CalculationAccumulator& accumulator) const;
   size_t scoped_hash(uint32_t target, const Query& query) const;
   ScopedEntry* find_scoped(uint32_t target, const Query& query, size_t hash) const;
   ScopedEntry& insert_scoped(uint32_t target, const Query& query, size_t hash) const;
@@ -523,6 +552,26 @@ class StatSheet {
     }
     return nullptr;
   }
+  // A target's accumulation of its first terms on one base, kept by a plain
+  // read. Valid while the index stands in the same era and the target's terms
+  // in the same epoch: only appending to them keeps the epoch, anything else
+  // (a term dropped, changed, or filed before others) renews it.
+  struct Resume {
+    uint32_t target = 0;
+    uint64_t base_bits = 0;
+    uint64_t era = 0, epoch = 0;
+    size_t terms = 0;
+    CalculationAccumulator accumulator;
+  };
+  static constexpr size_t RESUME_TERMS = 16;  // fewer are added up again faster than a state is copied
+  static constexpr size_t RESUMES = 8;
+  mutable std::vector<Resume> resumes_;
+  mutable size_t next_resume_ = 0;
+  uint64_t index_era_;                  // renewed whenever the index is cleared or traded
+  std::vector<uint64_t> index_epochs_;  // per target
+  void renew_epoch(uint32_t target);
+  // Tests reach the kept states to break one on purpose.
+  friend class StatSheetTestPeer;
   mutable std::vector<MapEntry> maps_;
   mutable size_t next_map_ = 0;
   mutable std::vector<Evaluation> evaluations_;

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/check.h"
+#include "platform/rng.h"
+#include "stats/primary_attributes.h"
+#include "stats/stat_sheet.h"
+#include "support/holdings_check.h"
+
+namespace wf {
+
+// Breaks what a sheet kept of one target's terms, as a fault in resuming would.
+class StatSheetTestPeer {
+ public:
+  static bool skew_kept_state(const StatSheet& sheet, Id stat) {
+    const auto target = static_cast<uint32_t>(sheet.rules().index_of(stat));
+    for (StatSheet::Resume& resume : sheet.resumes_)
+      if (resume.target == target) {
+        resume.accumulator.add(ValueModifier::flat(stat, 1));
+        return true;
+      }
+    return false;
+  }
+  // The last snapshot kept with one value off.
+  static bool skew_last_snapshot(const StatSheet& sheet, Id stat) {
+    if (sheet.last_snapshot_.values == nullptr) return false;
+    StatMap skewed = *sheet.last_snapshot_.values;
+    skewed.set(stat, skewed.get(stat) + 1);
+    sheet.last_snapshot_.values = std::make_shared<const StatMap>(std::move(skewed));
+    return true;
+  }
+};
+
+namespace {
+
+using Terms = std::vector<ValueModifier>;
+using Lists = std::vector<std::pair<std::string, Terms>>;
+
+std::string uid_of(int64_t n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "i%08lld", static_cast<long long>(n));
+  return text;
+}
+
+void refill(StatSheet& sheet, const Lists& lists) {
+  sheet.reset_sources();
+  for (const auto& [uid, terms] : lists) sheet.set_source(uid, terms);
+  sheet.rebuild_index();
+  sheet.add_conversions(*PrimaryAttributes::shared_conversions(Id(), {}));
+  sheet.finish_build();
+}
+
+// The same lists on a sheet that has never read anything: every value added up from the start.
+StatSheet full_build(const StatSheet& sheet, const Lists& lists) {
+  StatSheet full = sheet.clone();
+  refill(full, lists);
+  return full;
+}
+
+// A reopened build as the assembly makes one: the held lists kept but the dropped, the new ones set.
+void reopened_build(StatSheet& sheet, const Lists& held, const Lists& now) {
+  sheet.reopen_sources(true);
+  sheet.keep_held_sources();
+  for (const auto& [uid, terms] : held) {
+    bool stays = false;
+    for (const auto& [now_uid, now_terms] : now) stays = stays || (now_uid == uid && now_terms == terms);
+    if (!stays) sheet.drop_held_source(uid);
+  }
+  for (const auto& [uid, terms] : now) {
+    bool was = false;
+    for (const auto& [held_uid, held_terms] : held) was = was || (held_uid == uid && held_terms == terms);
+    if (!was) sheet.set_source(uid, terms);
+  }
+  sheet.rebuild_index();
+  sheet.finish_build();
+}
+
+// Statuses arriving one by one and going, terms growing, full builds: every
+// read of a stat with many terms comes out as a sheet adding them all up
+// (and, in the verified mode, each resumed read is checked against that).
+TEST(StatSheetResume, ReadsAfterArrivalsAgreeWithAFullCalculation) {
+  const Id stats[] = {"strength", "agility", "atk", "hp_max"};
+  for (int64_t seed = 1; seed <= 60; ++seed) {
+    SCOPED_TRACE(seed);
+    Rng rng(seed);
+    auto term = [&]() {
+      const Id stat = stats[rng.random_index(std::size(stats))];
+      const double amount = static_cast<double>(rng.random_int(-30, 90)) / 10;
+      switch (rng.random_index(8)) {
+        case 0: return ValueModifier::pool_increase(rng.random_index(2) ? "strength" : "hp_max", amount / 10, "attribute");
+        case 1: return ValueModifier::final_add(stat, amount);
+        case 2: return ValueModifier::multiply(stat, 1 + amount / 100, "skew");
+        case 3: return ValueModifier::minimum(stat, amount);
+        default: return ValueModifier::flat(stat, amount);
+      }
+    };
+    StatSheet sheet;
+    sheet.base = {{"strength", 10}, {"agility", 4}, {"intelligence", 6}};
+    Lists lists;
+    int64_t next_uid = 100;
+    for (int i = 0; i < 40; ++i) lists.emplace_back(uid_of(next_uid++), Terms{term()});
+    sheet = full_build(sheet, lists);
+    for (int step = 0; step < 30; ++step) {
+      const Lists held = lists;
+      const char* change = "";
+      switch (rng.random_index(7)) {
+        case 0:
+        case 1:
+        case 2:
+          change = "arrivals at the end";
+          for (int64_t n = rng.random_int(1, 3); n > 0; --n) lists.emplace_back(uid_of(next_uid++), Terms{term()});
+          reopened_build(sheet, held, lists);
+          break;
+        case 3:
+          change = "an arrival before the others";
+          lists.insert(lists.begin() + static_cast<std::ptrdiff_t>(rng.random_index(lists.size())),
+                       {uid_of(next_uid++ - 1000), Terms{term()}});
+          reopened_build(sheet, held, lists);
+          break;
+        case 4:
+          change = "one gone";
+          lists.erase(lists.begin() + static_cast<std::ptrdiff_t>(rng.random_index(lists.size())));
+          reopened_build(sheet, held, lists);
+          break;
+        case 5:
+          change = "a permanent term grown";
+          sheet.grow_modifier(ValueModifier::flat(stats[rng.random_index(2)], 1));
+          if (rng.random_index(2) == 0)
+            reopened_build(sheet, held, lists);
+          else
+            sheet.rebuild_index();
+          break;
+        default:
+          change = "a full build";
+          lists[rng.random_index(lists.size())].second = Terms{term()};
+          refill(sheet, lists);
+      }
+      SCOPED_TRACE(change);
+      const StatSheet full = full_build(sheet, lists);
+      EXPECT_TRUE(same_bits(sheet.snapshot(), full.snapshot()));
+      EXPECT_TRUE(same_bits(sheet.base_rates(), full.base_rates()));
+      for (Id stat : stats) {
+        const double base_value = static_cast<double>(rng.random_int(1, 5));
+        EXPECT_TRUE(same_bits(sheet.evaluate_value(stat, base_value, [] { return Query(); }),
+                              full.evaluate(stat, base_value, Query(), {}, false).result))
+            << stat.str();
+      }
+    }
+  }
+}
+
+// The verified mode checks each resumed read and each advanced snapshot
+// against the full calculation: a kept state that went wrong stops the read,
+// and unchecked it is what the read returns.
+TEST(StatSheetResume, AKeptStateThatWentWrongIsCaught) {
+  StatSheet sheet;
+  sheet.base = {{"strength", 10}};
+  Lists lists;
+  for (int64_t n = 1; n <= 20; ++n) lists.emplace_back(uid_of(n), Terms{ValueModifier::flat("strength", 1)});
+  sheet = full_build(sheet, lists);
+  EXPECT_EQ(sheet.value("strength"), 30);
+
+  Lists held = lists;
+  lists.emplace_back(uid_of(21), Terms{ValueModifier::flat("strength", 2)});
+  reopened_build(sheet, held, lists);
+  EXPECT_EQ(sheet.value("strength"), 32);
+  ASSERT_TRUE(StatSheetTestPeer::skew_kept_state(sheet, "strength"));
+
+  held = lists;
+  lists.emplace_back(uid_of(22), Terms{ValueModifier::flat("strength", 2)});
+  reopened_build(sheet, held, lists);
+  const StatSheet unread = sheet;
+  EXPECT_THROW(sheet.value("strength"), CheckFailure);
+  {
+    testing_support::UncheckedHoldings unchecked;
+    EXPECT_EQ(unread.value("strength"), 35);  // one more than the terms give: the read resumed
+  }
+  EXPECT_EQ(full_build(sheet, lists).value("strength"), 34);
+
+  // The snapshot after an arrival reads again what the arrival moved, and copies the rest.
+  sheet = full_build(sheet, lists);
+  const double luck = sheet.snapshot().get("luck");
+  ASSERT_TRUE(StatSheetTestPeer::skew_last_snapshot(sheet, "luck"));
+  held = lists;
+  lists.emplace_back(uid_of(23), Terms{ValueModifier::flat("strength", 2)});
+  reopened_build(sheet, held, lists);
+  const StatSheet unsnapped = sheet;
+  EXPECT_THROW(sheet.snapshot(), CheckFailure);
+  {
+    testing_support::UncheckedHoldings unchecked;
+    const StatMap advanced = unsnapped.snapshot();
+    EXPECT_EQ(advanced.get("luck"), luck + 1);
+    EXPECT_EQ(advanced.get("strength"), 36);
+  }
+}
+
+}  // namespace
+}  // namespace wf
