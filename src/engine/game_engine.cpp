@@ -404,24 +404,32 @@ void GameEngine::deliver(const FactRef& fact, const ExecutionRef& execution) {
   if (listeners.empty()) return;
   if (fact->is_gain()) ++gain_depth_;
   // Each listener that hears the fact is asked first whether it may react; a
-  // fact none may react to is not set up. With the caches checked every
-  // listener reacts all the same, and one that declined must react with
-  // nothing and roll nothing (on a copy of the generator when none may react).
+  // fact none may react to is not set up, and only the listeners that may are
+  // reached. With the caches checked every listener reacts all the same, and
+  // one that declined must react with nothing and roll nothing (on a copy of
+  // the generator when none may react).
   const RuleContext::ClockTicks ticks = ContextSnapshot::run_ticks(state);
   const bool duel = state.battle.encounter.rival_duel;
-  std::vector<uint8_t> declined(listeners.size(), 2);  // 2: not a listener of this fact
-  bool any_may = false;
-  for (size_t i = 0; i < listeners.size(); ++i) {
-    const ActiveSource& source = listeners[i];
+  enum Word : uint8_t { MAY, DECLINES, NOT_HEARD };
+  auto word_of = [&](const ActiveSource& source) {
     const ContentInstance& instance = *source.instance;
-    if (fact->restricted && !contains(fact->audience, instance.uid)) continue;
-    if (!contains(source.definition->listened_facts, fact->kind)) continue;
+    if (fact->restricted && !contains(fact->audience, instance.uid)) return NOT_HEARD;
+    // Every list the index gives is of listeners of the kind.
+    WF_CHECK(!GameState::verify_holdings || contains(source.definition->listened_facts, fact->kind),
+             "%s is listed for a fact it does not listen to", source.definition->id.str());
     const FactQuestion question{instance.owner_id, instance.frozen_progress().get(),
                                 ContextSnapshot::owner_ticks(ticks, instance.owner_id, duel)};
-    declined[i] = source.definition->may_react(*fact, question) ? 0 : 1;
-    any_may = any_may || declined[i] == 0;
-  }
-  if (!any_may && !GameState::verify_holdings) return;
+    return source.definition->may_react(*fact, question) ? MAY : DECLINES;
+  };
+  std::vector<Word> words;  // checked only: every listener's, taken before any reacts
+  auto first = listeners.begin();
+  if (GameState::verify_holdings)
+    for (const ActiveSource& source : listeners) words.push_back(word_of(source));
+  else
+    first = std::find_if(listeners.begin(), listeners.end(),
+                         [&](const ActiveSource& source) { return word_of(source) == MAY; });
+  if (first == listeners.end()) return;
+  const bool any_may = words.empty() || contains(words, MAY);
   std::shared_ptr<const ContextSnapshot> snapshot = shared_snapshot();
   // The list may be the index's own, which only a rebuild changes; reacting
   // only reads, and the check after each reaction keeps it so.
@@ -433,12 +441,16 @@ void GameEngine::deliver(const FactRef& fact, const ExecutionRef& execution) {
   // next instance as ask_sources does: most listeners are the player's.
   std::optional<RuleContext> context;
   const ActiveSource* filled = nullptr;  // the listener the context was last made or rebound for
-  for (size_t i = 0; i < listeners.size(); ++i) {
-    if (declined[i] == 2 || (declined[i] == 1 && !GameState::verify_holdings)) continue;
-    const ActiveSource& source = listeners[i];
+  for (auto listener = first; listener != listeners.end(); ++listener) {
+    const Word word = !words.empty()       ? words[static_cast<size_t>(listener - listeners.begin())]
+                      : listener == first ? MAY
+                                          : word_of(*listener);
+    if (word == NOT_HEARD || (word == DECLINES && !GameState::verify_holdings)) continue;
+    const bool declined = word == DECLINES;
+    const ActiveSource& source = *listener;
     const ContentInstance& instance = *source.instance;
     const Id owner = instance.owner_id;
-    const Rng rolled_before = declined[i] ? generator : Rng();
+    const Rng rolled_before = declined ? generator : Rng();
     const EffectInstance* status = source.applied_status ? &source.status() : nullptr;
     if (filled != nullptr && filled->instance->owner_id == owner) {
       context->rebind(instance);
@@ -450,7 +462,7 @@ void GameEngine::deliver(const FactRef& fact, const ExecutionRef& execution) {
     filled = &source;
     EffectList answer = source.definition->react(*fact, *context);
     WF_CHECK(rule_index.revision() == revision, "Rule index rebuilt while reacting to a fact");
-    WF_CHECK(!declined[i] || (answer.empty() && rolled_before == generator),
+    WF_CHECK(!declined || (answer.empty() && rolled_before == generator),
              "%s reacted to a fact it said it may not react to", source.definition->id.str());
     for (const EffectRef& effect : answer) {
       WF_CHECK(effect != nullptr, "Reaction without an effect: %s", source.definition->id.str());
@@ -517,27 +529,39 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
   if (execution) frame = read_execution(execution);
   const ExecutionFrame* frame_ptr = execution ? &frame : nullptr;
   PhaseSources scratch;
-  const PhaseSources& sources = rule_index.select_phase_sources(registry, actor_id, phase, query, frame_ptr,
-                                                                incoming, observing, scratch);
-  if (sources.empty()) return result;
-  // A question none of the sources may answer is not set up. With the caches
-  // checked it is asked all the same, on a copy of the generator, and must
-  // come out as the shortcut says: no answer, no fact, no roll.
-  auto may_answer = [&](const PhaseSource& source) {
+  bool whole = false;
+  const PhaseSources& sources = rule_index.phase_sources(registry, actor_id, phase, query, frame_ptr, incoming,
+                                                         observing, scratch, whole);
+  // Each source's word is taken before anything is set up for it: a question
+  // is set up at its first source that may answer, and only the sources that
+  // may answer are asked. With the caches checked every source is asked all
+  // the same (on a copy of the generator when none may answer) and must come
+  // out as its word says: no answer, no fact, no roll.
+  enum Word : uint8_t { MAY, DECLINES, LEFT_OUT };
+  auto word_of = [&](const PhaseSource& source) {
+    // Of the index's whole list, the cheap part of its sifting comes first and
+    // the dearer after the source's word: one that declines is not asked
+    // either way, unless checked.
+    if (whole && observing && !source.observes) return LEFT_OUT;
     const Id owner = source.instance->owner_id;
     const Id caster = source.applied_status ? source.status().caster_id : owner;  // as fill() sets it
-    return source.definition->may_answer(
+    const bool may = source.definition->may_answer(
         phase, AdjustmentQuestion{query, owner, caster, source.instance->frozen_progress().get()});
+    if (whole && (may || GameState::verify_holdings) && !RuleIndex::asks(source, query, observing))
+      return LEFT_OUT;
+    return may ? MAY : DECLINES;
   };
-  // Checked, every source's word is taken, so that one that declines beside
-  // one that may answer is held to it too.
-  std::vector<uint8_t> declined;
-  if (GameState::verify_holdings)
-    for (const PhaseSource& source : sources) declined.push_back(may_answer(source) ? 0 : 1);
-  const bool unanswered = GameState::verify_holdings
-                              ? std::find(declined.begin(), declined.end(), 0) == declined.end()
-                              : std::none_of(sources.begin(), sources.end(), may_answer);
-  if (unanswered && !GameState::verify_holdings) return result;
+  std::vector<Word> words;  // checked only: every source's
+  auto first = sources.begin();
+  if (GameState::verify_holdings) {
+    for (const PhaseSource& source : sources) words.push_back(word_of(source));
+    if (std::all_of(words.begin(), words.end(), [](Word word) { return word == LEFT_OUT; })) return result;
+  } else {
+    first = std::find_if(sources.begin(), sources.end(),
+                         [&](const PhaseSource& source) { return word_of(source) == MAY; });
+    if (first == sources.end()) return result;
+  }
+  const bool unanswered = !words.empty() && !contains(words, MAY);
   const size_t luck_before = pending_luck_.size();
   // The list may be the index's own, which only a rebuild changes. Nothing
   // reached from here rebuilds; the check after each hook keeps it so.
@@ -562,68 +586,74 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
   auto status_of = [](const PhaseSource& source) {
     return source.applied_status ? &source.status() : nullptr;
   };
-  // One context serves each run of sources of one owner: rebinding it to the
-  // next instance costs a fraction of making and filling a new one.
-  for (auto run = sources.begin(); run != sources.end();) {
-    const ContentInstance& owners_first = *run->instance;
-    const Id owner = owners_first.owner_id;
-    const auto run_end = std::find_if(run + 1, sources.end(), [owner](const PhaseSource& source) {
-      return source.instance->owner_id != owner;
-    });
-    // The query outlives the context, so the context reads it in place.
-    AdjustmentContext context(AdjustmentContext::BorrowQuery{}, query, owners_first, actor_build, values,
-                              generator, amount);
-    snapshot->fill(context, owners_first, status_of(*run));
-    context.preview = preview;
-    if (!target.is_null()) {
-      context.target_hp = target_hp;
-      context.target_mp = target_mp;
+  // One context serves each run of asked sources of one owner: rebinding it
+  // to the next instance costs a fraction of making and filling a new one.
+  std::optional<AdjustmentContext> context;
+  const PhaseSource* filled = nullptr;  // the source the context was last made or rebound for
+  auto context_for = [&](const PhaseSource& source) -> AdjustmentContext& {
+    const ContentInstance& instance = *source.instance;
+    const Id owner = instance.owner_id;
+    if (filled != nullptr && filled->instance->owner_id == owner) {
+      context->rebind(instance);
+      snapshot->fill_source(*context, instance, status_of(source), !filled->applied_status);
+      filled = &source;
+      return *context;
     }
-    if (execution) context.paid = paid;
+    filled = &source;
+    // The query outlives the context, so the context reads it in place.
+    context.emplace(AdjustmentContext::BorrowQuery{}, query, instance, actor_build, values, generator, amount);
+    snapshot->fill(*context, instance, status_of(source));
+    context->preview = preview;
+    if (!target.is_null()) {
+      context->target_hp = target_hp;
+      context->target_mp = target_mp;
+    }
+    if (execution) context->paid = paid;
     // Every source this context serves has its owner, so the hook is set once.
     // Two captured words stay inside std::function's own storage: no allocation.
-    context.luck_check_hook = [this, owner](double percent, Id key) {
+    context->luck_check_hook = [this, owner](double percent, Id key) {
       return LuckRules::evaluate(percent, key, *this, owner);
     };
-    for (auto source = run; source != run_end; ++source) {
-      const ContentInstance& instance = *source->instance;
-      if (source != run) {
-        context.rebind(instance);
-        snapshot->fill_source(context, instance, status_of(*source), !source[-1].applied_status);
-      }
-      const size_t first = result.size();
-      // A source that says it may not answer is asked all the same (it is only
-      // left out when all say so); with the caches checked it must not answer.
-      const bool checked_silence = !unanswered && !declined.empty() && declined[source - sources.begin()];
-      const Rng rolled_before = checked_silence ? generator : Rng();
-      try {
-        source->definition->before(phase, context, result);
-      } catch (CheckFailure& failure) {
-        failure.name_definition(source->definition->id);
-        throw;
-      }
-      WF_CHECK(rule_index.revision() == revision, "Rule index rebuilt while asking sources");
-      WF_CHECK(!checked_silence ||
-                   (result.size() == first && context.pending_facts().empty() && rolled_before == generator),
-               "%s answered a question it said it may not answer", source->definition->id.str());
-      // Walked by iterator: the answers' count is not worked out again.
-      if (auto answer = result.begin() + static_cast<ptrdiff_t>(first); answer != result.end()) {
-        const Id uid = source->uid.empty() ? Id(instance.uid) : source->uid;
-        const Id definition_id = source->definition->id;
-        for (; answer != result.end(); ++answer) {
-          answer->source_uid = uid;
-          answer->source_definition_id = definition_id;
-        }
-      }
-      if (context.pending_facts().empty()) continue;
-      for (FactRef& fact : context.take_pending_facts()) {
-        fact->source_uid = instance.uid;
-        fact->source_definition_id = source->definition->id;
-        fact->ancestry = {instance.uid};
-        pending_luck_.push_back({std::move(fact), execution});
+    return *context;
+  };
+  for (auto source = first; source != sources.end(); ++source) {
+    const Word word = !words.empty()     ? words[static_cast<size_t>(source - sources.begin())]
+                      : source == first ? MAY
+                                        : word_of(*source);
+    if (word == LEFT_OUT || (word == DECLINES && !GameState::verify_holdings)) continue;
+    const bool silent = word == DECLINES;
+    const ContentInstance& instance = *source->instance;
+    AdjustmentContext& asked = context_for(*source);
+    const size_t answers_before = result.size();
+    // When none may answer, the copy of the generator and the check at the end hold them to it.
+    const bool checked_silence = silent && !unanswered;
+    const Rng rolled_before = checked_silence ? generator : Rng();
+    try {
+      source->definition->before(phase, asked, result);
+    } catch (CheckFailure& failure) {
+      failure.name_definition(source->definition->id);
+      throw;
+    }
+    WF_CHECK(rule_index.revision() == revision, "Rule index rebuilt while asking sources");
+    WF_CHECK(!checked_silence ||
+                 (result.size() == answers_before && asked.pending_facts().empty() && rolled_before == generator),
+             "%s answered a question it said it may not answer", source->definition->id.str());
+    // Walked by iterator: the answers' count is not worked out again.
+    if (auto answer = result.begin() + static_cast<ptrdiff_t>(answers_before); answer != result.end()) {
+      const Id uid = source->uid.empty() ? Id(instance.uid) : source->uid;
+      const Id definition_id = source->definition->id;
+      for (; answer != result.end(); ++answer) {
+        answer->source_uid = uid;
+        answer->source_definition_id = definition_id;
       }
     }
-    run = run_end;
+    if (asked.pending_facts().empty()) continue;
+    for (FactRef& fact : asked.take_pending_facts()) {
+      fact->source_uid = instance.uid;
+      fact->source_definition_id = source->definition->id;
+      fact->ancestry = {instance.uid};
+      pending_luck_.push_back({std::move(fact), execution});
+    }
   }
   WF_CHECK(!unanswered || (result.empty() && pending_luck_.size() == luck_before && estimate == rng),
            "A source answered a question it said it may not answer");
