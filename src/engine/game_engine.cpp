@@ -357,6 +357,47 @@ InstanceRef cause_source(const GameState& state, const EffectRef& cause) {
   return cause && !cause->source_uid.empty() ? state.find_instance(cause->source_uid) : nullptr;
 }
 
+// A source's word whether it may answer a question (or react to a fact), or
+// that it is not asked at all.
+enum class Word : uint8_t { MAY, DECLINES, LEFT_OUT };
+
+// The words of a list of sources, each taken before anything is set up for
+// it. Checked, they are all taken at once, so that the sources that decline
+// are asked all the same and held to their word; else one by one as the walk
+// reaches them, from the first that may, and only those that may are asked.
+template <class List, class WordOf>
+class Words {
+ public:
+  using Iterator = typename List::const_iterator;
+  Words(const List& list, const WordOf& word_of) : list_(list), word_of_(word_of), first_(list.end()) {
+    if (!GameState::verify_holdings) {
+      first_ = std::find_if(list.begin(), list.end(), [&](const auto& source) { return word_of(source) == Word::MAY; });
+      return;
+    }
+    for (const auto& source : list) words_.push_back(word_of(source));
+    if (!std::all_of(words_.begin(), words_.end(), [](Word word) { return word == Word::LEFT_OUT; }))
+      first_ = list.begin();
+  }
+  // Where the walk starts: the end when none is asked.
+  Iterator first() const { return first_; }
+  // Checked, whether every asked source declined.
+  bool none_may() const { return !words_.empty() && !contains(words_, Word::MAY); }
+  // The word of a source the walk reaches, in order; one that declines is
+  // left out unless checked.
+  Word at(Iterator source) const {
+    if (!words_.empty()) return words_[static_cast<size_t>(source - list_.begin())];
+    if (source == first_) return Word::MAY;
+    const Word word = word_of_(*source);
+    return word == Word::DECLINES ? Word::LEFT_OUT : word;
+  }
+
+ private:
+  const List& list_;
+  const WordOf& word_of_;
+  Iterator first_;
+  std::vector<Word> words_;
+};
+
 }  // namespace
 
 void GameEngine::publish(FactRef fact, const EffectRef& cause, const ExecutionRef& execution) {
@@ -410,43 +451,33 @@ void GameEngine::deliver(const FactRef& fact, const ExecutionRef& execution) {
   // the generator when none may react).
   const RuleContext::ClockTicks ticks = ContextSnapshot::run_ticks(state);
   const bool duel = state.battle.encounter.rival_duel;
-  enum Word : uint8_t { MAY, DECLINES, NOT_HEARD };
   auto word_of = [&](const ActiveSource& source) {
     const ContentInstance& instance = *source.instance;
-    if (fact->restricted && !contains(fact->audience, instance.uid)) return NOT_HEARD;
+    if (fact->restricted && !contains(fact->audience, instance.uid)) return Word::LEFT_OUT;
     // Every list the index gives is of listeners of the kind.
     WF_CHECK(!GameState::verify_holdings || contains(source.definition->listened_facts, fact->kind),
              "%s is listed for a fact it does not listen to", source.definition->id.str());
     const FactQuestion question{instance.owner_id, instance.frozen_progress().get(),
                                 ContextSnapshot::owner_ticks(ticks, instance.owner_id, duel)};
-    return source.definition->may_react(*fact, question) ? MAY : DECLINES;
+    return source.definition->may_react(*fact, question) ? Word::MAY : Word::DECLINES;
   };
-  std::vector<Word> words;  // checked only: every listener's, taken before any reacts
-  auto first = listeners.begin();
-  if (GameState::verify_holdings)
-    for (const ActiveSource& source : listeners) words.push_back(word_of(source));
-  else
-    first = std::find_if(listeners.begin(), listeners.end(),
-                         [&](const ActiveSource& source) { return word_of(source) == MAY; });
-  if (first == listeners.end()) return;
-  const bool any_may = words.empty() || contains(words, MAY);
+  const Words words(listeners, word_of);
+  if (words.first() == listeners.end()) return;
   std::shared_ptr<const ContextSnapshot> snapshot = shared_snapshot();
   // The list may be the index's own, which only a rebuild changes; reacting
   // only reads, and the check after each reaction keeps it so.
   const uint64_t revision = rule_index.revision();
   Rng unheard = rng;
-  Rng& generator = any_may ? rng : unheard;
+  Rng& generator = words.none_may() ? unheard : rng;
   EffectList reactions;
   // One context serves each run of listeners of one owner, rebound to the
   // next instance as ask_sources does: most listeners are the player's.
   std::optional<RuleContext> context;
   const ActiveSource* filled = nullptr;  // the listener the context was last made or rebound for
-  for (auto listener = first; listener != listeners.end(); ++listener) {
-    const Word word = !words.empty()       ? words[static_cast<size_t>(listener - listeners.begin())]
-                      : listener == first ? MAY
-                                          : word_of(*listener);
-    if (word == NOT_HEARD || (word == DECLINES && !GameState::verify_holdings)) continue;
-    const bool declined = word == DECLINES;
+  for (auto listener = words.first(); listener != listeners.end(); ++listener) {
+    const Word word = words.at(listener);
+    if (word == Word::LEFT_OUT) continue;
+    const bool declined = word == Word::DECLINES;
     const ActiveSource& source = *listener;
     const ContentInstance& instance = *source.instance;
     const Id owner = instance.owner_id;
@@ -537,31 +568,22 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
   // may answer are asked. With the caches checked every source is asked all
   // the same (on a copy of the generator when none may answer) and must come
   // out as its word says: no answer, no fact, no roll.
-  enum Word : uint8_t { MAY, DECLINES, LEFT_OUT };
   auto word_of = [&](const PhaseSource& source) {
     // Of the index's whole list, the cheap part of its sifting comes first and
     // the dearer after the source's word: one that declines is not asked
     // either way, unless checked.
-    if (whole && observing && !source.observes) return LEFT_OUT;
+    if (whole && observing && !source.observes) return Word::LEFT_OUT;
     const Id owner = source.instance->owner_id;
     const Id caster = source.applied_status ? source.status().caster_id : owner;  // as fill() sets it
     const bool may = source.definition->may_answer(
         phase, AdjustmentQuestion{query, owner, caster, source.instance->frozen_progress().get()});
     if (whole && (may || GameState::verify_holdings) && !RuleIndex::asks(source, query, observing))
-      return LEFT_OUT;
-    return may ? MAY : DECLINES;
+      return Word::LEFT_OUT;
+    return may ? Word::MAY : Word::DECLINES;
   };
-  std::vector<Word> words;  // checked only: every source's
-  auto first = sources.begin();
-  if (GameState::verify_holdings) {
-    for (const PhaseSource& source : sources) words.push_back(word_of(source));
-    if (std::all_of(words.begin(), words.end(), [](Word word) { return word == LEFT_OUT; })) return result;
-  } else {
-    first = std::find_if(sources.begin(), sources.end(),
-                         [&](const PhaseSource& source) { return word_of(source) == MAY; });
-    if (first == sources.end()) return result;
-  }
-  const bool unanswered = !words.empty() && !contains(words, MAY);
+  const Words words(sources, word_of);
+  if (words.first() == sources.end()) return result;
+  const bool unanswered = words.none_may();
   const size_t luck_before = pending_luck_.size();
   // The list may be the index's own, which only a rebuild changes. Nothing
   // reached from here rebuilds; the check after each hook keeps it so.
@@ -616,12 +638,10 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
     };
     return *context;
   };
-  for (auto source = first; source != sources.end(); ++source) {
-    const Word word = !words.empty()     ? words[static_cast<size_t>(source - sources.begin())]
-                      : source == first ? MAY
-                                        : word_of(*source);
-    if (word == LEFT_OUT || (word == DECLINES && !GameState::verify_holdings)) continue;
-    const bool silent = word == DECLINES;
+  for (auto source = words.first(); source != sources.end(); ++source) {
+    const Word word = words.at(source);
+    if (word == Word::LEFT_OUT) continue;
+    const bool silent = word == Word::DECLINES;
     const ContentInstance& instance = *source->instance;
     AdjustmentContext& asked = context_for(*source);
     const size_t answers_before = result.size();
