@@ -371,7 +371,8 @@ class Words {
   using Iterator = typename List::const_iterator;
   Words(const List& list, const WordOf& word_of) : list_(list), word_of_(word_of), first_(list.end()) {
     if (!GameState::verify_holdings) {
-      first_ = std::find_if(list.begin(), list.end(), [&](const auto& source) { return word_of(source) == Word::MAY; });
+      first_ = std::find_if(list.begin(), list.end(),
+                            [&](const auto& source) { return word_of(source) == Word::MAY; });
       return;
     }
     for (const auto& source : list) words_.push_back(word_of(source));
@@ -561,8 +562,8 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
   const ExecutionFrame* frame_ptr = execution ? &frame : nullptr;
   PhaseSources scratch;
   bool whole = false;
-  const PhaseSources& sources = rule_index.phase_sources(registry, actor_id, phase, query, frame_ptr, incoming,
-                                                         observing, scratch, whole);
+  const PhaseSources& sources = rule_index.phase_sources(registry, actor_id, phase, query, frame_ptr,
+                                                         incoming, observing, scratch, whole);
   // Each source's word is taken before anything is set up for it: a question
   // is set up at its first source that may answer, and only the sources that
   // may answer are asked. With the caches checked every source is asked all
@@ -623,7 +624,8 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
     }
     filled = &source;
     // The query outlives the context, so the context reads it in place.
-    context.emplace(AdjustmentContext::BorrowQuery{}, query, instance, actor_build, values, generator, amount);
+    context.emplace(AdjustmentContext::BorrowQuery{}, query, instance, actor_build, values, generator,
+                    amount);
     snapshot->fill(*context, instance, status_of(source));
     context->preview = preview;
     if (!target.is_null()) {
@@ -655,8 +657,8 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
       throw;
     }
     WF_CHECK(rule_index.revision() == revision, "Rule index rebuilt while asking sources");
-    WF_CHECK(!checked_silence ||
-                 (result.size() == answers_before && asked.pending_facts().empty() && rolled_before == generator),
+    WF_CHECK(!checked_silence || (result.size() == answers_before && asked.pending_facts().empty() &&
+                                  rolled_before == generator),
              "%s answered a question it said it may not answer", source->definition->id.str());
     // Walked by iterator: the answers' count is not worked out again.
     if (auto answer = result.begin() + static_cast<ptrdiff_t>(answers_before); answer != result.end()) {

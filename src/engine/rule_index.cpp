@@ -189,7 +189,8 @@ void RuleIndex::fill_phases(Id actor, const ActiveSources& candidates, ActorPhas
     if (source.definition->listened_phases.empty() || source.instance->owner_id != actor) continue;
     PhaseSource asked{source, Id(source.instance->uid)};
     // Made at rebuilds only, so the cast needs no registry.
-    const auto* status = source.applied_status ? dynamic_cast<const StatusDefinition*>(source.definition) : nullptr;
+    const auto* status =
+        source.applied_status ? dynamic_cast<const StatusDefinition*>(source.definition) : nullptr;
     if (status && status->consume == Consume::NEXT_ITEM) asked.next_item = status;
     for (Phase phase : source.definition->listened_phases) {
       PhaseSources& list = made.phases[static_cast<size_t>(phase)];

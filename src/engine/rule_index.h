@@ -40,9 +40,10 @@ class RuleIndex {
   // that list itself without a copy (valid until the next rebuild) and whole
   // set: then the asker leaves out the sources asks() does not take, which it
   // may do after cheaper tests of its own.
-  const PhaseSources& phase_sources(const ContentRegistry& registry, Id actor_id, Phase phase, const Query& query,
-                                    const ExecutionFrame* execution, const std::vector<StatusRef>& incoming,
-                                    bool observing, PhaseSources& scratch, bool& whole) const;
+  const PhaseSources& phase_sources(const ContentRegistry& registry, Id actor_id, Phase phase,
+                                    const Query& query, const ExecutionFrame* execution,
+                                    const std::vector<StatusRef>& incoming, bool observing,
+                                    PhaseSources& scratch, bool& whole) const;
   // Whether an indexed source is asked the query: only an observer when
   // observing, a status spent on the next item only when it applies.
   static bool asks(const PhaseSource& source, const Query& query, bool observing);
