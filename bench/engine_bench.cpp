@@ -116,11 +116,10 @@ void BM_EffectChain(benchmark::State& state) {
 }
 BENCHMARK(BM_EffectChain)->Unit(benchmark::kMicrosecond);
 
-// Fifty active sources of which `listening` answer the phase; with hp moving
-// between queries, the snapshot's player part is made again each time.
-void BM_BeforeQuery(benchmark::State& state) {
-  const int listening = static_cast<int>(state.range(0));
-  const bool moving = state.range(1) != 0;
+// One adjustment query over fifty active sources, the first `answering` of
+// them proposers and the rest of the kind named; with hp moving between
+// queries, the snapshot's player part is made again each time.
+void ask_fifty(benchmark::State& state, int answering, const char* rest, bool moving) {
   GameEngine engine(content());
   base_stats(engine.state.player());
   ActorState enemy(Id("enemy"));
@@ -128,7 +127,7 @@ void BM_BeforeQuery(benchmark::State& state) {
   engine.state.set_actor(std::move(enemy));
   for (int i = 0; i < 50; ++i)
     own(engine.state,
-        i < listening ? wf::printf_format("proposer.%02d", i) : wf::printf_format("quiet.%02d", i));
+        i < answering ? wf::printf_format("proposer.%02d", i) : wf::printf_format("%s.%02d", rest, i));
   engine.rebuild();
   const Query query{{"actor_id", "player"}, {"target_id", "enemy"}, {"damage_type", "physical"}};
   size_t answers = 0;
@@ -141,6 +140,12 @@ void BM_BeforeQuery(benchmark::State& state) {
   state.counters["sources"] = 50;
   state.counters["answers"] = static_cast<double>(answers);
 }
+
+// Fifty active sources of which `listening` answer the phase, the rest
+// listening for none.
+void BM_BeforeQuery(benchmark::State& state) {
+  ask_fifty(state, static_cast<int>(state.range(0)), "quiet", state.range(1) != 0);
+}
 BENCHMARK(BM_BeforeQuery)
     ->Args({50, 0})
     ->Args({50, 1})
@@ -152,25 +157,8 @@ BENCHMARK(BM_BeforeQuery)
 // the rest say they may not; hp moves between queries.
 void BM_BeforeQueryDeclined(benchmark::State& state) {
   const int answering = static_cast<int>(state.range(0));
-  GameEngine engine(content());
-  base_stats(engine.state.player());
-  ActorState enemy(Id("enemy"));
-  base_stats(enemy);
-  engine.state.set_actor(std::move(enemy));
-  for (int i = 0; i < 50; ++i)
-    own(engine.state,
-        i < answering ? wf::printf_format("proposer.%02d", i) : wf::printf_format("decliner.%02d", i));
-  engine.rebuild();
-  const Query query{{"actor_id", "player"}, {"target_id", "enemy"}, {"damage_type", "physical"}};
-  size_t answers = 0;
-  double hp = 250;
-  for (auto _ : state) {
-    engine.state.player().hp = (hp -= 0.5);
-    answers = engine.before("player", Phase::DAMAGE, query, 100.0).size();
-    benchmark::DoNotOptimize(answers);
-  }
+  ask_fifty(state, answering, "decliner", true);
   state.counters["declining"] = 50 - answering;
-  state.counters["answers"] = static_cast<double>(answers);
 }
 BENCHMARK(BM_BeforeQueryDeclined)->Arg(0)->Arg(1)->Arg(5)->Unit(benchmark::kMicrosecond);
 
