@@ -54,6 +54,14 @@ struct Proposer : ContentDefinition {
   }
 };
 
+// Listens for damage but says it may not answer: what it costs to ask is what
+// a source that cannot answer costs a question.
+struct Decliner : Proposer {
+  Decliner() : Proposer(true) {}
+  void before(AdjustmentPhase, const AdjustmentContext&, RuleAdjustments&) const override {}
+  bool may_answer(AdjustmentPhase, const AdjustmentQuestion&) const override { return false; }
+};
+
 template <class T, class... A>
 void add(std::vector<std::unique_ptr<ContentDefinition>>& list, Id id, A... args) {
   auto definition = std::make_unique<T>(args...);
@@ -81,6 +89,7 @@ const ContentRegistry& content() {
     for (int i = 0; i < 10; ++i) add<Relay>(list, wf::printf_format("relay.%02d", i), i == 0);
     for (int i = 0; i < 50; ++i) add<Proposer>(list, wf::printf_format("proposer.%02d", i), true);
     for (int i = 0; i < 50; ++i) add<Proposer>(list, wf::printf_format("quiet.%02d", i), false);
+    for (int i = 0; i < 50; ++i) add<Decliner>(list, wf::printf_format("decliner.%02d", i));
     ContentRegistry made;
     made.commit(std::move(list));
     return made;
@@ -107,11 +116,10 @@ void BM_EffectChain(benchmark::State& state) {
 }
 BENCHMARK(BM_EffectChain)->Unit(benchmark::kMicrosecond);
 
-// Fifty active sources of which `listening` answer the phase; with hp moving
-// between queries, the snapshot's player part is made again each time.
-void BM_BeforeQuery(benchmark::State& state) {
-  const int listening = static_cast<int>(state.range(0));
-  const bool moving = state.range(1) != 0;
+// One adjustment query over fifty active sources, the first `answering` of
+// them proposers and the rest of the kind named; with hp moving between
+// queries, the snapshot's player part is made again each time.
+void ask_fifty(benchmark::State& state, int answering, const char* rest, bool moving) {
   GameEngine engine(content());
   base_stats(engine.state.player());
   ActorState enemy(Id("enemy"));
@@ -119,7 +127,7 @@ void BM_BeforeQuery(benchmark::State& state) {
   engine.state.set_actor(std::move(enemy));
   for (int i = 0; i < 50; ++i)
     own(engine.state,
-        i < listening ? wf::printf_format("proposer.%02d", i) : wf::printf_format("quiet.%02d", i));
+        i < answering ? wf::printf_format("proposer.%02d", i) : wf::printf_format("%s.%02d", rest, i));
   engine.rebuild();
   const Query query{{"actor_id", "player"}, {"target_id", "enemy"}, {"damage_type", "physical"}};
   size_t answers = 0;
@@ -132,12 +140,27 @@ void BM_BeforeQuery(benchmark::State& state) {
   state.counters["sources"] = 50;
   state.counters["answers"] = static_cast<double>(answers);
 }
+
+// Fifty active sources of which `listening` answer the phase, the rest
+// listening for none.
+void BM_BeforeQuery(benchmark::State& state) {
+  ask_fifty(state, static_cast<int>(state.range(0)), "quiet", state.range(1) != 0);
+}
 BENCHMARK(BM_BeforeQuery)
     ->Args({50, 0})
     ->Args({50, 1})
     ->Args({5, 0})
     ->Args({5, 1})
     ->Unit(benchmark::kMicrosecond);
+
+// Fifty sources that listen for the phase, of which `answering` may answer and
+// the rest say they may not; hp moves between queries.
+void BM_BeforeQueryDeclined(benchmark::State& state) {
+  const int answering = static_cast<int>(state.range(0));
+  ask_fifty(state, answering, "decliner", true);
+  state.counters["declining"] = 50 - answering;
+}
+BENCHMARK(BM_BeforeQueryDeclined)->Arg(0)->Arg(1)->Arg(5)->Unit(benchmark::kMicrosecond);
 
 // A mid-run state: two actors in battle, 200 instances with progress, statuses.
 void fill_mid_run(GameEngine& engine) {

@@ -21,6 +21,7 @@ namespace wf {
 
 class ActionDefinition;
 class ContentRegistry;
+class StatusDefinition;
 
 // Prints added up lane by lane, with their count: one taken out again is
 // subtracted, so a sum follows a change of one print without the others.
@@ -130,6 +131,11 @@ struct PhaseSource : ActiveSource {
   PhaseSource(ActiveSource source, Id interned = Id())  // NOLINT
       : ActiveSource(std::move(source)), uid(interned) {}
   Id uid;
+  // Of an indexed source, told once per list so that a question looks nothing
+  // up: whether it observes the list's phase, and its definition when it is a
+  // status spent on the next item (asked only when it applies to the query).
+  bool observes = false;
+  const StatusDefinition* next_item = nullptr;
 };
 using PhaseSources = std::vector<PhaseSource>;
 

@@ -359,6 +359,48 @@ InstanceRef cause_source(const GameState& state, const EffectRef& cause) {
   return cause && !cause->source_uid.empty() ? state.find_instance(cause->source_uid) : nullptr;
 }
 
+// A source's word whether it may answer a question (or react to a fact), or
+// that it is not asked at all.
+enum class Word : uint8_t { MAY, DECLINES, LEFT_OUT };
+
+// The words of a list of sources, each taken before anything is set up for
+// it. Checked, they are all taken at once, so that the sources that decline
+// are asked all the same and held to their word; else one by one as the walk
+// reaches them, from the first that may, and only those that may are asked.
+template <class List, class WordOf>
+class Words {
+ public:
+  using Iterator = typename List::const_iterator;
+  Words(const List& list, const WordOf& word_of) : list_(list), word_of_(word_of), first_(list.end()) {
+    if (!GameState::verify_holdings) {
+      first_ = std::find_if(list.begin(), list.end(),
+                            [&](const auto& source) { return word_of(source) == Word::MAY; });
+      return;
+    }
+    for (const auto& source : list) words_.push_back(word_of(source));
+    if (!std::all_of(words_.begin(), words_.end(), [](Word word) { return word == Word::LEFT_OUT; }))
+      first_ = list.begin();
+  }
+  // Where the walk starts: the end when none is asked.
+  Iterator first() const { return first_; }
+  // Checked, whether every asked source declined.
+  bool none_may() const { return !words_.empty() && !contains(words_, Word::MAY); }
+  // The word of a source the walk reaches, in order; one that declines is
+  // left out unless checked.
+  Word at(Iterator source) const {
+    if (!words_.empty()) return words_[static_cast<size_t>(source - list_.begin())];
+    if (source == first_) return Word::MAY;
+    const Word word = word_of_(*source);
+    return word == Word::DECLINES ? Word::LEFT_OUT : word;
+  }
+
+ private:
+  const List& list_;
+  const WordOf& word_of_;
+  Iterator first_;
+  std::vector<Word> words_;
+};
+
 }  // namespace
 
 void GameEngine::publish(FactRef fact, const EffectRef& cause, const ExecutionRef& execution) {
@@ -406,42 +448,44 @@ void GameEngine::deliver(const FactRef& fact, const ExecutionRef& execution) {
   if (listeners.empty()) return;
   if (fact->is_gain()) ++gain_depth_;
   // Each listener that hears the fact is asked first whether it may react; a
-  // fact none may react to is not set up. With the caches checked every
-  // listener reacts all the same, and one that declined must react with
-  // nothing and roll nothing (on a copy of the generator when none may react).
+  // fact none may react to is not set up, and only the listeners that may are
+  // reached. With the caches checked every listener reacts all the same, and
+  // one that declined must react with nothing and roll nothing (on a copy of
+  // the generator when none may react).
   const RuleContext::ClockTicks ticks = ContextSnapshot::run_ticks(state);
   const bool duel = state.battle.encounter.rival_duel;
-  std::vector<uint8_t> declined(listeners.size(), 2);  // 2: not a listener of this fact
-  bool any_may = false;
-  for (size_t i = 0; i < listeners.size(); ++i) {
-    const ActiveSource& source = listeners[i];
+  auto word_of = [&](const ActiveSource& source) {
     const ContentInstance& instance = *source.instance;
-    if (fact->restricted && !contains(fact->audience, instance.uid)) continue;
-    if (!contains(source.definition->listened_facts, fact->kind)) continue;
+    if (fact->restricted && !contains(fact->audience, instance.uid)) return Word::LEFT_OUT;
+    // Every list the index gives is of listeners of the kind.
+    WF_CHECK(!GameState::verify_holdings || contains(source.definition->listened_facts, fact->kind),
+             "%s is listed for a fact it does not listen to", source.definition->id.str());
     // The live progress: what a context would freeze of it, with nothing frozen for one that declines.
     const FactQuestion question{instance.owner_id, instance.progress,
                                 ContextSnapshot::owner_ticks(ticks, instance.owner_id, duel)};
-    declined[i] = source.definition->may_react(*fact, question) ? 0 : 1;
-    any_may = any_may || declined[i] == 0;
-  }
-  if (!any_may && !GameState::verify_holdings) return;
+    return source.definition->may_react(*fact, question) ? Word::MAY : Word::DECLINES;
+  };
+  const Words words(listeners, word_of);
+  if (words.first() == listeners.end()) return;
   std::shared_ptr<const ContextSnapshot> snapshot = shared_snapshot();
   // The list may be the index's own, which only a rebuild changes; reacting
   // only reads, and the check after each reaction keeps it so.
   const uint64_t revision = rule_index.revision();
   Rng unheard = rng;
-  Rng& generator = any_may ? rng : unheard;
+  Rng& generator = words.none_may() ? unheard : rng;
   EffectList reactions;
   // One context serves each run of listeners of one owner, rebound to the
   // next instance as ask_sources does: most listeners are the player's.
   std::optional<RuleContext> context;
   const ActiveSource* filled = nullptr;  // the listener the context was last made or rebound for
-  for (size_t i = 0; i < listeners.size(); ++i) {
-    if (declined[i] == 2 || (declined[i] == 1 && !GameState::verify_holdings)) continue;
-    const ActiveSource& source = listeners[i];
+  for (auto listener = words.first(); listener != listeners.end(); ++listener) {
+    const Word word = words.at(listener);
+    if (word == Word::LEFT_OUT) continue;
+    const bool declined = word == Word::DECLINES;
+    const ActiveSource& source = *listener;
     const ContentInstance& instance = *source.instance;
     const Id owner = instance.owner_id;
-    const Rng rolled_before = declined[i] ? generator : Rng();
+    const Rng rolled_before = declined ? generator : Rng();
     const EffectInstance* status = source.applied_status ? &source.status() : nullptr;
     if (filled != nullptr && filled->instance->owner_id == owner) {
       context->rebind(instance);
@@ -453,7 +497,7 @@ void GameEngine::deliver(const FactRef& fact, const ExecutionRef& execution) {
     filled = &source;
     EffectList answer = source.definition->react(*fact, *context);
     WF_CHECK(rule_index.revision() == revision, "Rule index rebuilt while reacting to a fact");
-    WF_CHECK(!declined[i] || (answer.empty() && rolled_before == generator),
+    WF_CHECK(!declined || (answer.empty() && rolled_before == generator),
              "%s reacted to a fact it said it may not react to", source.definition->id.str());
     for (const EffectRef& effect : answer) {
       WF_CHECK(effect != nullptr, "Reaction without an effect: %s", source.definition->id.str());
@@ -520,27 +564,30 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
   if (execution) frame = read_execution(execution);
   const ExecutionFrame* frame_ptr = execution ? &frame : nullptr;
   PhaseSources scratch;
-  const PhaseSources& sources = rule_index.select_phase_sources(registry, actor_id, phase, query, frame_ptr,
-                                                                incoming, observing, scratch);
-  if (sources.empty()) return result;
-  // A question none of the sources may answer is not set up. With the caches
-  // checked it is asked all the same, on a copy of the generator, and must
-  // come out as the shortcut says: no answer, no fact, no roll.
-  auto may_answer = [&](const PhaseSource& source) {
+  bool whole = false;
+  const PhaseSources& sources = rule_index.phase_sources(registry, actor_id, phase, query, frame_ptr,
+                                                         incoming, observing, scratch, whole);
+  // Each source's word is taken before anything is set up for it: a question
+  // is set up at its first source that may answer, and only the sources that
+  // may answer are asked. With the caches checked every source is asked all
+  // the same (on a copy of the generator when none may answer) and must come
+  // out as its word says: no answer, no fact, no roll.
+  auto word_of = [&](const PhaseSource& source) {
+    // Of the index's whole list, the cheap part of its sifting comes first and
+    // the dearer after the source's word: one that declines is not asked
+    // either way, unless checked.
+    if (whole && observing && !source.observes) return Word::LEFT_OUT;
     const Id owner = source.instance->owner_id;
     const Id caster = source.applied_status ? source.status().caster_id : owner;  // as fill() sets it
-    return source.definition->may_answer(
+    const bool may = source.definition->may_answer(
         phase, AdjustmentQuestion{query, owner, caster, source.instance->progress});  // as in deliver()
+    if (whole && (may || GameState::verify_holdings) && !RuleIndex::asks(source, query, observing))
+      return Word::LEFT_OUT;
+    return may ? Word::MAY : Word::DECLINES;
   };
-  // Checked, every source's word is taken, so that one that declines beside
-  // one that may answer is held to it too.
-  std::vector<uint8_t> declined;
-  if (GameState::verify_holdings)
-    for (const PhaseSource& source : sources) declined.push_back(may_answer(source) ? 0 : 1);
-  const bool unanswered = GameState::verify_holdings
-                              ? std::find(declined.begin(), declined.end(), 0) == declined.end()
-                              : std::none_of(sources.begin(), sources.end(), may_answer);
-  if (unanswered && !GameState::verify_holdings) return result;
+  const Words words(sources, word_of);
+  if (words.first() == sources.end()) return result;
+  const bool unanswered = words.none_may();
   const size_t luck_before = pending_luck_.size();
   // The list may be the index's own, which only a rebuild changes. Nothing
   // reached from here rebuilds; the check after each hook keeps it so.
@@ -565,68 +612,73 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
   auto status_of = [](const PhaseSource& source) {
     return source.applied_status ? &source.status() : nullptr;
   };
-  // One context serves each run of sources of one owner: rebinding it to the
-  // next instance costs a fraction of making and filling a new one.
-  for (auto run = sources.begin(); run != sources.end();) {
-    const ContentInstance& owners_first = *run->instance;
-    const Id owner = owners_first.owner_id;
-    const auto run_end = std::find_if(run + 1, sources.end(), [owner](const PhaseSource& source) {
-      return source.instance->owner_id != owner;
-    });
-    // The query outlives the context, so the context reads it in place.
-    AdjustmentContext context(AdjustmentContext::BorrowQuery{}, query, owners_first, actor_build, values,
-                              generator, amount);
-    snapshot->fill(context, owners_first, status_of(*run));
-    context.preview = preview;
-    if (!target.is_null()) {
-      context.target_hp = target_hp;
-      context.target_mp = target_mp;
+  // One context serves each run of asked sources of one owner: rebinding it
+  // to the next instance costs a fraction of making and filling a new one.
+  std::optional<AdjustmentContext> context;
+  const PhaseSource* filled = nullptr;  // the source the context was last made or rebound for
+  auto context_for = [&](const PhaseSource& source) -> AdjustmentContext& {
+    const ContentInstance& instance = *source.instance;
+    const Id owner = instance.owner_id;
+    if (filled != nullptr && filled->instance->owner_id == owner) {
+      context->rebind(instance);
+      snapshot->fill_source(*context, instance, status_of(source), !filled->applied_status);
+      filled = &source;
+      return *context;
     }
-    if (execution) context.paid = paid;
+    filled = &source;
+    // The query outlives the context, so the context reads it in place.
+    context.emplace(AdjustmentContext::BorrowQuery{}, query, instance, actor_build, values, generator,
+                    amount);
+    snapshot->fill(*context, instance, status_of(source));
+    context->preview = preview;
+    if (!target.is_null()) {
+      context->target_hp = target_hp;
+      context->target_mp = target_mp;
+    }
+    if (execution) context->paid = paid;
     // Every source this context serves has its owner, so the hook is set once.
     // Two captured words stay inside std::function's own storage: no allocation.
-    context.luck_check_hook = [this, owner](double percent, Id key) {
+    context->luck_check_hook = [this, owner](double percent, Id key) {
       return LuckRules::evaluate(percent, key, *this, owner);
     };
-    for (auto source = run; source != run_end; ++source) {
-      const ContentInstance& instance = *source->instance;
-      if (source != run) {
-        context.rebind(instance);
-        snapshot->fill_source(context, instance, status_of(*source), !source[-1].applied_status);
-      }
-      const size_t first = result.size();
-      // A source that says it may not answer is asked all the same (it is only
-      // left out when all say so); with the caches checked it must not answer.
-      const bool checked_silence = !unanswered && !declined.empty() && declined[source - sources.begin()];
-      const Rng rolled_before = checked_silence ? generator : Rng();
-      try {
-        source->definition->before(phase, context, result);
-      } catch (CheckFailure& failure) {
-        failure.name_definition(source->definition->id);
-        throw;
-      }
-      WF_CHECK(rule_index.revision() == revision, "Rule index rebuilt while asking sources");
-      WF_CHECK(!checked_silence ||
-                   (result.size() == first && context.pending_facts().empty() && rolled_before == generator),
-               "%s answered a question it said it may not answer", source->definition->id.str());
-      // Walked by iterator: the answers' count is not worked out again.
-      if (auto answer = result.begin() + static_cast<ptrdiff_t>(first); answer != result.end()) {
-        const Id uid = source->uid.empty() ? Id(instance.uid) : source->uid;
-        const Id definition_id = source->definition->id;
-        for (; answer != result.end(); ++answer) {
-          answer->source_uid = uid;
-          answer->source_definition_id = definition_id;
-        }
-      }
-      if (context.pending_facts().empty()) continue;
-      for (FactRef& fact : context.take_pending_facts()) {
-        fact->source_uid = instance.uid;
-        fact->source_definition_id = source->definition->id;
-        fact->ancestry = {instance.uid};
-        pending_luck_.push_back({std::move(fact), execution});
+    return *context;
+  };
+  for (auto source = words.first(); source != sources.end(); ++source) {
+    const Word word = words.at(source);
+    if (word == Word::LEFT_OUT) continue;
+    const bool silent = word == Word::DECLINES;
+    const ContentInstance& instance = *source->instance;
+    AdjustmentContext& asked = context_for(*source);
+    const size_t answers_before = result.size();
+    // When none may answer, the copy of the generator and the check at the end hold them to it.
+    const bool checked_silence = silent && !unanswered;
+    const Rng rolled_before = checked_silence ? generator : Rng();
+    try {
+      source->definition->before(phase, asked, result);
+    } catch (CheckFailure& failure) {
+      failure.name_definition(source->definition->id);
+      throw;
+    }
+    WF_CHECK(rule_index.revision() == revision, "Rule index rebuilt while asking sources");
+    WF_CHECK(!checked_silence || (result.size() == answers_before && asked.pending_facts().empty() &&
+                                  rolled_before == generator),
+             "%s answered a question it said it may not answer", source->definition->id.str());
+    // Walked by iterator: the answers' count is not worked out again.
+    if (auto answer = result.begin() + static_cast<ptrdiff_t>(answers_before); answer != result.end()) {
+      const Id uid = source->uid.empty() ? Id(instance.uid) : source->uid;
+      const Id definition_id = source->definition->id;
+      for (; answer != result.end(); ++answer) {
+        answer->source_uid = uid;
+        answer->source_definition_id = definition_id;
       }
     }
-    run = run_end;
+    if (asked.pending_facts().empty()) continue;
+    for (FactRef& fact : asked.take_pending_facts()) {
+      fact->source_uid = instance.uid;
+      fact->source_definition_id = source->definition->id;
+      fact->ancestry = {instance.uid};
+      pending_luck_.push_back({std::move(fact), execution});
+    }
   }
   WF_CHECK(!unanswered || (result.empty() && pending_luck_.size() == luck_before && estimate == rng),
            "A source answered a question it said it may not answer");

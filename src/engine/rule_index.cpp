@@ -187,11 +187,17 @@ void RuleIndex::fill_phases(Id actor, const ActiveSources& candidates, ActorPhas
   for (PhaseSources& list : made.phases) list.clear();
   for (const ActiveSource& source : candidates) {
     if (source.definition->listened_phases.empty() || source.instance->owner_id != actor) continue;
-    const PhaseSource asked{source, Id(source.instance->uid)};
+    PhaseSource asked{source, Id(source.instance->uid)};
+    // Made at rebuilds only, so the cast needs no registry.
+    const auto* status =
+        source.applied_status ? dynamic_cast<const StatusDefinition*>(source.definition) : nullptr;
+    if (status && status->consume == Consume::NEXT_ITEM) asked.next_item = status;
     for (Phase phase : source.definition->listened_phases) {
       PhaseSources& list = made.phases[static_cast<size_t>(phase)];
       // A definition listing a phase twice is still asked once.
-      if (list.empty() || list.back().instance != source.instance) list.push_back(asked);
+      if (!list.empty() && list.back().instance == source.instance) continue;
+      asked.observes = source.definition->observes_phase(phase);
+      list.push_back(asked);
     }
   }
 }
@@ -283,33 +289,45 @@ PhaseSources RuleIndex::select_phase_sources(const ContentRegistry& registry, Id
                                              const Query& query, const ExecutionFrame* execution,
                                              const std::vector<StatusRef>& incoming, bool observing) const {
   PhaseSources scratch;
+  bool whole = false;
   const PhaseSources& selected =
-      select_phase_sources(registry, actor_id, phase, query, execution, incoming, observing, scratch);
+      phase_sources(registry, actor_id, phase, query, execution, incoming, observing, scratch, whole);
   if (&selected == &scratch) return scratch;
-  return selected;
+  PhaseSources asked;
+  for (const PhaseSource& source : selected)
+    if (asks(source, query, observing)) asked.push_back(source);
+  return asked;
 }
 
-const PhaseSources& RuleIndex::select_phase_sources(const ContentRegistry& registry, Id actor_id, Phase phase,
-                                                    const Query& query, const ExecutionFrame* execution,
-                                                    const std::vector<StatusRef>& incoming, bool observing,
-                                                    PhaseSources& scratch) const {
+bool RuleIndex::asks(const PhaseSource& source, const Query& query, bool observing) {
+  if (observing && !source.observes) return false;
+  return !(source.next_item && !source.next_item->applies(query));
+}
+
+const PhaseSources& RuleIndex::phase_sources(const ContentRegistry& registry, Id actor_id, Phase phase,
+                                             const Query& query, const ExecutionFrame* execution,
+                                             const std::vector<StatusRef>& incoming, bool observing,
+                                             PhaseSources& scratch, bool& whole) const {
   const PhaseSources& listed = indexed(actor_id, phase);
-  auto asked = [&](const PhaseSource& source) {
-    if (observing && !source.definition->observes_phase(phase)) return false;
-    const StatusDefinition* status = status_definition(registry, source);
-    return !(status && status->consume == Consume::NEXT_ITEM && !status->applies(query));
-  };
+  // A question reads what the index was told of each source; checked, that
+  // is held to what the definitions say now.
+  if (GameState::verify_holdings)
+    for (const PhaseSource& source : listed) {
+      const StatusDefinition* status = status_definition(registry, source);
+      WF_CHECK(source.observes == source.definition->observes_phase(phase) &&
+                   source.next_item == (status && status->consume == Consume::NEXT_ITEM ? status : nullptr),
+               "%s is indexed with another word than its definition gives", source.definition->id.str());
+    }
   const bool prepared =
       execution && execution->actor_id == actor_id && execution->prepared && !execution->prepared->empty();
-  // Nothing to add and nothing left out: the indexed list is the answer.
-  if (incoming.empty() && !prepared && std::all_of(listed.begin(), listed.end(), asked)) return listed;
+  // Nothing to add: the indexed list is the answer, left for the asker to sift.
+  whole = incoming.empty() && !prepared;
+  if (whole) return listed;
 
+  // The additions first: most prepared statuses listen to other phases, and
+  // when none is added the indexed list is the answer after all.
   PhaseSources& result = scratch;
   result.clear();
-  result.reserve(listed.size() + incoming.size());
-  for (const PhaseSource& source : listed)
-    if (asked(source)) result.push_back(source);
-  const size_t indexed = result.size();
   for (const StatusRef& status : incoming) {
     const ContentDefinition* definition = registry.find(status->definition_id);
     if (definition && definition->listens_to_phase(phase))
@@ -319,14 +337,21 @@ const PhaseSources& RuleIndex::select_phase_sources(const ContentRegistry& regis
     append_prepared(
         registry, *execution,
         [&](const StatusDefinition& definition, const EffectInstance& status) {
-          if (!definition.applies(query)) return false;
-          if (definition.consume != Consume::EXECUTION && spent(execution->used_prepared, status.uid))
-            return false;
-          return definition.listens_to_phase(phase);
+          // The phase first: it is the cheapest word.
+          if (!definition.listens_to_phase(phase) || !definition.applies(query)) return false;
+          return definition.consume == Consume::EXECUTION || !spent(execution->used_prepared, status.uid);
         },
         result);
   }
-  if (result.size() > indexed) ActiveSource::sort(result);
+  whole = result.empty();
+  if (whole) return listed;
+  const size_t added = result.size();
+  result.reserve(added + listed.size());
+  for (const PhaseSource& source : listed)
+    if (asks(source, query, observing)) result.push_back(source);
+  // The indexed ones ahead of the additions, then all by order.
+  std::rotate(result.begin(), result.begin() + static_cast<ptrdiff_t>(added), result.end());
+  ActiveSource::sort(result);
   return result;
 }
 

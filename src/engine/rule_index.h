@@ -36,12 +36,17 @@ class RuleIndex {
   PhaseSources select_phase_sources(const ContentRegistry& registry, Id actor_id, Phase phase,
                                     const Query& query, const ExecutionFrame* execution,
                                     const std::vector<StatusRef>& incoming, bool observing = false) const;
-  // The same, made in scratch; or, when the phase asks the indexed list whole,
-  // that list itself without a copy: valid until the next rebuild.
-  const PhaseSources& select_phase_sources(const ContentRegistry& registry, Id actor_id, Phase phase,
-                                           const Query& query, const ExecutionFrame* execution,
-                                           const std::vector<StatusRef>& incoming, bool observing,
-                                           PhaseSources& scratch) const;
+  // The same, made in scratch; or, when nothing is added to the indexed list,
+  // that list itself without a copy (valid until the next rebuild) and whole
+  // set: then the asker leaves out the sources asks() does not take, which it
+  // may do after cheaper tests of its own.
+  const PhaseSources& phase_sources(const ContentRegistry& registry, Id actor_id, Phase phase,
+                                    const Query& query, const ExecutionFrame* execution,
+                                    const std::vector<StatusRef>& incoming, bool observing,
+                                    PhaseSources& scratch, bool& whole) const;
+  // Whether an indexed source is asked the query: only an observer when
+  // observing, a status spent on the next item only when it applies.
+  static bool asks(const PhaseSource& source, const Query& query, bool observing);
   // The actor's indexed sources for the phase, before any selection: valid until the next rebuild.
   // Inline: most questions end here, when the list is empty.
   const PhaseSources& indexed(Id actor_id, Phase phase) const {

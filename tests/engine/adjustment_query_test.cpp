@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -191,7 +192,8 @@ struct DecliningStatus : ScriptedStatus {
 };
 
 // A question none of its sources may answer is not set up: no snapshot, no
-// hook, no roll. One that some source may answer asks every source as before.
+// hook, no roll. Of one that some source may answer only the sources that may
+// are asked; with the caches checked the others are asked all the same.
 TEST_F(Adjustments, AQuestionNoSourceMayAnswerIsNotSetUp) {
   int asked = 0;
   auto define = [&](Id id, const char* answered) {
@@ -213,17 +215,104 @@ TEST_F(Adjustments, AQuestionNoSourceMayAnswerIsNotSetUp) {
   f.own("T1");
   f.own("T2");
   engine.rebuild();
-  testing_support::UncheckedHoldings trusted;
-  const uint64_t snapshots = ContextSnapshot::computed();
   const Rng generator = engine.rng;
-  EXPECT_TRUE(engine.before("player", Phase::DAMAGE, {{"damage_type", "poison"}}, 10).empty());
-  EXPECT_EQ(asked, 0);
-  EXPECT_EQ(engine.rng, generator);
-  EXPECT_EQ(ContextSnapshot::computed(), snapshots);
-  // Some source may answer: each is asked, the one that declines too.
-  EXPECT_EQ(engine.before("player", Phase::DAMAGE, {{"damage_type", "fire"}}, 10).size(), 1u);
-  EXPECT_EQ(asked, 2);
-  EXPECT_NE(engine.rng, generator);
+  {
+    testing_support::UncheckedHoldings trusted;
+    const uint64_t snapshots = ContextSnapshot::computed();
+    EXPECT_TRUE(engine.before("player", Phase::DAMAGE, {{"damage_type", "poison"}}, 10).empty());
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(engine.rng, generator);
+    EXPECT_EQ(ContextSnapshot::computed(), snapshots);
+    // Either source may answer alone, the other declining before or after it.
+    for (const char* type : {"fire", "ice"}) {
+      asked = 0;
+      EXPECT_EQ(engine.before("player", Phase::DAMAGE, {{"damage_type", type}}, 10).size(), 1u) << type;
+      EXPECT_EQ(asked, 1) << type;
+    }
+    EXPECT_NE(engine.rng, generator);
+  }
+  // Checked, the declining source is asked too, and the draws are the same.
+  Rng checked = engine.rng;
+  engine.rng = generator;
+  asked = 0;
+  for (const char* type : {"fire", "ice"})
+    EXPECT_EQ(engine.before("player", Phase::DAMAGE, {{"damage_type", type}}, 10).size(), 1u) << type;
+  EXPECT_EQ(asked, 4);
+  EXPECT_EQ(engine.rng, checked);
+}
+
+// A context made for the first source that may answer, and rebound past the
+// ones that decline, names the caster of the source it is rebound to: a status
+// its caster, a talent after it its owner.
+TEST_F(Adjustments, AContextReboundPastDecliningSourcesNamesItsSourcesCaster) {
+  std::vector<std::string> seen;
+  auto define = [&seen](auto& source, Id id, bool answers) {
+    source.listened_phases = {Phase::DAMAGE};
+    source.asks = [answers](Phase, const AdjustmentQuestion&) { return answers; };
+    source.on_before = [&seen, id](Phase, const AdjustmentContext& c) {
+      seen.push_back(id.str() + " " + c.actor_id.str() + "/" + c.caster_id.str());
+      return RuleAdjustments{};
+    };
+  };
+  define(f.content.define<DecliningStatus>("S.declines"), "S.declines", false);
+  define(f.content.define<DecliningStatus>("S.answers"), "S.answers", true);
+  define(f.content.define<DecliningSource>("T1"), "T1", false);
+  define(f.content.define<DecliningSource>("T2"), "T2", true);
+  GameEngine& engine = start();
+  f.add_enemy();
+  f.apply_status("S.declines")->caster_id = "enemy";
+  f.apply_status("S.answers")->caster_id = "enemy";
+  f.own("T1");
+  f.own("T2");
+  engine.rebuild();
+  {
+    testing_support::UncheckedHoldings trusted;
+    engine.before("player", Phase::DAMAGE, {}, 10);
+    EXPECT_EQ(seen, (std::vector<std::string>{"S.answers player/enemy", "T2 player/player"}));
+  }
+  seen.clear();
+  engine.before("player", Phase::DAMAGE, {}, 10);
+  EXPECT_EQ(seen, (std::vector<std::string>{"S.declines player/enemy", "S.answers player/enemy",
+                                            "T1 player/player", "T2 player/player"}));
+}
+
+// The engine sifts the index's list itself, after each source's word: a
+// status spent on the next item is asked only of its item and, observing, only
+// an observer is asked; the same whether the caches are checked or not.
+TEST_F(Adjustments, TheIndexedListIsSiftedAsTheIndexWouldSelectIt) {
+  std::vector<std::string> seen;
+  auto note = [&seen](Id id) {
+    return [&seen, id](Phase, const AdjustmentContext&) {
+      seen.push_back(id.str());
+      return RuleAdjustments{damage_term(1)};
+    };
+  };
+  ScriptedStatus& item = f.status("S.item");
+  item.consume = StatusDefinition::Consume::NEXT_ITEM;
+  item.scope = {{"item_id", "I.potion"}};
+  item.listened_phases = {Phase::DAMAGE};
+  item.observed_phases = {Phase::DAMAGE};
+  item.on_before = note("S.item");
+  f.scripted("T1", {}, {Phase::DAMAGE}).on_before = note("T1");
+  GameEngine& engine = start();
+  f.own("T1");
+  f.apply_status("S.item");
+  engine.rebuild();
+  auto ask = [&](const Query& query, bool observing) {
+    seen.clear();
+    engine.before("player", Phase::DAMAGE, query, 10, nullptr, {}, false, observing);
+    return seen;
+  };
+  const Query potion{{"item_id", "I.potion"}}, other{{"item_id", "I.other"}};
+  for (bool checked : {true, false}) {
+    SCOPED_TRACE(checked ? "checked" : "trusted");
+    std::optional<testing_support::UncheckedHoldings> trusted;
+    if (!checked) trusted.emplace();
+    EXPECT_EQ(ask(other, false), std::vector<std::string>{"T1"});
+    EXPECT_EQ(ask(potion, false), (std::vector<std::string>{"T1", "S.item"}));
+    EXPECT_TRUE(ask(other, true).empty());
+    EXPECT_EQ(ask(potion, true), std::vector<std::string>{"S.item"});
+  }
 }
 
 // The question names the owner and caster that the source's context names:
@@ -303,8 +392,8 @@ TEST_F(Adjustments, ASourceActingOnAQuestionItDeclinedFailsTheCheck) {
   }
 }
 
-// A source that declines beside one that may answer is asked in the run of
-// sources as before; with the caches checked it is held to its word there too.
+// A source that declines beside one that may answer is left out; with the
+// caches checked it is asked in the run of sources and held to its word there.
 TEST_F(Adjustments, ASourceDecliningBesideAnAnsweringOneIsHeldToItsWord) {
   for (const auto& [name, hook] : declined_hooks()) {
     SCOPED_TRACE(name);

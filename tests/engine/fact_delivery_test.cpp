@@ -331,6 +331,22 @@ TEST_F(Delivery, AListenerReactingToAFactItDeclinedFailsTheCheck) {
   }
 }
 
+// A listener the index gives is not asked again whether it listens to the
+// kind; with the caches checked one listed for a kind it no longer listens to
+// fails the delivery.
+TEST_F(Delivery, AListenerListedForAKindItDoesNotListenToFailsTheCheck) {
+  fixtures::Scripted& listener = f.scripted("L1", {GameFact::NOTICE});
+  GameEngine& engine = start();
+  f.own("L1");
+  engine.rebuild();
+  listener.listened_facts = {GameFact::BATTLE_STARTED};
+  engine.start_command();
+  engine.push_task([&engine] { engine.publish(notice("n")); });
+  f.run();
+  EXPECT_NE(engine.error_message.find("L1 is listed for a fact it does not listen to"), std::string::npos)
+      << engine.error_message;
+}
+
 TEST_F(Delivery, LastFactsAreEmptyWhileBusyAndSurviveAFailure) {
   f.rules->dispatch.set(Kind::REMOVE, [](GameEngine& engine, const EffectRef&) { engine.fail("broken"); });
   GameEngine& engine = start();

@@ -6,11 +6,13 @@
 #include "model/definitions/consumable_definition.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/equipment_definition.h"
+#include "support/check_message.h"
 
 namespace wf {
 namespace {
 
 using fixtures::EngineFixture;
+using fixtures::Scripted;
 using fixtures::ScriptedStatus;
 using Phase = RuleAdjustment::Phase;
 using Consume = StatusDefinition::Consume;
@@ -169,6 +171,18 @@ TEST_F(Index, ObservingAsksOnlyTheObservers) {
   engine.rebuild();
   EXPECT_EQ(asked("player", Phase::LUCK_CHECK), (std::vector<std::string>{"T.listens", "T.observes"}));
   EXPECT_EQ(asked("player", Phase::LUCK_CHECK, {}, true), std::vector<std::string>{"T.observes"});
+}
+
+// A question reads what the index was told of each source; with the caches
+// checked a source whose definition now says otherwise fails the question.
+TEST_F(Index, ASourceIndexedWithAnotherWordThanItsDefinitionFailsTheCheck) {
+  Scripted& talent = f.scripted("T.listens", {}, {Phase::LUCK_CHECK});
+  GameEngine& engine = start();
+  f.own("T.listens");
+  engine.rebuild();
+  talent.observed_phases = {Phase::LUCK_CHECK};
+  EXPECT_EQ(check_message([&] { asked("player", Phase::LUCK_CHECK); }),
+            "T.listens is indexed with another word than its definition gives");
 }
 
 TEST_F(Index, ItemUseFactsReachOnlyTheUsersSources) {
