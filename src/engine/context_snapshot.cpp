@@ -16,6 +16,7 @@
 #include "model/definitions/status_definition.h"
 #include "model/records/build_snapshot.h"
 #include "model/records/effect_instance.h"
+#include "model/values/calculation_rules.h"
 #include "platform/check.h"
 #include "platform/contains.h"
 #include "run/inventory_rules.h"
@@ -697,6 +698,35 @@ void ContextSnapshot::SheetValues::read_measures() {
   capacity = stats->get(CAPACITY);
 }
 
+namespace {
+
+// Same ids in the same order: the maps differ in values alone.
+bool same_ids(const StatMap& a, const StatMap& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a.entries()[i].first != b.entries()[i].first) return false;
+  return true;
+}
+
+// The sheet's originals, where kept are those of the same base and of
+// permanent values was: a growth moves a few permanent values, so only the
+// stats it moved are read again, in place, as originals() sets them.
+Frozen<StatMap> grown_originals(const StatSheet& sheet, const Frozen<StatMap>& kept, const StatMap& was) {
+  const StatMap& now = sheet.permanent;
+  if (!same_ids(was, now)) return Frozen<StatMap>(sheet.originals());
+  StatMap originals = kept.get();
+  for (size_t i = 0; i < now.size(); ++i) {
+    const auto& [stat, growth] = now.entries()[i];
+    if (same_bits(growth, was.entries()[i].second) || !sheet.rules().has(stat)) continue;
+    double* slot = originals.find(stat);
+    if (!slot) return Frozen<StatMap>(sheet.originals());
+    *slot = sheet.original(stat);
+  }
+  return Frozen<StatMap>(std::move(originals));
+}
+
+}  // namespace
+
 std::shared_ptr<const ContextSnapshot::SheetValues> ContextSnapshot::advanced_values(const StatSheet& sheet,
                                                                                     const SheetPart& old) {
   const SheetValues& kept = *old.values;
@@ -705,12 +735,15 @@ std::shared_ptr<const ContextSnapshot::SheetValues> ContextSnapshot::advanced_va
       !sheet.advance_reads(old.generation, kept.stats.get(), kept.rates.get(), moves))
     return nullptr;
   // The originals read the persisted values alone.
-  const bool originals_kept = same_bits(old.base, sheet.base) && same_bits(old.permanent, sheet.permanent);
+  const bool base_kept = same_bits(old.base, sheet.base);
+  const bool originals_kept = base_kept && same_bits(old.permanent, sheet.permanent);
   if (moves.stats.empty() && moves.rates.empty() && originals_kept) return old.values;
   auto values = std::make_shared<SheetValues>();
   values->stats = moved(kept.stats, moves.stats);
   values->rates = moved(kept.rates, moves.rates);
-  values->originals = originals_kept ? kept.originals : Frozen<StatMap>(sheet.originals());
+  values->originals = originals_kept ? kept.originals
+                     : base_kept      ? grown_originals(sheet, kept.originals, old.permanent)
+                                      : Frozen<StatMap>(sheet.originals());
   if (moves.stats.empty()) {
     values->cycle_bonus = kept.cycle_bonus;
     values->capacity = kept.capacity;

@@ -454,6 +454,37 @@ TEST_P(SnapshotFollows, ASharedSnapshotFollowsEveryChangeOfTheRun) {
 
 INSTANTIATE_TEST_SUITE_P(Carried, SnapshotFollows, ::testing::Values(0, 30));
 
+// Growths one after another: a context after each reads the originals a
+// fresh snapshot reads, whether the grown stat has a base value or not, grew
+// beside another or by nothing; with and without a rebuild between.
+TEST_F(Snapshots, ContextsFollowGrowthAfterGrowth) {
+  GameEngine& engine = start();
+  engine.state.player().stats.base.set("atk", 4);
+  InstanceRef talent = f.own("T.road");
+  engine.rebuild();
+  using Growth = std::vector<std::pair<const char*, double>>;
+  const std::vector<std::pair<const char*, Growth>> steps = {
+      {"a stat with a base value", {{"hp_max", 5}}},
+      {"the same stat again", {{"hp_max", 2}}},
+      {"a stat without a base value", {{"luck", 1}}},
+      {"two stats at once", {{"atk", 3}, {"luck", 2}}},
+      {"one of them again, then the first", {{"luck", 4}, {"hp_max", 1}}},
+      {"by nothing", {{"atk", 0}}},
+  };
+  for (const bool rebuilt : {false, true}) {
+    for (const auto& [name, growth] : steps) {
+      SCOPED_TRACE(std::string(name) + (rebuilt ? ", rebuilt" : ""));
+      for (const auto& [stat, amount] : growth) engine.state.player().stats.grow(stat, amount);
+      if (rebuilt) engine.rebuild();
+      const RuleContext shared = engine.context(*talent);
+      const RuleContext fresh = filled(*talent, ContextSnapshot(engine));
+      EXPECT_TRUE(identical(seen(shared), seen(fresh))) << seen(shared).debug_text() << "\n"
+                                                        << seen(fresh).debug_text();
+      EXPECT_EQ(shared.original_stats->get("hp_max"), engine.state.player().stats.original("hp_max"));
+    }
+  }
+}
+
 // The hp and mp read directly are those the actor entries hold, bit for bit,
 // also where a kept entry holds an equal value of other bits.
 TEST_F(Snapshots, VitalsAreWhatTheActorEntriesHold) {
