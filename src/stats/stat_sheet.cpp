@@ -789,11 +789,16 @@ void StatSheet::grow(Id stat, double amount) {
   // Only what the growth reaches is stamped: every other kept read still
   // holds by reads_since_ (still_holds).
   const auto grown = static_cast<uint32_t>(at);
-  carry_.touched.assign(count_, 0);
-  carry_.touched[grown] = 1;
+  const std::vector<uint32_t>& reach = growth_reach(grown);
+  if (GameState::verify_holdings) {
+    carry_.touched.assign(count_, 0);
+    carry_.touched[grown] = 1;
+    WF_CHECK(spread_touches({grown}) == reach, "The kept reach of a growth of %s is not what it reaches",
+             stat.str());
+  }
   clear_caches();
   reads_since_[grown] = generation_;
-  for (uint32_t target : spread_touches({grown})) reads_since_[target] = generation_;
+  for (uint32_t target : reach) reads_since_[target] = generation_;
   since_generation_ = generation_;
 }
 
@@ -1442,10 +1447,12 @@ void StatSheet::carry_set_aside_reads(Finished& finished) {
   }
 }
 
-const StatSheet::ConversionReads& StatSheet::conversion_reads() const {
+StatSheet::ConversionReads& StatSheet::conversion_reads() const {
   ConversionReads& reads = conversion_reads_;
   if (reads.revision == conversion_revision_) return reads;
   reads.revision = conversion_revision_;
+  reads.reach.assign(count_, {});
+  reads.reach_found.assign(count_, 0);
   reads.begins.assign(count_ + 1, 0);
   reads.readers.clear();
   reads.unregistered.clear();
@@ -1469,8 +1476,22 @@ const StatSheet::ConversionReads& StatSheet::conversion_reads() const {
 }
 
 std::vector<uint32_t> StatSheet::spread_touches(std::vector<uint32_t> frontier) {
-  std::vector<uint8_t>& touched = carry_.touched;
-  const ConversionReads& reads = conversion_reads();
+  return spread(conversion_reads(), carry_.touched, std::move(frontier));
+}
+
+const std::vector<uint32_t>& StatSheet::growth_reach(uint32_t grown) const {
+  ConversionReads& reads = conversion_reads();
+  if (!reads.reach_found[grown]) {
+    std::vector<uint8_t> touched(count_, 0);
+    touched[grown] = 1;
+    reads.reach[grown] = spread(reads, touched, {grown});
+    reads.reach_found[grown] = 1;
+  }
+  return reads.reach[grown];
+}
+
+std::vector<uint32_t> StatSheet::spread(const ConversionReads& reads, std::vector<uint8_t>& touched,
+                                        std::vector<uint32_t> frontier) {
   std::vector<uint32_t> added;
   auto reach = [&](uint32_t target) {
     if (touched[target]) return;

@@ -491,10 +491,18 @@ class StatSheet {
     std::vector<size_t> begins;  // per target, where its readers begin; one more at the end
     std::vector<uint32_t> readers;
     std::vector<uint32_t> unregistered;
+    // Per target, what a growth of it alone reaches, found on the first growth:
+    // battles grow the same few stats over and over.
+    std::vector<std::vector<uint32_t>> reach;
+    std::vector<uint8_t> reach_found;
   };
   uint64_t conversion_revision_;  // renewed whenever the conversions change
   mutable ConversionReads conversion_reads_;
-  const ConversionReads& conversion_reads() const;
+  ConversionReads& conversion_reads() const;
+  static std::vector<uint32_t> spread(const ConversionReads& reads, std::vector<uint8_t>& touched,
+                                      std::vector<uint32_t> frontier);
+  // The targets a growth of the target reaches besides itself, in spread_touches' order.
+  const std::vector<uint32_t>& growth_reach(uint32_t grown) const;
   // Whether a growth may carry the reads of the targets it does not reach.
   bool reads_hold_through_growth() const;
   std::vector<std::vector<TermRef>> index_;
