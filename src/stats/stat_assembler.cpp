@@ -59,6 +59,9 @@ struct BuildRecipe {
   // (serials only grow) is told without a search.
   uint64_t last_serial = 0;
   std::vector<Part> sources;   // set before the equipment, in order
+  // No source's list is of an instance with a later serial: a source that
+  // arrived since has none held, told without a search.
+  uint64_t parts_serial = 0;
   double amplification = 0.0;  // the equipment_amplification the items were amplified with
   bool amplification_alone = false;  // read of its own terms and growth alone
   std::vector<Part> items;     // set for the equipment, in order
@@ -296,7 +299,8 @@ HeldPrefix held_prefix(const std::vector<Source>& sources, const BuildRecipe* he
 // prefix's are found where they stand; the first kept sources of it are
 // marked so already.
 bool mark_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts,
-                     std::vector<uint8_t>& kept, const HeldPrefix& prefix, const Kept& taken = Kept()) {
+                     std::vector<uint8_t>& kept, const HeldPrefix& prefix, const Kept& taken = Kept(),
+                     uint64_t parts_serial = UINT64_MAX) {
   kept.assign(parts.size(), 0);
   std::fill_n(kept.begin(), taken.parts, 1);
   size_t next = taken.parts;  // where the next source's part is looked for first
@@ -317,6 +321,7 @@ bool mark_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe
     size_t at = next;
     if (at == parts.size() || parts[at].uid != uid) {
       same = false;
+      if (source.instance->serial.value() > parts_serial) continue;
       at = 0;
       while (at < parts.size() && parts[at].uid != uid) ++at;
       if (at == parts.size()) continue;
@@ -335,9 +340,11 @@ bool mark_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe
 // mark_held_lists from the prefix on; with the holdings verified, beside the
 // walk over every source, which must mark the same.
 bool checked_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts,
-                        std::vector<uint8_t>& kept, const HeldPrefix& prefix, const Kept& taken) {
+                        std::vector<uint8_t>& kept, const HeldPrefix& prefix, const Kept& taken,
+                        uint64_t parts_serial) {
   if (!GameState::verify_holdings || prefix.sources == 0)
-    return mark_held_lists(sources, parts, kept, prefix, taken);
+    return mark_held_lists(sources, parts, kept, prefix, taken,
+                           GameState::verify_holdings ? UINT64_MAX : parts_serial);
   struct Marks {
     size_t part;
     bool held_list, known_same;
@@ -357,7 +364,7 @@ bool checked_held_lists(std::vector<Source>& sources, const std::vector<BuildRec
     sources[i].held_list = before[i].held_list;
     sources[i].known_same = before[i].known_same;
   }
-  const bool found = mark_held_lists(sources, parts, kept, prefix, taken);
+  const bool found = mark_held_lists(sources, parts, kept, prefix, taken, parts_serial);
   WF_CHECK(found == same && kept == walked && marks() == after,
            "The held build's first %zu sources marked otherwise than found one by one", prefix.sources);
   return found;
@@ -625,9 +632,11 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
   if (own_reads != nullptr) recipe.answers.reserve(sources.size() - taken.sources);
   // The prefix's answers are the spent recipe's.
   recipe.last_serial = taken.sources != 0 ? spent->last_serial : 0;
+  recipe.parts_serial = taken.sources != 0 ? spent->parts_serial : 0;
   for (size_t i = taken.sources; i < sources.size(); ++i) {
     Source& source = sources[i];
     const ContentInstance& instance = *source.instance;
+    recipe.parts_serial = std::max(recipe.parts_serial, instance.serial.value());
     const Id uid = uid_of(source);
     const size_t accumulated = instance.accumulated.size();
     const bool answers =
@@ -1044,7 +1053,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   if (held == nullptr || !early.empty() || !same_bits(source_scale, sheet.source_scale) ||
       scale_exempt_stats != sheet.scale_exempt_stats) {
     refill();
-  } else if (!checked_held_lists(sources, held->sources, kept_parts, prefix, standing)) {
+  } else if (!checked_held_lists(sources, held->sources, kept_parts, prefix, standing, held->parts_serial)) {
     patch = refiled(sources, held->sources, standing);
     conversions_kept = patch && made.primary == held->primary && actor.baked_attributes == held->baked;
     refill();
