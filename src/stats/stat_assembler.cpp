@@ -1,6 +1,7 @@
 #include "stats/stat_assembler.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "model/records/content_instance.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
+#include "platform/value.h"
 #include "stats/equipment_amplifier.h"
 #include "stats/luck_fluctuation.h"
 #include "stats/primary_attributes.h"
