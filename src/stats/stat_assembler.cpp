@@ -1,6 +1,7 @@
 #include "stats/stat_assembler.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "model/records/content_instance.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
+#include "platform/value.h"
 #include "stats/equipment_amplifier.h"
 #include "stats/luck_fluctuation.h"
 #include "stats/primary_attributes.h"
@@ -51,10 +53,17 @@ struct BuildRecipe {
   };
   // In source order; shared with the recipes of later builds they answer in.
   std::vector<std::shared_ptr<const Answer>> answers;
+  // Their progress reads in the same order, ready to be handed on at once;
+  // reads_through[n] of them are the first n answers'.
+  Dict answer_reads;
+  std::vector<uint32_t> reads_through{0};
   // No answer is of an instance with a later serial: one that arrived since
   // (serials only grow) is told without a search.
   uint64_t last_serial = 0;
   std::vector<Part> sources;   // set before the equipment, in order
+  // No source's list is of an instance with a later serial: a source that
+  // arrived since has none held, told without a search.
+  uint64_t parts_serial = 0;
   double amplification = 0.0;  // the equipment_amplification the items were amplified with
   bool amplification_alone = false;  // read of its own terms and growth alone
   std::vector<Part> items;     // set for the equipment, in order
@@ -292,7 +301,8 @@ HeldPrefix held_prefix(const std::vector<Source>& sources, const BuildRecipe* he
 // prefix's are found where they stand; the first kept sources of it are
 // marked so already.
 bool mark_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts,
-                     std::vector<uint8_t>& kept, const HeldPrefix& prefix, const Kept& taken = Kept()) {
+                     std::vector<uint8_t>& kept, const HeldPrefix& prefix, const Kept& taken = Kept(),
+                     uint64_t parts_serial = UINT64_MAX) {
   kept.assign(parts.size(), 0);
   std::fill_n(kept.begin(), taken.parts, 1);
   size_t next = taken.parts;  // where the next source's part is looked for first
@@ -313,6 +323,7 @@ bool mark_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe
     size_t at = next;
     if (at == parts.size() || parts[at].uid != uid) {
       same = false;
+      if (source.instance->serial.value() > parts_serial) continue;
       at = 0;
       while (at < parts.size() && parts[at].uid != uid) ++at;
       if (at == parts.size()) continue;
@@ -331,9 +342,11 @@ bool mark_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe
 // mark_held_lists from the prefix on; with the holdings verified, beside the
 // walk over every source, which must mark the same.
 bool checked_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts,
-                        std::vector<uint8_t>& kept, const HeldPrefix& prefix, const Kept& taken) {
+                        std::vector<uint8_t>& kept, const HeldPrefix& prefix, const Kept& taken,
+                        uint64_t parts_serial) {
   if (!GameState::verify_holdings || prefix.sources == 0)
-    return mark_held_lists(sources, parts, kept, prefix, taken);
+    return mark_held_lists(sources, parts, kept, prefix, taken,
+                           GameState::verify_holdings ? UINT64_MAX : parts_serial);
   struct Marks {
     size_t part;
     bool held_list, known_same;
@@ -353,7 +366,7 @@ bool checked_held_lists(std::vector<Source>& sources, const std::vector<BuildRec
     sources[i].held_list = before[i].held_list;
     sources[i].known_same = before[i].known_same;
   }
-  const bool found = mark_held_lists(sources, parts, kept, prefix, taken);
+  const bool found = mark_held_lists(sources, parts, kept, prefix, taken, parts_serial);
   WF_CHECK(found == same && kept == walked && marks() == after,
            "The held build's first %zu sources marked otherwise than found one by one", prefix.sources);
   return found;
@@ -591,6 +604,20 @@ std::shared_ptr<const BuildRecipe::Answer> carried_answer(const Source& source, 
   return std::make_shared<const BuildRecipe::Answer>(*source.answered);
 }
 
+// Extends the recipe's answer reads from the answer at the place on; the
+// reads before it are the first answers' already.
+void note_answer_reads(BuildRecipe& recipe, size_t from) {
+  if (from == 0) {
+    recipe.answer_reads.clear();
+    recipe.reads_through.assign(1, 0);
+  }
+  for (size_t at = from; at < recipe.answers.size(); ++at) {
+    const BuildRecipe::Answer& answer = *recipe.answers[at];
+    if (!answer.read_progress.is_null()) recipe.answer_reads.append(answer.uid, answer.read_progress);
+    recipe.reads_through.push_back(static_cast<uint32_t>(recipe.answer_reads.size()));
+  }
+}
+
 // The sources' part of the recipe of a build made of them, in source order:
 // their lists, and the answers carried over and those of the plain sources
 // whose hooks read only their progress; own_reads holds what those hooks
@@ -607,9 +634,11 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
   if (own_reads != nullptr) recipe.answers.reserve(sources.size() - taken.sources);
   // The prefix's answers are the spent recipe's.
   recipe.last_serial = taken.sources != 0 ? spent->last_serial : 0;
+  recipe.parts_serial = taken.sources != 0 ? spent->parts_serial : 0;
   for (size_t i = taken.sources; i < sources.size(); ++i) {
     Source& source = sources[i];
     const ContentInstance& instance = *source.instance;
+    recipe.parts_serial = std::max(recipe.parts_serial, instance.serial.value());
     const Id uid = uid_of(source);
     const size_t accumulated = instance.accumulated.size();
     const bool answers =
@@ -655,11 +684,18 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
         instance.serial.value(), uid, source.definition, progress_of(instance, *source.definition, vouched),
         std::move(kept_read), accumulated != 0, own, source.exchanges}));
   }
+  const bool reads_taken = taken.sources != 0 && spent->reads_through.size() == taken.answers + 1;
+  if (reads_taken) {
+    recipe.answer_reads = std::move(spent->answer_reads);
+    recipe.reads_through = std::move(spent->reads_through);
+  }
   if (taken.sources != 0) {
     // The prefix's, then the rest made above.
     splice_after(spent->sources, taken.parts, recipe.sources);
     splice_after(spent->answers, taken.answers, recipe.answers);
   }
+  // Only a recipe whose prefix is taken is likely to hand its reads on.
+  if (taken.sources != 0) note_answer_reads(recipe, reads_taken ? taken.answers : 0);
   WF_CHECK(!GameState::verify_holdings || (recipe.sources.size() == lists && took_prefix(recipe, sources, taken)),
            "A recipe of %zu lists holds %zu, or not the first %zu sources' as held", lists, recipe.sources.size(),
            taken.sources);
@@ -714,10 +750,16 @@ class ReadReplay {
     found->second = std::move(merged.begin()->second);
   }
 
-  // The reads of the first count sources, all answered, before any other:
-  // without earlier reads, none can meet one, and each is plainly appended.
-  void add_answered(const std::vector<Source>& sources, size_t count) {
+  // The reads of the first count sources, the held recipe's first answers,
+  // before any other: without earlier reads, none can meet one, and each is
+  // plainly appended; those of all the held answers are its reads whole.
+  void add_answered(const BuildRecipe* held, const std::vector<Source>& sources, size_t count) {
+    if (count == 0) return;
     const bool plain = before_ == 0 && !GameState::verify_holdings;
+    if (plain && held->reads_through.size() == count + 1) {
+      *reads_ = held->answer_reads;
+      return;
+    }
     for (size_t i = 0; i < count; ++i) {
       const BuildRecipe::Answer& answer = *sources[i].answered;
       if (answer.read_progress.is_null()) continue;
@@ -726,9 +768,25 @@ class ReadReplay {
       else
         add(answer.uid, answer.read_progress);
     }
+    if (GameState::verify_holdings) check_answered(*held, sources, count);
   }
 
  private:
+  // The held answer reads stand for the first answers' as they were added.
+  void check_answered(const BuildRecipe& held, const std::vector<Source>& sources, size_t count) const {
+    if (held.reads_through.size() <= count) return;  // none were noted for them
+    bool same = held.answers.size() >= count;
+    for (size_t i = 0; same && i < count; ++i) same = sources[i].answered == held.answers[i].get();
+    const size_t reads = same ? held.reads_through[count] : 0;
+    same = same && (before_ != 0 || reads_->size() == reads);
+    for (size_t i = 0; same && before_ == 0 && i < reads; ++i) {
+      const Dict::Entry& made = reads_->entries()[i];
+      const Dict::Entry& kept = held.answer_reads.entries()[i];
+      same = made.first == kept.first && identical(made.second, kept.second);
+    }
+    WF_CHECK(same, "The held answer reads differ from the first %zu answers' reads", count);
+  }
+
   // Beyond this many earlier reads, a lookup is cheaper than a scan.
   static constexpr size_t SCANNED = 16;
   Dict* reads_;
@@ -876,7 +934,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   std::vector<EquipmentScale> scales;
   std::vector<UnequippedCarry> carries;
   std::vector<std::pair<size_t, AttributeConversion>> early;
-  if (tracking.progress_reads != nullptr) replay.add_answered(sources, standing.sources);
+  if (tracking.progress_reads != nullptr) replay.add_answered(held, sources, standing.sources);
   for (size_t i = standing.sources; i < sources.size(); ++i) {
     Source& source = sources[i];
     const ContentDefinition& definition = *source.definition;
@@ -997,7 +1055,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   if (held == nullptr || !early.empty() || !same_bits(source_scale, sheet.source_scale) ||
       scale_exempt_stats != sheet.scale_exempt_stats) {
     refill();
-  } else if (!checked_held_lists(sources, held->sources, kept_parts, prefix, standing)) {
+  } else if (!checked_held_lists(sources, held->sources, kept_parts, prefix, standing, held->parts_serial)) {
     patch = refiled(sources, held->sources, standing);
     conversions_kept = patch && made.primary == held->primary && actor.baked_attributes == held->baked;
     refill();
