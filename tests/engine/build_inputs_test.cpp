@@ -456,7 +456,7 @@ TEST_F(Inputs, StatusesAddedBehindUnchangedOnesAgreeWithFreshInputs) {
   define_status(table, "Bolstering", "S.bolster");
   GameEngine& engine = start();
   using Change = std::function<void()>;
-  std::vector<StatusRef>& effects = engine.state.player().effects;
+  StatusList& effects = engine.state.player().effects;
   const std::vector<std::tuple<const char*, Change, bool>> changes = {
       // the change, whether the kept inputs still hold
       {"an unseen status", [&] { f.apply_status("S.smolder"); }, true},
@@ -629,7 +629,7 @@ TEST_F(Inputs, InputsRetakenInPlaceAreTheFreshOnes) {
   define_independent_statuses(*this, table);
   f.content.define<EquipmentDefinition>("I.blade");
   GameEngine& engine = start();
-  std::vector<StatusRef>& effects = engine.state.player().effects;
+  StatusList& effects = engine.state.player().effects;
   using Change = std::function<void()>;
   const std::vector<std::tuple<const char*, Change, size_t>> changes = {
       // the change, how many of the three statuses keep their words
@@ -681,7 +681,7 @@ TEST_F(Inputs, ProgressKeptOfUnchangedStatusesIsWhatTheAssemblyReadNow) {
   define_independent_statuses(*this, table);
   f.content.define<EquipmentDefinition>("I.blade");
   GameEngine& engine = start();
-  std::vector<StatusRef>& effects = engine.state.player().effects;
+  StatusList& effects = engine.state.player().effects;
   const Value whole(true);
   const Value stacks(Dict{{"stacks", true}});
   const Value none;  // not read
