@@ -30,16 +30,19 @@ class StatusList {
   };
 
   StatusList() : changes_(std::make_unique<ObjectSerial>()) {}
-  StatusList(StatusList&& other) noexcept
+  // The moved-from list is an empty one with a number of its own.
+  StatusList(StatusList&& other)
       : statuses_(std::move(other.statuses_)), changes_(std::move(other.changes_)) {
     other.statuses_.clear();
+    other.changes_ = std::make_unique<ObjectSerial>();
   }
-  StatusList& operator=(StatusList&& other) noexcept {
+  StatusList& operator=(StatusList&& other) {
     if (this == &other) return *this;
     release_all();
     statuses_ = std::move(other.statuses_);
     changes_ = std::move(other.changes_);
     other.statuses_.clear();
+    other.changes_ = std::make_unique<ObjectSerial>();
     return *this;
   }
   StatusList(const StatusList&) = delete;
