@@ -358,6 +358,14 @@ struct Bolstering : StatusDefinition {
     return {ValueModifier::flat("atk", 5)};
   }
 };
+// S.smolder, which the build does not see, and S.bolster, which it does.
+void define_smolder_and_bolster(Inputs& inputs) {
+  DefinitionTable table;
+  table.add<Smoldering>("Smoldering");
+  table.add<Bolstering>("Bolstering");
+  inputs.define_status(table, "Smoldering", "S.smolder");
+  inputs.define_status(table, "Bolstering", "S.bolster");
+}
 
 // A status whose class gives the build nothing, with no category and no
 // terms of its own, comes and goes without a reassembly; any of those makes one.
@@ -451,11 +459,7 @@ TEST_F(Inputs, UnchangedStatusRevisionsAreTrustedAndCheckedInTests) {
 // Statuses added behind unchanged ones are told at once; the in-place check
 // agrees with fresh inputs whichever way the list changed.
 TEST_F(Inputs, StatusesAddedBehindUnchangedOnesAgreeWithFreshInputs) {
-  DefinitionTable table;
-  table.add<Smoldering>("Smoldering");
-  table.add<Bolstering>("Bolstering");
-  define_status(table, "Smoldering", "S.smolder");
-  define_status(table, "Bolstering", "S.bolster");
+  define_smolder_and_bolster(*this);
   GameEngine& engine = start();
   using Change = std::function<void()>;
   StatusList& effects = engine.state.player().effects;
@@ -570,11 +574,7 @@ TEST(StatusLists, TheChangeNumberVouchesForTheHeadOnlyAcrossAppends) {
 // vouches for: the verified mode walks the statuses beside it and says so.
 TEST_F(Inputs, AStatusRenewedBehindItsListFailsTheVerifiedCheck) {
   ASSERT_TRUE(GameState::verify_holdings);
-  DefinitionTable table;
-  table.add<Smoldering>("Smoldering");
-  table.add<Bolstering>("Bolstering");
-  define_status(table, "Smoldering", "S.smolder");
-  define_status(table, "Bolstering", "S.bolster");
+  define_smolder_and_bolster(*this);
   GameEngine& engine = start();
   f.apply_status("S.bolster");
   f.apply_status("S.smolder");
