@@ -49,6 +49,17 @@ struct Inputs : ::testing::Test {
     definition.stacking = stacking;
     f.content.add(std::move(made));
   }
+  // The player's inputs kept over S.bolster then S.smolder, alone on its list.
+  BuildInputs kept_over_bolster_and_smolder(GameEngine& engine) {
+    engine.state.player().effects.clear();
+    f.apply_status("S.bolster");
+    f.apply_status("S.smolder");
+    engine.rebuild();
+    BuildInputs kept(engine.state, "player", &engine.registry);
+    kept.keep_read_progress();
+    EXPECT_TRUE(kept.holds(engine.state, "player"));
+    return kept;
+  }
   EngineFixture f;
   std::vector<std::string> rebuilt;
 };
@@ -490,13 +501,7 @@ TEST_F(Inputs, StatusesAddedBehindUnchangedOnesAgreeWithFreshInputs) {
   };
   for (const auto& [name, change, holds] : changes) {
     SCOPED_TRACE(name);
-    effects.clear();
-    f.apply_status("S.bolster");
-    f.apply_status("S.smolder");
-    engine.rebuild();
-    BuildInputs kept(engine.state, "player", &engine.registry);
-    kept.keep_read_progress();
-    EXPECT_TRUE(kept.holds(engine.state, "player"));
+    BuildInputs kept = kept_over_bolster_and_smolder(engine);
     change();
     EXPECT_EQ(kept.holds(engine.state, "player"), holds);
     EXPECT_EQ(kept.holds_through_growth(engine.state, "player"), holds);
@@ -576,12 +581,7 @@ TEST_F(Inputs, AStatusRenewedBehindItsListFailsTheVerifiedCheck) {
   ASSERT_TRUE(GameState::verify_holdings);
   define_smolder_and_bolster(*this);
   GameEngine& engine = start();
-  f.apply_status("S.bolster");
-  f.apply_status("S.smolder");
-  engine.rebuild();
-  BuildInputs kept(engine.state, "player", &engine.registry);
-  kept.keep_read_progress();
-  EXPECT_TRUE(kept.holds(engine.state, "player"));
+  BuildInputs kept = kept_over_bolster_and_smolder(engine);
   const StatusRef& first = engine.state.player().effects.front();
   first->revision.watch(nullptr);
   first->revision.renew();
