@@ -576,7 +576,7 @@ ActionStep::SnapshotWithout ActionExecutor::snapshot_without(GameEngine& engine,
     copy.state = StateCopier::copy(run->state);
     copy.rng = run->rng;
     copy.combat_rules = run->combat_rules;
-    std::erase_if(copy.state.actor(actor_id).effects, of_status);
+    copy.state.actor(actor_id).effects.erase_if(of_status);
     copy.rebuild();
     if (copy.is_failed()) return std::nullopt;
     return copy.state.actor(actor_id).stats.snapshot(ActionMetrics::query(*definition, actor_id));

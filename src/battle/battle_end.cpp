@@ -68,7 +68,7 @@ bool start_death_action(GameEngine& engine) {
 // Removes every status that ends with the battle and is not held over it.
 void end_battle_statuses(GameEngine& engine) {
   for (const auto& actor : engine.state.actors) {
-    std::erase_if(actor->effects, [&engine](const StatusRef& status) {
+    actor->effects.erase_if([&engine](const StatusRef& status) {
       const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
       return definition != nullptr && definition->ends_with_battle && status->suspended_remaining < 0;
     });

@@ -214,7 +214,7 @@ void take_charge(GameEngine& engine, EffectInstance& status) {
   status.charges -= 1;
   if (status.charges != 0) return;
   if (ActorState* holder = engine.state.find_actor(status.owner_id))
-    std::erase_if(holder->effects, [&](const StatusRef& held) { return held.get() == &status; });
+    holder->effects.erase_if([&](const StatusRef& held) { return held.get() == &status; });
 }
 
 bool in_list(const ActorState& holder, const EffectInstance& status) {
@@ -241,7 +241,7 @@ void exhaust_step(GameEngine& engine, const StatusRef& status, int64_t remaining
   ActorState* holder = engine.state.find_actor(status->owner_id);
   if (!holder || !in_list(*holder, *status)) return;
   if (remaining <= 0 || !holder->alive) {
-    std::erase_if(holder->effects, [&](const StatusRef& held) { return held == status; });
+    holder->effects.erase_if([&](const StatusRef& held) { return held == status; });
     engine.rebuild();
     return;
   }
@@ -440,7 +440,7 @@ void StatusRules::cleanse(GameEngine& engine, const EffectRef& request) {
     }
   }
   if (chosen.empty()) return;
-  std::erase_if(actor.effects, [&](const StatusRef& status) { return contains(chosen, status->uid); });
+  actor.effects.erase_if([&](const StatusRef& status) { return contains(chosen, status->uid); });
   engine.rebuild();
 }
 
@@ -448,7 +448,7 @@ void StatusRules::transfer(GameEngine& engine, const EffectRef& request) {
   ActorState& giver = engine.state.actor(request->actor_id);
   ActorState& receiver = engine.state.actor(request->target_actor_id);
   std::vector<StatusRef> moved;
-  std::erase_if(giver.effects, [&](const StatusRef& status) {
+  giver.effects.erase_if([&](const StatusRef& status) {
     const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
     if (!has_category(definition, request->definition_id)) return false;
     moved.push_back(status);
@@ -589,7 +589,7 @@ bool StatusRules::sync(GameEngine& engine) {
     if (drops.empty()) break;
     size_t at = 0;
     for (const auto& actor : engine.state.actors)
-      std::erase_if(actor->effects, [&](const StatusRef&) { return drops[at++] != 0; });
+      actor->effects.erase_if([&](const StatusRef&) { return drops[at++] != 0; });
     removed_any = true;
   }
   engine.status_sync.take(engine.state, engine.registry);
@@ -691,7 +691,7 @@ void StatusRules::expire(GameEngine& engine, Unit unit) {
   bool removed = false;
   for (const auto& actor : engine.state.actors) {
     const size_t before = actor->effects.size();
-    std::erase_if(actor->effects, [&](const StatusRef& status) {
+    actor->effects.erase_if([&](const StatusRef& status) {
       return status->suspended_remaining < 0 && status->clock == unit && status->expires_at <= now;
     });
     removed = removed || actor->effects.size() != before;

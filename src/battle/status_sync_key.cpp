@@ -8,6 +8,7 @@
 #include "model/definitions/content_registry.h"
 #include "model/definitions/status_definition.h"
 #include "model/records/effect_instance.h"
+#include "platform/check.h"
 
 namespace wf {
 
@@ -26,11 +27,15 @@ bool StatusSyncKey::prefix_holds(const GameState& state, const ActorState& actor
   if (actor.id != seen.id || actor.effects.size() < seen.statuses.size()) return false;
   if (any_bound_ && (state.holdings_of(actor.id) != seen.holdings || actor.passive_actions != seen.passive_actions))
     return false;
-  return std::equal(seen.statuses.begin(), seen.statuses.end(), actor.effects.begin(),
-                    [](const Status& was, const StatusRef& status) {
-                      return status->serial.value() == was.serial &&
-                             (!was.read || status->revision.value() == was.revision);
-                    });
+  const bool vouched = actor.effects.unchanged_since(seen.list) == seen.statuses.size();
+  if (vouched && !GameState::verify_holdings) return true;
+  const bool walked = std::equal(seen.statuses.begin(), seen.statuses.end(), actor.effects.begin(),
+                                 [](const Status& was, const StatusRef& status) {
+                                   return status->serial.value() == was.serial &&
+                                          (!was.read || status->revision.value() == was.revision);
+                                 });
+  WF_CHECK(walked || !vouched, "The statuses of %s changed under an unchanged list number", actor.id.str());
+  return walked;
 }
 
 bool StatusSyncKey::actor_holds(const GameState& state, const ActorState& actor, const Actor& seen) const {
@@ -74,6 +79,7 @@ void StatusSyncKey::take_gained(const GameState& state, const ContentRegistry& r
     seen.passive_actions = actor.passive_actions;
     for (size_t at = seen.statuses.size(); at < actor.effects.size(); ++at)
       seen.statuses.push_back(status_entry(registry, *actor.effects[at], any_bound_));
+    seen.list = actor.effects.mark();
   }
 }
 
@@ -91,6 +97,7 @@ void StatusSyncKey::take(const GameState& state, const ContentRegistry& registry
     seen.passive_actions = actor.passive_actions;
     seen.statuses.clear();
     for (const StatusRef& status : actor.effects) seen.statuses.push_back(status_entry(registry, *status, any_bound_));
+    seen.list = actor.effects.mark();
   }
 }
 

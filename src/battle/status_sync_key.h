@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/status_list.h"
 #include "platform/id.h"
 
 namespace wf {
@@ -50,7 +51,13 @@ class StatusSyncKey {
     uint64_t holdings = 0;
     std::vector<Id> passive_actions;
     std::vector<Status> statuses;
-    bool operator==(const Actor&) const = default;
+    // The list as statuses was taken from it: while it holds, they stand unwalked.
+    // How the key was taken, not what it holds: two keys alike compare equal.
+    StatusList::Mark list;
+    bool operator==(const Actor& other) const {
+      return id == other.id && holdings == other.holdings && passive_actions == other.passive_actions &&
+             statuses == other.statuses;
+    }
   };
   // Whether the actor reads as seen for the statuses seen, which its list begins with.
   bool prefix_holds(const GameState& state, const ActorState& actor, const Actor& seen) const;

@@ -450,13 +450,13 @@ const StatusInputs& status_inputs(const ContentRegistry& registry, const ActorSt
   thread_local uint64_t used = 0;
   StatusInputs* entry = nullptr;
   for (StatusInputs& candidate : kept)
-    if (candidate.registry == &registry && candidate.list == &actor.effects) entry = &candidate;
+    if (candidate.registry == &registry && candidate.list == &actor.effects.refs()) entry = &candidate;
   if (!entry) {
     entry = &*std::min_element(kept.begin(), kept.end(),
                                [](const StatusInputs& a, const StatusInputs& b) { return a.used < b.used; });
     *entry = StatusInputs();
     entry->registry = &registry;
-    entry->list = &actor.effects;
+    entry->list = &actor.effects.refs();
   }
   entry->used = ++used;
   const size_t standing = entry->standing(actor.effects);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/status_list.h"
 #include "model/records/effect_instance.h"
 #include "platform/err.h"
 #include "platform/id.h"
@@ -19,8 +20,6 @@ namespace wf {
 
 class ActorDefinition;
 class ContentRegistry;
-
-using StatusRef = std::shared_ptr<EffectInstance>;
 
 class ActorState {
  public:
@@ -61,7 +60,7 @@ class ActorState {
   bool alive = true;
   Dict death_grace;  // {"unit", "until"} while a death is deferred
   bool initialized = false;
-  std::vector<StatusRef> effects;  // in application order
+  StatusList effects;
 
  private:
   // For clone(): the sheet is made once, not made by default and then replaced.

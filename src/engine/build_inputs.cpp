@@ -567,10 +567,7 @@ bool BuildInputs::retake_words(const GameState& state, Id actor_id) {
 
   // The statuses whose revisions are those seen last keep their words.
   const std::vector<StatusRef>& effects = actor->effects;
-  const size_t seen = std::min(effects.size(), status_revisions_.size());
-  size_t first_changed = 0;
-  while (first_changed < seen && effects[first_changed]->revision.value() == status_revisions_[first_changed])
-    ++first_changed;
+  const size_t first_changed = standing_statuses(*actor);
   // Which of them the build sees is known while the statuses are those
   // taken; once a check noted others with the same words, it is asked again.
   if (!seen_noted_) {
@@ -932,18 +929,24 @@ bool BuildInputs::check_words(const GameState& state, const ActorState& actor, b
   return same;
 }
 
+size_t BuildInputs::standing_statuses(const ActorState& actor) const {
+  const size_t vouched = actor.effects.unchanged_since(status_mark_);
+  if (vouched == status_revisions_.size() && !GameState::verify_holdings) return vouched;
+  const size_t seen = std::min(actor.effects.size(), status_revisions_.size());
+  size_t standing = 0;
+  while (standing < seen && actor.effects[standing]->revision.value() == status_revisions_[standing]) ++standing;
+  WF_CHECK(vouched == status_revisions_.size() ? standing == vouched : vouched <= standing,
+           "The statuses of %s changed under an unchanged list number", actor.id.str());
+  return standing;
+}
+
 bool BuildInputs::statuses_unchanged(const ActorState& actor) const {
-  if (actor.effects.size() != status_revisions_.size()) return false;
-  for (size_t i = 0; i < status_revisions_.size(); ++i)
-    if (actor.effects[i]->revision.value() != status_revisions_[i]) return false;
-  return true;
+  return actor.effects.size() == status_revisions_.size() && standing_statuses(actor) == status_revisions_.size();
 }
 
 bool BuildInputs::visible_status_added(const ActorState& actor) const {
   const size_t seen = status_revisions_.size();
-  if (actor.effects.size() <= seen) return false;
-  for (size_t i = 0; i < seen; ++i)
-    if (actor.effects[i]->revision.value() != status_revisions_[i]) return false;
+  if (actor.effects.size() <= seen || standing_statuses(actor) != seen) return false;
   for (size_t i = seen; i < actor.effects.size(); ++i)
     if (!unseen_by_build(registry_, *actor.effects[i])) return true;
   return false;
@@ -954,6 +957,7 @@ void BuildInputs::note_statuses(const ActorState& actor, size_t from) const {
   status_revisions_.resize(actor.effects.size());
   for (size_t i = from; i < status_revisions_.size(); ++i)
     status_revisions_[i] = actor.effects[i]->revision.value();
+  status_mark_ = actor.effects.mark();
 }
 
 // The part of the words before the holdings, statuses' progress with it;

@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/status_list.h"
 #include "model/contexts/frozen.h"
 #include "model/contexts/modifier_context.h"
 #include "model/records/build_snapshot.h"
@@ -196,6 +197,8 @@ class BuildInputs {
   // The actor's statuses are the very ones, unchanged, whose revisions were
   // seen when these were taken or last found to hold.
   bool statuses_unchanged(const ActorState& actor) const;
+  // How many statuses at the head stand at the revisions noted.
+  size_t standing_statuses(const ActorState& actor) const;
   // From the place on: the revisions before it are known to be those noted.
   void note_statuses(const ActorState& actor, size_t from = 0) const;
   // Statuses the build can see follow the unchanged ones seen last: each adds
@@ -230,6 +233,9 @@ class BuildInputs {
   // The revisions of every status of the actor, in order, seen ones or not:
   // revisions are never reused, so equal ones are the same statuses, unchanged.
   mutable std::vector<uint64_t> status_revisions_;
+  // The list as status_revisions_ was noted from it: while it holds, the
+  // noted revisions stand without a look at them.
+  mutable StatusList::Mark status_mark_;
   // Of each status the build sees, in order, where its words end: of the
   // sources past source_statuses_, of the attributes past attribute_statuses_.
   std::vector<std::pair<size_t, size_t>> status_ends_;

@@ -12,9 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/status_list.h"
 #include "platform/id.h"
 
 namespace wf {
+
+class ActorState;
 
 class GameState;
 
@@ -32,7 +35,11 @@ class SyncStamp {
     uint64_t holdings = 0;
     std::vector<Id> actions, passive_actions;
     std::vector<std::pair<uint64_t, uint64_t>> statuses;  // serial, revision
+    StatusList::Mark list;  // the list as statuses was taken from it
   };
+  // Whether the actor's statuses are, in order, the ones seen, at the revisions seen.
+  static bool statuses_stand(const Actor& seen, const ActorState& actor);
+
   bool taken_ = false;
   bool battle_ = false;
   std::vector<Id> loadout_;

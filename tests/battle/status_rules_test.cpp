@@ -7,6 +7,7 @@
 
 #include "battle/action_execution.h"
 #include "battle/battle_state.h"
+#include "battle/status_sync_key.h"
 #include "fixtures/engine_fixture.h"
 #include "fixtures/progression_fixture.h"
 #include "model/contexts/action_context.h"
@@ -69,6 +70,23 @@ struct Statuses : ::testing::Test {
   int64_t draws(const std::function<void()>& act) { return fixtures::draws_during(f().engine(), act); }
   std::unique_ptr<EngineFixture> fixture = std::make_unique<EngineFixture>();
 };
+
+// The sync key takes the statuses it saw as standing while their list's
+// number holds; a status whose identity moved behind the list's back breaks
+// that, and the verified mode, walking the statuses beside it, says so.
+TEST_F(Statuses, TheSyncKeyWalksBesideTheListNumberInTheVerifiedMode) {
+  ASSERT_TRUE(GameState::verify_holdings);
+  f().status("S.mark").stacking = Stacking::INDEPENDENT;
+  GameEngine& engine = start();
+  apply(cast("S.mark", "player", "player", "i_a", "a"));
+  apply(cast("S.mark", "player", "player", "i_b", "b"));
+  StatusSyncKey key;
+  key.take(engine.state, engine.registry);
+  EXPECT_TRUE(key.holds(engine.state));
+  on("player").front()->serial.renew();
+  const std::string said = check_message([&] { key.holds(engine.state); });
+  EXPECT_NE(said.find("changed under an unchanged list number"), std::string::npos) << said;
+}
 
 TEST_F(Statuses, ExpiryFollowsTheClockTheBattleAndTheTurnInProgress) {
   struct Case {

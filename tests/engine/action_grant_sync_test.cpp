@@ -272,7 +272,7 @@ TEST_F(Settling, ASyncSkippedForSourcesThatCannotGrantLeavesWhatAFullSyncLeaves)
   InstanceRef field = f.own("T.field");
   engine.rebuild();
   StatusRef granting, hooked, suspending, marked;
-  auto drop = [&](StatusRef& status) { std::erase(f.engine().state.player().effects, status); };
+  auto drop = [&](StatusRef& status) { erase(f.engine().state.player().effects, status); };
   auto enemy = [&]() -> ActorState& { return f.engine().state.actor("enemy"); };
   using Skips = std::vector<bool>;  // player, enemy
   const Skips BOTH{true, true}, ENEMY{false, true}, NEITHER{false, false};

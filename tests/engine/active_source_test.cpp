@@ -378,7 +378,7 @@ TEST_F(Sources, TheBuildInputListsWhatCollectDoes) {
   state.actor(PLAYER).effects.front()->revision.renew();
   expect_as_collected("the talent suspended", {"poison", "debuff", "poison", "debuff"});
   EXPECT_EQ(uids(ActiveSource::collect(state, content.registry(), PLAYER)).front(), "i00000002");
-  std::vector<StatusRef>& effects = state.actor(PLAYER).effects;
+  StatusList& effects = state.actor(PLAYER).effects;
   effects.erase(effects.begin() + 1);
   expect_as_collected("one taken out", {"poison", "debuff"});
   effects.back()->progress = Dict{{"uid", "i00000004"}};
@@ -397,7 +397,7 @@ TEST_F(Sources, TheBuildInputListsWhatCollectDoes) {
 TEST_F(Sources, TheBuildInputTrustsUnchangedRevisionsAndIsCheckedInTests) {
   content.define<StatusDefinition>("S.marked").categories = {"poison"};
   content.define<StatusDefinition>("S.plain");
-  std::vector<StatusRef>& effects = state.actor(PLAYER).effects;
+  StatusList& effects = state.actor(PLAYER).effects;
   const std::vector<std::pair<const char*, std::function<void(EffectInstance&)>>> writes = {
       {"its definition", [](EffectInstance& status) { status.definition_id = "S.plain"; }},
       {"its definition, unknown", [](EffectInstance& status) { status.definition_id = "S.missing"; }},

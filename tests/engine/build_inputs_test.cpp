@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -46,6 +48,17 @@ struct Inputs : ::testing::Test {
     definition.categories = std::move(categories);
     definition.stacking = stacking;
     f.content.add(std::move(made));
+  }
+  // The player's inputs kept over S.bolster then S.smolder, alone on its list.
+  BuildInputs kept_over_bolster_and_smolder(GameEngine& engine) {
+    engine.state.player().effects.clear();
+    f.apply_status("S.bolster");
+    f.apply_status("S.smolder");
+    engine.rebuild();
+    BuildInputs kept(engine.state, "player", &engine.registry);
+    kept.keep_read_progress();
+    EXPECT_TRUE(kept.holds(engine.state, "player"));
+    return kept;
   }
   EngineFixture f;
   std::vector<std::string> rebuilt;
@@ -356,6 +369,14 @@ struct Bolstering : StatusDefinition {
     return {ValueModifier::flat("atk", 5)};
   }
 };
+// S.smolder, which the build does not see, and S.bolster, which it does.
+void define_smolder_and_bolster(Inputs& inputs) {
+  DefinitionTable table;
+  table.add<Smoldering>("Smoldering");
+  table.add<Bolstering>("Bolstering");
+  inputs.define_status(table, "Smoldering", "S.smolder");
+  inputs.define_status(table, "Bolstering", "S.bolster");
+}
 
 // A status whose class gives the build nothing, with no category and no
 // terms of its own, comes and goes without a reassembly; any of those makes one.
@@ -449,14 +470,10 @@ TEST_F(Inputs, UnchangedStatusRevisionsAreTrustedAndCheckedInTests) {
 // Statuses added behind unchanged ones are told at once; the in-place check
 // agrees with fresh inputs whichever way the list changed.
 TEST_F(Inputs, StatusesAddedBehindUnchangedOnesAgreeWithFreshInputs) {
-  DefinitionTable table;
-  table.add<Smoldering>("Smoldering");
-  table.add<Bolstering>("Bolstering");
-  define_status(table, "Smoldering", "S.smolder");
-  define_status(table, "Bolstering", "S.bolster");
+  define_smolder_and_bolster(*this);
   GameEngine& engine = start();
   using Change = std::function<void()>;
-  std::vector<StatusRef>& effects = engine.state.player().effects;
+  StatusList& effects = engine.state.player().effects;
   const std::vector<std::tuple<const char*, Change, bool>> changes = {
       // the change, whether the kept inputs still hold
       {"an unseen status", [&] { f.apply_status("S.smolder"); }, true},
@@ -484,13 +501,7 @@ TEST_F(Inputs, StatusesAddedBehindUnchangedOnesAgreeWithFreshInputs) {
   };
   for (const auto& [name, change, holds] : changes) {
     SCOPED_TRACE(name);
-    effects.clear();
-    f.apply_status("S.bolster");
-    f.apply_status("S.smolder");
-    engine.rebuild();
-    BuildInputs kept(engine.state, "player", &engine.registry);
-    kept.keep_read_progress();
-    EXPECT_TRUE(kept.holds(engine.state, "player"));
+    BuildInputs kept = kept_over_bolster_and_smolder(engine);
     change();
     EXPECT_EQ(kept.holds(engine.state, "player"), holds);
     EXPECT_EQ(kept.holds_through_growth(engine.state, "player"), holds);
@@ -512,6 +523,76 @@ void define_independent_statuses(Inputs& inputs, DefinitionTable& table) {
 // A status's arrival reassembles only what it touches: through arrivals,
 // removals and a checkpoint loaded in the middle, the sheet is always the one
 // a fresh engine makes from the same run.
+// The list's number moves with every write but an append, and with every
+// renewal of a status it holds; a status it let go, or a copy, moves it no more.
+TEST(StatusLists, TheChangeNumberVouchesForTheHeadOnlyAcrossAppends) {
+  const auto status = [] { return std::make_shared<EffectInstance>(); };
+  using Write = std::function<void(StatusList&, std::vector<StatusRef>&)>;
+  const std::vector<std::tuple<const char*, Write, size_t>> writes = {
+      // the write, how many of the two seen statuses the list still vouches for
+      {"nothing", [](StatusList&, std::vector<StatusRef>&) {}, 2},
+      {"an append", [&](StatusList& list, std::vector<StatusRef>&) { list.push_back(status()); }, 2},
+      {"a held status renewed", [](StatusList&, std::vector<StatusRef>& held) { held[1]->revision.renew(); }, 0},
+      {"a held status assigned",
+       [](StatusList&, std::vector<StatusRef>& held) { *held[0] = EffectInstance(); }, 0},
+      {"an appended one renewed",
+       [&](StatusList& list, std::vector<StatusRef>&) {
+         list.push_back(status());
+         list.back()->revision.renew();
+       },
+       0},
+      {"one taken out", [](StatusList& list, std::vector<StatusRef>& held) { erase(list, held[1]); }, 0},
+      {"one put in front", [&](StatusList& list, std::vector<StatusRef>&) { list.insert(list.begin(), status()); }, 0},
+      {"the last dropped", [](StatusList& list, std::vector<StatusRef>&) { list.pop_back(); }, 0},
+      {"cleared", [](StatusList& list, std::vector<StatusRef>&) { list.clear(); }, 0},
+      {"a copy renewed",
+       [](StatusList&, std::vector<StatusRef>& held) { EffectInstance(*held[0]).revision.renew(); }, 2},
+      {"moved to another list",
+       [](StatusList& list, std::vector<StatusRef>&) {
+         StatusList other = std::move(list);
+         list = std::move(other);
+       },
+       2},
+  };
+  for (const auto& [name, write, vouched] : writes) {
+    SCOPED_TRACE(name);
+    StatusList list;
+    std::vector<StatusRef> held = {status(), status()};
+    for (const StatusRef& each : held) list.push_back(each);
+    const StatusList::Mark seen = list.mark();
+    write(list, held);
+    EXPECT_EQ(list.unchanged_since(seen), vouched);
+  }
+  // Let go, a status tells the list nothing more; another list is never vouched for by this one's mark.
+  StatusList list;
+  StatusRef gone = status();
+  list.push_back(gone);
+  list.push_back(status());
+  erase(list, gone);
+  const StatusList::Mark seen = list.mark();
+  gone->revision.renew();
+  EXPECT_EQ(list.unchanged_since(seen), 1u);
+  EXPECT_EQ(StatusList().unchanged_since(seen), 0u);
+}
+
+// A status renewed behind its list's back breaks what the list's number
+// vouches for: the verified mode walks the statuses beside it and says so.
+TEST_F(Inputs, AStatusRenewedBehindItsListFailsTheVerifiedCheck) {
+  ASSERT_TRUE(GameState::verify_holdings);
+  define_smolder_and_bolster(*this);
+  GameEngine& engine = start();
+  BuildInputs kept = kept_over_bolster_and_smolder(engine);
+  const StatusRef& first = engine.state.player().effects.front();
+  first->revision.watch(nullptr);
+  first->revision.renew();
+  try {
+    kept.holds(engine.state, "player");
+    ADD_FAILURE() << "the check took the renewed status as standing";
+  } catch (const CheckFailure& failure) {
+    EXPECT_NE(std::string(failure.what()).find("unchanged list number"), std::string::npos) << failure.what();
+  }
+}
+
 TEST_F(Inputs, ArrivalsAndRemovalsLeaveTheSheetAFullRebuildMakes) {
   DefinitionTable table;
   define_independent_statuses(*this, table);
@@ -629,7 +710,7 @@ TEST_F(Inputs, InputsRetakenInPlaceAreTheFreshOnes) {
   define_independent_statuses(*this, table);
   f.content.define<EquipmentDefinition>("I.blade");
   GameEngine& engine = start();
-  std::vector<StatusRef>& effects = engine.state.player().effects;
+  StatusList& effects = engine.state.player().effects;
   using Change = std::function<void()>;
   const std::vector<std::tuple<const char*, Change, size_t>> changes = {
       // the change, how many of the three statuses keep their words
@@ -681,7 +762,7 @@ TEST_F(Inputs, ProgressKeptOfUnchangedStatusesIsWhatTheAssemblyReadNow) {
   define_independent_statuses(*this, table);
   f.content.define<EquipmentDefinition>("I.blade");
   GameEngine& engine = start();
-  std::vector<StatusRef>& effects = engine.state.player().effects;
+  StatusList& effects = engine.state.player().effects;
   const Value whole(true);
   const Value stacks(Dict{{"stacks", true}});
   const Value none;  // not read

@@ -257,7 +257,7 @@ TEST_F(Snapshots, AnEntryListsTheCategoriesOfItsStatusesOnce) {
   f.apply_status("S.oath");
   StatusRef glow = f.apply_status("S.glow");
   EXPECT_EQ(categories(), Value(Array{"debuff", "oath", "warmth"}));
-  std::erase_if(engine.state.player().effects,
+  erase_if(engine.state.player().effects,
                 [](const StatusRef& status) { return status->definition_id == Id("S.oath"); });
   EXPECT_EQ(categories(), Value(Array{"debuff", "warmth"}));
   f.apply_status("S.oath");

@@ -81,7 +81,7 @@ GameState full_run() {
   status->applied_tick = 2;
   status->expires_at = 5;
   status->charges = 3;
-  enemy.effects = {status};
+  enemy.effects.push_back(status);
   state.set_actor(std::move(enemy));
 
   auto instance = std::make_shared<ContentInstance>();

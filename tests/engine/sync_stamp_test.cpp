@@ -2,12 +2,15 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/actor_state.h"
+#include "engine/game_state.h"
 #include "engine/sync_stamp.h"
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
+#include "support/check_message.h"
 
 namespace wf {
 namespace {
@@ -57,6 +60,29 @@ TEST(SyncStamp, HoldsUntilSomethingTheSyncsReadIsWritten) {
     EXPECT_TRUE(stamp.holds(f.engine().state));
     stamp.forget();
     EXPECT_FALSE(stamp.holds(f.engine().state));
+  }
+}
+
+// A status whose identity moves behind its list's back breaks what the list's
+// number vouches for: the verified mode walks beside it, in the check and in a
+// retake that keeps the statuses seen before, and says so.
+TEST(SyncStamp, AStatusChangedBehindItsListFailsTheVerifiedStamp) {
+  ASSERT_TRUE(GameState::verify_holdings);
+  const std::vector<std::pair<const char*, std::function<void(SyncStamp&, const GameState&)>>> readers = {
+      {"the check", [](SyncStamp& stamp, const GameState& state) { stamp.holds(state); }},
+      {"a retake", [](SyncStamp& stamp, const GameState& state) { stamp.take(state); }},
+  };
+  for (const auto& [name, read] : readers) {
+    SCOPED_TRACE(name);
+    EngineFixture f;
+    f.status("S.calm");
+    f.start();
+    f.apply_status("S.calm");
+    SyncStamp stamp;
+    stamp.take(f.engine().state);
+    f.engine().state.player().effects.front()->serial.renew();
+    const std::string said = check_message([&] { read(stamp, f.engine().state); });
+    EXPECT_NE(said.find("changed under an unchanged list number"), std::string::npos) << said;
   }
 }
 

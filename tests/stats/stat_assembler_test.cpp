@@ -593,7 +593,7 @@ TEST_F(Assembly, AnAssemblyOfTheChangedSourcesReadsAsAFullOne) {
       {"terms emptied", [](Scene& s) { s.guard.terms.clear(); }},
       {"terms gained", [](Scene& s) { s.smith.terms.push_back(ValueModifier::flat("hp_max", 7)); }},
       {"status applied", [](Scene& s) { s.fixture.apply_status("S.frail"); }},
-      {"status expired", [](Scene& s) { std::erase(s.fixture.engine().state.player().effects, s.frail); }},
+      {"status expired", [](Scene& s) { erase(s.fixture.engine().state.player().effects, s.frail); }},
       {"carried item gone", lose_axe},
       // The held item's list leaves with it, though other lists stay held.
       {"carried item gone, terms changed",
@@ -999,7 +999,7 @@ TEST_F(Assembly, AnswersKeptForTheSameProgressReadAsAFullAssembly) {
       {"accumulated term added",
        [](Scene& s) { s.steady->accumulated.push_back(ValueModifier::flat("hp_max", 9)); }},
       {"answered status expired",
-       [](Scene& s) { std::erase(s.fixture.engine().state.player().effects, s.steady); }},
+       [](Scene& s) { erase(s.fixture.engine().state.player().effects, s.steady); }},
       {"statuses reordered", [](Scene& s) { std::swap(s.steady->order, s.dosed->order); }},
       {"owner read by another hook changed",
        [](Scene& s) { s.fixture.engine().state.player().stats.base.set("strength", 40); }},
@@ -1057,7 +1057,7 @@ TEST(AssemblyAnswers, AnswersTakenOverInTheirOrderReadAsAFullAssembly) {
   };
   const auto expire = [](size_t at) {
     return [at](EngineFixture& f, std::vector<StatusRef>& doses) {
-      std::erase(f.engine().state.player().effects, doses[at]);
+      erase(f.engine().state.player().effects, doses[at]);
     };
   };
   const Case cases[] = {
@@ -1170,7 +1170,7 @@ TEST(AssemblyAnswers, StatusesArrivingThroughTheEngineReadAsAFullAssembly) {
       {"only arrivals", [](EngineFixture&, std::vector<StatusRef>&) {}},
       {"an early one leaves",
        [](EngineFixture& f, std::vector<StatusRef>& doses) {
-         std::erase(f.engine().state.player().effects, doses[1]);
+         erase(f.engine().state.player().effects, doses[1]);
        }},
       {"an early one's progress written",
        [](EngineFixture&, std::vector<StatusRef>& doses) { doses[2]->edit_progress().set("amount", 20.0); }},

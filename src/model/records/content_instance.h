@@ -17,6 +17,31 @@
 
 namespace wf {
 
+// An instance's revision, which may tell one other serial (the change number
+// of the status list that holds it) of each renewal, so a reader of the list
+// learns of it without looking at every status. The watcher is the list's
+// alone: a copy of the instance is in no list.
+class Revision {
+ public:
+  Revision() = default;
+  Revision(const Revision&) {}
+  Revision& operator=(const Revision&) {
+    renew();
+    return *this;
+  }
+  uint64_t value() const { return serial_.value(); }
+  void renew() {
+    serial_.renew();
+    if (watcher_) watcher_->renew();
+  }
+  void watch(ObjectSerial* watcher) { watcher_ = watcher; }
+  const ObjectSerial* watcher() const { return watcher_; }
+
+ private:
+  ObjectSerial serial_;
+  ObjectSerial* watcher_ = nullptr;
+};
+
 class ValueBuilder;
 class ValueWriter;
 
@@ -82,7 +107,7 @@ class ContentInstance {
   // writer renews it beside its write. An owned instance's other fields (wear,
   // growth, enhancement) are vouched for by the run's holdings number instead
   // (note_revalued): their writers leave this one.
-  ObjectSerial revision;
+  Revision revision;
   Dict& edit_progress() {
     revision.renew();
     return progress;
