@@ -401,7 +401,7 @@ namespace {
 // (the very objects at the revisions seen), makes only what follows them.
 // Every writer of a status renews its revision.
 struct StatusInputs {
-  const ContentRegistry* registry = nullptr;
+  uint64_t registry = 0;  // the serial of the definitions it was made over: no address another may take
   const std::vector<StatusRef>* list = nullptr;  // the list it was made of, to choose an entry by
   uint64_t used = 0;
   std::vector<const ContentInstance*> instances;
@@ -450,12 +450,13 @@ const StatusInputs& status_inputs(const ContentRegistry& registry, const ActorSt
   thread_local uint64_t used = 0;
   StatusInputs* entry = nullptr;
   for (StatusInputs& candidate : kept)
-    if (candidate.registry == &registry && candidate.list == &actor.effects.refs()) entry = &candidate;
+    if (candidate.registry == registry.serial.value() && candidate.list == &actor.effects.refs())
+      entry = &candidate;
   if (!entry) {
     entry = &*std::min_element(kept.begin(), kept.end(),
                                [](const StatusInputs& a, const StatusInputs& b) { return a.used < b.used; });
     *entry = StatusInputs();
-    entry->registry = &registry;
+    entry->registry = registry.serial.value();
     entry->list = &actor.effects.refs();
   }
   entry->used = ++used;
