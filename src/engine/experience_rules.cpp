@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <vector>
 
 #include "content/kit/names.h"
@@ -176,43 +175,39 @@ PackageRewards package_rewards(const StatSheet& sheet) {
   return rewards;
 }
 
-bool same_rewards(const PackageRewards& a, const PackageRewards& b) {
+bool same_rewards(const PackageRewards& a, const std::vector<double>& b) {
   for (size_t i = 0; i < a.size(); ++i)
     if (!same_bits(a[i], b[i])) return false;
   return true;
 }
 
-// The rewards of the last package made, with the reads they came from: the
-// packages of one grant mostly grow stats that neither the per-package stats
-// nor the reward read, so the next package reads as the last did.
-struct KeptRewards {
-  uint64_t sheet = 0;
-  StatSheet::ReadKey reads;
-  PackageRewards rewards{};
-};
-
-const PackageRewards& rewards_of(const StatSheet& sheet) {
+// The rewards of the last package made are kept with the sheet, under the
+// reads they came from: the packages of one grant mostly grow stats that
+// neither the per-package stats nor the reward read, so the next package
+// reads as the last did.
+PackageRewards rewards_of(const StatSheet& sheet) {
   static const std::vector<Id> READ = [] {
     std::vector<Id> read(per_package_stats().begin(), per_package_stats().end());
     read.push_back(growth_reward());
     return read;
   }();
-  thread_local KeptRewards kept;
-  if (kept.sheet != 0 && kept.sheet == sheet.serial.value() && sheet.same_reads(kept.reads)) {
-    WF_CHECK(!GameState::verify_holdings || same_rewards(package_rewards(sheet), kept.rewards),
+  static const char KEPT_REWARDS = 0;  // names them on the sheet
+  if (const std::vector<double>* kept = sheet.kept_values(&KEPT_REWARDS)) {
+    WF_CHECK(!GameState::verify_holdings || same_rewards(package_rewards(sheet), *kept),
              "A growth package's rewards moved under unchanged reads");
-    return kept.rewards;
+    PackageRewards rewards{};
+    std::copy(kept->begin(), kept->end(), rewards.begin());
+    return rewards;
   }
-  kept.rewards = package_rewards(sheet);
-  kept.reads = sheet.read_key(READ);
-  kept.sheet = sheet.serial.value();
-  return kept.rewards;
+  const PackageRewards rewards = package_rewards(sheet);
+  sheet.keep_values(&KEPT_REWARDS, READ, rewards);
+  return rewards;
 }
 
 }  // namespace
 
 EffectList ExperienceRules::growth_effects(GameEngine& engine, Id actor_id) {
-  const PackageRewards& rewards = rewards_of(engine.state.actor(actor_id).stats);
+  const PackageRewards rewards = rewards_of(engine.state.actor(actor_id).stats);
   EffectList package;
   package.reserve(GROWTH_STATS.size());
   for (size_t i = 0; i < GROWTH_STATS.size(); ++i) {

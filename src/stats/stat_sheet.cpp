@@ -397,6 +397,18 @@ const double* StatSheet::find_evaluation(uint32_t target, double base_value, con
   return nullptr;
 }
 
+const std::vector<double>* StatSheet::kept_values(const void* reader) const {
+  if (kept_values_.reader != reader || !same_reads(kept_values_.reads)) return nullptr;
+  return &kept_values_.values;
+}
+
+void StatSheet::keep_values(const void* reader, const std::vector<Id>& stats,
+                            std::span<const double> values) const {
+  kept_values_.reader = reader;
+  kept_values_.reads = read_key(stats);
+  kept_values_.values.assign(values.begin(), values.end());
+}
+
 double StatSheet::store_evaluation(uint32_t target, double base_value, const Query& query) const {
   const double value = result_at(target, base_value, query);
   // Kept only under the reads find_evaluation has just checked.

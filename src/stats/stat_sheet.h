@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -102,6 +103,13 @@ class StatSheet {
     if (const double* kept = find_evaluation(at, base_value, &query)) return *kept;
     return store_evaluation(at, base_value, query);
   }
+  // Values a reader makes together of several reads, kept with the sheet for
+  // it while the reads of the given stats stand (on a copy too): a reader that
+  // asks the same reads over and over, as the growth packages of one grant
+  // do, pays for the check alone. One reader's at a time, named by an address
+  // of its own; null when that reader's are not kept or their reads moved.
+  const std::vector<double>* kept_values(const void* reader) const;
+  void keep_values(const void* reader, const std::vector<Id>& stats, std::span<const double> values) const;
   // Whether the stat has no terms or conversions of its own, so that a report
   // of it lists only the caller's extra terms.
   bool bare(Id stat) const {
@@ -584,6 +592,12 @@ class StatSheet {
   mutable size_t next_map_ = 0;
   mutable std::vector<Evaluation> evaluations_;
   mutable ReadKey evaluation_reads_;  // what the kept evaluations were read with
+  struct KeptValues {
+    const void* reader = nullptr;
+    ReadKey reads;
+    std::vector<double> values;
+  };
+  mutable KeptValues kept_values_;
   mutable std::vector<uint32_t> evaluation_stack_;
   mutable std::vector<uint8_t> on_stack_;
   FinishedHolder finished_;

@@ -505,5 +505,47 @@ TEST(StatSheetRebuild, KeptSourceValuesAreToldApartWithoutMakingThem) {
   }
 }
 
+// What a reader keeps with the sheet holds while its reads stand: through a
+// growth of a stat it does not read and on a copy, never for another reader,
+// nor through a growth of what it reads, a base written or a new build of it.
+TEST(StatSheetRebuild, KeptValuesHoldWhileTheirReadsStand) {
+  const std::vector<Id> read = {"strength_growth", "growth_reward"};
+  const char reader = 0, other = 0;
+  const std::vector<double> values = {1.5, -2};
+  StatSheet sheet;
+  sheet.base = {{"strength", 10}, {"strength_growth", 2}};
+  assemble_for_rebuild_test(sheet, {ValueModifier::flat("growth_reward", 1)});
+  auto keep = [&] {
+    sheet.keep_values(&reader, read, values);
+    ASSERT_NE(sheet.kept_values(&reader), nullptr);
+    EXPECT_EQ(*sheet.kept_values(&reader), values);
+  };
+  EXPECT_EQ(sheet.kept_values(&reader), nullptr);
+  keep();
+  EXPECT_EQ(sheet.kept_values(&other), nullptr);
+  const StatSheet copy = sheet;
+  ASSERT_NE(copy.kept_values(&reader), nullptr);
+  EXPECT_EQ(*copy.kept_values(&reader), values);
+  sheet.grow("agility", 3);
+  ASSERT_NE(sheet.kept_values(&reader), nullptr);
+
+  struct Case {
+    const char* name;
+    std::function<void(StatSheet&)> change;
+  };
+  const Case cases[] = {
+      {"a growth of what it reads", [](StatSheet& s) { s.grow("strength_growth", 1); }},
+      {"a base written", [](StatSheet& s) { s.base.set("strength_growth", 4); }},
+      {"a new build of its terms",
+       [](StatSheet& s) { assemble_for_rebuild_test(s, {ValueModifier::flat("growth_reward", 2)}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    keep();
+    c.change(sheet);
+    EXPECT_EQ(sheet.kept_values(&reader), nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace wf
