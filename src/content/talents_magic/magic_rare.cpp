@@ -67,9 +67,17 @@ double mana_restored(const GameFact& fact, const RuleContext& c) {
   return mana_restored(fact, c.actor_id);
 }
 
+// A magic action of the owner's, in an action fact.
+bool own_spell(const GameFact& fact, Id owner) {
+  return fact.subject.is_from(owner) && fact.subject.category() == MAGIC_CATEGORY;
+}
+bool own_spell(const GameFact& fact, const RuleContext& c) {
+  return own_spell(fact, c.actor_id);
+}
+
 // A magic action of the owner's with a long base cooldown, in an action fact.
 bool own_long_spell(const GameFact& fact, const RuleContext& c, const Formula& floor) {
-  return own_action_of(fact, c, "magic") && static_cast<double>(fact.subject.base_cooldown()) >= floor(c);
+  return own_spell(fact, c) && static_cast<double>(fact.subject.base_cooldown()) >= floor(c);
 }
 // The same asked of a subject before a context is made: a floor that reads
 // the run is judged by the hook alone.
@@ -247,7 +255,7 @@ constexpr TalentRow ROWS[] = {
      .phases = {phase::EXECUTION},
      .references = {GREED_FIXED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action_of(f, c, "magic")) return {};
+       if (!own_spell(f, c)) return {};
        const Value* ratio = f.data.find(Id("execution_damage_ratio"));
        if (!ratio || !ratio->is_number() || !(ratio->as_real() < row.n.c(c))) return {};
        EffectList effects;
@@ -258,7 +266,7 @@ constexpr TalentRow ROWS[] = {
        return effects;
      },
      .hears = [](const TalentRow&, const GameFact& f,
-                 const FactQuestion& q) { return own_action_of(f, q.actor_id, "magic"); },
+                 const FactQuestion& q) { return own_spell(f, q.actor_id); },
      .before =
          [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
            if (!own_query_of(c, MAGIC_CATEGORY)) return;
@@ -296,11 +304,11 @@ constexpr TalentRow ROWS[] = {
      .n = {.a = num(1)},
      .facts = {fact::ACTION_USED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action_of(f, c, "magic")) return {};
+       if (!own_spell(f, c)) return {};
        return cut_magic_cooldowns(c, count_of(row.n.a.value(), 0, 1000), f.subject.action_id());
      },
      .hears = [](const TalentRow&, const GameFact& f,
-                 const FactQuestion& q) { return own_action_of(f, q.actor_id, "magic"); }},
+                 const FactQuestion& q) { return own_spell(f, q.actor_id); }},
     // T284: MP maximum; block for mana spent in the battle, and fixed-block
     // defense costs MP and blocks more
     {.id = "T284",
@@ -422,7 +430,7 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .phases = {phase::EXECUTION},
      .references = {WEAKEN_NEXT_HIT},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action_of(f, c, "magic")) return {};
+       if (!own_spell(f, c)) return {};
        EffectList effects;
        if (c.roll(row.n.a(c))) {
          const double amount = Numeric::product(tag_count(c, tag::MAGIC), row.n.b(c));
