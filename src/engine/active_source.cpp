@@ -193,7 +193,7 @@ OwnedSources walk_owned(const GameState& state, const ContentRegistry& registry,
     std::for_each(state.instances.begin(), state.instances.end(), take);
   }
   owned.definition_order = definitions_print(first_seen);
-  if (!fresh) state.kept_beside(&registry, actor_id) = printed;
+  if (!fresh) state.kept_beside(registry.serial.value(), actor_id) = printed;
   if (fresh) {
     for (const std::string& uid : state.item_order) BuildInputs::print_order_entry(uid, owned.item_order);
   } else {
@@ -261,7 +261,8 @@ bool same_listed(const OwnedSources& a, const OwnedSources& b) {
 
 // Keyed on the actor's holdings number, which stands for everything
 // may_be_active reads, on the actor (owners without a number of their own
-// share the run's) and on the registry: the passive items a player carries
+// share the run's) and on the registry's serial, which no other registry at
+// its address takes: the passive items a player carries
 // are walked once per change of the holdings that the journal cannot tell,
 // not once per question. made orders the entries, the latest highest.
 struct Indexed {
@@ -269,7 +270,7 @@ struct Indexed {
   uint64_t run_holdings = 0;  // the run's number it was made at
   uint64_t made = 0;
   Id actor;
-  const ContentRegistry* registry = nullptr;
+  uint64_t registry = 0;
   std::shared_ptr<const OwnedSources> owned;
   const void* chain = nullptr;  // the table of prints of the walk it follows on from
 };
@@ -313,7 +314,7 @@ std::shared_ptr<const OwnedSources> ActiveSource::owned(const GameState& state,
   thread_local uint64_t made = 0;
   const uint64_t holdings = state.holdings_of(actor_id);
   for (const Indexed& entry : indexed)
-    if (entry.holdings == holdings && entry.actor == actor_id && entry.registry == &registry) {
+    if (entry.holdings == holdings && entry.actor == actor_id && entry.registry == registry.serial.value()) {
       // The prints are the build inputs' to check: they are read only there.
       WF_CHECK(
           !GameState::verify_holdings || same_listed(*entry.owned, walk_owned(state, registry, actor_id, true)),
@@ -325,7 +326,7 @@ std::shared_ptr<const OwnedSources> ActiveSource::owned(const GameState& state,
   const Indexed* latest = nullptr;
   std::span<const GameState::Noted> changes;
   for (const Indexed& entry : indexed)
-    if (entry.owned && entry.actor == actor_id && entry.registry == &registry &&
+    if (entry.owned && entry.actor == actor_id && entry.registry == registry.serial.value() &&
         (!latest || entry.made > latest->made) && state.changes_since(entry.run_holdings, changes))
       latest = &entry;
   std::optional<OwnedSources> followed;
@@ -333,7 +334,8 @@ std::shared_ptr<const OwnedSources> ActiveSource::owned(const GameState& state,
   auto owned = std::make_shared<const OwnedSources>(followed ? std::move(*followed)
                                                              : walk_owned(state, registry, actor_id));
   const void* chain = followed ? latest->chain : owned->printed.lock().get();
-  *replaced(indexed) = {holdings, state.holdings_number(), ++made, actor_id, &registry, owned, chain};
+  *replaced(indexed) = {holdings, state.holdings_number(), ++made, actor_id, registry.serial.value(), owned,
+                        chain};
   return owned;
 }
 

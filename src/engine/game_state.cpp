@@ -285,7 +285,7 @@ bool GameState::Journal::since(uint64_t number, std::span<const Noted>& changes)
   return true;
 }
 
-std::shared_ptr<void>& GameState::Kept::at(const void* key, Id actor) {
+std::shared_ptr<void>& GameState::Kept::at(uint64_t key, Id actor) {
   for (Entry& entry : entries_)
     if (entry.key == key && entry.actor == actor) return entry.kept;
   return entries_.emplace_back(Entry{key, actor, nullptr}).kept;

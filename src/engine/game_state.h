@@ -250,9 +250,10 @@ class GameState {
   uint64_t list_place(const ContentInstance& instance) const;
   // What a cache of the holdings keeps beside this state for an actor under
   // a key of its own (the source index: its prints of each passive
-  // instance), so that it goes with the state rather than living on in a
-  // cache that outlives states. A copied or moved state keeps none.
-  std::shared_ptr<void>& kept_beside(const void* key, Id actor) const { return kept_.at(key, actor); }
+  // instance, under the serial of the definitions they were made over), so
+  // that it goes with the state rather than living on in a cache that
+  // outlives states. A copied or moved state keeps none.
+  std::shared_ptr<void>& kept_beside(uint64_t key, Id actor) const { return kept_.at(key, actor); }
 
  private:
   ObjectSerial holdings_;
@@ -310,7 +311,7 @@ class GameState {
     Kept(Kept&&) noexcept {}
     Kept& operator=(const Kept&) { return clear(); }
     Kept& operator=(Kept&&) noexcept { return clear(); }
-    std::shared_ptr<void>& at(const void* key, Id actor);
+    std::shared_ptr<void>& at(uint64_t key, Id actor);
 
    private:
     Kept& clear() {
@@ -318,7 +319,7 @@ class GameState {
       return *this;
     }
     struct Entry {
-      const void* key;
+      uint64_t key;
       Id actor;
       std::shared_ptr<void> kept;
     };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "fixtures/content_fixture.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/consumable_definition.h"
+#include "model/definitions/content_registry.h"
 #include "model/definitions/equipment_definition.h"
 #include "model/definitions/status_definition.h"
 #include "model/records/game_fact.h"
@@ -320,6 +322,39 @@ TEST_F(Sources, PassiveFindsLeaveTheRuleIndexAlone) {
   state.renew_holdings(PLAYER);
   EXPECT_TRUE(rules.rebuild(state, content.registry()));
   EXPECT_EQ(rules.indexed(PLAYER, Phase::DAMAGE).size(), 2u);
+}
+
+// The index is of the definitions it was made over: the same registry
+// committed again (its old definitions gone, others at its address) is walked
+// afresh, and so is its table of prints, not read as the last commit left it.
+TEST_F(Sources, AnotherCommitOfTheRegistryIsIndexedAfresh) {
+  ContentRegistry registry;
+  // The new definitions are made while the old ones live: no address repeats.
+  auto commit = [&registry] {
+    std::vector<std::unique_ptr<ContentDefinition>> made;
+    made.push_back(std::make_unique<fixtures::RowTalent>(fixtures::TalentRow{.id = Id("T.talent")}));
+    made.push_back(std::make_unique<ConsumableDefinition>());
+    made.back()->id = Id("C.pebble");
+    registry.commit(std::move(made));
+    return registry.find(Id("T.talent"));
+  };
+  const ContentDefinition* first = commit();
+  add("T.talent");
+  add("C.pebble");
+  state.renew_holdings();
+  ASSERT_EQ(ActiveSource::owned(state, registry, PLAYER)->candidates.at(0).definition, first);
+  const ContentDefinition* second = commit();
+  ASSERT_NE(second, first);
+  {
+    testing_support::UncheckedHoldings unchecked;  // what the index alone answers
+    EXPECT_EQ(ActiveSource::owned(state, registry, PLAYER)->candidates.at(0).definition, second);
+  }
+  // And, followed from a noted change, as a walk of the new commit makes it.
+  add("C.pebble");
+  state.renew_holdings(PLAYER);
+  const auto owned = ActiveSource::owned(state, registry, PLAYER);
+  EXPECT_EQ(owned->candidates.at(0).definition, second);
+  EXPECT_TRUE(ActiveSource::prints_hold(state, registry, PLAYER, *owned));
 }
 
 // Suspends the source whose uid its progress names.
