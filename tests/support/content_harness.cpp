@@ -4,16 +4,20 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "content/content_catalog.h"
 #include "content/kit/action_row.h"
+#include "engine/game_engine.h"
 #include "fixtures/fixture_texts.h"
 #include "fixtures/fixture_whole_run.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/enemy_definition.h"
 #include "model/records/game_fact.h"
 #include "model/records/rule_effect.h"
+#include "platform/err.h"
 #include "platform/rng.h"
 #include "run/draw_state.h"
 #include "session/game_command.h"
@@ -53,9 +57,30 @@ void add_registered_content(ContentFixture& content) {
   for (const std::string& name : table.names()) content.add(table.make(name, &shipped_texts()));
 }
 
+// A failed harness check ends the test there: what it would read next is of
+// a run that did not do what it asked (broken content fails the engine, and a
+// holding the test reads next may be missing), and a null read would end the
+// whole program. GoogleTest reports the throw beside the failure and goes on with
+// the next test.
+struct StoppedAtFailure : std::runtime_error {
+  StoppedAtFailure() : std::runtime_error("the harness stopped the test at the failure above") {}
+};
+
+[[noreturn]] void stop_at(const std::string& failure) {
+  ADD_FAILURE() << failure;
+  throw StoppedAtFailure();
+}
+
+void expect_ok(Err code, const std::string& what, const GameEngine& engine) {
+  if (code == Err::OK) return;
+  std::string failure = what + " was refused: " + std::string(err_text(code));
+  if (!engine.error_message.empty()) failure += " (the engine failed: " + engine.error_message + ")";
+  stop_at(failure);
+}
+
 void pump_to_idle(EngineFixture& f) {
   f.run();
-  ASSERT_EQ(f.engine().error_message, "");
+  if (!f.engine().error_message.empty()) stop_at("the engine failed: " + f.engine().error_message);
 }
 
 }  // namespace
@@ -126,7 +151,7 @@ void ContentHarness::next_battle(Id enemy) {
 
 void ContentHarness::command(const Value& command) {
   const Err code = GameCommand::execute(engine(), command, *commands_).error;
-  ASSERT_EQ(code, Err::OK) << GameCommand::op_of(command);
+  expect_ok(code, "the command " + GameCommand::op_of(command), engine());
   pump_to_idle(fixture_);
 }
 
@@ -137,7 +162,7 @@ void ContentHarness::put_away_draw() {
 
 void ContentHarness::run(const EffectList& effects) {
   GameEngine& engine = this->engine();
-  ASSERT_EQ(engine.start_command(), Err::OK);
+  expect_ok(engine.start_command(), "the effects' command", engine);
   engine.push_task([&engine, effects] { engine.enqueue(effects); });
   pump_to_idle(fixture_);
 }
@@ -290,7 +315,7 @@ GameEngine& RunHarness::start(Id character, int64_t seed) {
 
 void RunHarness::command(const Value& command) {
   const Err code = GameCommand::execute(engine(), command, *commands_).error;
-  ASSERT_EQ(code, Err::OK) << GameCommand::op_of(command);
+  expect_ok(code, "the command " + GameCommand::op_of(command), engine());
   pump_to_idle(fixture_);
 }
 

@@ -31,6 +31,13 @@ using Phase = JourneyState::Phase;
 
 const Id EXTRA_TAGS("test.travel_companions");
 
+// The player's talent's progress under the key; null when either is missing.
+Value progress_of(ContentHarness& h, Id talent, const char* key) {
+  const InstanceRef held = h.engine().state.find_owned(PLAYER, talent);
+  const Value* value = held ? held->progress.find(Id(key)) : nullptr;
+  return value ? *value : Value();
+}
+
 // The player holds the talents, and a stand-in carrying the extra tags.
 struct Road {
   explicit Road(std::vector<Id> talents, std::vector<Id> extra_tags = {}, StatMap stats = {},
@@ -59,11 +66,7 @@ struct Road {
     publish(GameFact::JOURNEY_EXPERIENCED,
             {{"actor_id", PLAYER.str()}, {"kind", kind}, {"first", first}, {"kinds", listed}});
   }
-  Value progress(Id talent, const char* key) {
-    const InstanceRef held = h.engine().state.find_owned(PLAYER, talent);
-    const Value* value = held ? held->progress.find(Id(key)) : nullptr;
-    return value ? *value : Value();
-  }
+  Value progress(Id talent, const char* key) { return progress_of(h, talent, key); }
   double stat(const char* name) { return h.stat(PLAYER, Id(name)); }
   // The battle ends, and the next begins as a stage boss's, n advances into the region.
   void boss_battle(int64_t advances, std::vector<Id> experienced = {}) {
@@ -131,12 +134,10 @@ TEST(TravelEvents, TheEnginesEventFactsReachTheTalents) {
   WellRoad quiet(held);
   quiet.choose("coin");
   quiet.choose("done");
-  const InstanceRef wind = quiet.h.engine().state.find_owned(PLAYER, Id("T274"));
-  EXPECT_EQ(*wind->progress.find(Id("wind")), Value(int64_t{1}));
+  EXPECT_EQ(progress_of(quiet.h, Id("T274"), "wind"), Value(int64_t{1}));
   // T68's 2 and T277's 20 for the first experience of the region, T275's 8
   EXPECT_DOUBLE_EQ(quiet.h.stat(PLAYER, Id("agility")), 2 * 4 + 20 * 4 + 8 * 4);
-  const InstanceRef journal = quiet.h.engine().state.find_owned(PLAYER, Id("T277"));
-  EXPECT_EQ(*journal->progress.find(Id("journal_kinds")), Value(Array{"other"}));
+  EXPECT_EQ(progress_of(quiet.h, Id("T277"), "journal_kinds"), Value(Array{"other"}));
 
   // The battle's outcome is set, not fought: no journey experience either.
   WellRoad fought(held);
