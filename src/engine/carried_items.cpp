@@ -26,10 +26,11 @@ std::vector<CarriedItems::Entry> resolve(const GameState& state, const ContentRe
 }
 
 // Keyed on the holdings number, which no two states share and no state
-// reuses, and on the registry: an entry can only match what it was made of.
+// reuses, and on the registry's serial, which no other commit takes (its
+// address may): an entry can only match what it was made of.
 struct Resolved {
   uint64_t holdings = 0;
-  const ContentRegistry* registry = nullptr;
+  uint64_t registry = 0;
   CarriedItems::List list;
 };
 
@@ -40,13 +41,13 @@ CarriedItems::List CarriedItems::of(const GameState& state, const ContentRegistr
   thread_local size_t next = 0;
   const uint64_t holdings = state.holdings_number();
   for (const Resolved& entry : resolved)
-    if (entry.holdings == holdings && entry.registry == &registry) {
+    if (entry.holdings == holdings && entry.registry == registry.serial.value()) {
       WF_CHECK(!GameState::verify_holdings || *entry.list == resolve(state, registry),
                "The items changed under an unchanged holdings number");
       return entry.list;
     }
   auto list = std::make_shared<const std::vector<Entry>>(resolve(state, registry));
-  resolved[next] = {holdings, &registry, list};
+  resolved[next] = {holdings, registry.serial.value(), list};
   next = (next + 1) % resolved.size();
   return list;
 }

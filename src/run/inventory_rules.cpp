@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "engine/carried_items.h"
 #include "engine/game_engine.h"
 #include "model/definitions/consumable_definition.h"
+#include "model/definitions/content_registry.h"
 #include "model/definitions/item_definition.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
@@ -100,13 +102,14 @@ double count_used_space(const GameEngine& engine, const StatSheet& sheet) {
 }
 
 // The space last counted under each of a few sheets, keyed on all it read:
-// the run's holdings (the items and their order), the registry, and the
-// sheet's identity and its reads of the space stat, which hold across the
-// rebuilds of a battle's statuses that leave that stat alone. Holdings numbers and sheet serials are never
-// reused, so an entry can only ever match the state and sheet it was made of.
+// the run's holdings (the items and their order), the registry's serial, and
+// the sheet's identity and its reads of the space stat, which hold across the
+// rebuilds of a battle's statuses that leave that stat alone. Holdings numbers
+// and the serials are never reused (addresses are), so an entry can only ever
+// match the state, definitions and sheet it was made of.
 struct CountedSpace {
   uint64_t holdings = 0;
-  const ContentRegistry* registry = nullptr;
+  uint64_t registry = 0;
   uint64_t sheet = 0;
   StatSheet::ReadKey reads;
   double used = 0;
@@ -115,7 +118,7 @@ struct CountedSpace {
 const double* counted_space(const std::array<CountedSpace, 4>& counted, const GameEngine& engine,
                             const StatSheet& sheet) {
   for (const CountedSpace& entry : counted)
-    if (entry.holdings == engine.state.holdings_number() && entry.registry == &engine.registry &&
+    if (entry.holdings == engine.state.holdings_number() && entry.registry == engine.registry.serial.value() &&
         entry.sheet == sheet.serial.value() && sheet.same_reads(entry.reads))
       return &entry.used;
   return nullptr;
@@ -149,7 +152,8 @@ double InventoryRules::used_space(const GameEngine& engine, const StatSheet* sta
   }
   const double used = count_used_space(engine, sheet);
   static const std::vector<Id> reads{SPACE};
-  counted[next] = {state.holdings_number(), &engine.registry, sheet.serial.value(), sheet.read_key(reads), used};
+  counted[next] = {state.holdings_number(), engine.registry.serial.value(), sheet.serial.value(),
+                   sheet.read_key(reads), used};
   next = (next + 1) % counted.size();
   return used;
 }
