@@ -41,6 +41,9 @@
 #include "bench_late_run.h"
 #include "bench_shipped.h"
 #include "content/content_catalog.h"
+#include "content/kit/status_row.h"
+#include "content/kit/terms.h"
+#include "content/kit/vocabulary.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "model/contexts/action_context.h"
@@ -113,19 +116,14 @@ struct BenchOwnedTalent : ContentDefinition {
 constexpr int OWNED_TALENTS = 200;
 
 // A lasting status with a stat term: every application is one more instance.
-struct BenchPile : StatusDefinition {
-  BenchPile() {
-    clock = GameClock::Unit::RUN;
-    ends_with_battle = false;
-    duration = 1000000;
-    stacking = Stacking::INDEPENDENT;
-    periodic = false;
-  }
-  std::vector<ValueModifier> modifiers(const ModifierContext&) const override {
-    static const Id armor("armor");
-    return {ValueModifier::flat(armor, 0.01)};
-  }
-};
+// Written on the kit, as the game's statuses are: its term reads nothing, and
+// the assembly knows it as they tell it.
+constexpr content::StatusRow BENCH_PILE[] = {{.id = "bench.pile",
+                                              .clock = content::clock::RUN,
+                                              .duration = 1000000,
+                                              .stacking = StatusDefinition::Stacking::INDEPENDENT,
+                                              .ends_with_battle = false,
+                                              .terms = {content::flat(content::stat::ARMOR, 0.01)}}};
 
 // Made through a definition table, as catalog content is, so that the engine
 // knows which hooks each class overrides.
@@ -146,7 +144,7 @@ std::vector<std::unique_ptr<ContentDefinition>> fixture_battle_definitions() {
   table.add<BenchTicking>("BenchTicking");
   table.add<EnemyDefinition>("EnemyDefinition");
   table.add<BenchOwnedTalent>("BenchOwnedTalent");
-  table.add<BenchPile>("BenchPile");
+  content::add_rows(table, BENCH_PILE);
   std::vector<std::unique_ptr<ContentDefinition>> list;
   auto attack = [&](Id id, double damage, Id status, Id target) {
     auto made = make<BenchAttack>(table, "BenchAttack");
@@ -185,8 +183,7 @@ std::vector<std::unique_ptr<ContentDefinition>> fixture_battle_definitions() {
   enemy("bench.ogre.risen", 100, {"bench.howl", "bench.claw"}, Id());
   // The ogre for builds that would fell the other in a spell, with its actions.
   enemy("bench.ogre.warded", MAGIC_OGRE_HP, {"bench.claw", "bench.howl"}, Id());
-  auto pile = make<BenchPile>(table, "BenchPile");
-  pile->id = Id("bench.pile");
+  auto pile = make<StatusDefinition>(table, "bench.pile");
   pile->display_name = "bench.pile";
   list.push_back(std::move(pile));
   for (int i = 0; i < OWNED_TALENTS; ++i) {
