@@ -1,6 +1,7 @@
 #include "battle/status_sync_key.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 
 #include "engine/actor_state.h"
@@ -27,15 +28,19 @@ bool StatusSyncKey::prefix_holds(const GameState& state, const ActorState& actor
   if (actor.id != seen.id || actor.effects.size() < seen.statuses.size()) return false;
   if (any_bound_ && (state.holdings_of(actor.id) != seen.holdings || actor.passive_actions != seen.passive_actions))
     return false;
-  const bool vouched = actor.effects.unchanged_since(seen.list) == seen.statuses.size();
-  if (vouched && !GameState::verify_holdings) return true;
-  const bool walked = std::equal(seen.statuses.begin(), seen.statuses.end(), actor.effects.begin(),
-                                 [](const Status& was, const StatusRef& status) {
-                                   return status->serial.value() == was.serial &&
-                                          (!was.read || status->revision.value() == was.revision);
-                                 });
-  WF_CHECK(walked || !vouched, "The statuses of %s changed under an unchanged list number", actor.id.str());
-  return walked;
+  // Only the statuses past the head the list vouches for are walked.
+  const auto walk_from = [&](size_t from) {
+    return std::equal(seen.statuses.begin() + static_cast<std::ptrdiff_t>(from), seen.statuses.end(),
+                      actor.effects.begin() + static_cast<std::ptrdiff_t>(from),
+                      [](const Status& was, const StatusRef& status) {
+                        return status->serial.value() == was.serial &&
+                               (!was.read || status->revision.value() == was.revision);
+                      });
+  };
+  if (!walk_from(actor.effects.unchanged_since(seen.list))) return false;
+  WF_CHECK(!GameState::verify_holdings || walk_from(0), "The statuses of %s changed under an unchanged list number",
+           actor.id.str());
+  return true;
 }
 
 bool StatusSyncKey::actor_holds(const GameState& state, const ActorState& actor, const Actor& seen) const {
