@@ -135,7 +135,9 @@ bool ActionGrantSync::statuses_hold(const ContentRegistry& registry, const Actor
     return effects.size() >= held.statuses.size() &&
            std::equal(held.statuses.begin() + static_cast<std::ptrdiff_t>(from), held.statuses.end(),
                       effects.begin() + static_cast<std::ptrdiff_t>(from),
-                      [](const Status& seen, const StatusRef& status) { return status->serial.value() == seen.serial; });
+                      [](const Status& seen, const StatusRef& status) {
+                        return status->serial.value() == seen.serial;
+                      });
   };
   const bool head = held_head(std::min(effects.unchanged_since(held.list), held.statuses.size()));
   WF_CHECK(!GameState::verify_holdings || head == held_head(0),

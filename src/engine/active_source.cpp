@@ -419,7 +419,8 @@ struct StatusInputs {
   size_t standing(const StatusList& effects) const {
     const size_t seen = std::min(effects.size(), instances.size());
     auto standing_from = [&](size_t at) {
-      while (at < seen && effects[at].get() == instances[at] && effects[at]->revision.value() == revisions[at])
+      while (at < seen && effects[at].get() == instances[at] &&
+             effects[at]->revision.value() == revisions[at])
         ++at;
       return at;
     };
@@ -438,7 +439,8 @@ struct StatusInputs {
     while (!suspending.empty() && suspending.back() >= count) suspending.pop_back();
   }
   void add_source(BuildSnapshot::Source source) {
-    if (ascending == sources.size() && (sources.empty() || !(source.instance->order < sources.back().instance->order)))
+    if (ascending == sources.size() &&
+        (sources.empty() || !(source.instance->order < sources.back().instance->order)))
       ++ascending;
     sources.push_back(source);
   }
@@ -508,7 +510,8 @@ void ActiveSource::collect_input(const GameState& state, const ContentRegistry& 
   const auto before = [](const BuildSnapshot::Source& a, const BuildSnapshot::Source& b) {
     return a.instance->order < b.instance->order;
   };
-  const auto owned_begin = sources.begin(), statuses_begin = owned_begin + static_cast<std::ptrdiff_t>(owned_end);
+  const auto owned_begin = sources.begin(),
+             statuses_begin = owned_begin + static_cast<std::ptrdiff_t>(owned_end);
   const bool sorted =
       statuses.ascending == statuses.sources.size() && std::is_sorted(owned_begin, statuses_begin, before) &&
       (owned_end == 0 || statuses_begin == sources.end() || !before(*statuses_begin, *(statuses_begin - 1)));

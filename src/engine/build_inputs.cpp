@@ -962,9 +962,10 @@ void BuildInputs::note_statuses(const ActorState& actor, size_t from) const {
   // are brought up to the list from there.
   const size_t head = std::min(actor.effects.unchanged_since(status_mark_), status_revisions_.size());
   WF_CHECK(!GameState::verify_holdings ||
-               std::equal(status_revisions_.begin(), status_revisions_.begin() + static_cast<std::ptrdiff_t>(head),
-                          actor.effects.begin(),
-                          [](uint64_t noted, const StatusRef& status) { return status->revision.value() == noted; }),
+               std::equal(
+                   status_revisions_.begin(), status_revisions_.begin() + static_cast<std::ptrdiff_t>(head),
+                   actor.effects.begin(),
+                   [](uint64_t noted, const StatusRef& status) { return status->revision.value() == noted; }),
            "The statuses of %s changed under an unchanged list number", actor.id.str());
   if (seen_noted_) {
     const size_t keep = std::min(head, seen_through_.size());

@@ -90,7 +90,7 @@ class RuleIndex {
     // Every status as last seen, those left out too: while they stand, the
     // statuses hold without a look at their definitions.
     std::vector<uint64_t> seen_statuses;
-    StatusList::Mark seen_list;  // the list as seen_statuses was taken from it
+    StatusList::Mark seen_list;           // the list as seen_statuses was taken from it
     std::vector<InstancePart> instances;  // its owned ones the index reads (see take_parts)
   };
   // One actor's part of the index: what it was made from, its sources in

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/status_sync_key.h"
 #include "engine/active_source.h"
 #include "engine/build_inputs.h"
 #include "engine/game_engine.h"
@@ -36,11 +37,14 @@ TEST(StatusReaders, AStatusChangedBehindItsListFailsEachVerifiedReader) {
     bool takes_a_kept_head;  // reads past a later write near the end
   };
   const std::vector<Reader> readers = {
-      {"the rule index", [](GameEngine& e, BuildInputs&) { e.rule_index.rebuild(e.state, e.registry); }, false},
+      {"the rule index", [](GameEngine& e, BuildInputs&) { e.rule_index.rebuild(e.state, e.registry); },
+       false},
       {"the grant sync", [](GameEngine& e, BuildInputs&) { e.grant_sync.sync(e); }, false},
       {"the build input", collect, true},
-      {"the kept build inputs, retaken", [](GameEngine& e, BuildInputs& kept) { kept.retake(e.state, Id("player")); },
-       true},
+      {"the kept build inputs, retaken",
+       [](GameEngine& e, BuildInputs& kept) { kept.retake(e.state, Id("player")); }, true},
+      {"the status sync key, retaken",
+       [](GameEngine& e, BuildInputs&) { e.status_sync.take(e.state, e.registry); }, true},
   };
   struct Break {
     const char* name;
@@ -61,9 +65,11 @@ TEST(StatusReaders, AStatusChangedBehindItsListFailsEachVerifiedReader) {
     for (const Break& broken : breaks)
       for (const bool then_the_last_out : {false, true}) {
         // Only the build input reads the order of the statuses.
-        if (std::string(broken.name) == "its order" && std::string(reader.name) != "the build input") continue;
+        if (std::string(broken.name) == "its order" && std::string(reader.name) != "the build input")
+          continue;
         if (then_the_last_out && !reader.takes_a_kept_head) continue;
-        SCOPED_TRACE(std::string(reader.name) + ", " + broken.name + (then_the_last_out ? ", then the last out" : ""));
+        SCOPED_TRACE(std::string(reader.name) + ", " + broken.name +
+                     (then_the_last_out ? ", then the last out" : ""));
         EngineFixture f;
         f.status("S.calm");
         GameEngine& engine = f.start();
