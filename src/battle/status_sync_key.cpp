@@ -1,6 +1,7 @@
 #include "battle/status_sync_key.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 
 #include "engine/actor_state.h"
@@ -12,30 +13,34 @@
 
 namespace wf {
 
-StatusSyncKey::Status StatusSyncKey::status_entry(const ContentRegistry& registry, const EffectInstance& status,
-                                                  bool& bound) {
+StatusSyncKey::Status StatusSyncKey::status_entry(const ContentRegistry& registry,
+                                                  const EffectInstance& status) {
   // A status without a definition is never dropped, nor does it suspend anything.
   const auto* definition = registry.find_as<StatusDefinition>(status.definition_id);
   const bool read = definition && (!definition->depletion_key.empty() || definition->overrides_suspension());
-  bound = bound || (definition && status.copy_lineage.empty() &&
-                    definition->binding == StatusDefinition::Binding::WHILE_SOURCE_ACTIVE);
+  const bool bound = definition && status.copy_lineage.empty() &&
+                     definition->binding == StatusDefinition::Binding::WHILE_SOURCE_ACTIVE;
   // Only a read status's revision is compared: the others keep none, so nothing follows their writes.
-  return {status.serial.value(), read, read ? status.revision.value() : 0};
+  return {status.serial.value(), read, read ? status.revision.value() : 0, bound};
 }
 
 bool StatusSyncKey::prefix_holds(const GameState& state, const ActorState& actor, const Actor& seen) const {
   if (actor.id != seen.id || actor.effects.size() < seen.statuses.size()) return false;
   if (any_bound_ && (state.holdings_of(actor.id) != seen.holdings || actor.passive_actions != seen.passive_actions))
     return false;
-  const bool vouched = actor.effects.unchanged_since(seen.list) == seen.statuses.size();
-  if (vouched && !GameState::verify_holdings) return true;
-  const bool walked = std::equal(seen.statuses.begin(), seen.statuses.end(), actor.effects.begin(),
-                                 [](const Status& was, const StatusRef& status) {
-                                   return status->serial.value() == was.serial &&
-                                          (!was.read || status->revision.value() == was.revision);
-                                 });
-  WF_CHECK(walked || !vouched, "The statuses of %s changed under an unchanged list number", actor.id.str());
-  return walked;
+  // Only the statuses past the head the list vouches for are walked.
+  const auto walk_from = [&](size_t from) {
+    return std::equal(seen.statuses.begin() + static_cast<std::ptrdiff_t>(from), seen.statuses.end(),
+                      actor.effects.begin() + static_cast<std::ptrdiff_t>(from),
+                      [](const Status& was, const StatusRef& status) {
+                        return status->serial.value() == was.serial &&
+                               (!was.read || status->revision.value() == was.revision);
+                      });
+  };
+  if (!walk_from(actor.effects.unchanged_since(seen.list))) return false;
+  WF_CHECK(!GameState::verify_holdings || walk_from(0),
+           "The statuses of %s changed under an unchanged list number", actor.id.str());
+  return true;
 }
 
 bool StatusSyncKey::actor_holds(const GameState& state, const ActorState& actor, const Actor& seen) const {
@@ -77,27 +82,42 @@ void StatusSyncKey::take_gained(const GameState& state, const ContentRegistry& r
     Actor& seen = actors_[i];
     seen.holdings = state.holdings_of(actor.id);
     seen.passive_actions = actor.passive_actions;
-    for (size_t at = seen.statuses.size(); at < actor.effects.size(); ++at)
-      seen.statuses.push_back(status_entry(registry, *actor.effects[at], any_bound_));
+    for (size_t at = seen.statuses.size(); at < actor.effects.size(); ++at) {
+      seen.statuses.push_back(status_entry(registry, *actor.effects[at]));
+      any_bound_ = any_bound_ || seen.statuses.back().bound;
+    }
     seen.list = actor.effects.mark();
   }
 }
 
 void StatusSyncKey::take(const GameState& state, const ContentRegistry& registry) {
+  const bool same_registry = taken_ && registry_ == registry.serial.value();
   taken_ = true;
+  registry_ = registry.serial.value();
   any_bound_ = false;
   battle_ = state.battle.is_active();
   loadout_.assign(state.loadout.begin(), state.loadout.end());
   actors_.resize(state.actors.size());
+  bool kept_any = false;
   for (size_t i = 0; i < actors_.size(); ++i) {
     const ActorState& actor = *state.actors[i];
     Actor& seen = actors_[i];
+    const size_t kept = same_registry && seen.id == actor.id ? actor.effects.unchanged_since(seen.list) : 0;
+    kept_any = kept_any || kept > 0;
     seen.id = actor.id;
     seen.holdings = state.holdings_of(actor.id);
     seen.passive_actions = actor.passive_actions;
-    seen.statuses.clear();
-    for (const StatusRef& status : actor.effects) seen.statuses.push_back(status_entry(registry, *status, any_bound_));
+    seen.statuses.resize(kept);
+    for (size_t at = kept; at < actor.effects.size(); ++at)
+      seen.statuses.push_back(status_entry(registry, *actor.effects[at]));
+    for (const Status& status : seen.statuses) any_bound_ = any_bound_ || status.bound;
     seen.list = actor.effects.mark();
+  }
+  if (kept_any && GameState::verify_holdings) {
+    StatusSyncKey whole;  // keeps nothing, so checks nothing
+    whole.take(state, registry);
+    WF_CHECK(whole == *this,
+             "The statuses kept by the status sync key changed under an unchanged list number");
   }
 }
 

@@ -28,6 +28,8 @@ class StatusSyncKey {
  public:
   // Whether the run reads as it did when the key was taken.
   bool holds(const GameState& state) const;
+  // Of the statuses seen before, those at the head their list vouches for
+  // are kept as seen: only those after them are looked up.
   void take(const GameState& state, const ContentRegistry& registry);
   // Whether the run reads as it did but for statuses appended since to their
   // holders' lists, none of which suspends anything; those go into added, in
@@ -44,6 +46,7 @@ class StatusSyncKey {
     uint64_t serial = 0;
     bool read = false;  // whether a sync reads its progress
     uint64_t revision = 0;  // of a read one only
+    bool bound = false;     // to its source
     bool operator==(const Status&) const = default;
   };
   struct Actor {
@@ -61,10 +64,11 @@ class StatusSyncKey {
   };
   // Whether the actor reads as seen for the statuses seen, which its list begins with.
   bool prefix_holds(const GameState& state, const ActorState& actor, const Actor& seen) const;
-  static Status status_entry(const ContentRegistry& registry, const EffectInstance& status, bool& bound);
+  static Status status_entry(const ContentRegistry& registry, const EffectInstance& status);
   bool actor_holds(const GameState& state, const ActorState& actor, const Actor& seen) const;
 
   bool taken_ = false;
+  uint64_t registry_ = 0;  // the serial of the definitions it was taken over
   bool any_bound_ = false;
   bool battle_ = false;
   std::vector<Id> loadout_;

@@ -1,6 +1,7 @@
 #include "engine/action_grant_sync.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <unordered_set>
 
@@ -119,6 +120,7 @@ bool ActionGrantSync::settle(const GameState& state, const ContentRegistry& regi
   for (const StatusRef& status : actor->effects) {
     if (!status_of(registry, *status, out.owned_grants, out.statuses.emplace_back())) return false;
   }
+  out.list = actor->effects.mark();
   if (player) out.loadout = state.loadout;
   // What the build's body actions are made of, with the registry.
   out.body_id = actor->body_id;
@@ -128,15 +130,20 @@ bool ActionGrantSync::settle(const GameState& state, const ContentRegistry& regi
 
 bool ActionGrantSync::statuses_hold(const ContentRegistry& registry, const ActorState& actor, Settled& held) {
   const auto& effects = actor.effects;
-  if (effects.size() == held.statuses.size() &&
-      std::equal(
-          effects.begin(), effects.end(), held.statuses.begin(),
-          [](const StatusRef& status, const Status& seen) { return status->serial.value() == seen.serial; }))
-    return true;
-  // Statuses appended after those held, the common change, are looked at alone.
-  if (effects.size() > held.statuses.size() &&
-      std::equal(held.statuses.begin(), held.statuses.end(), effects.begin(),
-                 [](const Status& seen, const StatusRef& status) { return status->serial.value() == seen.serial; })) {
+  // The statuses held, those the list vouches for passed over, head the list.
+  const auto held_head = [&](size_t from) {
+    return effects.size() >= held.statuses.size() &&
+           std::equal(held.statuses.begin() + static_cast<std::ptrdiff_t>(from), held.statuses.end(),
+                      effects.begin() + static_cast<std::ptrdiff_t>(from),
+                      [](const Status& seen, const StatusRef& status) {
+                        return status->serial.value() == seen.serial;
+                      });
+  };
+  const bool head = held_head(std::min(effects.unchanged_since(held.list), held.statuses.size()));
+  WF_CHECK(!GameState::verify_holdings || head == held_head(0),
+           "The statuses of %s changed under an unchanged list number", actor.id.str());
+  if (head) {
+    // Statuses appended after those held, the common change, are looked at alone.
     const size_t kept = held.statuses.size();
     for (size_t at = kept; at < effects.size(); ++at) {
       Status& added = held.statuses.emplace_back();
@@ -145,6 +152,7 @@ bool ActionGrantSync::statuses_hold(const ContentRegistry& registry, const Actor
         return false;
       }
     }
+    held.list = effects.mark();
     return true;
   }
   std::vector<Status>& now = scratch_;
@@ -163,6 +171,7 @@ bool ActionGrantSync::statuses_hold(const ContentRegistry& registry, const Actor
   }
   if (!same_granting(now, held.statuses)) return false;
   std::swap(held.statuses, now);
+  held.list = effects.mark();
   return true;
 }
 

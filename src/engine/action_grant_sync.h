@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/build_inputs.h"
+#include "engine/status_list.h"
 #include "platform/id.h"
 
 namespace wf {
@@ -79,6 +80,7 @@ class ActionGrantSync {
     std::vector<bool> permanent;                // of each owned action
     bool owned_grants = false;                  // an owned source grants
     std::vector<Status> statuses;               // in order
+    StatusList::Mark list;                      // the list as statuses was taken from it
     std::vector<Id> loadout;                    // the player's
     Id body_id;
     Id character_id;

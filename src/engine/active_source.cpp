@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -413,12 +414,21 @@ struct StatusInputs {
   std::vector<BuildSnapshot::Source> sources;
   std::vector<Id> categories;
   std::vector<uint32_t> suspending;  // the statuses whose class answers suspensions
+  size_t ascending = 0;              // how many sources at the head are in instance order
+  // The list as it was when these were brought up to it: the head it vouches for is not walked.
+  StatusList::Mark mark;
 
-  size_t standing(const std::vector<StatusRef>& effects) const {
+  size_t standing(const StatusList& effects) const {
     const size_t seen = std::min(effects.size(), instances.size());
-    size_t at = 0;
-    while (at < seen && effects[at].get() == instances[at] && effects[at]->revision.value() == revisions[at])
-      ++at;
+    auto standing_from = [&](size_t at) {
+      while (at < seen && effects[at].get() == instances[at] &&
+             effects[at]->revision.value() == revisions[at])
+        ++at;
+      return at;
+    };
+    const size_t at = standing_from(std::min(effects.unchanged_since(mark), seen));
+    WF_CHECK(!GameState::verify_holdings || at == standing_from(0),
+             "The statuses of a list changed under an unchanged list number");
     return at;
   }
   void keep(size_t count) {
@@ -427,7 +437,14 @@ struct StatusInputs {
     through.resize(count);
     sources.resize(count ? through.back().first : 0);
     categories.resize(count ? through.back().second : 0);
+    ascending = std::min(ascending, sources.size());
     while (!suspending.empty() && suspending.back() >= count) suspending.pop_back();
+  }
+  void add_source(BuildSnapshot::Source source) {
+    if (ascending == sources.size() &&
+        (sources.empty() || !(source.instance->order < sources.back().instance->order)))
+      ++ascending;
+    sources.push_back(source);
   }
   void add(const ContentRegistry& registry, const StatusRef& status) {
     instances.push_back(status.get());
@@ -439,7 +456,7 @@ struct StatusInputs {
         if (definition->overrides_suspension())
           suspending.push_back(static_cast<uint32_t>(instances.size() - 1));
       }
-      sources.push_back({status.get(), &entry->definition()});
+      add_source({status.get(), &entry->definition()});
     }
     through.emplace_back(static_cast<uint32_t>(sources.size()), static_cast<uint32_t>(categories.size()));
   }
@@ -465,6 +482,7 @@ const StatusInputs& status_inputs(const ContentRegistry& registry, const ActorSt
   const size_t standing = entry->standing(actor.effects);
   if (standing != entry->instances.size()) entry->keep(standing);
   for (size_t i = standing; i < actor.effects.size(); ++i) entry->add(registry, actor.effects[i]);
+  entry->mark = actor.effects.mark();
   return *entry;
 }
 
@@ -488,9 +506,20 @@ void ActiveSource::collect_input(const GameState& state, const ContentRegistry& 
     if (active_now(state, *actor, *candidate.definition))
       sources.push_back({candidate.instance.get(), candidate.definition});
   }
+  const size_t owned_end = sources.size();
   sources.insert(sources.end(), statuses.sources.begin(), statuses.sources.end());
-  // The orders are read afresh: only what the definitions give is kept.
-  ActiveSource::sort(sources);
+  // Only the owned sources are looked at for their order: the statuses' is kept.
+  const auto before = [](const BuildSnapshot::Source& a, const BuildSnapshot::Source& b) {
+    return a.instance->order < b.instance->order;
+  };
+  const auto owned_begin = sources.begin(),
+             statuses_begin = owned_begin + static_cast<std::ptrdiff_t>(owned_end);
+  const bool sorted =
+      statuses.ascending == statuses.sources.size() && std::is_sorted(owned_begin, statuses_begin, before) &&
+      (owned_end == 0 || statuses_begin == sources.end() || !before(*statuses_begin, *(statuses_begin - 1)));
+  WF_CHECK(!GameState::verify_holdings || sorted == std::is_sorted(sources.begin(), sources.end(), before),
+           "The statuses' sources of %s kept as in order are not", actor_id.str());
+  if (!sorted) ActiveSource::sort(sources);
   categories.insert(categories.end(), statuses.categories.begin(), statuses.categories.end());
   if (GameState::verify_holdings) {
     std::vector<BuildSnapshot::Source> walked;

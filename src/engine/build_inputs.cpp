@@ -603,6 +603,7 @@ bool BuildInputs::retake_words(const GameState& state, Id actor_id) {
   source_split_ = words.size();
   attribute_split_ = attributes.size();
   status_sources_ = sources_.size();
+  seen_noted_ = false;  // made above for the list as it is
   note_statuses(*actor, first_changed);
   seen_noted_ = true;
   unchanged_ = {.statuses = kept, .holdings = same_holdings};
@@ -930,12 +931,15 @@ bool BuildInputs::check_words(const GameState& state, const ActorState& actor, b
 }
 
 size_t BuildInputs::standing_statuses(const ActorState& actor) const {
-  const size_t vouched = actor.effects.unchanged_since(status_mark_);
-  if (vouched == status_revisions_.size() && !GameState::verify_holdings) return vouched;
+  const size_t vouched = std::min(actor.effects.unchanged_since(status_mark_), status_revisions_.size());
   const size_t seen = std::min(actor.effects.size(), status_revisions_.size());
-  size_t standing = 0;
-  while (standing < seen && actor.effects[standing]->revision.value() == status_revisions_[standing]) ++standing;
-  WF_CHECK(vouched == status_revisions_.size() ? standing == vouched : vouched <= standing,
+  auto standing_from = [&](size_t standing) {
+    while (standing < seen && actor.effects[standing]->revision.value() == status_revisions_[standing])
+      ++standing;
+    return standing;
+  };
+  const size_t standing = standing_from(vouched);
+  WF_CHECK(!GameState::verify_holdings || standing == standing_from(0),
            "The statuses of %s changed under an unchanged list number", actor.id.str());
   return standing;
 }
@@ -953,9 +957,27 @@ bool BuildInputs::visible_status_added(const ActorState& actor) const {
 }
 
 void BuildInputs::note_statuses(const ActorState& actor, size_t from) const {
-  seen_noted_ = false;
+  // The head the list vouches for stands as noted: only the statuses past it
+  // are looked at, and the seen ones, while they are of the noted statuses,
+  // are brought up to the list from there.
+  const size_t head = std::min(actor.effects.unchanged_since(status_mark_), status_revisions_.size());
+  WF_CHECK(!GameState::verify_holdings ||
+               std::equal(
+                   status_revisions_.begin(), status_revisions_.begin() + static_cast<std::ptrdiff_t>(head),
+                   actor.effects.begin(),
+                   [](uint64_t noted, const StatusRef& status) { return status->revision.value() == noted; }),
+           "The statuses of %s changed under an unchanged list number", actor.id.str());
+  if (seen_noted_) {
+    const size_t keep = std::min(head, seen_through_.size());
+    seen_through_.resize(keep);
+    seen_statuses_.resize(keep ? seen_through_.back() : 0);
+    for (size_t i = keep; i < actor.effects.size(); ++i) {
+      if (!unseen_by_build(registry_, *actor.effects[i])) seen_statuses_.push_back(actor.effects[i].get());
+      seen_through_.push_back(static_cast<uint32_t>(seen_statuses_.size()));
+    }
+  }
   status_revisions_.resize(actor.effects.size());
-  for (size_t i = from; i < status_revisions_.size(); ++i)
+  for (size_t i = std::max(from, head); i < status_revisions_.size(); ++i)
     status_revisions_[i] = actor.effects[i]->revision.value();
   status_mark_ = actor.effects.mark();
 }

@@ -240,11 +240,11 @@ class BuildInputs {
   // sources past source_statuses_, of the attributes past attribute_statuses_.
   std::vector<std::pair<size_t, size_t>> status_ends_;
   // As taken (or retaken): the statuses the build sees, and of every status
-  // in the list how many of them come up to it. Valid while the revisions
-  // were noted by the take: a check noting others with the same words
-  // leaves them to be found again.
-  std::vector<const ContentInstance*> seen_statuses_;
-  std::vector<uint32_t> seen_through_;
+  // in the list how many of them come up to it. Of the statuses noted: a
+  // check noting others brings them up to those past the head the list
+  // vouches for.
+  mutable std::vector<const ContentInstance*> seen_statuses_;
+  mutable std::vector<uint32_t> seen_through_;
   mutable bool seen_noted_ = false;
   Unchanged unchanged_;
   bool retaken_ = false;  // and the progress not kept since

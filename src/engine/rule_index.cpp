@@ -1,6 +1,7 @@
 #include "engine/rule_index.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
 
 #include "content/kit/names.h"
@@ -86,6 +87,7 @@ void RuleIndex::take_key(const GameState& state, const ContentRegistry& registry
     key.seen_statuses.push_back(status->serial.value());
     if (!unseen_by_index(registry, *status)) key.statuses.push_back(status->serial.value());
   }
+  key.seen_list = actor.effects.mark();
   take_parts(*ActiveSource::owned(state, registry, actor.id), key.instances);
   key.battle_active = state.battle.is_active();
 }
@@ -111,18 +113,23 @@ bool RuleIndex::instances_hold(const GameState& state, const ContentRegistry& re
 bool RuleIndex::statuses_hold(const ContentRegistry& registry, const ActorState& actor, ActorKey& key) {
   const auto serial = [](const StatusRef& status) { return status->serial.value(); };
   const auto& effects = actor.effects;
-  if (effects.size() == key.seen_statuses.size() &&
-      std::equal(effects.begin(), effects.end(), key.seen_statuses.begin(),
-                 [&](const StatusRef& status, uint64_t seen) { return serial(status) == seen; }))
-    return true;
-  // Statuses appended after those seen, the common change, are looked at alone.
   const std::vector<uint64_t>& seen = key.seen_statuses;
-  if (effects.size() > seen.size() && std::equal(seen.begin(), seen.end(), effects.begin(), [&](uint64_t was, const StatusRef& status) {
-        return serial(status) == was;
-      })) {
+  // The statuses seen, those the list vouches for passed over, head the list.
+  const auto seen_head = [&](size_t from) {
+    return effects.size() >= seen.size() &&
+           std::equal(seen.begin() + static_cast<std::ptrdiff_t>(from), seen.end(),
+                      effects.begin() + static_cast<std::ptrdiff_t>(from),
+                      [&](uint64_t was, const StatusRef& status) { return serial(status) == was; });
+  };
+  const bool head = seen_head(std::min(effects.unchanged_since(key.seen_list), seen.size()));
+  WF_CHECK(!GameState::verify_holdings || head == seen_head(0),
+           "The statuses of %s changed under an unchanged list number", actor.id.str());
+  if (head) {
+    // Statuses appended after those seen, the common change, are looked at alone.
     for (size_t at = seen.size(); at < effects.size(); ++at)
       if (!unseen_by_index(registry, *effects[at])) return false;
     for (size_t at = seen.size(); at < effects.size(); ++at) key.seen_statuses.push_back(serial(effects[at]));
+    key.seen_list = effects.mark();
     return true;
   }
   size_t next = 0;
@@ -134,6 +141,7 @@ bool RuleIndex::statuses_hold(const ContentRegistry& registry, const ActorState&
   if (next != key.statuses.size()) return false;
   key.seen_statuses.clear();
   for (const StatusRef& status : effects) key.seen_statuses.push_back(serial(status));
+  key.seen_list = effects.mark();
   return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include "engine/active_source.h"
 #include "engine/execution_frame.h"
+#include "engine/status_list.h"
 #include "model/records/query.h"
 #include "model/records/rule_adjustment.h"
 
@@ -89,6 +90,7 @@ class RuleIndex {
     // Every status as last seen, those left out too: while they stand, the
     // statuses hold without a look at their definitions.
     std::vector<uint64_t> seen_statuses;
+    StatusList::Mark seen_list;           // the list as seen_statuses was taken from it
     std::vector<InstancePart> instances;  // its owned ones the index reads (see take_parts)
   };
   // One actor's part of the index: what it was made from, its sources in

@@ -18,17 +18,17 @@ bool SyncStamp::holds(const GameState& state) const {
         seen.holdings != state.holdings_of(actor.id) || seen.statuses.size() != actor.effects.size() ||
         seen.actions != actor.actions || seen.passive_actions != actor.passive_actions)
       return false;
-    const bool vouched = actor.effects.unchanged_since(seen.list) == seen.statuses.size();
-    if (vouched && !GameState::verify_holdings) continue;
-    const bool walked = statuses_stand(seen, actor);
-    WF_CHECK(walked || !vouched, "The statuses of %s changed under an unchanged list number", actor.id.str());
-    if (!walked) return false;
+    // Only the statuses past the head the list vouches for are walked.
+    const size_t vouched = actor.effects.unchanged_since(seen.list);
+    if (!statuses_stand(seen, actor, vouched)) return false;
+    WF_CHECK(!GameState::verify_holdings || statuses_stand(seen, actor),
+             "The statuses of %s changed under an unchanged list number", actor.id.str());
   }
   return true;
 }
 
-bool SyncStamp::statuses_stand(const Actor& seen, const ActorState& actor) {
-  for (size_t at = 0; at < seen.statuses.size(); ++at) {
+bool SyncStamp::statuses_stand(const Actor& seen, const ActorState& actor, size_t from) {
+  for (size_t at = from; at < seen.statuses.size(); ++at) {
     const EffectInstance& status = *actor.effects[at];
     if (seen.statuses[at].first != status.serial.value() || seen.statuses[at].second != status.revision.value())
       return false;
@@ -52,7 +52,7 @@ void SyncStamp::take(const GameState& state) {
     seen.passive_actions = actor.passive_actions;
     // The statuses seen last that still stand are kept; only those after them are read.
     size_t kept = actor.effects.unchanged_since(seen.list);
-    if (kept != seen.statuses.size() || seen.id != actor.id) kept = 0;
+    if (seen.id != actor.id) kept = 0;
     seen.statuses.resize(kept);
     for (size_t at = kept; at < actor.effects.size(); ++at)
       seen.statuses.emplace_back(actor.effects[at]->serial.value(), actor.effects[at]->revision.value());

@@ -37,8 +37,9 @@ class SyncStamp {
     std::vector<std::pair<uint64_t, uint64_t>> statuses;  // serial, revision
     StatusList::Mark list;  // the list as statuses was taken from it
   };
-  // Whether the actor's statuses are, in order, the ones seen, at the revisions seen.
-  static bool statuses_stand(const Actor& seen, const ActorState& actor);
+  // Whether the actor's statuses are, in order, the ones seen, at the
+  // revisions seen; those before from are known to be.
+  static bool statuses_stand(const Actor& seen, const ActorState& actor, size_t from = 0);
 
   bool taken_ = false;
   bool battle_ = false;

@@ -525,14 +525,17 @@ void define_independent_statuses(Inputs& inputs, DefinitionTable& table) {
 // a fresh engine makes from the same run.
 // The list's number moves with every write but an append, and with every
 // renewal of a status it holds; a status it let go, or a copy, moves it no more.
-TEST(StatusLists, TheChangeNumberVouchesForTheHeadOnlyAcrossAppends) {
+// Across the last few writes it still vouches for the head before the first
+// place they touched, but not across a renewal.
+TEST(StatusLists, TheChangeNumberVouchesForTheHeadBeforeTheWrites) {
   const auto status = [] { return std::make_shared<EffectInstance>(); };
   using Write = std::function<void(StatusList&, std::vector<StatusRef>&)>;
   const std::vector<std::tuple<const char*, Write, size_t>> writes = {
       // the write, how many of the two seen statuses the list still vouches for
       {"nothing", [](StatusList&, std::vector<StatusRef>&) {}, 2},
       {"an append", [&](StatusList& list, std::vector<StatusRef>&) { list.push_back(status()); }, 2},
-      {"a held status renewed", [](StatusList&, std::vector<StatusRef>& held) { held[1]->revision.renew(); }, 0},
+      {"a held status renewed", [](StatusList&, std::vector<StatusRef>& held) { held[1]->revision.renew(); },
+       0},
       {"a held status assigned",
        [](StatusList&, std::vector<StatusRef>& held) { *held[0] = EffectInstance(); }, 0},
       {"an appended one renewed",
@@ -541,9 +544,42 @@ TEST(StatusLists, TheChangeNumberVouchesForTheHeadOnlyAcrossAppends) {
          list.back()->revision.renew();
        },
        0},
-      {"one taken out", [](StatusList& list, std::vector<StatusRef>& held) { erase(list, held[1]); }, 0},
-      {"one put in front", [&](StatusList& list, std::vector<StatusRef>&) { list.insert(list.begin(), status()); }, 0},
-      {"the last dropped", [](StatusList& list, std::vector<StatusRef>&) { list.pop_back(); }, 0},
+      {"the second taken out", [](StatusList& list, std::vector<StatusRef>& held) { erase(list, held[1]); },
+       1},
+      {"the first taken out", [](StatusList& list, std::vector<StatusRef>& held) { erase(list, held[0]); },
+       0},
+      {"one put in front",
+       [&](StatusList& list, std::vector<StatusRef>&) { list.insert(list.begin(), status()); }, 0},
+      {"one put in behind the first",
+       [&](StatusList& list, std::vector<StatusRef>&) { list.insert(list.begin() + 1, status()); }, 1},
+      {"the last dropped", [](StatusList& list, std::vector<StatusRef>&) { list.pop_back(); }, 1},
+      {"an appended one dropped",
+       [&](StatusList& list, std::vector<StatusRef>&) {
+         list.push_back(status());
+         list.pop_back();
+       },
+       2},
+      {"writes at the end, then one nearer the head",
+       [&](StatusList& list, std::vector<StatusRef>&) {
+         list.push_back(status());
+         list.pop_back();
+         list.pop_back();
+       },
+       1},
+      {"more writes than the list remembers",
+       [&](StatusList& list, std::vector<StatusRef>&) {
+         for (int i = 0; i < 5; ++i) {
+           list.push_back(status());
+           list.pop_back();
+         }
+       },
+       0},
+      {"the second taken out after a held one renewed",
+       [](StatusList& list, std::vector<StatusRef>& held) {
+         held[0]->revision.renew();
+         erase(list, held[1]);
+       },
+       0},
       {"cleared", [](StatusList& list, std::vector<StatusRef>&) { list.clear(); }, 0},
       {"a copy renewed",
        [](StatusList&, std::vector<StatusRef>& held) { EffectInstance(*held[0]).revision.renew(); }, 2},

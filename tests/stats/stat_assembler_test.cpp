@@ -1000,7 +1000,13 @@ TEST_F(Assembly, AnswersKeptForTheSameProgressReadAsAFullAssembly) {
        [](Scene& s) { s.steady->accumulated.push_back(ValueModifier::flat("hp_max", 9)); }},
       {"answered status expired",
        [](Scene& s) { erase(s.fixture.engine().state.player().effects, s.steady); }},
-      {"statuses reordered", [](Scene& s) { std::swap(s.steady->order, s.dosed->order); }},
+      {"statuses reordered",
+       [](Scene& s) {
+         // As every writer of a status does, the revisions are renewed.
+         std::swap(s.steady->order, s.dosed->order);
+         s.steady->revision.renew();
+         s.dosed->revision.renew();
+       }},
       {"owner read by another hook changed",
        [](Scene& s) { s.fixture.engine().state.player().stats.base.set("strength", 40); }},
       {"progress of a progress-only hook changed", [](Scene& s) { s.logged->progress.set("loss", -6.0); }},
