@@ -329,7 +329,16 @@ void GameEngine::apply(const EffectRef& effect) {
       if (definition && dynamic_cast<const ItemDefinition*>(definition)) return;
     }
   }
-  InstanceRef source = e.source_uid.empty() ? nullptr : state.find_instance(e.source_uid);
+  bool listed = false;
+  InstanceRef source = e.source_uid.empty() ? nullptr : state.find_instance(e.source_uid, listed);
+  // What the handler publishes names this source again: seen here, under the
+  // holdings number that names the list it came from, it needs no second lookup.
+  struct Restore {
+    SourceSeen& seen;
+    const SourceSeen outer;
+    ~Restore() { seen = outer; }
+  } restore{source_seen_, source_seen_};
+  source_seen_ = listed ? SourceSeen{&e, state.holdings_number(), source.get()} : SourceSeen{};
   if (source) {
     source_id_ = source->definition_id;
   } else if (!e.definition_id.empty()) {
@@ -353,11 +362,6 @@ void GameEngine::apply(const EffectRef& effect) {
 // Facts.
 
 namespace {
-
-// The live instance that the cause came from, whose definition names its facts' source.
-InstanceRef cause_source(const GameState& state, const EffectRef& cause) {
-  return cause && !cause->source_uid.empty() ? state.find_instance(cause->source_uid) : nullptr;
-}
 
 // A source's word whether it may answer a question (or react to a fact), or
 // that it is not asked at all.
@@ -403,20 +407,34 @@ class Words {
 
 }  // namespace
 
+const ContentInstance* GameEngine::cause_source(const EffectRef& cause) const {
+  if (!cause || cause->source_uid.empty()) return nullptr;
+  // Under the same number the list holds the instance seen, so it is alive to be read.
+  const SourceSeen& seen = source_seen_;
+  if (seen.effect == cause.get() && seen.holdings == state.holdings_number() &&
+      seen.instance->uid == cause->source_uid) {
+    WF_CHECK(!GameState::verify_holdings || state.find_instance(cause->source_uid).get() == seen.instance,
+             "The source of %s changed under an unchanged holdings number", cause->source_uid);
+    return seen.instance;
+  }
+  // The list or an actor holds what it finds: it outlives the shared pointer.
+  return state.find_instance(cause->source_uid).get();
+}
+
 void GameEngine::publish(FactRef fact, const EffectRef& cause, const ExecutionRef& execution) {
   // One fact needs no list of its own.
-  push_delivery(std::move(fact), cause_source(state, cause), cause, execution);
+  push_delivery(std::move(fact), cause_source(cause), cause, execution);
   flush_pending_luck();
 }
 
 void GameEngine::publish_all(const std::vector<FactRef>& facts, const EffectRef& cause,
                              const ExecutionRef& execution) {
-  const InstanceRef source = cause_source(state, cause);
+  const ContentInstance* source = cause_source(cause);
   for (auto it = facts.rbegin(); it != facts.rend(); ++it) push_delivery(*it, source, cause, execution);
   flush_pending_luck();
 }
 
-void GameEngine::push_delivery(FactRef fact_ref, const InstanceRef& source, const EffectRef& cause,
+void GameEngine::push_delivery(FactRef fact_ref, const ContentInstance* source, const EffectRef& cause,
                                const ExecutionRef& execution) {
   GameFact& fact = *fact_ref;
   if (execution && fact.kind == GameFact::REVIVED) {

@@ -218,6 +218,29 @@ TEST_F(Operations, RemovalPublishesTheReasonAndRespectsTheRemovalPolicy) {
   EXPECT_TRUE(fact_log(engine).empty());
 }
 
+// A fact names the definition of the instance its cause came from as the
+// run holds it when the fact is published: a reaction that removed its own
+// source names none, one that left it names it.
+TEST_F(Operations, FactsNameTheSourceTheirCauseLeftInTheRun) {
+  f.scripted("T.self", {GameFact::NOTICE}).on_react = [](const GameFact&, const RuleContext& context) {
+    return EffectList{RuleEffect::grow("atk", 2), RuleEffect::remove(context.source_uid)};
+  };
+  GameEngine& engine = start();
+  const std::string uid = f.own("T.self")->uid;
+  engine.rebuild();
+  ASSERT_EQ(f.command({RuleEffect::publish(std::make_shared<GameFact>(GameFact::NOTICE, Dict{}))}), Err::OK);
+  ASSERT_TRUE(engine.error_message.empty()) << engine.error_message;
+  EXPECT_EQ(engine.state.find_instance(uid), nullptr);
+  const std::vector<FactRef> gained = facts_of_kind(engine, GameFact::STAT_GAINED);
+  const std::vector<FactRef> removed = facts_of_kind(engine, GameFact::REMOVED);
+  ASSERT_EQ(gained.size(), 1u);
+  ASSERT_EQ(removed.size(), 1u);
+  EXPECT_EQ(gained[0]->source_uid, uid);
+  EXPECT_EQ(gained[0]->source_definition_id, Id("T.self"));
+  EXPECT_EQ(removed[0]->source_uid, uid);
+  EXPECT_TRUE(removed[0]->source_definition_id.empty()) << removed[0]->source_definition_id.str();
+}
+
 TEST_F(Operations, RandomRemovalDrawsOneIndexPerRemovalThenRunsTheChildren) {
   struct Case {
     int talents;
