@@ -329,16 +329,7 @@ void GameEngine::apply(const EffectRef& effect) {
       if (definition && dynamic_cast<const ItemDefinition*>(definition)) return;
     }
   }
-  bool listed = false;
-  InstanceRef source = e.source_uid.empty() ? nullptr : state.find_instance(e.source_uid, listed);
-  // What the handler publishes names this source again: seen here, under the
-  // holdings number that names the list it came from, it needs no second lookup.
-  struct Restore {
-    SourceSeen& seen;
-    const SourceSeen outer;
-    ~Restore() { seen = outer; }
-  } restore{source_seen_, source_seen_};
-  source_seen_ = listed ? SourceSeen{&e, state.holdings_number(), source.get()} : SourceSeen{};
+  const ContentInstance* source = e.source_uid.empty() ? nullptr : find_source(e.source_uid);
   if (source) {
     source_id_ = source->definition_id;
   } else if (!e.definition_id.empty()) {
@@ -407,18 +398,26 @@ class Words {
 
 }  // namespace
 
-const ContentInstance* GameEngine::cause_source(const EffectRef& cause) const {
-  if (!cause || cause->source_uid.empty()) return nullptr;
-  // Under the same number the list holds the instance seen, so it is alive to be read.
+const ContentInstance* GameEngine::find_source(const std::string& uid) {
+  // Effects of one source come in runs (a growth package, a reaction's
+  // effects) and their facts name it again: the instance found last stands
+  // while the holdings number names the list it was found in.
   const SourceSeen& seen = source_seen_;
-  if (seen.effect == cause.get() && seen.holdings == state.holdings_number() &&
-      seen.instance->uid == cause->source_uid) {
-    WF_CHECK(!GameState::verify_holdings || state.find_instance(cause->source_uid).get() == seen.instance,
-             "The source of %s changed under an unchanged holdings number", cause->source_uid);
-    return seen.instance;
+  if (seen.instance && seen.holdings == state.holdings_number() && seen.instance->uid == uid) {
+    WF_CHECK(!GameState::verify_holdings || state.find_instance(uid) == seen.instance,
+             "The instance %s changed under an unchanged holdings number", uid);
+    return seen.instance.get();
   }
-  // The list or an actor holds what it finds: it outlives the shared pointer.
-  return state.find_instance(cause->source_uid).get();
+  bool listed = false;
+  InstanceRef found = state.find_instance(uid, listed);
+  // An applied status is not named by the number: looked up each time.
+  if (listed) source_seen_ = {state.holdings_number(), found};
+  // The list or an actor holds what was found: it outlives the shared pointer.
+  return found.get();
+}
+
+const ContentInstance* GameEngine::cause_source(const EffectRef& cause) {
+  return cause && !cause->source_uid.empty() ? find_source(cause->source_uid) : nullptr;
 }
 
 void GameEngine::publish(FactRef fact, const EffectRef& cause, const ExecutionRef& execution) {

@@ -340,16 +340,17 @@ class GameEngine {
   uint64_t stirs_ = 0;
   uint64_t at_rest_ = NOT_AT_REST;
   const RuleEffect* task_effect_ = nullptr;  // the effect of the APPLY task running
-  // The listed source instance apply() found for the effect it runs, with the
-  // holdings number it was found under; held for the handler's publications.
+  // The instance of the uid (listed, else an applied status); the listed one
+  // found last, kept with the holdings number it was found under, is found
+  // again without a lookup while the number stands.
   struct SourceSeen {
-    const RuleEffect* effect = nullptr;
     uint64_t holdings = 0;
-    const ContentInstance* instance = nullptr;
+    InstanceRef instance;
   };
   SourceSeen source_seen_;
+  const ContentInstance* find_source(const std::string& uid);
   // The live instance that the cause came from, whose definition names its facts' source.
-  const ContentInstance* cause_source(const EffectRef& cause) const;
+  const ContentInstance* cause_source(const EffectRef& cause);
   // Of the last rebuild: whether it changed anything, whether its clamps all
   // held; and, for the check of one after a growth at rest, whether a sync or
   // the rule index changed anything and whether the builds of the actors but
