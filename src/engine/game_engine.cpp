@@ -1062,7 +1062,8 @@ BuildSnapshot::Input GameEngine::build_input(const GameState& state, const Conte
                                              Id actor_id) {
   BuildSnapshot::Input input;
   input.actor_id = actor_id;
-  input.run_level = state.level;
+  // The player's alone: the inputs of another actor's build leave the run's level out.
+  if (actor_id == PLAYER) input.run_level = state.level;
   const ActorState* actor = state.find_actor(actor_id);
   if (!actor) return input;
   input.level_offset = actor->level_offset;
