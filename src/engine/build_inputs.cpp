@@ -234,8 +234,10 @@ template <class Sources, class Attributes>
     add_ids(sources, actor.actions);
     add_ids(sources, actor.passive_actions);
     // Whether a battle is on counts only for an actor with a source that acts
-    // only in battle: kept beside the words (see battle_matters_).
-    sources.add(state.level).add(actor.level_offset);
+    // only in battle: kept beside the words (see battle_matters_). Only the
+    // player's build is of the run's level; another actor's is of its own
+    // definition's, so the player's level-ups leave it standing.
+    sources.add(actor.id == PLAYER ? state.level : int64_t{0}).add(actor.level_offset);
   }
 }
 

@@ -329,7 +329,7 @@ void GameEngine::apply(const EffectRef& effect) {
       if (definition && dynamic_cast<const ItemDefinition*>(definition)) return;
     }
   }
-  InstanceRef source = e.source_uid.empty() ? nullptr : state.find_instance(e.source_uid);
+  const ContentInstance* source = e.source_uid.empty() ? nullptr : find_source(e.source_uid);
   if (source) {
     source_id_ = source->definition_id;
   } else if (!e.definition_id.empty()) {
@@ -353,11 +353,6 @@ void GameEngine::apply(const EffectRef& effect) {
 // Facts.
 
 namespace {
-
-// The live instance that the cause came from, whose definition names its facts' source.
-InstanceRef cause_source(const GameState& state, const EffectRef& cause) {
-  return cause && !cause->source_uid.empty() ? state.find_instance(cause->source_uid) : nullptr;
-}
 
 // A source's word whether it may answer a question (or react to a fact), or
 // that it is not asked at all.
@@ -403,20 +398,42 @@ class Words {
 
 }  // namespace
 
+const ContentInstance* GameEngine::find_source(const std::string& uid) {
+  // Effects of one source come in runs (a growth package, a reaction's
+  // effects) and their facts name it again: the instance found last stands
+  // while the holdings number names the list it was found in.
+  const SourceSeen& seen = source_seen_;
+  if (seen.instance && seen.holdings == state.holdings_number() && seen.instance->uid == uid) {
+    WF_CHECK(!GameState::verify_holdings || state.find_instance(uid) == seen.instance,
+             "The instance %s changed under an unchanged holdings number", uid);
+    return seen.instance.get();
+  }
+  bool listed = false;
+  InstanceRef found = state.find_instance(uid, listed);
+  // An applied status is not named by the number: looked up each time.
+  if (listed) source_seen_ = {state.holdings_number(), found};
+  // The list or an actor holds what was found: it outlives the shared pointer.
+  return found.get();
+}
+
+const ContentInstance* GameEngine::cause_source(const EffectRef& cause) {
+  return cause && !cause->source_uid.empty() ? find_source(cause->source_uid) : nullptr;
+}
+
 void GameEngine::publish(FactRef fact, const EffectRef& cause, const ExecutionRef& execution) {
   // One fact needs no list of its own.
-  push_delivery(std::move(fact), cause_source(state, cause), cause, execution);
+  push_delivery(std::move(fact), cause_source(cause), cause, execution);
   flush_pending_luck();
 }
 
 void GameEngine::publish_all(const std::vector<FactRef>& facts, const EffectRef& cause,
                              const ExecutionRef& execution) {
-  const InstanceRef source = cause_source(state, cause);
+  const ContentInstance* source = cause_source(cause);
   for (auto it = facts.rbegin(); it != facts.rend(); ++it) push_delivery(*it, source, cause, execution);
   flush_pending_luck();
 }
 
-void GameEngine::push_delivery(FactRef fact_ref, const InstanceRef& source, const EffectRef& cause,
+void GameEngine::push_delivery(FactRef fact_ref, const ContentInstance* source, const EffectRef& cause,
                                const ExecutionRef& execution) {
   GameFact& fact = *fact_ref;
   if (execution && fact.kind == GameFact::REVIVED) {
@@ -1045,7 +1062,8 @@ BuildSnapshot::Input GameEngine::build_input(const GameState& state, const Conte
                                              Id actor_id) {
   BuildSnapshot::Input input;
   input.actor_id = actor_id;
-  input.run_level = state.level;
+  // The player's alone: the inputs of another actor's build leave the run's level out.
+  if (actor_id == PLAYER) input.run_level = state.level;
   const ActorState* actor = state.find_actor(actor_id);
   if (!actor) return input;
   input.level_offset = actor->level_offset;

@@ -254,7 +254,7 @@ class GameEngine {
   void apply(const EffectRef& effect);
   void deliver(const FactRef& fact, const ExecutionRef& execution);
   // Stamps one fact with its cause (whose source instance is given) and pushes its delivery.
-  void push_delivery(FactRef fact, const InstanceRef& source, const EffectRef& cause,
+  void push_delivery(FactRef fact, const ContentInstance* source, const EffectRef& cause,
                      const ExecutionRef& execution);
   void flush_pending_luck();
   // The body of before() once some source may answer.
@@ -340,6 +340,17 @@ class GameEngine {
   uint64_t stirs_ = 0;
   uint64_t at_rest_ = NOT_AT_REST;
   const RuleEffect* task_effect_ = nullptr;  // the effect of the APPLY task running
+  // The instance of the uid (listed, else an applied status); the listed one
+  // found last, kept with the holdings number it was found under, is found
+  // again without a lookup while the number stands.
+  struct SourceSeen {
+    uint64_t holdings = 0;
+    InstanceRef instance;
+  };
+  SourceSeen source_seen_;
+  const ContentInstance* find_source(const std::string& uid);
+  // The live instance that the cause came from, whose definition names its facts' source.
+  const ContentInstance* cause_source(const EffectRef& cause);
   // Of the last rebuild: whether it changed anything, whether its clamps all
   // held; and, for the check of one after a growth at rest, whether a sync or
   // the rule index changed anything and whether the builds of the actors but

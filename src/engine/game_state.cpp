@@ -875,7 +875,16 @@ uint64_t GameState::list_place(const ContentInstance& instance) const {
 }
 
 InstanceRef GameState::find_instance(const std::string& uid) const {
-  if (InstanceRef held = listed(uid)) return held;
+  bool in_list = false;
+  return find_instance(uid, in_list);
+}
+
+InstanceRef GameState::find_instance(const std::string& uid, bool& in_list) const {
+  in_list = false;
+  if (InstanceRef held = listed(uid)) {
+    in_list = true;
+    return held;
+  }
   for (const auto& actor : actors)
     for (const StatusRef& status : actor->effects)
       if (same_uid(status->uid, uid)) return status;

@@ -55,6 +55,9 @@ class GameState {
   std::vector<InstanceRef> owned_instances() const;
   // A content instance by uid, else an applied status of any actor; null when none.
   InstanceRef find_instance(const std::string& uid) const;
+  // The same, saying whether it came from the instance list, which the
+  // holdings number names (an applied status does not).
+  InstanceRef find_instance(const std::string& uid, bool& listed) const;
   // Of each uid of the item order, the first instance of the list with it,
   // else null; made again only for what changed since it was last asked.
   std::vector<const ContentInstance*> ordered_items() const;

@@ -69,7 +69,7 @@ TEST(Escape, TheDescriptionAddsLevelsAndBonusesWithAFloorOfFivePercent) {
   EXPECT_DOUBLE_EQ(view.at("extra_percent").as_real(), 35);
 
   engine.state.level = 1;
-  rig.fox->level = 40;  // read through the enemy's build
+  engine.state.actor("enemy").level_offset = 28;  // level 40, read through the enemy's build
   engine.state.battle.encounter.escape_bonus_percent = 0;
   rig.stat("escape_chance_bonus", 0);
   rig.stat("luck", 0);

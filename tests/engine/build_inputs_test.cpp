@@ -175,6 +175,10 @@ TEST_F(Inputs, SourcesLevelsLoadoutAndTheHistoryForceARebuild) {
   InstanceRef sword = f.own("I.sword");
   EXPECT_TRUE(reassembles([&](GameEngine&) { sword->equipped = true; }));
   EXPECT_TRUE(reassembles([](GameEngine& e) { e.state.level = 4; }));
+  EXPECT_EQ(rebuilt, std::vector<std::string>{"player"});  // the enemy's build is of its own level
+  EXPECT_FALSE(reassembles([](GameEngine& e) { e.state.actor("enemy").level_offset = 2; }));
+  EXPECT_EQ(rebuilt, std::vector<std::string>{"enemy"});
+  EXPECT_EQ(engine.build("enemy")->level, 2);
   EXPECT_TRUE(reassembles([](GameEngine& e) { e.state.loadout = {"A1"}; }));
   EXPECT_TRUE(reassembles([](GameEngine& e) { e.state.history.record_acquisition("I.sword"); }));
   EXPECT_EQ(rebuilt, std::vector<std::string>{"player"});  // the enemy ignores the player's history

@@ -218,6 +218,35 @@ TEST_F(Operations, RemovalPublishesTheReasonAndRespectsTheRemovalPolicy) {
   EXPECT_TRUE(fact_log(engine).empty());
 }
 
+// A fact names the definition of the instance its cause came from as the
+// run holds it when the fact is published: each of two sources under one
+// holdings its own, and a reaction that removed its own source none.
+TEST_F(Operations, FactsNameTheSourceTheirCauseLeftInTheRun) {
+  f.scripted("T.self", {GameFact::NOTICE}).on_react = [](const GameFact&, const RuleContext& context) {
+    return EffectList{RuleEffect::grow("atk", 2), RuleEffect::remove(context.source_uid)};
+  };
+  f.scripted("T.kept", {GameFact::NOTICE}).on_react = [](const GameFact&, const RuleContext&) {
+    return EffectList{RuleEffect::grow("atk", 1), RuleEffect::grow("atk", 1)};
+  };
+  GameEngine& engine = start();
+  const std::string kept = f.own("T.kept")->uid;
+  const std::string removed_uid = f.own("T.self")->uid;
+  engine.rebuild();
+  ASSERT_EQ(f.command({RuleEffect::publish(std::make_shared<GameFact>(GameFact::NOTICE, Dict{}))}), Err::OK);
+  ASSERT_TRUE(engine.error_message.empty()) << engine.error_message;
+  EXPECT_EQ(engine.state.find_instance(removed_uid), nullptr);
+  std::vector<std::pair<std::string, std::string>> named;  // fact kind and source uid -> source definition
+  for (const FactRef& fact : engine.last_facts())
+    if (fact->kind == GameFact::STAT_GAINED || fact->kind == GameFact::REMOVED)
+      named.emplace_back(fact->kind.str() + " " + fact->source_uid, fact->source_definition_id.str());
+  EXPECT_EQ(named, (std::vector<std::pair<std::string, std::string>>{
+                       {"stat_gained " + kept, "T.kept"},
+                       {"stat_gained " + kept, "T.kept"},
+                       {"stat_gained " + removed_uid, "T.self"},
+                       {"removed " + removed_uid, ""},
+                   }));
+}
+
 TEST_F(Operations, RandomRemovalDrawsOneIndexPerRemovalThenRunsTheChildren) {
   struct Case {
     int talents;

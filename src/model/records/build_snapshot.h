@@ -74,7 +74,7 @@ class BuildSnapshot {
   // construction keeps the actor's owned ones.
   struct Input {
     Id actor_id = Id("player");
-    int64_t run_level = 1;         // the player's level
+    int64_t run_level = 1;         // the player's level, given for the player's build alone
     int64_t definition_level = 0;  // other actors: the level of their enemy definition
     int64_t level_offset = 0;
     std::vector<Id> status_categories;  // every category of every status on the actor
