@@ -374,7 +374,10 @@ bool read_progress_holds(const ContentInstance& source, const BuildInputs::KeptP
     if (!read.is_array() || !in_progress_band(value, read)) return false;
     moved = true;
   }
-  if (moved && band_held && GameState::verify_holdings) band_held->push_back({&source, kept.values});
+  // Checks walk a source more than once: it is noted once.
+  if (moved && band_held && GameState::verify_holdings &&
+      std::none_of(band_held->begin(), band_held->end(), [&](const auto& held) { return held.instance == &source; }))
+    band_held->push_back({&source, kept.values});
   return true;
 }
 
