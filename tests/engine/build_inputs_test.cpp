@@ -37,6 +37,14 @@ struct Inputs : ::testing::Test {
     f.engine().rebuild();
     return std::find(rebuilt.begin(), rebuilt.end(), "player") != rebuilt.end();
   }
+  // A write of progress, whether a rebuild after it assembles the player
+  // again, and the atk the player has then.
+  struct ProgressWrite {
+    const char* name;
+    std::function<void()> change;
+    bool assembles;
+    double atk;
+  };
   // A status of a class the table knows.
   void define_status(const DefinitionTable& table, const char* class_path, Id id,
                      std::vector<Id> categories = {},
@@ -130,13 +138,7 @@ TEST_F(Inputs, AProgressWriteReassemblesOnlyWhereAHookReadThatKey) {
   InstanceRef keyed = f.own("T.keyed");
   InstanceRef unread = f.own("T.unread");
   engine.rebuild();
-  struct Case {
-    const char* name;
-    std::function<void()> change;
-    bool assembles;
-    double atk;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<ProgressWrite> cases = {
       {"read key", [&] { keyed->progress.set("stacks", 2); }, true, 2},
       {"unread key", [&] { keyed->progress.set("echo", 1); }, false, 2},
       {"unread key again", [&] { keyed->progress.set("echo", 2); }, false, 2},
@@ -153,7 +155,7 @@ TEST_F(Inputs, AProgressWriteReassemblesOnlyWhereAHookReadThatKey) {
       {"read key written back", [&] { keyed->progress.set("stacks", 1); }, true, 1},
       {"a source no hook read", [&] { unread->progress.set("stacks", 9); }, false, 1},
   };
-  for (const Case& c : cases) {
+  for (const ProgressWrite& c : cases) {
     SCOPED_TRACE(c.name);
     const int before = assemblies;
     EXPECT_EQ(reassembles([&](GameEngine&) { c.change(); }), c.assembles);
@@ -183,13 +185,7 @@ TEST_F(Inputs, AProgressKeyReadAsABandReassemblesOnlyWhenTheValueLeavesIt) {
   InstanceRef banded = f.own("T.banded");
   engine.rebuild();
   auto depth = [&](Value value) { return [&banded, value] { banded->progress.set("depth", value); }; };
-  struct Case {
-    const char* name;
-    std::function<void()> change;
-    bool assembles;
-    double atk;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<ProgressWrite> cases = {
       {"within the first band", depth(5), false, 0},
       {"at its upper bound", depth(20), false, 0},
       {"a text reads as 0", depth("deep"), false, 0},
@@ -202,7 +198,7 @@ TEST_F(Inputs, AProgressKeyReadAsABandReassemblesOnlyWhenTheValueLeavesIt) {
       {"erased", [&] { banded->progress.erase("depth"); }, false, 0},
       {"an unread key", [&] { banded->progress.set("other", 1); }, false, 0},
   };
-  for (const Case& c : cases) {
+  for (const ProgressWrite& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(reassembles([&](GameEngine&) { c.change(); }), c.assembles);
     EXPECT_EQ(engine.state.player().stats.value("atk"), c.atk);
