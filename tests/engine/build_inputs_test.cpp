@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/kit/status_row.h"
+#include "engine/context_snapshot.h"
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/consumable_definition.h"
@@ -200,8 +201,11 @@ TEST_F(Inputs, AProgressKeyReadAsABandReassemblesOnlyWhenTheValueLeavesIt) {
   };
   for (const ProgressWrite& c : cases) {
     SCOPED_TRACE(c.name);
+    const std::shared_ptr<const ContextSnapshot> seen = engine.snapshot();
     EXPECT_EQ(reassembles([&](GameEngine&) { c.change(); }), c.assembles);
     EXPECT_EQ(engine.state.player().stats.value("atk"), c.atk);
+    // A build kept leaves the hooks' snapshot of the run as it was.
+    EXPECT_EQ(engine.snapshot() == seen, !c.assembles);
   }
 }
 
