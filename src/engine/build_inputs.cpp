@@ -376,7 +376,8 @@ bool read_progress_holds(const ContentInstance& source, const BuildInputs::KeptP
   }
   // Checks walk a source more than once: it is noted once.
   if (moved && band_held && GameState::verify_holdings &&
-      std::none_of(band_held->begin(), band_held->end(), [&](const auto& held) { return held.instance == &source; }))
+      std::none_of(band_held->begin(), band_held->end(),
+                   [&](const auto& held) { return held.instance == &source; }))
     band_held->push_back({&source, kept.values});
   return true;
 }

@@ -131,7 +131,7 @@ class BuildInputs {
   struct KeptProgress {
     std::string uid;
     Frozen<Dict> values;
-    Value read;  // true, or the keys read (key -> true), shared
+    Value read;  // true, or the keys read (key -> true, or the band read), shared
   };
   std::vector<KeptProgress> progress;
   // In the verified mode, the read sources that the last check found held
@@ -142,7 +142,7 @@ class BuildInputs {
     Frozen<Dict> kept;
   };
   const std::vector<BandHeld>& band_held() const { return band_held_; }
-  Dict progress_reads;           // uid -> true, or the keys read (key -> true)
+  Dict progress_reads;                 // uid -> true, or the keys read (key -> true, or the band read)
   bool growth_read = false;            // whether the build read what permanent growth moves
   std::vector<Id> growth_stats;        // short of that, the stats whose own growth it read
   GrowthConditions growth_conditions;  // and the conditions it decided

@@ -877,8 +877,8 @@ void GameEngine::check_band_held(const ActorState& actor, const BuildInputs& inp
     ContentInstance kept = *entry.instance;
     kept.progress = entry.kept.get();
     auto terms = [&](const ContentInstance& instance) {
-      return definition->modifiers(ModifierContext(instance, held_build, originals, actor.hp, actor.mp, actor.gold,
-                                                   held_build ? held_build->level : 1));
+      return definition->modifiers(ModifierContext(instance, held_build, originals, actor.hp, actor.mp,
+                                                   actor.gold, held_build ? held_build->level : 1));
     };
     WF_CHECK(StatSheet::same_terms(terms(kept), terms(*entry.instance)),
              "A progress write kept in its band changed the terms of %s", entry.instance->uid);

@@ -34,7 +34,8 @@ bool in_progress_band(const Value* value, const Value& band);
 class ContentContext {
  public:
   // progress_reads stays the caller's; null tracks nothing. It maps a uid to
-  // true when its whole progress was read, or to the keys read (key -> true).
+  // true when its whole progress was read, or to the keys read (key -> true,
+  // or key -> the band [low, high] it was read as).
   // A null snapshot stands for an empty build.
   ContentContext(const ContentInstance& instance, std::shared_ptr<const BuildSnapshot> snapshot,
                  Dict* progress_reads = nullptr);

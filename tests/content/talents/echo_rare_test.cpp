@@ -671,9 +671,8 @@ TEST(EchoRare, T52sBuildStandsWhileTheDreamKeepsItsDepth) {
     bool assembles;
     double share;
   };
-  const Case cases[] = {{12, false, 1.5},       {20, false, 1.5},        {21, true, 2.49},
-                        {40, false, 2.49},      {41, true, 2.49 + 0.82}, {45, true, 2.49 + 0.9},
-                        {3, true, 1.5}};
+  const Case cases[] = {{12, false, 1.5},        {20, false, 1.5},       {21, true, 2.49}, {40, false, 2.49},
+                        {41, true, 2.49 + 0.82}, {45, true, 2.49 + 0.9}, {3, true, 1.5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dream);
     const int before = assembled;
