@@ -357,16 +357,30 @@ void feed(const GameState& state, const ActorState& actor, const ContentRegistry
   feed_holdings(state, actor, registry, sources, attributes, visit);
 }
 
+using BandHeld = std::vector<BuildInputs::BandHeld>;
+
 // Whether the source's progress is still what was kept of it, as far as it was
-// read: a write to a key no hook read leaves the build as it was.
-bool read_progress_holds(const ContentInstance& source, const BuildInputs::KeptProgress& kept) {
+// read: a write to a key no hook read leaves the build as it was, and so does
+// one that keeps a key read as a band in that band. In the verified mode, a
+// source held so is noted in band_held.
+bool read_progress_holds(const ContentInstance& source, const BuildInputs::KeptProgress& kept,
+                         BandHeld* band_held = nullptr) {
   const Dict& now = source.progress;
   if (!kept.read.is_dict()) return same_bits(now, kept.values.get());
+  bool moved = false;
   for (const auto& [key, read] : kept.read.as_dict()) {
     const Value* value = now.find(key);
     const Value* was = kept.values.get().find(key);
-    if (value == nullptr || was == nullptr ? value != was : !same_bits(*value, *was)) return false;
+    const bool same = value == nullptr || was == nullptr ? value == was : same_bits(*value, *was);
+    if (same) continue;
+    if (!read.is_array() || !in_progress_band(value, read)) return false;
+    moved = true;
   }
+  // Checks walk a source more than once: it is noted once.
+  if (moved && band_held && GameState::verify_holdings &&
+      std::none_of(band_held->begin(), band_held->end(),
+                   [&](const auto& held) { return held.instance == &source; }))
+    band_held->push_back({&source, kept.values});
   return true;
 }
 
@@ -376,14 +390,14 @@ class ProgressCheck {
  public:
   // With owned, the instances of the kept entries from first_owned on are
   // gathered there, in order, as they are paired.
-  explicit ProgressCheck(const std::vector<BuildInputs::KeptProgress>& kept, size_t first_owned = 0,
-                         std::vector<const ContentInstance*>* owned = nullptr)
-      : kept_(kept), first_owned_(first_owned), owned_(owned) {}
+  explicit ProgressCheck(const std::vector<BuildInputs::KeptProgress>& kept, BandHeld* band_held,
+                         size_t first_owned = 0, std::vector<const ContentInstance*>* owned = nullptr)
+      : kept_(kept), band_held_(band_held), first_owned_(first_owned), owned_(owned) {}
   [[gnu::always_inline]] void operator()(const ContentInstance& source) {
     // Equal sources mean the same sources in the same order, and the kept
     // progress follows that order: one walk pairs them.
     if (next_ == kept_.size() || kept_[next_].uid != source.uid) return;
-    if (!read_progress_holds(source, kept_[next_])) same_ = false;
+    if (!read_progress_holds(source, kept_[next_], band_held_)) same_ = false;
     if (owned_ && next_ >= first_owned_) owned_->push_back(&source);
     ++next_;
   }
@@ -393,6 +407,7 @@ class ProgressCheck {
 
  private:
   const std::vector<BuildInputs::KeptProgress>& kept_;
+  BandHeld* band_held_;
   size_t first_owned_;
   std::vector<const ContentInstance*>* owned_;
   size_t next_ = 0;
@@ -528,6 +543,7 @@ std::vector<uint64_t>& BuildInputs::own_sources() {
 }
 
 void BuildInputs::retake(const GameState& state, Id actor_id) {
+  band_held_.clear();
   if (!retake_words(state, actor_id)) *this = BuildInputs(state, actor_id, registry_);
   // Until their progress is kept, the progress is of the inputs before: an
   // assembly that failed on the way leaves inputs on which nothing holds.
@@ -754,7 +770,7 @@ void BuildInputs::take_read_progress(size_t from, std::vector<KeptProgress>& out
 
 bool BuildInputs::owned_progress_holds() const {
   for (size_t i = 0; i < owned_read_.size(); ++i)
-    if (!read_progress_holds(*owned_read_[i], progress[status_progress_ + i])) return false;
+    if (!read_progress_holds(*owned_read_[i], progress[status_progress_ + i], &band_held_)) return false;
   return true;
 }
 
@@ -778,7 +794,8 @@ void BuildInputs::share_sources(const BuildInputs& other) {
 
 bool BuildInputs::matches_sources(const BuildInputs& previous) const {
   if (previous.retaken_ || !same_sources(previous)) return false;
-  ProgressCheck progress_check(previous.progress);
+  previous.band_held_.clear();
+  ProgressCheck progress_check(previous.progress, &previous.band_held_);
   for (const ContentInstance* source : sources_) progress_check(*source);
   return progress_check.same();
 }
@@ -857,6 +874,7 @@ void BuildInputs::take_growth(const ActorState& actor) {
 }
 
 bool BuildInputs::holds_through_growth(const GameState& state, Id actor_id, bool rest_held) const {
+  band_held_.clear();
   const ActorState* actor = state.find_actor(actor_id);
   if (growth_read || retaken_ || !actor || !stats || actor->stats.serial.value() != stats_serial ||
       !read_growth_holds(actor->stats.permanent))
@@ -892,6 +910,7 @@ bool BuildInputs::holds_given_sources(const GameState& state, Id actor_id, const
 
 bool BuildInputs::check(const GameState& state, const ActorState& actor, bool with_sources,
                         bool with_attributes, GrowthCheck growth) const {
+  band_held_.clear();
   if (retaken_) return false;
   WF_CHECK(growth != GrowthCheck::HELD || !GameState::verify_holdings || same_growth(actor.stats.permanent),
            "The growth of %s was vouched for but differs", actor.id.str());
@@ -1029,7 +1048,7 @@ bool BuildInputs::compare(const GameState& state, const ActorState& actor, Sourc
     if constexpr (feeds_attributes<Sources, Attributes>)
       attribute_words.skip(attribute_statuses_, attribute_split_);
   } else {
-    ProgressCheck progress_check(progress);
+    ProgressCheck progress_check(progress, &band_held_);
     feed_statuses(actor, registry_, source_words, attribute_words, progress_check);
     same = progress_check.same_through(status_progress_);
   }
@@ -1041,7 +1060,7 @@ bool BuildInputs::compare(const GameState& state, const ActorState& actor, Sourc
 }
 
 bool BuildInputs::walk_sources(const GameState& state, const ActorState& actor) const {
-  ProgressCheck progress_check(progress);
+  ProgressCheck progress_check(progress, &band_held_);
   WordChecker source_words(*sources);
   NoWords none;
   feed(state, actor, registry_, source_words, none, progress_check);
@@ -1050,7 +1069,7 @@ bool BuildInputs::walk_sources(const GameState& state, const ActorState& actor) 
 
 BuildInputs::Walked BuildInputs::walk(const GameState& state, const ActorState& actor,
                                       std::vector<const ContentInstance*>* owned) const {
-  ProgressCheck progress_check(progress, status_progress_, owned);
+  ProgressCheck progress_check(progress, &band_held_, status_progress_, owned);
   WordChecker source_words(*sources);
   WordChecker attribute_words(attributes);
   feed(state, actor, registry_, source_words, attribute_words, progress_check);

@@ -131,10 +131,18 @@ class BuildInputs {
   struct KeptProgress {
     std::string uid;
     Frozen<Dict> values;
-    Value read;  // true, or the keys read (key -> true), shared
+    Value read;  // true, or the keys read (key -> true, or the band read), shared
   };
   std::vector<KeptProgress> progress;
-  Dict progress_reads;           // uid -> true, or the keys read (key -> true)
+  // In the verified mode, the read sources that the last check found held
+  // through a band read while their progress moved, each with the progress
+  // kept of it: for the caller to hold against what their hooks give now.
+  struct BandHeld {
+    const ContentInstance* instance;
+    Frozen<Dict> kept;
+  };
+  const std::vector<BandHeld>& band_held() const { return band_held_; }
+  Dict progress_reads;                 // uid -> true, or the keys read (key -> true, or the band read)
   bool growth_read = false;            // whether the build read what permanent growth moves
   std::vector<Id> growth_stats;        // short of that, the stats whose own growth it read
   GrowthConditions growth_conditions;  // and the conditions it decided
@@ -214,6 +222,7 @@ class BuildInputs {
               std::vector<const ContentInstance*>* owned) const;
 
   const ContentRegistry* registry_ = nullptr;
+  mutable std::vector<BandHeld> band_held_;
   std::vector<const ContentInstance*> sources_;  // as taken; cleared once the progress is kept
   // The run's holdings number when these were taken or last found to hold,
   // and where the words of the holdings begin.

@@ -21,12 +21,15 @@
 #include "engine/engine_rules.h"
 #include "engine/luck_rules.h"
 #include "model/contexts/adjustment_context.h"
+#include "model/contexts/modifier_context.h"
 #include "model/contexts/rule_context.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
+#include "model/definitions/content_definition.h"
 #include "model/definitions/enemy_definition.h"
 #include "model/definitions/item_definition.h"
 #include "model/definitions/status_definition.h"
+#include "model/records/content_instance.h"
 #include "platform/check.h"
 #include "platform/clock.h"
 #include "platform/contains.h"
@@ -36,6 +39,7 @@
 #include "run/run_controller.h"
 #include "session/save_schema.h"
 #include "stats/stat_assembler.h"
+#include "stats/stat_sheet.h"
 
 namespace wf {
 namespace {
@@ -830,6 +834,7 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
       WF_CHECK(same || through || !GameState::verify_holdings ||
                    !held->second.holds_through_growth(state, actor.id),
                "The inputs of %s held through a growth they were taken with", actor.id.str());
+      if (same && GameState::verify_holdings) check_band_held(actor, held->second);
       if (grown) held->second.take_growth(actor);
       if (same && pass) held->second.share_sources(pass->inputs);
     }
@@ -877,6 +882,24 @@ void GameEngine::check_rest_held(bool grew, bool held_at_rest, bool held) const 
   WF_CHECK(grew, "A growth at rest of %s left its growth as its kept inputs had it", grown.str());
   WF_CHECK(held_at_rest == held,
            "The build of %s through a growth at rest holds otherwise than its whole check says", grown.str());
+}
+
+void GameEngine::check_band_held(const ActorState& actor, const BuildInputs& inputs) const {
+  if (inputs.band_held().empty()) return;
+  const std::shared_ptr<const BuildSnapshot> held_build = build(actor.id);
+  const Frozen<StatMap> originals(actor.stats.originals());
+  for (const BuildInputs::BandHeld& entry : inputs.band_held()) {
+    const ContentDefinition* definition = registry.find(entry.instance->definition_id);
+    if (definition == nullptr) continue;
+    ContentInstance kept = *entry.instance;
+    kept.progress = entry.kept.get();
+    auto terms = [&](const ContentInstance& instance) {
+      return definition->modifiers(ModifierContext(instance, held_build, originals, actor.hp, actor.mp,
+                                                   actor.gold, held_build ? held_build->level : 1));
+    };
+    WF_CHECK(StatSheet::same_terms(terms(kept), terms(*entry.instance)),
+             "A progress write kept in its band changed the terms of %s", entry.instance->uid);
+  }
 }
 
 void GameEngine::rebuild_after_growth(const RuleEffect& growth, bool changed) {

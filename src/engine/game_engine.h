@@ -285,6 +285,10 @@ class GameEngine {
   // and the grown actor's kept inputs hold through it without their walk
   // (held_at_rest) as they do with it (held).
   void check_rest_held(bool grew, bool held_at_rest, bool held) const;
+  // In the verified mode, a build held through band reads of moved progress:
+  // the hooks of each source so held give on its progress now the terms they
+  // gave on the progress kept.
+  void check_band_held(const ActorState& actor, const BuildInputs& inputs) const;
 
   std::shared_ptr<const EngineRules> rules_;
   const Clock* clock_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/kit/status_row.h"
+#include "engine/context_snapshot.h"
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/consumable_definition.h"
@@ -37,6 +38,14 @@ struct Inputs : ::testing::Test {
     f.engine().rebuild();
     return std::find(rebuilt.begin(), rebuilt.end(), "player") != rebuilt.end();
   }
+  // A write of progress, whether a rebuild after it assembles the player
+  // again, and the atk the player has then.
+  struct ProgressWrite {
+    const char* name;
+    std::function<void()> change;
+    bool assembles;
+    double atk;
+  };
   // A status of a class the table knows.
   void define_status(const DefinitionTable& table, const char* class_path, Id id,
                      std::vector<Id> categories = {},
@@ -130,13 +139,7 @@ TEST_F(Inputs, AProgressWriteReassemblesOnlyWhereAHookReadThatKey) {
   InstanceRef keyed = f.own("T.keyed");
   InstanceRef unread = f.own("T.unread");
   engine.rebuild();
-  struct Case {
-    const char* name;
-    std::function<void()> change;
-    bool assembles;
-    double atk;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<ProgressWrite> cases = {
       {"read key", [&] { keyed->progress.set("stacks", 2); }, true, 2},
       {"unread key", [&] { keyed->progress.set("echo", 1); }, false, 2},
       {"unread key again", [&] { keyed->progress.set("echo", 2); }, false, 2},
@@ -153,7 +156,7 @@ TEST_F(Inputs, AProgressWriteReassemblesOnlyWhereAHookReadThatKey) {
       {"read key written back", [&] { keyed->progress.set("stacks", 1); }, true, 1},
       {"a source no hook read", [&] { unread->progress.set("stacks", 9); }, false, 1},
   };
-  for (const Case& c : cases) {
+  for (const ProgressWrite& c : cases) {
     SCOPED_TRACE(c.name);
     const int before = assemblies;
     EXPECT_EQ(reassembles([&](GameEngine&) { c.change(); }), c.assembles);
@@ -166,6 +169,75 @@ TEST_F(Inputs, AProgressWriteReassemblesOnlyWhereAHookReadThatKey) {
   EXPECT_TRUE(reassembles([&](GameEngine&) { whole->progress.set("echo", 1); }));
   EXPECT_EQ(engine.state.player().stats.value("armor"), 1);
   EXPECT_FALSE(reassembles([&](GameEngine&) { keyed->progress.set("echo", 7); }));
+}
+
+// A key read as a band counts only as the band: a write that keeps the value
+// between the same bounds keeps the build, one that leaves them assembles it
+// again; above the last bound the hook reads the value itself, as the
+// dreamer does, and every write of it counts.
+TEST_F(Inputs, AProgressKeyReadAsABandReassemblesOnlyWhenTheValueLeavesIt) {
+  f.scripted("T.banded").on_modifiers = [](const ModifierContext& context) {
+    const double bounds[] = {20, 40};
+    const size_t band = context.progress_band("depth", bounds);
+    const double deep = band == 2 ? context.progress_at("depth")->as_real() : 0;
+    return std::vector<ValueModifier>{ValueModifier::flat("atk", 10.0 * static_cast<double>(band) + deep)};
+  };
+  GameEngine& engine = start();
+  InstanceRef banded = f.own("T.banded");
+  engine.rebuild();
+  auto depth = [&](Value value) { return [&banded, value] { banded->progress.set("depth", value); }; };
+  const std::vector<ProgressWrite> cases = {
+      {"within the first band", depth(5), false, 0},
+      {"at its upper bound", depth(20), false, 0},
+      {"a text reads as 0", depth("deep"), false, 0},
+      {"just past the bound", depth(20.5), true, 10},
+      {"within the second band", depth(33), false, 10},
+      {"at the second bound", depth(40), false, 10},
+      {"the last band, read whole", depth(41), true, 61},
+      {"moved in the last band", depth(45), true, 65},
+      {"back into the first", depth(int64_t{3}), true, 0},
+      {"erased", [&] { banded->progress.erase("depth"); }, false, 0},
+      {"an unread key", [&] { banded->progress.set("other", 1); }, false, 0},
+  };
+  for (const ProgressWrite& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::shared_ptr<const ContextSnapshot> seen = engine.snapshot();
+    EXPECT_EQ(reassembles([&](GameEngine&) { c.change(); }), c.assembles);
+    EXPECT_EQ(engine.state.player().stats.value("atk"), c.atk);
+    // A build kept leaves the hooks' snapshot of the run as it was.
+    EXPECT_EQ(engine.snapshot() == seen, !c.assembles);
+  }
+}
+
+// A hook that reads a band but gives the value itself breaks what the band
+// promises: trusted alone, its build keeps the stale terms; the verified mode
+// holds the hook's terms on the progress now against those on the progress
+// kept and says so.
+TEST_F(Inputs, AHookThatReadsMoreThanItsBandFailsTheVerifiedMode) {
+  ASSERT_TRUE(GameState::verify_holdings);
+  f.scripted("T.lying").on_modifiers = [](const ModifierContext& context) {
+    const double bounds[] = {20};
+    context.progress_band("depth", bounds);
+    const Value* depth = context.unrecorded_progress().find("depth");
+    return std::vector<ValueModifier>{ValueModifier::flat("atk", depth ? depth->as_real() : 0)};
+  };
+  GameEngine& engine = start();
+  InstanceRef lying = f.own("T.lying");
+  lying->progress.set("depth", 5);
+  engine.rebuild();
+  EXPECT_EQ(engine.state.player().stats.value("atk"), 5);
+  {
+    const testing_support::UncheckedHoldings unchecked;
+    EXPECT_FALSE(reassembles([&](GameEngine&) { lying->progress.set("depth", 7); }));
+    EXPECT_EQ(engine.state.player().stats.value("atk"), 5);
+  }
+  lying->progress.set("depth", 9);
+  try {
+    engine.rebuild();
+    ADD_FAILURE() << "the band held a build whose terms moved";
+  } catch (const CheckFailure& failure) {
+    EXPECT_NE(std::string(failure.what()).find("kept in its band"), std::string::npos) << failure.what();
+  }
 }
 
 TEST_F(Inputs, SourcesLevelsLoadoutAndTheHistoryForceARebuild) {

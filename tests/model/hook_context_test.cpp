@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <type_traits>
+#include <vector>
 
 #include "fixtures/content_fixture.h"
 #include "model/contexts/adjustment_context.h"
@@ -87,6 +91,80 @@ TEST(ContentContext, SharesTheProgressUntilItChanges) {
   }
   ContentInstance copy = instance.copy();
   EXPECT_TRUE(identical(Value(ContentContext(copy, nullptr).progress()), Value(instance.progress)));
+}
+
+// A band read records the closed range of values that stay in the band: a
+// strict bound's edge is the next value past it.
+TEST(ContentContext, ABandReadRecordsTheRangeBetweenTheBoundsAroundTheValue) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double above_20 = std::nextafter(20.0, inf), below_40 = std::nextafter(40.0, -inf);
+  const double ascending[] = {20, 40};
+  const double unsorted[] = {40, 20};
+  struct Case {
+    const char* name;
+    Value depth;  // null: absent
+    std::span<const double> bounds;
+    bool inclusive;
+    size_t band;
+    Value read;  // of the key
+  };
+  auto range = [](double low, double high) { return Value(Array{Value(low), Value(high)}); };
+  const std::vector<Case> cases = {
+      {"absent reads as 0", Value(), ascending, false, 0, range(-inf, 20)},
+      {"at a strict bound", Value(20), ascending, false, 0, range(-inf, 20)},
+      {"past it", Value(20.5), ascending, false, 1, range(above_20, 40)},
+      {"past the last", Value(int64_t{90}), ascending, false, 2, range(std::nextafter(40.0, inf), inf)},
+      {"at an inclusive bound", Value(20), ascending, true, 1, range(20, below_40)},
+      {"below it", Value(-3), ascending, true, 0, range(-inf, std::nextafter(20.0, -inf))},
+      {"a text reads as 0", Value("deep"), ascending, false, 0, range(-inf, 20)},
+      {"no bounds", Value(7), {}, false, 0, range(-inf, inf)},
+      {"bounds out of order read the key whole", Value(30), unsorted, false, 1, Value(true)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ContentInstance instance = talent_instance();
+    if (!c.depth.is_null()) instance.progress.set("depth", c.depth);
+    Dict reads;
+    const ContentContext context(instance, nullptr, &reads);
+    EXPECT_EQ(context.progress_band("depth", c.bounds, c.inclusive), c.band);
+    ASSERT_NE(reads.find("i00000004"), nullptr);
+    const Value* read = reads.at("i00000004").as_dict().find("depth");
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(identical(*read, c.read)) << read->debug_text();
+    EXPECT_TRUE(in_progress_band(instance.progress.find("depth"), *read) || read->is_bool());
+  }
+}
+
+// Reads of one key never narrow: a plain read covers every band, and two
+// bands of one value meet in the values both hold, in a context and when
+// reads are merged.
+TEST(ContentContext, BandReadsOfOneKeyMeetAndAPlainReadCoversThem) {
+  ContentInstance instance = talent_instance({{"depth", 30}});
+  const double low[] = {10};
+  const double high[] = {35};
+  auto range = [](double from, double to) { return Value(Array{Value(from), Value(to)}); };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Value met = range(std::nextafter(10.0, inf), 35);
+
+  Dict reads;
+  const ContentContext context(instance, nullptr, &reads);
+  context.progress_band("depth", low);
+  context.progress_band("depth", high);
+  EXPECT_TRUE(identical(reads.at("i00000004").as_dict().at("depth"), met));
+  context.progress_at("depth");
+  EXPECT_EQ(reads.at("i00000004").as_dict().at("depth"), Value(true));
+  context.progress_band("depth", low);
+  EXPECT_EQ(reads.at("i00000004").as_dict().at("depth"), Value(true));
+
+  const Dict first{{"depth", range(std::nextafter(10.0, inf), inf)}};
+  const Dict second{{"depth", range(-inf, 35)}};
+  Dict merged;
+  merge_progress_read(merged, "i00000004", Value(first));
+  merge_progress_read(merged, "i00000004", Value(second));
+  EXPECT_TRUE(identical(merged.at("i00000004").as_dict().at("depth"), met));
+  merge_progress_read(merged, "i00000004", Value(Dict{{"depth", true}}));
+  merge_progress_read(merged, "i00000004", Value(second));
+  EXPECT_EQ(merged.at("i00000004").as_dict().at("depth"), Value(true));
 }
 
 TEST(ContentContext, IsOwnEffectNeedsTheSourceAndTheKey) {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "model/contexts/content_context.h"
 #include "model/contexts/stat_reader.h"
 #include "model/records/payment_record.h"
 #include "model/values/attribute_conversion.h"
@@ -21,7 +22,7 @@ bool prices(const AdjustmentContext& context, Name resource) {
 namespace {
 
 double progress_real_in(const Value* value) {
-  return value != nullptr && value->is_number() ? Numeric::normalized(value->as_real()) : 0.0;
+  return progress_number(value);
 }
 
 bool progress_flag_in(const Value* value) {
@@ -32,6 +33,15 @@ bool progress_flag_in(const Value* value) {
 
 double progress_real(const ContentContext& context, Name key) {
   return progress_real_in(context.progress_at(key.id()));
+}
+
+size_t progress_band(const ContentContext& context, Name key, std::span<const double> bounds) {
+  return context.progress_band(key.id(), bounds);
+}
+
+bool progress_below(const ContentContext& context, Name key, double bound) {
+  const double bounds[] = {bound};
+  return context.progress_band(key.id(), bounds, true) == 0;
 }
 
 double progress_real(const Dict& progress, Name key) {

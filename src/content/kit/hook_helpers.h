@@ -3,7 +3,9 @@
 // from real numbers. Include it beside a row whose hooks need it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "content/kit/formula.h"
@@ -123,6 +125,12 @@ inline bool rate_below(double rate, double limit) {
 double progress_real(const ContentContext& context, Name key);
 // A progress switch: true only when the key holds true.
 bool progress_flag(const ContentContext& context, Name key);
+// Where the real progress value falls among ascending bounds, for a stat hook
+// that compares it with thresholds alone: how many it lies above. The build
+// then stands while the value stays between the same two bounds.
+size_t progress_band(const ContentContext& context, Name key, std::span<const double> bounds);
+// Whether the real progress value lies below the bound, read as that alone.
+bool progress_below(const ContentContext& context, Name key, double bound);
 // The same of progress as a question shows it, before any context is made.
 double progress_real(const Dict& progress, Name key);
 bool progress_flag(const Dict& progress, Name key);

@@ -123,7 +123,8 @@ constexpr StatusRow ROWS[] = {
      .facts = {fact::DAMAGE_DEALT},
      .phases = {phase::ATTACK},
      .modifiers = [](const StatusRow& s, const ModifierContext& c) -> std::vector<ValueModifier> {
-       const double loss = dream_of(c) < -s.n.c.value() ? -s.n.d.value() : 0.0;
+       // Read as its side of the depth alone: the dream moves on every spin.
+       const double loss = progress_below(c, "dream", -s.n.c.value()) ? -s.n.d.value() : 0.0;
        const ModifierInputs inputs(c);
        return {increase(stat::STRENGTH, loss, pool::ATTRIBUTE).make(inputs),
                increase(stat::AGILITY, loss, pool::ATTRIBUTE).make(inputs),

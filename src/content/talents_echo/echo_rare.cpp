@@ -2,6 +2,7 @@
 // and on spins in general, the sleeper and the dreamer who wake and fall
 // asleep, the dragon that waits, a gamble on every spell's cooldown. The UR
 // and UR+ talents are recipe products, never drawn.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -230,10 +231,13 @@ EffectList dreamer_spin(const TalentRow& row, const RuleContext& c) {
 // T52's terms, all at 0 while it sleeps; the share grows with the dream.
 std::vector<ValueModifier> dreamer_terms(const TalentRow& row, const ModifierContext& c) {
   const double on = progress_flag(c, AWAKE) ? 1.0 : 0.0;
-  const double dream = progress_real(c, DREAM);
+  // Up to the second depth only the depth counts, not the dream itself: a
+  // step that keeps it there keeps the build.
+  const double depths[] = {row.n.d(c), row.n.f(c)};
+  const size_t depth = progress_band(c, DREAM, depths);
   double deeper = 0;
-  if (dream > row.n.d(c)) deeper = Numeric::sum(deeper, row.n.e(c));
-  if (dream > row.n.f(c)) deeper = Numeric::sum(deeper, Numeric::product(row.n.g(c), dream));
+  if (depth >= 1) deeper = Numeric::sum(deeper, row.n.e(c));
+  if (depth >= 2) deeper = Numeric::sum(deeper, Numeric::product(row.n.g(c), progress_real(c, DREAM)));
   std::vector<ValueModifier> terms;
   for (size_t index = 0; index < row.gated.size(); ++index) {
     ValueModifier term = gated_term(row, index, c, on);

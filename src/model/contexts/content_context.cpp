@@ -1,7 +1,12 @@
 #include "model/contexts/content_context.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "model/records/content_instance.h"
 #include "model/records/game_fact.h"
+#include "model/values/numeric.h"
 #include "platform/check.h"
 
 namespace wf {
@@ -17,6 +22,25 @@ const std::shared_ptr<const BuildSnapshot>& empty_build() {
   return build;
 }
 
+constexpr double INF = std::numeric_limits<double>::infinity();
+
+// A band is the closed range [low, high] of the values that stay in it.
+Value band_of(double low, double high) {
+  return Value(Array{Value(low), Value(high)});
+}
+
+// The key's read made to cover a band too: a key read whole covers any, and
+// two bands meet in the values both hold (the value read lies in both).
+void add_band_read(Value& held, const Value& band) {
+  if (!held.is_array() || !band.is_array()) {
+    if (held.is_null()) held = band;
+    return;
+  }
+  const Array& a = held.as_array();
+  const Array& b = band.as_array();
+  held = band_of(std::max(a[0].as_real(), b[0].as_real()), std::min(a[1].as_real(), b[1].as_real()));
+}
+
 }  // namespace
 
 void merge_progress_read(Dict& reads, const Key& uid, const Value& read) {
@@ -27,8 +51,26 @@ void merge_progress_read(Dict& reads, const Key& uid, const Value& read) {
     *held = read;
   } else if (held->is_dict() && read.is_dict()) {
     Dict& keys = held->as_dict();
-    for (const auto& [key, value] : read.as_dict()) keys.set(key, value);
+    for (const auto& [key, value] : read.as_dict()) {
+      Value* known = keys.find(key);
+      if (known == nullptr)
+        keys.append(key, value);
+      else if (value.is_array())
+        add_band_read(*known, value);
+      else
+        *known = value;
+    }
   }
+}
+
+double progress_number(const Value* value) {
+  return value != nullptr && value->is_number() ? Numeric::normalized(value->as_real()) : 0.0;
+}
+
+bool in_progress_band(const Value* value, const Value& band) {
+  if (!band.is_array() || band.as_array().size() != 2) return false;
+  const double number = progress_number(value);
+  return band.as_array()[0].as_real() <= number && number <= band.as_array()[1].as_real();
 }
 
 ContentContext::ContentContext(const ContentInstance& instance, std::shared_ptr<const BuildSnapshot> snapshot,
@@ -65,6 +107,33 @@ const Value* ContentContext::progress_at(Id key) const {
     if (read.is_dict()) read.as_dict().set(key, true);
   }
   return progress_.get().find(key);
+}
+
+size_t ContentContext::progress_band(Id key, std::span<const double> bounds, bool inclusive) const {
+  const double number = progress_number(progress_.get().find(key));
+  auto passes = [number, inclusive](double bound) { return inclusive ? number >= bound : number > bound; };
+  const size_t band = static_cast<size_t>(std::count_if(bounds.begin(), bounds.end(), passes));
+  if (progress_reads_ == nullptr) return band;
+  // Out of order (or NaN), the bounds cut out no one range: the key is read whole.
+  bool ascending = std::all_of(bounds.begin(), bounds.end(), [](double bound) { return bound == bound; });
+  for (size_t i = 1; ascending && i < bounds.size(); ++i) ascending = bounds[i - 1] <= bounds[i];
+  if (!ascending) {
+    progress_at(key);
+    return band;
+  }
+  // The band's ends as closed bounds: a strict edge is the next value past it.
+  double low = -INF, high = INF;
+  if (band > 0) low = inclusive ? bounds[band - 1] : std::nextafter(bounds[band - 1], INF);
+  if (band < bounds.size()) high = inclusive ? std::nextafter(bounds[band], -INF) : bounds[band];
+  Value& read = (*progress_reads_)[source_uid];
+  if (read.is_null()) read = Dict();
+  if (!read.is_dict()) return band;  // a whole read covers every band
+  Dict& keys = read.as_dict();
+  if (Value* known = keys.find(key))
+    add_band_read(*known, band_of(low, high));
+  else
+    keys.append(key, band_of(low, high));
+  return band;
 }
 
 bool ContentContext::is_own_effect(const GameFact& fact, Id effect_key) const {

@@ -5,7 +5,9 @@
 // the progress that some hook actually looked at.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "model/contexts/frozen.h"
@@ -20,13 +22,20 @@ namespace wf {
 class GameFact;
 
 // Adds a read of a uid's progress (true for every key, or the keys read) to
-// reads, never narrowing what was read before.
+// reads, never narrowing what was read before; two bands of one key read
+// meet in the values both hold.
 void merge_progress_read(Dict& reads, const Key& uid, const Value& read);
+
+// A progress value as a number: 0 when absent or not a number, NaN as +inf.
+double progress_number(const Value* value);
+// Whether a value lies in the band a key was read as (see progress_band).
+bool in_progress_band(const Value* value, const Value& band);
 
 class ContentContext {
  public:
   // progress_reads stays the caller's; null tracks nothing. It maps a uid to
-  // true when its whole progress was read, or to the keys read (key -> true).
+  // true when its whole progress was read, or to the keys read (key -> true,
+  // or key -> the band [low, high] it was read as).
   // A null snapshot stands for an empty build.
   ContentContext(const ContentInstance& instance, std::shared_ptr<const BuildSnapshot> snapshot,
                  Dict* progress_reads = nullptr);
@@ -36,6 +45,11 @@ class ContentContext {
   const Dict& progress() const;
   // One value of it (null when absent), recorded as a read of that key alone.
   const Value* progress_at(Id key) const;
+  // How many of the ascending bounds the key's value (as progress_number)
+  // passes: lies above, or with inclusive at or above. Recorded as a read of
+  // the band between the bounds around it, so a write that keeps the value
+  // there keeps what the hooks gave; bounds out of order read the key whole.
+  size_t progress_band(Id key, std::span<const double> bounds, bool inclusive = false) const;
   Dict* progress_reads() const { return progress_reads_; }
   // The progress not recorded as read: what a question about this context
   // shows, which only decides whether a hook is asked at all.

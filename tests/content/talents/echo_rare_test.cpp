@@ -658,6 +658,30 @@ TEST(EchoRare, T52sAwakeSharesGrowWithTheDream) {
   }
 }
 
+// Up to its second depth the terms read the dream by its depth alone: a dream
+// that keeps its depth keeps the build, and each one past it is assembled anew.
+TEST(EchoRare, T52sBuildStandsWhileTheDreamKeepsItsDepth) {
+  Dreamer dreamer({T52});
+  wake(dreamer, 5, 0);
+  int assembled = 0;
+  dreamer.h.engine().actor_build_changed.connect(
+      [&assembled](Id actor, int64_t, Id) { assembled += actor == PLAYER ? 1 : 0; });
+  struct Case {
+    int64_t dream;
+    bool assembles;
+    double share;
+  };
+  const Case cases[] = {{12, false, 1.5},        {20, false, 1.5},       {21, true, 2.49}, {40, false, 2.49},
+                        {41, true, 2.49 + 0.82}, {45, true, 2.49 + 0.9}, {3, true, 1.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dream);
+    const int before = assembled;
+    dreamer.set(T52, "dream", c.dream);
+    EXPECT_EQ(assembled > before, c.assembles);
+    EXPECT_NEAR(dreamer.stat("intelligence"), (30 + 3000) * (1 + c.share), 1e-6);
+  }
+}
+
 TEST(EchoRare, T52sDreamMovesOnAwakeSpinsAndPaysAtItsDepths) {
   struct Case {
     const char* name;
