@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/kit/status_row.h"
+#include "content/kit/talent_rows.h"
 #include "engine/context_snapshot.h"
 #include "fixtures/engine_fixture.h"
 #include "model/contexts/stat_reader.h"
@@ -1226,6 +1227,144 @@ TEST(AssemblyAnswers, AnAnsweredSourceStaysReadSoThatItsProgressAssemblesAgain) 
     doses.front()->revision.renew();
     engine.rebuild();
     EXPECT_EQ(engine.state.player().stats.value("armor"), before + 7.0);
+  }
+}
+
+}  // namespace
+}  // namespace wf::stat_assembler_test
+
+namespace wf::stat_assembler_test {
+namespace {
+
+// Talent rows whose stat hooks are their terms alone: one of a counter in its
+// progress, its tag count and the level; one of the owner's strength and a
+// constant. A row of the hit points, or with a hook of its own, declares
+// nothing.
+constexpr content::TalentRow DECLARED_ROWS[] = {
+    {.id = "T.counted",
+     .tags = {content::tag::GUARD},
+     .terms = {content::flat(content::stat::ARMOR, content::param("stacks") + content::tag::GUARD * 2.0),
+               content::flat(content::stat::ATK, content::quantity::LEVEL * 3.0)}},
+    {.id = "T.plain",
+     .terms = {content::flat(content::stat::HP_MAX, content::stat::STRENGTH * 0.5),
+               content::flat(content::stat::ATK, 4.0)}},
+    {.id = "T.wounded", .terms = {content::flat(content::stat::ATK, content::quantity::HP * 0.1)}},
+    {.id = "T.hooked",
+     .modifiers = [](const content::TalentRow&, const ModifierContext&) -> std::vector<ValueModifier> {
+       return {ValueModifier::flat("armor", 1)};
+     }},
+};
+
+TEST(AssemblyAnswers, TalentRowsOfTermsAloneDeclareWhatTheyRead) {
+  struct Case {
+    const content::TalentRow* row;
+    bool declared;
+    std::vector<Id> tags;
+    bool level;
+  };
+  const Case cases[] = {{&DECLARED_ROWS[0], true, {Id("guard")}, true},
+                        {&DECLARED_ROWS[1], true, {}, false},
+                        {&DECLARED_ROWS[2], false, {}, false},
+                        {&DECLARED_ROWS[3], false, {}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row->id.text);
+    const auto talent = DefinitionTable::make_row<content::RowTalent>(*c.row, nullptr);
+    const StatHookReads* reads = talent->stat_hook_reads();
+    ASSERT_EQ(reads != nullptr, c.declared);
+    EXPECT_FALSE(talent->stat_hooks_read_only_progress());
+    if (!reads) continue;
+    EXPECT_EQ(reads->tags, c.tags);
+    EXPECT_EQ(reads->level, c.level);
+  }
+  EXPECT_EQ(Talent().stat_hook_reads(), nullptr);  // made by hand: unknown
+}
+
+// The player with the declared rows, a hand-made talent of a late conversion
+// (so that the sheet is refilled from its recipe) and a guard talent to own
+// more of.
+GameEngine& start_declared(EngineFixture& fixture) {
+  for (const content::TalentRow& row : DECLARED_ROWS)
+    fixture.content.add(DefinitionTable::make_row<content::RowTalent>(row, nullptr));
+  fixture.content.define<Talent>("T.converter").late = {converts("strength", "atk", 0.1)};
+  fixture.content.define<Talent>("T.guard").tags = {"guard"};
+  GameEngine& engine = fixture.start();
+  engine.state.player().stats.base = {{"strength", 20}, {"hp_max", 100}};
+  return engine;
+}
+
+// A talent whose hooks read only what its row declares is answered from the
+// held build while its read progress, tag counts and level stand, also where
+// a late conversion has the sheet refilled: for each change, the sheet so
+// assembled and the progress reads it tracked are compared with a full
+// assembly's, read by read.
+TEST(AssemblyAnswers, DeclaredTalentAnswersReadAsAFullAssembly) {
+  struct Scene {
+    InstanceRef counted, plain;
+    EngineFixture& fixture;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Scene&)> change;
+  };
+  const Case cases[] = {
+      {"nothing", [](Scene&) {}},
+      {"the counter read changed", [](Scene& s) { s.counted->edit_progress().set("stacks", 5.0); }},
+      {"a counter unread changed", [](Scene& s) { s.counted->edit_progress().set("seen", 2.0); }},
+      {"the tag count changed", [](Scene& s) { s.fixture.own("T.guard"); }},
+      {"the level changed", [](Scene& s) { s.fixture.engine().state.level = 4; }},
+      {"the owner's strength changed",
+       [](Scene& s) { s.fixture.engine().state.player().stats.base.set("strength", 30); }},
+      {"the converter left",
+       [](Scene& s) {
+         GameState& run = s.fixture.engine().state;
+         for (size_t i = 0; i < run.instances.size(); ++i)
+           if (run.instances[i]->definition_id == Id("T.converter")) run.instances.erase(run.instances.begin() + i);
+         run.renew_holdings("player");
+       }},
+      {"an accumulated term added",
+       [](Scene& s) { s.plain->accumulated.push_back(ValueModifier::flat("armor", 2)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineFixture fixture;
+    GameEngine& engine = start_declared(fixture);
+    Scene scene{fixture.own("T.counted"), fixture.own("T.plain"), fixture};
+    fixture.own("T.converter");
+    scene.counted->edit_progress().set("stacks", 2.0);
+    assemble_tracked(engine);
+    assemble_tracked(engine);
+    c.change(scene);
+    expect_tracked_as_full(engine);
+  }
+}
+
+// A definition that reads more than it declares breaks what the answer is
+// kept on: the verified mode asks its hooks beside the held answer and says so.
+struct Undeclared : content::RowTalent {
+  using RowTalent::RowTalent;
+  const StatHookReads* declared_stat_reads() const override {
+    static const StatHookReads NOTHING;
+    return &NOTHING;
+  }
+};
+
+TEST(AssemblyAnswers, AHeldAnswerThatNoLongerHoldsFailsTheVerifiedAssembly) {
+  ASSERT_TRUE(GameState::verify_holdings);
+  EngineFixture fixture;
+  DefinitionTable table;
+  table.add<Undeclared>("undeclared", DECLARED_ROWS[0]);
+  fixture.content.add(table.make("undeclared"));
+  fixture.content.define<Talent>("T.guard").tags = {"guard"};
+  GameEngine& engine = fixture.start();
+  ASSERT_NE(engine.registry.find(Id("T.counted"))->stat_hook_reads(), nullptr);
+  fixture.own("T.counted");
+  assemble_tracked(engine);
+  fixture.own("T.guard");
+  try {
+    assemble_tracked(engine);
+    ADD_FAILURE() << "the assembly kept an answer its hooks no longer give";
+  } catch (const CheckFailure& failure) {
+    EXPECT_NE(std::string(failure.what()).find("A held answer differs"), std::string::npos) << failure.what();
   }
 }
 
