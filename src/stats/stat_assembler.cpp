@@ -906,6 +906,11 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   // same point, so what the held build read of it (the equipment
   // amplification) is what this one would read.
   const BuildRecipe* held = sheet.recipe();
+  // A sheet changed since (a growth, a reset of its values) is refilled in
+  // full, but the answers of its last recipe say what sources answer
+  // whatever the sheet holds: all but those that read the original values,
+  // which may have moved.
+  const BuildRecipe* answering = held != nullptr ? held : sheet.last_recipe();
   const Frozen<StatMap> originals = held != nullptr ? held->originals : Frozen<StatMap>(sheet.originals());
   BuildRecipe made;
   made.originals = originals;
@@ -979,8 +984,9 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   for (Source& source : from_on(sources, standing.sources)) {
     // Asked only of the sources it may answer: most that read more are many.
     const bool may_answer = answerable(*source.definition);
-    source.held =
-        may_answer ? held_answer(held, source, answer_from, tracking.revisions_vouch, build.get()) : nullptr;
+    source.held = may_answer ? held_answer(answering, source, answer_from, tracking.revisions_vouch, build.get())
+                             : nullptr;
+    if (source.held != nullptr && held == nullptr && (*source.held)->originals_read) source.held = nullptr;
     source.answered = source.held != nullptr ? source.held->get() : nullptr;
     if (source.answered) {
       source.uid = source.answered->uid;
