@@ -74,6 +74,18 @@ struct BuildRecipe {
   double amplification = 0.0;  // the equipment_amplification the items were amplified with
   bool amplification_alone = false;  // read of its own terms and growth alone
   std::vector<Part> items;     // set for the equipment, in order
+  // An item's terms as amplified, without equipment scales: the same
+  // definition with the same item growth, enhancement and amplification
+  // amplifies them the same.
+  struct ItemAnswer {
+    uint64_t serial;  // of the instance
+    const EquipmentDefinition* definition;
+    Dict growth;
+    double enhancement;
+    double amplification;
+    std::shared_ptr<const std::vector<ValueModifier>> amplified;
+  };
+  std::vector<ItemAnswer> item_answers;  // in the equipment's order
   std::shared_ptr<const PrimaryAttributes::Shared> primary;
   std::vector<Id> baked;
   std::vector<AttributeExchange> exchanges;
@@ -263,6 +275,27 @@ std::vector<ValueModifier> amplified_terms(const EquipmentDefinition& definition
     EquipmentAmplifier::amplify(term, rules, amplification, instance.enhancement, factor);
   }
   return terms;
+}
+
+// The held amplified terms of the item, when amplifying them again would give
+// the same: items mostly keep their places.
+const BuildRecipe::ItemAnswer* held_item(const BuildRecipe* held, size_t at, const ContentInstance& instance,
+                                         const EquipmentDefinition& definition, double amplification) {
+  if (held == nullptr) return nullptr;
+  const std::vector<BuildRecipe::ItemAnswer>& answers = held->item_answers;
+  const uint64_t serial = instance.serial.value();
+  const BuildRecipe::ItemAnswer* answer = nullptr;
+  if (at < answers.size() && answers[at].serial == serial) {
+    answer = &answers[at];
+  } else {
+    for (const BuildRecipe::ItemAnswer& other : answers)
+      if (other.serial == serial) answer = &other;
+  }
+  if (answer == nullptr || answer->definition != &definition ||
+      !same_bits(answer->enhancement, instance.enhancement) || !same_bits(answer->amplification, amplification) ||
+      !same_bits(answer->growth, instance.item_growth))
+    return nullptr;
+  return answer;
 }
 
 bool same_parts(const std::vector<BuildRecipe::Part>& a, const std::vector<BuildRecipe::Part>& b) {
@@ -1168,9 +1201,26 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     WF_CHECK(instance != nullptr, "Missing equipment instance: %s", item.uid);
     const auto* definition = registry.find_as<EquipmentDefinition>(item.id);
     WF_CHECK(definition != nullptr, "Missing equipment definition: %s", item.id.str());
-    const ModifierContext context = modifier_context(*instance);
-    Terms amplified =
-        amplified_terms(*definition, *instance, context, sheet.rules(), made.amplification, scales);
+    // Without scales, an item's amplified terms follow its own fields and the amplification alone.
+    const BuildRecipe::ItemAnswer* known =
+        scales.empty() ? held_item(answering, made.item_answers.size(), *instance, *definition, made.amplification)
+                       : nullptr;
+    Terms amplified;
+    if (known != nullptr) {
+      amplified = *known->amplified;
+      WF_CHECK(!GameState::verify_holdings ||
+                   StatSheet::same_terms(amplified, amplified_terms(*definition, *instance,
+                                                                    modifier_context(*instance), sheet.rules(),
+                                                                    made.amplification, scales)),
+               "The held amplified terms of %s differ from those it amplifies now", item.uid);
+    } else {
+      amplified = amplified_terms(*definition, *instance, modifier_context(*instance), sheet.rules(),
+                                  made.amplification, scales);
+    }
+    if (scales.empty())
+      made.item_answers.push_back({instance->serial.value(), definition, instance->item_growth,
+                                   instance->enhancement, made.amplification,
+                                   known != nullptr ? known->amplified : std::make_shared<const Terms>(amplified)});
     Terms kept;
     kept.reserve(amplified.size());
     const Id uid(item.uid);  // interned once for all its terms

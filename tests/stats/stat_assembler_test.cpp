@@ -1338,6 +1338,60 @@ TEST(AssemblyAnswers, DeclaredTalentAnswersReadAsAFullAssembly) {
   }
 }
 
+// An item's amplified terms are kept while its definition, item growth,
+// enhancement and the amplification stand, and no talent scales equipment:
+// for each change, the sheet so assembled is compared with a full assembly's.
+TEST(AssemblyAnswers, HeldItemTermsReadAsAFullAssembly) {
+  struct Scene {
+    InstanceRef sword, shield;
+    Talent& smith;
+    EngineFixture& fixture;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Scene&)> change;
+  };
+  const Case cases[] = {
+      {"nothing", [](Scene&) {}},
+      {"the enhancement changed", [](Scene& s) { s.sword->enhancement = 0.3; }},
+      {"the item grew", [](Scene& s) { s.sword->item_growth.set("atk", 2.0); }},
+      {"the amplification changed",
+       [](Scene& s) { s.smith.terms = {ValueModifier::flat("equipment_amplification", 0.5)}; }},
+      {"a scale arrived",
+       [](Scene& s) { s.smith.scales = {EquipmentScale{.item_uid = s.sword->uid, .stat = "atk", .increase = 0.35}}; }},
+      {"the items swapped places", [](Scene& s) { std::swap(s.sword->order, s.shield->order); }},
+      {"an item taken off", [](Scene& s) { s.shield->equipped = false; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineFixture fixture;
+    Gear& sword = fixture.content.define<Gear>("W.sword");
+    sword.category = ItemCategory::WEAPON;
+    sword.stat_modifiers = {ValueModifier::flat("atk", 10), ValueModifier::flat("hp_max", 50)};
+    Gear& shield = fixture.content.define<Gear>("W.shield");
+    shield.category = ItemCategory::ARMOR;
+    shield.stat_modifiers = {ValueModifier::flat("armor", 6)};
+    Talent& smith = fixture.content.define<Talent>("T.smith");
+    smith.terms = {ValueModifier::flat("equipment_amplification", 0.2)};
+    smith.late = {converts("strength", "atk", 0.1)};
+    GameEngine& engine = fixture.start();
+    engine.state.player().stats.base = {{"strength", 20}, {"hp_max", 100}};
+    Scene scene{fixture.own("W.sword"), fixture.own("W.shield"), smith, fixture};
+    for (const InstanceRef& worn : {scene.sword, scene.shield}) {
+      worn->equipped = true;
+      engine.state.item_order.push_back(worn->uid);
+    }
+    scene.sword->enhancement = 0.1;
+    fixture.own("T.smith");
+    engine.state.renew_holdings("player");
+    assemble_tracked(engine);
+    assemble_tracked(engine);
+    c.change(scene);
+    engine.state.renew_holdings("player");
+    expect_tracked_as_full(engine);
+  }
+}
+
 // A definition that reads more than it declares breaks what the answer is
 // kept on: the verified mode asks its hooks beside the held answer and says so.
 struct Undeclared : content::RowTalent {
