@@ -292,8 +292,8 @@ const BuildRecipe::ItemAnswer* held_item(const BuildRecipe* held, size_t at, con
       if (other.serial == serial) answer = &other;
   }
   if (answer == nullptr || answer->definition != &definition ||
-      !same_bits(answer->enhancement, instance.enhancement) || !same_bits(answer->amplification, amplification) ||
-      !same_bits(answer->growth, instance.item_growth))
+      !same_bits(answer->enhancement, instance.enhancement) ||
+      !same_bits(answer->amplification, amplification) || !same_bits(answer->growth, instance.item_growth))
     return nullptr;
   return answer;
 }

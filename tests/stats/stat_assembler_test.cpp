@@ -1279,6 +1279,24 @@ TEST(AssemblyAnswers, TalentRowsOfTermsAloneDeclareWhatTheyRead) {
   EXPECT_EQ(Talent().stat_hook_reads(), nullptr);  // made by hand: unknown
 }
 
+// A named change of a test's scene.
+template <class Scene>
+struct SceneChange {
+  const char* name;
+  std::function<void(Scene&)> change;
+};
+
+// The player assembled twice (the second time from the held build), the
+// change made, and the assembly after it compared with a full one.
+template <class Scene>
+void expect_change_read_as_full(GameEngine& engine, Scene& scene, const SceneChange<Scene>& c) {
+  assemble_tracked(engine);
+  assemble_tracked(engine);
+  c.change(scene);
+  engine.state.renew_holdings("player");
+  expect_tracked_as_full(engine);
+}
+
 // The player with the declared rows, a hand-made talent of a late conversion
 // (so that the sheet is refilled from its recipe) and a guard talent to own
 // more of.
@@ -1302,11 +1320,7 @@ TEST(AssemblyAnswers, DeclaredTalentAnswersReadAsAFullAssembly) {
     InstanceRef counted, plain;
     EngineFixture& fixture;
   };
-  struct Case {
-    const char* name;
-    std::function<void(Scene&)> change;
-  };
-  const Case cases[] = {
+  const SceneChange<Scene> cases[] = {
       {"nothing", [](Scene&) {}},
       {"the counter read changed", [](Scene& s) { s.counted->edit_progress().set("stacks", 5.0); }},
       {"a counter unread changed", [](Scene& s) { s.counted->edit_progress().set("seen", 2.0); }},
@@ -1316,25 +1330,20 @@ TEST(AssemblyAnswers, DeclaredTalentAnswersReadAsAFullAssembly) {
        [](Scene& s) { s.fixture.engine().state.player().stats.base.set("strength", 30); }},
       {"the converter left",
        [](Scene& s) {
-         GameState& run = s.fixture.engine().state;
-         for (size_t i = 0; i < run.instances.size(); ++i)
-           if (run.instances[i]->definition_id == Id("T.converter")) run.instances.erase(run.instances.begin() + i);
-         run.renew_holdings("player");
+         std::erase_if(s.fixture.engine().state.instances.edit(),
+                       [](const InstanceRef& i) { return i->definition_id == Id("T.converter"); });
        }},
       {"an accumulated term added",
        [](Scene& s) { s.plain->accumulated.push_back(ValueModifier::flat("armor", 2)); }},
   };
-  for (const Case& c : cases) {
+  for (const SceneChange<Scene>& c : cases) {
     SCOPED_TRACE(c.name);
     EngineFixture fixture;
     GameEngine& engine = start_declared(fixture);
     Scene scene{fixture.own("T.counted"), fixture.own("T.plain"), fixture};
     fixture.own("T.converter");
     scene.counted->edit_progress().set("stacks", 2.0);
-    assemble_tracked(engine);
-    assemble_tracked(engine);
-    c.change(scene);
-    expect_tracked_as_full(engine);
+    expect_change_read_as_full(engine, scene, c);
   }
 }
 
@@ -1347,22 +1356,20 @@ TEST(AssemblyAnswers, HeldItemTermsReadAsAFullAssembly) {
     Talent& smith;
     EngineFixture& fixture;
   };
-  struct Case {
-    const char* name;
-    std::function<void(Scene&)> change;
-  };
-  const Case cases[] = {
+  const SceneChange<Scene> cases[] = {
       {"nothing", [](Scene&) {}},
       {"the enhancement changed", [](Scene& s) { s.sword->enhancement = 0.3; }},
       {"the item grew", [](Scene& s) { s.sword->item_growth.set("atk", 2.0); }},
       {"the amplification changed",
        [](Scene& s) { s.smith.terms = {ValueModifier::flat("equipment_amplification", 0.5)}; }},
       {"a scale arrived",
-       [](Scene& s) { s.smith.scales = {EquipmentScale{.item_uid = s.sword->uid, .stat = "atk", .increase = 0.35}}; }},
+       [](Scene& s) {
+         s.smith.scales = {EquipmentScale{.item_uid = s.sword->uid, .stat = "atk", .increase = 0.35}};
+       }},
       {"the items swapped places", [](Scene& s) { std::swap(s.sword->order, s.shield->order); }},
       {"an item taken off", [](Scene& s) { s.shield->equipped = false; }},
   };
-  for (const Case& c : cases) {
+  for (const SceneChange<Scene>& c : cases) {
     SCOPED_TRACE(c.name);
     EngineFixture fixture;
     Gear& sword = fixture.content.define<Gear>("W.sword");
@@ -1384,11 +1391,7 @@ TEST(AssemblyAnswers, HeldItemTermsReadAsAFullAssembly) {
     scene.sword->enhancement = 0.1;
     fixture.own("T.smith");
     engine.state.renew_holdings("player");
-    assemble_tracked(engine);
-    assemble_tracked(engine);
-    c.change(scene);
-    engine.state.renew_holdings("player");
-    expect_tracked_as_full(engine);
+    expect_change_read_as_full(engine, scene, c);
   }
 }
 

@@ -117,7 +117,8 @@ class DefinitionTable {
       hooks.suspends = hooks.suspends && of_class.suspends;
       hooks.beyond_modifiers = hooks.beyond_modifiers && of_class.beyond_modifiers;
       // A subclass's own stat hooks read what the row does not declare.
-      hooks.declared_reads = T::hooks_of(row).declared_reads && !hooks_below<T, typename T::RowClass>().build_hooks;
+      hooks.declared_reads =
+          T::hooks_of(row).declared_reads && !hooks_below<T, typename T::RowClass>().build_hooks;
     }
     add_constructor(
         std::move(class_path),
