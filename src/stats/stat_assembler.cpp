@@ -145,9 +145,7 @@ struct Source {
   // early conversions.
   bool plain = false;
   std::vector<AttributeExchange> exchanges;  // what it answered
-  // What its declared reads found when asked.
-  std::vector<int64_t> tag_values;
-  bool originals_read = false;
+  bool originals_read = false;  // by its declared reads, asked or answered
 };
 
 // Whether the source's answer may be held: its stat hooks read only its
@@ -730,7 +728,7 @@ void note_answer_reads(BuildRecipe& recipe, size_t from) {
 // it after), gives up what it shares with the new one instead of sharing it,
 // the prefix's parts and answers whole.
 void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* own_reads, bool vouched,
-                 BuildRecipe* spent, const HeldPrefix& prefix, int64_t level) {
+                 BuildRecipe* spent, const HeldPrefix& prefix, const BuildSnapshot& build) {
   static const auto NO_TERMS = std::make_shared<const Terms>();
   const HeldPrefix taken = spent != nullptr && own_reads != nullptr ? prefix : HeldPrefix();
   const size_t lists = GameState::verify_holdings ? listed(sources) : 0;
@@ -781,13 +779,17 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
       continue;
     }
     if (!own) own = NO_TERMS;
+    // The counts stand through the assembly as its contexts read them.
+    const StatHookReads* declared =
+        source.definition->stat_hooks_read_only_progress() ? nullptr : source.definition->stat_hook_reads();
     const Value* read = own_reads->find(uid);
     Value kept_read = read ? *read : Value();
     kept_read.share();
     recipe.answers.push_back(std::make_shared<const BuildRecipe::Answer>(BuildRecipe::Answer{
         instance.serial.value(), uid, source.definition, progress_of(instance, *source.definition, vouched),
-        std::move(kept_read), accumulated != 0, own, source.exchanges, std::move(source.tag_values), level,
-        source.originals_read}));
+        std::move(kept_read), accumulated != 0, own, source.exchanges,
+        declared != nullptr ? tag_values(*declared, build.context_tag_counts()) : std::vector<int64_t>(),
+        build.level, source.originals_read}));
   }
   const bool reads_taken = taken.sources != 0 && spent->reads_through.size() == taken.answers + 1;
   if (reads_taken) {
@@ -1014,6 +1016,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   contexts.reserve(sources.size());
   size_t answer_from = standing.sources;
   size_t replayed = standing.sources;  // the answers' progress reads to replay, and the own reads after them
+  bool declared_sources = false;       // whose reads of the originals are told apart
   for (Source& source : from_on(sources, standing.sources)) {
     // Asked only of the sources it may answer: most that read more are many.
     const bool may_answer = answerable(*source.definition);
@@ -1025,18 +1028,18 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
       source.uid = source.answered->uid;
       replayed += source.answered->read_progress.is_null() ? 0 : 1;
       source.originals_read = source.answered->originals_read;
+      declared_sources = declared_sources || source.originals_read;
       continue;
     }
     Dict* reads = tracking.progress_reads != nullptr && may_answer ? &own_reads : tracking.progress_reads;
     replayed += reads == &own_reads ? 1 : 0;
     // A declared reader's read of the originals is kept with its answer.
     const bool declared = may_answer && !source.definition->stat_hooks_read_only_progress();
+    declared_sources = declared_sources || declared;
     source.context = contexts.size();
     contexts.emplace_back(*source.instance, build, originals, actor.hp, actor.mp, actor.gold, build->level,
                           tracking.resource_reads, reads, tracking.threshold_checks,
                           declared ? &source.originals_read : tracking.growth_read);
-    if (declared)
-      source.tag_values = tag_values(*source.definition->stat_hook_reads(), *contexts.back().tag_counts);
   }
 
   // Room for them at once, instead of growth step by step while they are
@@ -1305,7 +1308,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   // amplification, read before anything converts onto it, follows only its
   // own growth.
   const bool amplified = !build->owned_equipment.empty();
-  if (tracking.growth_read &&
+  if (tracking.growth_read && declared_sources &&
       std::any_of(sources.begin(), sources.end(), [](const Source& source) { return source.originals_read; }))
     *tracking.growth_read = true;
   if (tracking.growth_read) {
@@ -1329,7 +1332,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
       if (taken == nullptr || tracking.progress_reads == nullptr)
         for (size_t i = 0; i < standing.sources; ++i) sources[i].held = &held->answers[i];
       add_sources(made, sources, tracking.progress_reads != nullptr ? &own_reads : nullptr,
-                  tracking.revisions_vouch, taken, prefix, build->level);
+                  tracking.revisions_vouch, taken, prefix, *build);
       made.baked = actor.baked_attributes;
       made.late = late;
       recipe = std::make_shared<BuildRecipe>(std::move(made));
