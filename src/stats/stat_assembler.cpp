@@ -478,8 +478,6 @@ const Frozen<Dict>& progress_of(const ContentInstance& instance, const ContentDe
   return held;
 }
 
-// The held answer for the source, when its hooks would answer the same:
-// sources mostly keep their places, so the search starts where the last ended.
 // Whether the progress holds what the answer's hooks read of its own, key by key.
 bool same_read_progress(const BuildRecipe::Answer& answer, const Dict& progress) {
   const Value& read = answer.read_progress;
@@ -493,6 +491,8 @@ bool same_read_progress(const BuildRecipe::Answer& answer, const Dict& progress)
   return true;
 }
 
+// The held answer for the source, when its hooks would answer the same:
+// sources mostly keep their places, so the search starts where the last ended.
 // Of a definition with declared reads, only while they read what they read
 // then in the build (of whose counts a context is made now).
 const std::shared_ptr<const BuildRecipe::Answer>* held_answer(const BuildRecipe* held, const Source& source,
