@@ -30,7 +30,9 @@ struct Source;
 }  // namespace
 
 // What an assembly handed the sheet and read of it, kept with the build it
-// finished; made only for builds without conversions of their own.
+// finished; made only for builds without early conversions. A build with late
+// conversions, which are never known to compute the same, is refilled from
+// its recipe's answers and lists.
 struct BuildRecipe {
   struct Part {
     Id uid;  // interned: parts are copied and compared on every assembly
@@ -38,9 +40,10 @@ struct BuildRecipe {
     std::shared_ptr<const std::vector<ValueModifier>> shared;  // instead of terms: an answer's
     const std::vector<ValueModifier>& list() const { return shared ? *shared : terms; }
   };
-  // What a source whose stat hooks read only its progress answered (with no
-  // luck terms, equipment scales, carries or conversions): the same
-  // definition on the same progress answers it again.
+  // What a source whose stat hooks read only its progress, or only what its
+  // definition declares, answered (with no luck terms, equipment scales,
+  // carries or conversions): the same definition on the same progress, tag
+  // counts and level answers it again.
   struct Answer {
     uint64_t serial;  // of the instance
     Id uid;           // of the instance, interned once for the replayed reads
@@ -50,6 +53,10 @@ struct BuildRecipe {
     bool accumulated;       // whether the source's list had accumulated terms
     std::shared_ptr<const std::vector<ValueModifier>> terms;  // the hooks' terms, stamped
     std::vector<AttributeExchange> exchanges;
+    // Of the declared reads: the tag counts named, in their order, and the level.
+    std::vector<int64_t> tag_values;
+    int64_t level = 0;
+    bool originals_read = false;  // which a held build's originals vouch for
   };
   // In source order; shared with the recipes of later builds they answer in.
   std::vector<std::shared_ptr<const Answer>> answers;
@@ -67,10 +74,23 @@ struct BuildRecipe {
   double amplification = 0.0;  // the equipment_amplification the items were amplified with
   bool amplification_alone = false;  // read of its own terms and growth alone
   std::vector<Part> items;     // set for the equipment, in order
+  // An item's terms as amplified, without equipment scales: the same
+  // definition with the same item growth, enhancement and amplification
+  // amplifies them the same.
+  struct ItemAnswer {
+    uint64_t serial;  // of the instance
+    const EquipmentDefinition* definition;
+    Dict growth;
+    double enhancement;
+    double amplification;
+    std::shared_ptr<const std::vector<ValueModifier>> amplified;
+  };
+  std::vector<ItemAnswer> item_answers;  // in the equipment's order
   std::shared_ptr<const PrimaryAttributes::Shared> primary;
   std::vector<Id> baked;
   std::vector<AttributeExchange> exchanges;
   Frozen<StatMap> originals;  // of the persisted values the build was made on
+  bool late = false;          // the build had late conversions: the next is refilled
   // The leading inputs whose sources are answers taken whole, one to one
   // with the first answers: while the same instance keeps the revision seen
   // (which vouches for its progress and terms), the next assembly takes
@@ -125,7 +145,22 @@ struct Source {
   // early conversions.
   bool plain = false;
   std::vector<AttributeExchange> exchanges;  // what it answered
+  bool originals_read = false;  // by its declared reads, asked or answered
 };
+
+// Whether the source's answer may be held: its stat hooks read only its
+// progress, or only what its definition declares.
+bool answerable(const ContentDefinition& definition) {
+  return definition.stat_hooks_read_only_progress() || definition.stat_hook_reads() != nullptr;
+}
+
+// The tag counts the declared reads name, as the counts give them.
+std::vector<int64_t> tag_values(const StatHookReads& reads, const CountMap& counts) {
+  std::vector<int64_t> values;
+  values.reserve(reads.tags.size());
+  for (Id tag : reads.tags) values.push_back(counts.get(tag));
+  return values;
+}
 
 // A list from the given place on, as a range: its bounds are read once
 // however much the loop body calls.
@@ -238,6 +273,27 @@ std::vector<ValueModifier> amplified_terms(const EquipmentDefinition& definition
     EquipmentAmplifier::amplify(term, rules, amplification, instance.enhancement, factor);
   }
   return terms;
+}
+
+// The held amplified terms of the item, when amplifying them again would give
+// the same: items mostly keep their places.
+const BuildRecipe::ItemAnswer* held_item(const BuildRecipe* held, size_t at, const ContentInstance& instance,
+                                         const EquipmentDefinition& definition, double amplification) {
+  if (held == nullptr) return nullptr;
+  const std::vector<BuildRecipe::ItemAnswer>& answers = held->item_answers;
+  const uint64_t serial = instance.serial.value();
+  const BuildRecipe::ItemAnswer* answer = nullptr;
+  if (at < answers.size() && answers[at].serial == serial) {
+    answer = &answers[at];
+  } else {
+    for (const BuildRecipe::ItemAnswer& other : answers)
+      if (other.serial == serial) answer = &other;
+  }
+  if (answer == nullptr || answer->definition != &definition ||
+      !same_bits(answer->enhancement, instance.enhancement) ||
+      !same_bits(answer->amplification, amplification) || !same_bits(answer->growth, instance.item_growth))
+    return nullptr;
+  return answer;
 }
 
 bool same_parts(const std::vector<BuildRecipe::Part>& a, const std::vector<BuildRecipe::Part>& b) {
@@ -422,11 +478,27 @@ const Frozen<Dict>& progress_of(const ContentInstance& instance, const ContentDe
   return held;
 }
 
+// Whether the progress holds what the answer's hooks read of its own, key by key.
+bool same_read_progress(const BuildRecipe::Answer& answer, const Dict& progress) {
+  const Value& read = answer.read_progress;
+  if (read.is_null()) return true;
+  if (!read.is_dict()) return false;
+  for (const auto& [key, whether] : read.as_dict()) {
+    const Value* then = answer.progress.get().find(key);
+    const Value* now = progress.find(key);
+    if ((then == nullptr) != (now == nullptr) || (then != nullptr && !identical(*then, *now))) return false;
+  }
+  return true;
+}
+
 // The held answer for the source, when its hooks would answer the same:
 // sources mostly keep their places, so the search starts where the last ended.
+// Of a definition with declared reads, only while they read what they read
+// then in the build (of whose counts a context is made now).
 const std::shared_ptr<const BuildRecipe::Answer>* held_answer(const BuildRecipe* held, const Source& source,
-                                                              size_t& from, bool vouched) {
-  if (held == nullptr || !source.definition->stat_hooks_read_only_progress()) return nullptr;
+                                                              size_t& from, bool vouched,
+                                                              const BuildSnapshot* build = nullptr) {
+  if (held == nullptr || !answerable(*source.definition)) return nullptr;
   const std::vector<std::shared_ptr<const BuildRecipe::Answer>>& answers = held->answers;
   const uint64_t serial = source.instance->serial.value();
   if (serial > held->last_serial) return nullptr;
@@ -437,12 +509,42 @@ const std::shared_ptr<const BuildRecipe::Answer>* held_answer(const BuildRecipe*
     WF_CHECK(!GameState::verify_holdings || answer.uid.str() == source.instance->uid,
              "An instance answered under another uid: %s", source.instance->uid);
     from = at + 1;
-    if (answer.definition != source.definition ||
-        !answer.progress.same(progress_of(*source.instance, *source.definition, vouched)))
+    if (answer.definition != source.definition) return nullptr;
+    const StatHookReads* reads = source.definition->stat_hooks_read_only_progress()
+                                     ? nullptr
+                                     : source.definition->stat_hook_reads();
+    const Frozen<Dict>& progress = progress_of(*source.instance, *source.definition, vouched);
+    // A declared reader's counters move while the keys its hooks read stand.
+    if (!answer.progress.same(progress) && (reads == nullptr || !same_read_progress(answer, progress.get())))
+      return nullptr;
+    if (reads != nullptr && (build == nullptr || (reads->level && answer.level != build->level) ||
+                             answer.tag_values != tag_values(*reads, build->context_tag_counts())))
       return nullptr;
     return &answers[at];
   }
   return nullptr;
+}
+
+bool same_exchanges(const std::vector<AttributeExchange>& a, const std::vector<AttributeExchange>& b);
+
+// With the holdings verified, a held answer against asking the source's
+// hooks (in a context that records nothing): the same terms, and nothing
+// beyond them but the same exchanges.
+void check_answer(const BuildRecipe::Answer& answer, const Source& source, const ModifierContext& context,
+                  const Dict* rolled) {
+  const ContentDefinition& definition = *source.definition;
+  Terms terms = definition.modifiers(context);
+  bool beyond = false;
+  std::vector<AttributeExchange> exchanges;
+  if (definition.overrides_hooks_beyond_modifiers()) {
+    beyond = add_luck_terms(definition, context, rolled, terms) ||
+             !definition.equipment_scales(context).empty() || !definition.unequipped_carries(context).empty() ||
+             !definition.early_conversions(context).empty() || !definition.conversions(context).empty();
+    exchanges = definition.attribute_exchanges(context);
+  }
+  stamp_family(terms, source.family);
+  WF_CHECK(!beyond && StatSheet::same_terms(terms, *answer.terms) && same_exchanges(exchanges, answer.exchanges),
+           "A held answer differs from what the hooks of %s answer now", source.instance->uid);
 }
 
 // Takes the held recipe's kept sources into sources, cut to the inputs that
@@ -626,7 +728,7 @@ void note_answer_reads(BuildRecipe& recipe, size_t from) {
 // it after), gives up what it shares with the new one instead of sharing it,
 // the prefix's parts and answers whole.
 void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* own_reads, bool vouched,
-                 BuildRecipe* spent, const HeldPrefix& prefix) {
+                 BuildRecipe* spent, const HeldPrefix& prefix, const BuildSnapshot& build) {
   static const auto NO_TERMS = std::make_shared<const Terms>();
   const HeldPrefix taken = spent != nullptr && own_reads != nullptr ? prefix : HeldPrefix();
   const size_t lists = GameState::verify_holdings ? listed(sources) : 0;
@@ -643,7 +745,7 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
     const size_t accumulated = instance.accumulated.size();
     const bool answers =
         own_reads != nullptr &&
-        (source.answered || (source.plain && source.definition->stat_hooks_read_only_progress()));
+        (source.answered || (source.plain && answerable(*source.definition)));
     // A new answer's own terms: the hooks' list less its accumulated terms.
     const bool new_answer = answers && !source.answered;
     std::shared_ptr<const Terms> own;
@@ -677,12 +779,17 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
       continue;
     }
     if (!own) own = NO_TERMS;
+    // The counts stand through the assembly as its contexts read them.
+    const StatHookReads* declared =
+        source.definition->stat_hooks_read_only_progress() ? nullptr : source.definition->stat_hook_reads();
     const Value* read = own_reads->find(uid);
     Value kept_read = read ? *read : Value();
     kept_read.share();
     recipe.answers.push_back(std::make_shared<const BuildRecipe::Answer>(BuildRecipe::Answer{
         instance.serial.value(), uid, source.definition, progress_of(instance, *source.definition, vouched),
-        std::move(kept_read), accumulated != 0, own, source.exchanges}));
+        std::move(kept_read), accumulated != 0, own, source.exchanges,
+        declared != nullptr ? tag_values(*declared, build.context_tag_counts()) : std::vector<int64_t>(),
+        build.level, source.originals_read}));
   }
   const bool reads_taken = taken.sources != 0 && spent->reads_through.size() == taken.answers + 1;
   if (reads_taken) {
@@ -834,6 +941,11 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   // same point, so what the held build read of it (the equipment
   // amplification) is what this one would read.
   const BuildRecipe* held = sheet.recipe();
+  // A sheet changed since (a growth, a reset of its values) is refilled in
+  // full, but the answers of its last recipe say what sources answer
+  // whatever the sheet holds: all but those that read the original values,
+  // which may have moved.
+  const BuildRecipe* answering = held != nullptr ? held : sheet.last_recipe();
   const Frozen<StatMap> originals = held != nullptr ? held->originals : Frozen<StatMap>(sheet.originals());
   BuildRecipe made;
   made.originals = originals;
@@ -904,24 +1016,30 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   contexts.reserve(sources.size());
   size_t answer_from = standing.sources;
   size_t replayed = standing.sources;  // the answers' progress reads to replay, and the own reads after them
+  bool declared_sources = false;       // whose reads of the originals are told apart
   for (Source& source : from_on(sources, standing.sources)) {
     // Asked only of the sources it may answer: most that read more are many.
-    source.held = source.definition->stat_hooks_read_only_progress()
-                      ? held_answer(held, source, answer_from, tracking.revisions_vouch)
-                      : nullptr;
+    const bool may_answer = answerable(*source.definition);
+    source.held = may_answer ? held_answer(answering, source, answer_from, tracking.revisions_vouch, build.get())
+                             : nullptr;
+    if (source.held != nullptr && held == nullptr && (*source.held)->originals_read) source.held = nullptr;
     source.answered = source.held != nullptr ? source.held->get() : nullptr;
     if (source.answered) {
       source.uid = source.answered->uid;
       replayed += source.answered->read_progress.is_null() ? 0 : 1;
+      source.originals_read = source.answered->originals_read;
+      declared_sources = declared_sources || source.originals_read;
       continue;
     }
-    Dict* reads = tracking.progress_reads != nullptr && source.definition->stat_hooks_read_only_progress()
-                      ? &own_reads
-                      : tracking.progress_reads;
+    Dict* reads = tracking.progress_reads != nullptr && may_answer ? &own_reads : tracking.progress_reads;
     replayed += reads == &own_reads ? 1 : 0;
+    // A declared reader's read of the originals is kept with its answer.
+    const bool declared = may_answer && !source.definition->stat_hooks_read_only_progress();
+    declared_sources = declared_sources || declared;
     source.context = contexts.size();
     contexts.emplace_back(*source.instance, build, originals, actor.hp, actor.mp, actor.gold, build->level,
-                          tracking.resource_reads, reads, tracking.threshold_checks, tracking.growth_read);
+                          tracking.resource_reads, reads, tracking.threshold_checks,
+                          declared ? &source.originals_read : tracking.growth_read);
   }
 
   // Room for them at once, instead of growth step by step while they are
@@ -940,6 +1058,11 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     const ContentDefinition& definition = *source.definition;
     stamp_family(source.instance->accumulated, source.family);
     if (const BuildRecipe::Answer* answer = source.answered) {
+      if (GameState::verify_holdings)
+        check_answer(*answer, source,
+                     ModifierContext(*source.instance, build, originals, actor.hp, actor.mp, actor.gold,
+                                     build->level),
+                     rolled_values(luck_values, definition.id));
       source.known_same = !answer->accumulated && source.instance->accumulated.empty();
       if (source.instance->accumulated.empty()) {
         source.shared = &answer->terms;
@@ -1055,6 +1178,12 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   if (held == nullptr || !early.empty() || !same_bits(source_scale, sheet.source_scale) ||
       scale_exempt_stats != sheet.scale_exempt_stats) {
     refill();
+  } else if (held->late) {
+    // Its late conversions are made anew, so the sheet is refilled whole: a
+    // reset carries the held build's reads to the targets they do not reach,
+    // where a patch would carry none.
+    checked_held_lists(sources, held->sources, kept_parts, prefix, standing, held->parts_serial);
+    refill();
   } else if (!checked_held_lists(sources, held->sources, kept_parts, prefix, standing, held->parts_serial)) {
     patch = refiled(sources, held->sources, standing);
     conversions_kept = patch && made.primary == held->primary && actor.baked_attributes == held->baked;
@@ -1075,9 +1204,26 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     WF_CHECK(instance != nullptr, "Missing equipment instance: %s", item.uid);
     const auto* definition = registry.find_as<EquipmentDefinition>(item.id);
     WF_CHECK(definition != nullptr, "Missing equipment definition: %s", item.id.str());
-    const ModifierContext context = modifier_context(*instance);
-    Terms amplified =
-        amplified_terms(*definition, *instance, context, sheet.rules(), made.amplification, scales);
+    // Without scales, an item's amplified terms follow its own fields and the amplification alone.
+    const BuildRecipe::ItemAnswer* known =
+        scales.empty() ? held_item(answering, made.item_answers.size(), *instance, *definition, made.amplification)
+                       : nullptr;
+    Terms amplified;
+    if (known != nullptr) {
+      amplified = *known->amplified;
+      WF_CHECK(!GameState::verify_holdings ||
+                   StatSheet::same_terms(amplified, amplified_terms(*definition, *instance,
+                                                                    modifier_context(*instance), sheet.rules(),
+                                                                    made.amplification, scales)),
+               "The held amplified terms of %s differ from those it amplifies now", item.uid);
+    } else {
+      amplified = amplified_terms(*definition, *instance, modifier_context(*instance), sheet.rules(),
+                                  made.amplification, scales);
+    }
+    if (scales.empty())
+      made.item_answers.push_back({instance->serial.value(), definition, instance->item_growth,
+                                   instance->enhancement, made.amplification,
+                                   known != nullptr ? known->amplified : std::make_shared<const Terms>(amplified)});
     Terms kept;
     kept.reserve(amplified.size());
     const Id uid(item.uid);  // interned once for all its terms
@@ -1162,6 +1308,9 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   // amplification, read before anything converts onto it, follows only its
   // own growth.
   const bool amplified = !build->owned_equipment.empty();
+  if (tracking.growth_read && declared_sources &&
+      std::any_of(sources.begin(), sources.end(), [](const Source& source) { return source.originals_read; }))
+    *tracking.growth_read = true;
   if (tracking.growth_read) {
     if (!early.empty() || !made.exchanges.empty() ||
         ((late_condition || amplified) && tracking.growth_stats == nullptr) ||
@@ -1175,7 +1324,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   // Unrefilled, the sheet holds this very build already.
   if (refilled) {
     std::shared_ptr<BuildRecipe> recipe;
-    if (early.empty() && !late) {
+    if (early.empty()) {
       const std::shared_ptr<BuildRecipe> spent = sheet.take_recipe();
       BuildRecipe* taken = spent.get() == held && held != nullptr ? spent.get() : nullptr;
       // Walked over, the kept sources point at their held answers where
@@ -1183,8 +1332,9 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
       if (taken == nullptr || tracking.progress_reads == nullptr)
         for (size_t i = 0; i < standing.sources; ++i) sources[i].held = &held->answers[i];
       add_sources(made, sources, tracking.progress_reads != nullptr ? &own_reads : nullptr,
-                  tracking.revisions_vouch, taken, prefix);
+                  tracking.revisions_vouch, taken, prefix, *build);
       made.baked = actor.baked_attributes;
+      made.late = late;
       recipe = std::make_shared<BuildRecipe>(std::move(made));
       if (tracking.revisions_vouch && tracking.progress_reads != nullptr && !sorted)
         keep_walk(*recipe, true, input, standing, sources);

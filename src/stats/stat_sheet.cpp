@@ -1565,6 +1565,10 @@ const BuildRecipe* StatSheet::recipe() const {
   return as_built() ? finished_.held->recipe.get() : nullptr;
 }
 
+const BuildRecipe* StatSheet::last_recipe() const {
+  return finished_.held ? finished_.held->recipe.get() : nullptr;
+}
+
 std::shared_ptr<BuildRecipe> StatSheet::take_recipe() {
   return finished_.held ? std::move(finished_.held->recipe) : nullptr;
 }

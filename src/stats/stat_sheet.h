@@ -221,6 +221,8 @@ class StatSheet {
   bool as_built() const;
   // The recipe given with that build while as_built(); otherwise null.
   const BuildRecipe* recipe() const;
+  // That recipe whatever changed since, for what it says of sources alone.
+  const BuildRecipe* last_recipe() const;
   // Hands over the recipe kept with the last finished build, which the sheet
   // alone holds, for the next build's recipe to be made of its parts; the
   // sheet keeps none after it.

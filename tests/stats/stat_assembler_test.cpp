@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/kit/status_row.h"
+#include "content/kit/talent_rows.h"
 #include "engine/context_snapshot.h"
 #include "fixtures/engine_fixture.h"
 #include "model/contexts/stat_reader.h"
@@ -1232,6 +1233,201 @@ TEST(AssemblyAnswers, AnAnsweredSourceStaysReadSoThatItsProgressAssemblesAgain) 
     doses.front()->revision.renew();
     engine.rebuild();
     EXPECT_EQ(engine.state.player().stats.value("armor"), before + 7.0);
+  }
+}
+
+}  // namespace
+}  // namespace wf::stat_assembler_test
+
+namespace wf::stat_assembler_test {
+namespace {
+
+// Talent rows whose stat hooks are their terms alone: one of a counter in its
+// progress, its tag count and the level; one of the owner's strength and a
+// constant. A row of the hit points, or with a hook of its own, declares
+// nothing.
+constexpr content::TalentRow DECLARED_ROWS[] = {
+    {.id = "T.counted",
+     .tags = {content::tag::GUARD},
+     .terms = {content::flat(content::stat::ARMOR, content::param("stacks") + content::tag::GUARD * 2.0),
+               content::flat(content::stat::ATK, content::quantity::LEVEL * 3.0)}},
+    {.id = "T.plain",
+     .terms = {content::flat(content::stat::HP_MAX, content::stat::STRENGTH * 0.5),
+               content::flat(content::stat::ATK, 4.0)}},
+    {.id = "T.wounded", .terms = {content::flat(content::stat::ATK, content::quantity::HP * 0.1)}},
+    {.id = "T.hooked",
+     .modifiers = [](const content::TalentRow&, const ModifierContext&) -> std::vector<ValueModifier> {
+       return {ValueModifier::flat("armor", 1)};
+     }},
+};
+
+TEST(AssemblyAnswers, TalentRowsOfTermsAloneDeclareWhatTheyRead) {
+  struct Case {
+    const content::TalentRow* row;
+    bool declared;
+    std::vector<Id> tags;
+    bool level;
+  };
+  const Case cases[] = {{&DECLARED_ROWS[0], true, {Id("guard")}, true},
+                        {&DECLARED_ROWS[1], true, {}, false},
+                        {&DECLARED_ROWS[2], false, {}, false},
+                        {&DECLARED_ROWS[3], false, {}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row->id.text);
+    const auto talent = DefinitionTable::make_row<content::RowTalent>(*c.row, nullptr);
+    const StatHookReads* reads = talent->stat_hook_reads();
+    ASSERT_EQ(reads != nullptr, c.declared);
+    EXPECT_FALSE(talent->stat_hooks_read_only_progress());
+    if (!reads) continue;
+    EXPECT_EQ(reads->tags, c.tags);
+    EXPECT_EQ(reads->level, c.level);
+  }
+  EXPECT_EQ(Talent().stat_hook_reads(), nullptr);  // made by hand: unknown
+}
+
+// A named change of a test's scene.
+template <class Scene>
+struct SceneChange {
+  const char* name;
+  std::function<void(Scene&)> change;
+};
+
+// The player assembled twice (the second time from the held build), the
+// change made, and the assembly after it compared with a full one.
+template <class Scene>
+void expect_change_read_as_full(GameEngine& engine, Scene& scene, const SceneChange<Scene>& c) {
+  assemble_tracked(engine);
+  assemble_tracked(engine);
+  c.change(scene);
+  engine.state.renew_holdings("player");
+  expect_tracked_as_full(engine);
+}
+
+// The player with the declared rows, a hand-made talent of a late conversion
+// (so that the sheet is refilled from its recipe) and a guard talent to own
+// more of.
+GameEngine& start_declared(EngineFixture& fixture) {
+  for (const content::TalentRow& row : DECLARED_ROWS)
+    fixture.content.add(DefinitionTable::make_row<content::RowTalent>(row, nullptr));
+  fixture.content.define<Talent>("T.converter").late = {converts("strength", "atk", 0.1)};
+  fixture.content.define<Talent>("T.guard").tags = {"guard"};
+  GameEngine& engine = fixture.start();
+  engine.state.player().stats.base = {{"strength", 20}, {"hp_max", 100}};
+  return engine;
+}
+
+// A talent whose hooks read only what its row declares is answered from the
+// held build while its read progress, tag counts and level stand, also where
+// a late conversion has the sheet refilled: for each change, the sheet so
+// assembled and the progress reads it tracked are compared with a full
+// assembly's, read by read.
+TEST(AssemblyAnswers, DeclaredTalentAnswersReadAsAFullAssembly) {
+  struct Scene {
+    InstanceRef counted, plain;
+    EngineFixture& fixture;
+  };
+  const SceneChange<Scene> cases[] = {
+      {"nothing", [](Scene&) {}},
+      {"the counter read changed", [](Scene& s) { s.counted->edit_progress().set("stacks", 5.0); }},
+      {"a counter unread changed", [](Scene& s) { s.counted->edit_progress().set("seen", 2.0); }},
+      {"the tag count changed", [](Scene& s) { s.fixture.own("T.guard"); }},
+      {"the level changed", [](Scene& s) { s.fixture.engine().state.level = 4; }},
+      {"the owner's strength changed",
+       [](Scene& s) { s.fixture.engine().state.player().stats.base.set("strength", 30); }},
+      {"the converter left",
+       [](Scene& s) {
+         std::erase_if(s.fixture.engine().state.instances.edit(),
+                       [](const InstanceRef& i) { return i->definition_id == Id("T.converter"); });
+       }},
+      {"an accumulated term added",
+       [](Scene& s) { s.plain->accumulated.push_back(ValueModifier::flat("armor", 2)); }},
+  };
+  for (const SceneChange<Scene>& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineFixture fixture;
+    GameEngine& engine = start_declared(fixture);
+    Scene scene{fixture.own("T.counted"), fixture.own("T.plain"), fixture};
+    fixture.own("T.converter");
+    scene.counted->edit_progress().set("stacks", 2.0);
+    expect_change_read_as_full(engine, scene, c);
+  }
+}
+
+// An item's amplified terms are kept while its definition, item growth,
+// enhancement and the amplification stand, and no talent scales equipment:
+// for each change, the sheet so assembled is compared with a full assembly's.
+TEST(AssemblyAnswers, HeldItemTermsReadAsAFullAssembly) {
+  struct Scene {
+    InstanceRef sword, shield;
+    Talent& smith;
+    EngineFixture& fixture;
+  };
+  const SceneChange<Scene> cases[] = {
+      {"nothing", [](Scene&) {}},
+      {"the enhancement changed", [](Scene& s) { s.sword->enhancement = 0.3; }},
+      {"the item grew", [](Scene& s) { s.sword->item_growth.set("atk", 2.0); }},
+      {"the amplification changed",
+       [](Scene& s) { s.smith.terms = {ValueModifier::flat("equipment_amplification", 0.5)}; }},
+      {"a scale arrived",
+       [](Scene& s) {
+         s.smith.scales = {EquipmentScale{.item_uid = s.sword->uid, .stat = "atk", .increase = 0.35}};
+       }},
+      {"the items swapped places", [](Scene& s) { std::swap(s.sword->order, s.shield->order); }},
+      {"an item taken off", [](Scene& s) { s.shield->equipped = false; }},
+  };
+  for (const SceneChange<Scene>& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineFixture fixture;
+    Gear& sword = fixture.content.define<Gear>("W.sword");
+    sword.category = ItemCategory::WEAPON;
+    sword.stat_modifiers = {ValueModifier::flat("atk", 10), ValueModifier::flat("hp_max", 50)};
+    Gear& shield = fixture.content.define<Gear>("W.shield");
+    shield.category = ItemCategory::ARMOR;
+    shield.stat_modifiers = {ValueModifier::flat("armor", 6)};
+    Talent& smith = fixture.content.define<Talent>("T.smith");
+    smith.terms = {ValueModifier::flat("equipment_amplification", 0.2)};
+    smith.late = {converts("strength", "atk", 0.1)};
+    GameEngine& engine = fixture.start();
+    engine.state.player().stats.base = {{"strength", 20}, {"hp_max", 100}};
+    Scene scene{fixture.own("W.sword"), fixture.own("W.shield"), smith, fixture};
+    for (const InstanceRef& worn : {scene.sword, scene.shield}) {
+      worn->equipped = true;
+      engine.state.item_order.push_back(worn->uid);
+    }
+    scene.sword->enhancement = 0.1;
+    fixture.own("T.smith");
+    engine.state.renew_holdings("player");
+    expect_change_read_as_full(engine, scene, c);
+  }
+}
+
+// A definition that reads more than it declares breaks what the answer is
+// kept on: the verified mode asks its hooks beside the held answer and says so.
+struct Undeclared : content::RowTalent {
+  using RowTalent::RowTalent;
+  const StatHookReads* declared_stat_reads() const override {
+    static const StatHookReads NOTHING;
+    return &NOTHING;
+  }
+};
+
+TEST(AssemblyAnswers, AHeldAnswerThatNoLongerHoldsFailsTheVerifiedAssembly) {
+  ASSERT_TRUE(GameState::verify_holdings);
+  EngineFixture fixture;
+  DefinitionTable table;
+  table.add<Undeclared>("undeclared", DECLARED_ROWS[0]);
+  fixture.content.add(table.make("undeclared"));
+  fixture.content.define<Talent>("T.guard").tags = {"guard"};
+  GameEngine& engine = fixture.start();
+  ASSERT_NE(engine.registry.find(Id("T.counted"))->stat_hook_reads(), nullptr);
+  fixture.own("T.counted");
+  assemble_tracked(engine);
+  fixture.own("T.guard");
+  try {
+    assemble_tracked(engine);
+    ADD_FAILURE() << "the assembly kept an answer its hooks no longer give";
+  } catch (const CheckFailure& failure) {
+    EXPECT_NE(std::string(failure.what()).find("A held answer differs"), std::string::npos) << failure.what();
   }
 }
 

@@ -20,6 +20,40 @@
 #include "stats/equipment_scale.h"
 
 namespace wf::content {
+namespace {
+
+// What the row's stat hooks read, where they are its terms alone and those
+// read only the progress, the original values, tag counts and the level; the
+// assembly keeps their answer while those stand. Else nothing.
+std::optional<StatHookReads> terms_only_reads(const TalentRow& row) {
+  if (row.modifiers || row.conversions || row.equipment_scales || !row.derived.empty() ||
+      !row.fluctuations.empty())
+    return std::nullopt;
+  StatHookReads reads;
+  for (const TermRow& term : row.terms)
+    for (const FormulaPart& part : term.amount.parts()) {
+      if (!part.per().empty() && part.per() != "level") return std::nullopt;
+      reads.level = reads.level || !part.per().empty();
+      switch (part.source()) {
+        case FormulaPart::Source::PARAM:
+        case FormulaPart::Source::STAT:
+          break;
+        case FormulaPart::Source::TAG:
+          if (std::find(reads.tags.begin(), reads.tags.end(), Id(part.name())) == reads.tags.end())
+            reads.tags.emplace_back(part.name());
+          break;
+        case FormulaPart::Source::QUANTITY:
+          if (part.name() != "level") return std::nullopt;
+          reads.level = true;
+          break;
+        default:
+          return std::nullopt;
+      }
+    }
+  return reads;
+}
+
+}  // namespace
 
 RowTalent::RowTalent(const TalentRow& row, const ContentTexts* texts)
     : RowTalent(std::make_shared<const TalentRow>(row), texts) {}
@@ -28,6 +62,7 @@ RowTalent::RowTalent(SharedRow<TalentRow> row, const ContentTexts* texts)
     : held_(std::move(row)), row_(*held_) {
   take_common_fields(row_, *this);
   terms_ = MadeTerms({row_.terms.begin(), row_.terms.size()});
+  reads_ = terms_only_reads(row_);
   kind = Kind::TALENT;
   quality = row_.quality;
   for (Tag tag : row_.tags) tags.push_back(tag.id());
@@ -69,7 +104,8 @@ RowTalent::RowTalent(SharedRow<TalentRow> row, const ContentTexts* texts)
 DefinitionTable::Hooks RowTalent::hooks_of(const TalentRow& row) {
   return {.before = row.before != nullptr || !row.shield.empty(),
           .on_acquired = row.acquired != nullptr,
-          .react = row.react != nullptr};
+          .react = row.react != nullptr,
+          .declared_reads = terms_only_reads(row).has_value()};
 }
 
 EffectList RowTalent::on_acquired(const RuleContext& context) const {

@@ -13,6 +13,7 @@
 //          return {RuleEffect::grow("agility", s.n.b(c))}; }}};
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -196,6 +197,7 @@ class RowTalent : public TextBound<ContentDefinition> {
   std::vector<LuckFluctuation> luck_fluctuations(const ContentContext& context) const override;
   std::vector<Id> merchant_offers(const ContentContext& context) const override;
   std::vector<ValueModifier> declared_terms() const override;
+  const StatHookReads* declared_stat_reads() const override { return reads_ ? &*reads_ : nullptr; }
   // The lines with the shown counters read from the instance's own progress.
   std::vector<std::string> describe_instance(const ContentInstance* instance) const override;
 
@@ -208,6 +210,7 @@ class RowTalent : public TextBound<ContentDefinition> {
   const TalentRow& row_;
   std::vector<LuckFluctuation> fluctuations_;  // made once: a bad range is refused at registration
   MadeTerms terms_;
+  std::optional<StatHookReads> reads_;  // where the row's stat hooks are its terms alone
 };
 
 struct GrowthTalentRow;

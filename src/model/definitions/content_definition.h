@@ -39,6 +39,14 @@ struct UnequippedCarry;
 
 // A reference the catalog load checks for its kind as well as its presence,
 // and how the definition names its target.
+// What a definition's stat hooks read beyond its instance's progress, where
+// it knows all of it: the tag counts named and the level. The owner's
+// original values may be read too; a held build never sees them change.
+struct StatHookReads {
+  std::vector<Id> tags;
+  bool level = false;
+};
+
 struct TypedReference {
   // Stored nowhere: order free. ANY: presence alone is checked.
   enum class Kind : uint8_t {
@@ -171,6 +179,8 @@ class ContentDefinition {
   // The stat terms the definition states in its fields, for the catalog's
   // terms check; terms that hooks compute from a context are not among them.
   virtual std::vector<ValueModifier> declared_terms() const;
+  // What the stat hooks read, where the class can say (stat_hook_reads()).
+  virtual const StatHookReads* declared_stat_reads() const { return nullptr; }
 
   // Whether this class, or a class between it and this base, overrides before().
   // Set once by the definition table when it creates the definition.
@@ -190,6 +200,13 @@ class ContentDefinition {
   // owner's values, resources or level), so that the same progress gives the
   // same answers. Also set by the definition table; unknown counts as not.
   bool stat_hooks_read_only_progress() const { return stat_hooks_read_only_progress_; }
+  // Short of that, what they read where the definition declares it all, so
+  // that the same progress, tag counts and level give the same answers; null
+  // where a hook may read more. Vouched for by the definition table (a
+  // subclass's own stat hooks void its row's declaration).
+  const StatHookReads* stat_hook_reads() const {
+    return stat_hooks_declare_reads_ ? declared_stat_reads() : nullptr;
+  }
   // Whether, of the hooks the stat assembly and the build snapshot ask, it
   // may answer any but modifiers() (luck, equipment scales, carries,
   // conversions, exchanges, tag contributions); the others give nothing and
@@ -213,6 +230,7 @@ class ContentDefinition {
   bool overrides_react_ = false;
   bool overrides_build_hooks_ = true;
   bool stat_hooks_read_only_progress_ = false;
+  bool stat_hooks_declare_reads_ = false;
   bool overrides_hooks_beyond_modifiers_ = true;
   bool overrides_action_grants_ = true;
   bool overrides_suspension_ = true;

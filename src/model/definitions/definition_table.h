@@ -38,6 +38,9 @@ class DefinitionTable {
     // (luck, scales, carries, conversions, exchanges, tag contributions);
     // unknown counts as overriding.
     bool beyond_modifiers = true;
+    // Short of reading only the progress, the stat hooks read only what the
+    // definition declares (declared_stat_reads()); unknown counts as not.
+    bool declared_reads = false;
     // A hook the grant sync asks, and suspensions of other sources; unknown
     // counts as overriding. A row answers them only where its class has them.
     bool grants = true;
@@ -50,6 +53,7 @@ class DefinitionTable {
               build_hooks || other.build_hooks,
               stat_hooks_read_run || other.stat_hooks_read_run,
               beyond_modifiers || other.beyond_modifiers,
+              declared_reads && other.declared_reads,  // what both vouch for
               grants || other.grants,
               suspends || other.suspends};
     }
@@ -112,6 +116,9 @@ class DefinitionTable {
       hooks.grants = hooks.grants && of_class.grants;
       hooks.suspends = hooks.suspends && of_class.suspends;
       hooks.beyond_modifiers = hooks.beyond_modifiers && of_class.beyond_modifiers;
+      // A subclass's own stat hooks read what the row does not declare.
+      hooks.declared_reads =
+          T::hooks_of(row).declared_reads && !hooks_below<T, typename T::RowClass>().build_hooks;
     }
     add_constructor(
         std::move(class_path),
