@@ -8,6 +8,7 @@
 
 #include "content/kit/names.h"
 #include "engine/game_state.h"
+#include "engine/status_list.h"
 #include "model/contexts/content_context.h"
 #include "model/definitions/actor_definition.h"
 #include "model/definitions/content_registry.h"
@@ -86,6 +87,11 @@ struct BuildRecipe {
   // its recipe), so kept beside what the recipe says of the build.
   mutable std::vector<KeptInput> kept_inputs;
   mutable std::vector<Source> kept_sources;  // their sources, as the assembly left them
+  // The actor's status list as it stood then, and the definitions read: while
+  // only appends came since, the kept inputs' statuses are the very ones at
+  // the revisions seen, told without a walk over them.
+  mutable StatusList::Mark kept_mark;
+  mutable uint64_t kept_registry = 0;
 };
 
 namespace {
@@ -445,10 +451,43 @@ const std::shared_ptr<const BuildRecipe::Answer>* held_answer(const BuildRecipe*
   return nullptr;
 }
 
+constexpr size_t UNTOLD = static_cast<size_t>(-1);
+
+// How many kept inputs stand, told without a walk, else UNTOLD. With only
+// appends to the list since, every kept status is still held at the revision
+// seen; the inputs are sorted by order, so with the last kept one in its place
+// none came before it, and all stand in theirs.
+size_t kept_unwalked(const BuildRecipe& held, const std::vector<BuildRecipe::KeptInput>& walk,
+                     const std::vector<BuildSnapshot::Source>& active, const StatusList& effects,
+                     uint64_t registry) {
+  const size_t count = walk.size();
+  if (held.kept_registry != registry || held.kept_mark.size == 0 ||
+      effects.unchanged_since(held.kept_mark) != held.kept_mark.size || count > active.size())
+    return UNTOLD;
+  const BuildRecipe::KeptInput& last = walk.back();
+  if (last.instance != active[count - 1].instance || last.definition != active[count - 1].definition)
+    return UNTOLD;
+  return count;
+}
+
+// How many kept inputs stand as they were, walked over.
+size_t kept_walked(const std::vector<BuildRecipe::KeptInput>& walk,
+                   const std::vector<BuildSnapshot::Source>& active) {
+  const size_t most = std::min(walk.size(), active.size());
+  size_t at = 0;
+  for (; at < most; ++at) {
+    const BuildRecipe::KeptInput& was = walk[at];
+    if (was.instance != active[at].instance || was.definition != active[at].definition ||
+        was.revision != active[at].instance->revision.value())
+      break;
+  }
+  return at;
+}
+
 // Takes the held recipe's kept sources into sources, cut to the inputs that
 // stand as they were; the recipe keeps none meanwhile.
 Kept take_kept(const BuildRecipe* held, const BuildSnapshot::Input& input, bool vouched,
-               std::vector<Source>& sources) {
+               const StatusList& effects, uint64_t registry, std::vector<Source>& sources) {
   Kept kept;
   if (held == nullptr || held->kept_inputs.empty()) return kept;
   std::vector<Source> taken = std::move(held->kept_sources);
@@ -456,13 +495,16 @@ Kept take_kept(const BuildRecipe* held, const BuildSnapshot::Input& input, bool 
   kept.walk = std::move(held->kept_inputs);
   held->kept_inputs.clear();
   const std::vector<BuildSnapshot::Source>& active = input.active_sources;
-  const size_t most = vouched ? std::min(kept.walk.size(), active.size()) : 0;
   size_t at = 0;
-  for (; at < most; ++at) {
-    const BuildRecipe::KeptInput& was = kept.walk[at];
-    if (was.instance != active[at].instance || was.definition != active[at].definition ||
-        was.revision != active[at].instance->revision.value())
-      break;
+  if (vouched) {
+    at = kept_unwalked(*held, kept.walk, active, effects, registry);
+    if (at == UNTOLD) {
+      at = kept_walked(kept.walk, active);
+    } else {
+      WF_CHECK(!GameState::verify_holdings || at == kept_walked(kept.walk, active),
+               "The kept inputs told by the status list differ from a walk over them: %zu of %zu", at,
+               kept.walk.size());
+    }
   }
   kept.walk.resize(at);
   if (at == 0) return kept;
@@ -516,8 +558,8 @@ void check_kept(const BuildRecipe& held, const BuildSnapshot::Input& input,
 // answers are all as this assembly found them; a held one's only where the
 // source was answered by it. The sources are the inputs' in their order, but
 // the statuses spent by rules, which make none.
-void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input& input, Kept& kept,
-               std::vector<Source>& sources) {
+void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input& input, const StatusList& effects,
+               uint64_t registry, Kept& kept, std::vector<Source>& sources) {
   size_t at = kept.sources, part = kept.parts;
   std::vector<BuildRecipe::KeptInput>& walk = kept.walk;
   for (size_t i = kept.inputs; i < input.active_sources.size(); ++i) {
@@ -559,6 +601,8 @@ void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input
   sources.erase(sources.begin() + static_cast<std::ptrdiff_t>(at), sources.end());
   recipe.kept_inputs = std::move(walk);
   recipe.kept_sources = std::move(sources);
+  recipe.kept_mark = effects.mark();
+  recipe.kept_registry = registry;
 }
 
 // Whether the recipe's first parts and answers are the prefix's own, as held.
@@ -849,7 +893,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   thread_local std::vector<Source> spare_sources;
   Scratch<Source> source_scratch(spare_sources);
   std::vector<Source>& sources = source_scratch.list();
-  Kept standing = take_kept(held, input, tracking.revisions_vouch, sources);
+  Kept standing =
+      take_kept(held, input, tracking.revisions_vouch, actor.effects, registry.serial.value(), sources);
   if (GameState::verify_holdings && standing.inputs != 0) check_kept(*held, input, sources, standing);
   // Room grows as a list's would: the kept sources are not moved on every arrival.
   if (const size_t room = input.active_sources.size() - standing.inputs + standing.sources;
@@ -1187,11 +1232,11 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
       made.baked = actor.baked_attributes;
       recipe = std::make_shared<BuildRecipe>(std::move(made));
       if (tracking.revisions_vouch && tracking.progress_reads != nullptr && !sorted)
-        keep_walk(*recipe, true, input, standing, sources);
+        keep_walk(*recipe, true, input, actor.effects, registry.serial.value(), standing, sources);
     }
     sheet.finish_build(std::move(recipe));
   } else if (tracking.revisions_vouch && tracking.progress_reads != nullptr && !sorted) {
-    keep_walk(*held, false, input, standing, sources);
+    keep_walk(*held, false, input, actor.effects, registry.serial.value(), standing, sources);
   }
   return build;
 }

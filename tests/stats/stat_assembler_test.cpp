@@ -1119,8 +1119,8 @@ TEST(AssemblyAnswers, AnswersTakenOverInTheirOrderReadAsAFullAssembly) {
 }
 
 // A write that leaves a kept status's revision as it was breaks what the
-// revision vouches for: the verified mode finds the kept source otherwise
-// than a walk over it would, and says so.
+// revision (and the status list's change number) vouches for: the verified
+// mode finds the kept source otherwise than a walk over it would, and says so.
 TEST(AssemblyAnswers, AKeptStatusWrittenUnderItsRevisionFailsTheVerifiedAssembly) {
   ASSERT_TRUE(GameState::verify_holdings);
   struct Case {
@@ -1134,6 +1134,9 @@ TEST(AssemblyAnswers, AKeptStatusWrittenUnderItsRevisionFailsTheVerifiedAssembly
        "A kept source is not what the held build answered"},
       {"its progress", [](ContentInstance& dose) { dose.progress.set("amount", 9.0); },
        "progress changed under an unchanged revision"},
+      // Ahead of the first, while the last stays in its place.
+      {"its order", [](ContentInstance& dose) { dose.order = -1; },
+       "kept inputs told by the status list differ from a walk"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
