@@ -135,6 +135,7 @@ class BuildInputs {
   };
   std::vector<KeptProgress> progress;
   Dict progress_reads;           // uid -> true, or the keys read (key -> true)
+  AnswerReadsHead reads_head;    // where they began with the held answer reads
   bool growth_read = false;            // whether the build read what permanent growth moves
   std::vector<Id> growth_stats;        // short of that, the stats whose own growth it read
   GrowthConditions growth_conditions;  // and the conditions it decided
@@ -162,6 +163,11 @@ class BuildInputs {
   // Of the kept progress, how many entries of the unchanged statuses stand
   // as the computation read them, and how many of those sources they cover.
   std::pair<size_t, size_t> standing_progress();
+  // Notes how many kept status reads are the reads' at their places, the
+  // first paired known to be.
+  void note_paired(size_t paired);
+  // The same, the kept entries before the place known to stand.
+  std::pair<size_t, size_t> paired_progress(size_t from, size_t standing);
   // The same source words, history and battle.
   bool same_sources(const BuildInputs& other) const;
   // The actor owns a source that acts only in battle (an auxiliary action);
@@ -255,6 +261,10 @@ class BuildInputs {
   size_t status_progress_ = 0;
   // Of the kept progress of statuses, each one's instance, key and place among the sources, in order.
   std::vector<StatusRead> status_reads_;
+  // How many of them are, in their places, the reads at the same places,
+  // which began with these held answer reads: reads that begin with them
+  // again (grown only at their end) read those as they were.
+  AnswerReadsHead paired_;
   mutable std::vector<const ContentInstance*> owned_read_;
   // The player's run history as taken, compared in place; none for another actor.
   std::shared_ptr<const RunHistory> history_;

@@ -18,6 +18,7 @@
 #include "model/records/content_instance.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
+#include "platform/object_serial.h"
 #include "platform/value.h"
 #include "stats/equipment_amplifier.h"
 #include "stats/luck_fluctuation.h"
@@ -29,6 +30,29 @@ namespace wf {
 namespace {
 struct Source;
 }  // namespace
+
+// Names one list while it only grows at its end: a copy takes a number of
+// its own, and a move carries the number on, the moved-from list taking a new one.
+class GrowingNumber {
+ public:
+  GrowingNumber() = default;
+  GrowingNumber(const GrowingNumber&) {}
+  GrowingNumber(GrowingNumber&& other) noexcept : value_(other.value_) { other.renew(); }
+  GrowingNumber& operator=(const GrowingNumber&) {
+    renew();
+    return *this;
+  }
+  GrowingNumber& operator=(GrowingNumber&& other) noexcept {
+    value_ = other.value_;
+    other.renew();
+    return *this;
+  }
+  uint64_t value() const { return value_; }
+  void renew() { value_ = ObjectSerial().value(); }
+
+ private:
+  uint64_t value_ = ObjectSerial().value();
+};
 
 // What an assembly handed the sheet and read of it, kept with the build it
 // finished; made only for builds without conversions of their own.
@@ -58,6 +82,7 @@ struct BuildRecipe {
   // reads_through[n] of them are the first n answers'.
   Dict answer_reads;
   std::vector<uint32_t> reads_through{0};
+  GrowingNumber reads_number;  // of answer_reads, renewed but for appends
   // No answer is of an instance with a later serial: one that arrived since
   // (serials only grow) is told without a search.
   uint64_t last_serial = 0;
@@ -654,6 +679,7 @@ void note_answer_reads(BuildRecipe& recipe, size_t from) {
   if (from == 0) {
     recipe.answer_reads.clear();
     recipe.reads_through.assign(1, 0);
+    recipe.reads_number.renew();
   }
   for (size_t at = from; at < recipe.answers.size(); ++at) {
     const BuildRecipe::Answer& answer = *recipe.answers[at];
@@ -732,6 +758,7 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
   if (reads_taken) {
     recipe.answer_reads = std::move(spent->answer_reads);
     recipe.reads_through = std::move(spent->reads_through);
+    recipe.reads_number = std::move(spent->reads_number);
   }
   if (taken.sources != 0) {
     // The prefix's, then the rest made above.
@@ -797,8 +824,12 @@ class ReadReplay {
   // The reads of the first count sources, the held recipe's first answers,
   // before any other: without earlier reads, none can meet one, and each is
   // plainly appended; those of all the held answers are its reads whole.
-  void add_answered(const BuildRecipe* held, const std::vector<Source>& sources, size_t count) {
+  // Without earlier reads, they are the held answer reads' first, told in head.
+  void add_answered(const BuildRecipe* held, const std::vector<Source>& sources, size_t count,
+                    AnswerReadsHead* head) {
     if (count == 0) return;
+    if (head != nullptr && before_ == 0 && held->reads_through.size() > count)
+      *head = {held->reads_number.value(), held->reads_through[count]};
     const bool plain = before_ == 0 && !GameState::verify_holdings;
     if (plain && held->reads_through.size() == count + 1) {
       *reads_ = held->answer_reads;
@@ -869,6 +900,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
                                                       const Tracking& tracking,
                                                       std::shared_ptr<BuildSnapshot> build) {
   const Id actor_id = input.actor_id;
+  if (tracking.reads_head != nullptr) *tracking.reads_head = AnswerReadsHead();
   if (!build) build = BuildSnapshot::make(input, registry, tracking.progress_reads);
   ActorState& actor = state.actor(actor_id);
   StatSheet& sheet = actor.stats;
@@ -979,7 +1011,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   std::vector<EquipmentScale> scales;
   std::vector<UnequippedCarry> carries;
   std::vector<std::pair<size_t, AttributeConversion>> early;
-  if (tracking.progress_reads != nullptr) replay.add_answered(held, sources, standing.sources);
+  if (tracking.progress_reads != nullptr)
+    replay.add_answered(held, sources, standing.sources, tracking.reads_head);
   for (size_t i = standing.sources; i < sources.size(); ++i) {
     Source& source = sources[i];
     const ContentDefinition& definition = *source.definition;

@@ -6,6 +6,8 @@
 // instances' accumulated terms).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -31,6 +33,14 @@ struct GrowthConditions {
   bool alone = false;
 };
 
+// How an assembly's progress reads begin with the held build's answer reads:
+// their number, which stands while they only grow at their end, and how
+// many of their first entries the reads begin with, in their places.
+struct AnswerReadsHead {
+  uint64_t reads = 0;  // none when 0
+  size_t entries = 0;
+};
+
 class StatAssembler {
  public:
   // Where the hooks record what they read; null (as in {}) tracks nothing. The engine
@@ -53,6 +63,9 @@ class StatAssembler {
     // so again. Where their inputs read only themselves, growth_stats lists
     // those instead, and the conditions come only in the verified mode, alone.
     GrowthConditions* growth_conditions;
+    // Where the progress reads began with the held answer reads, told for
+    // every assembly.
+    AnswerReadsHead* reads_head;
   };
 
   // Reassembles the sheet of input.actor_id in state. The input is what the

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -806,6 +807,73 @@ TEST_F(Inputs, ProgressKeptOfUnchangedStatusesIsWhatTheAssemblyReadNow) {
       EXPECT_EQ(kept.holds(engine.state, "player"), c.now[i].is_null());
       status->edit_progress() = was;
       EXPECT_TRUE(kept.holds(engine.state, "player"));
+    }
+  }
+}
+
+// Reads told to begin with the held answer reads that the kept progress was
+// last paired with (grown only at their end since) stand as far as both go,
+// without a look; the verified mode looks all the same and fails reads told
+// so otherwise than they are. Reads that begin with other answer reads, or
+// with fewer of them than differ, are paired in full.
+TEST_F(Inputs, ProgressPairedWithTheSameHeldAnswerReadsStandsWithoutALook) {
+  DefinitionTable table;
+  define_independent_statuses(*this, table);
+  f.content.define<EquipmentDefinition>("I.blade");
+  GameEngine& engine = start();
+  StatusList& effects = engine.state.player().effects;
+  const Value whole(true);
+  const Value stacks(Dict{{"stacks", true}});
+  const std::vector<Value> before{whole, stacks, whole};
+  struct Case {
+    const char* name;
+    std::vector<Value> now;
+    AnswerReadsHead head;  // told now; before, {7, 3}
+    bool told_otherwise;   // told to stand where the second read changed
+  };
+  const Case cases[] = {
+      {"the same answer reads, read as before", before, {7, 3}, false},
+      {"the same answer reads, read otherwise", {whole, whole, whole}, {7, 3}, true},
+      {"other answer reads", {whole, whole, whole}, {8, 3}, false},
+      {"the same answer reads, but the first", {whole, whole, whole}, {7, 1}, false},
+      {"no answer reads", {whole, whole, whole}, {}, false},
+  };
+  auto read = [&](BuildInputs& inputs, const std::vector<Value>& reads, AnswerReadsHead head) {
+    for (size_t i = 0; i < reads.size(); ++i) inputs.progress_reads.set(effects[i]->uid, reads[i]);
+    inputs.reads_head = head;
+    inputs.keep_read_progress();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool verified : {true, false}) {
+      SCOPED_TRACE(verified ? "verified" : "unchecked");
+      effects.clear();
+      for (int i = 0; i < 3; ++i) f.apply_status("S.count");
+      engine.rebuild();
+      BuildInputs kept(engine.state, "player", &engine.registry);
+      read(kept, before, {7, 3});
+      f.own("I.blade");  // a change past the statuses: all three keep their words
+      kept.retake(engine.state, "player");
+      ASSERT_EQ(kept.unchanged().statuses, 3u);
+      if (verified && c.told_otherwise) {
+        EXPECT_THROW(read(kept, c.now, c.head), CheckFailure);
+        continue;
+      }
+      {
+        std::optional<testing_support::UncheckedHoldings> unchecked;
+        if (!verified) unchecked.emplace();
+        read(kept, c.now, c.head);
+      }
+      // Where the reads were told to stand, the second is kept as it was read before.
+      const std::vector<Value>& kept_reads = c.told_otherwise ? before : c.now;
+      EXPECT_TRUE(kept.holds(engine.state, "player"));
+      for (size_t i = 0; i < effects.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Dict was = effects[i]->progress;
+        effects[i]->edit_progress().set("echo", 1);
+        EXPECT_EQ(kept.holds(engine.state, "player"), !kept_reads[i].is_bool());
+        effects[i]->edit_progress() = was;
+      }
     }
   }
 }

@@ -955,7 +955,7 @@ Dict assemble_tracked(GameEngine& engine, bool vouched = false) {
   Dict resources, reads;
   std::vector<ThresholdCheck> checks;
   StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"),
-                         {&resources, &reads, &checks, nullptr, nullptr, vouched, nullptr});
+                         {&resources, &reads, &checks, nullptr, nullptr, vouched, nullptr, nullptr});
   return reads;
 }
 
@@ -1116,6 +1116,60 @@ TEST(AssemblyAnswers, AnswersTakenOverInTheirOrderReadAsAFullAssembly) {
       }
     }
   }
+}
+
+// An assembly tells where its progress reads begin with the held answer
+// reads, by their number: any two assemblies told the same number read alike
+// as far as both were told, through arrivals, departures and writes among
+// the kept statuses, each written as the engine's writers write.
+TEST(AssemblyAnswers, ReadsToldToBeginWithTheSameAnswerReadsReadAlike) {
+  using Step = std::function<void(EngineFixture&, std::vector<StatusRef>&)>;
+  const Step arrive = [](EngineFixture& f, std::vector<StatusRef>& doses) {
+    doses.push_back(f.apply_status("status.test.dosed"));
+    doses.back()->edit_progress() = Dict{{"amount", 1.0 + static_cast<double>(doses.size())}};
+  };
+  const auto expire = [](size_t at) {
+    return [at](EngineFixture& f, std::vector<StatusRef>& doses) {
+      erase(f.engine().state.player().effects, doses[at]);
+      doses.erase(doses.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+  };
+  const Step steps[] = {arrive, arrive,    arrive, arrive, expire(2), arrive,
+                        [](EngineFixture&, std::vector<StatusRef>& doses) {
+                          doses[1]->edit_progress().set("amount", 9.0);
+                        },
+                        arrive,  expire(0), arrive, arrive};
+  EngineFixture fixture;
+  GameEngine& engine = start_answered(fixture);
+  std::vector<StatusRef> doses;
+  std::vector<std::pair<AnswerReadsHead, Dict>> told;
+  size_t heads = 0;
+  for (const Step& step : steps) {
+    step(fixture, doses);
+    for (int twice = 0; twice < 2; ++twice) {
+      Dict resources, reads;
+      std::vector<ThresholdCheck> checks;
+      AnswerReadsHead head{99, 99};
+      StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"),
+                             {&resources, &reads, &checks, nullptr, nullptr, true, nullptr, &head});
+      ASSERT_LE(head.entries, reads.size());
+      ASSERT_TRUE(head.reads != 0 || head.entries == 0);
+      heads += head.entries != 0 ? 1 : 0;
+      told.emplace_back(head, std::move(reads));
+    }
+  }
+  EXPECT_GT(heads, told.size() / 2);
+  for (size_t a = 0; a < told.size(); ++a)
+    for (size_t b = a + 1; b < told.size(); ++b) {
+      if (told[a].first.reads == 0 || told[a].first.reads != told[b].first.reads) continue;
+      SCOPED_TRACE(testing::Message() << "assemblies " << a << " and " << b);
+      const size_t alike = std::min(told[a].first.entries, told[b].first.entries);
+      for (size_t i = 0; i < alike; ++i) {
+        const Dict::Entry& x = told[a].second.entries()[i];
+        const Dict::Entry& y = told[b].second.entries()[i];
+        EXPECT_TRUE(x.first == y.first && identical(x.second, y.second)) << i;
+      }
+    }
 }
 
 // A write that leaves a kept status's revision as it was breaks what the
