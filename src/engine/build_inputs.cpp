@@ -657,8 +657,8 @@ std::pair<size_t, size_t> BuildInputs::standing_progress() {
   const size_t standing = static_cast<size_t>(unchanged - status_reads_.begin());
   // Those paired last with the held answer reads the reads begin with again
   // stand without a look.
-  const size_t told = reads_head.reads != 0 && reads_head.reads == paired_.reads
-                          ? std::min({paired_.entries, reads_head.entries, standing, progress_reads.size()})
+  const size_t told = reads_head.reads != 0 && reads_head.reads == head_reads.head.reads
+                          ? std::min({head_reads.head.entries, reads_head.entries, standing, progress_reads.size()})
                           : 0;
   const std::pair<size_t, size_t> stood = paired_progress(told, standing);
   WF_CHECK(!GameState::verify_holdings || told == 0 || stood == paired_progress(0, standing),
@@ -737,8 +737,19 @@ void BuildInputs::note_paired(size_t paired) {
   paired = std::min(paired, most);
   const auto reads = progress_reads.begin();
   while (paired < most && reads[paired].first == Key(status_reads_[paired].key)) ++paired;
-  paired_ = reads_head.entries != 0 ? AnswerReadsHead{reads_head.reads, paired} : AnswerReadsHead();
+  head_reads.head = reads_head.entries != 0 ? AnswerReadsHead{reads_head.reads, paired} : AnswerReadsHead();
   reads_head = AnswerReadsHead();
+  // Those reads are handed to the next computation, spared a copy.
+  if (head_reads.head.entries == 0) {
+    head_reads.reads.reset();
+    return;
+  }
+  progress_reads.truncate(head_reads.head.entries);
+  if (head_reads.reads.use_count() == 1)
+    *head_reads.reads = std::move(progress_reads);
+  else
+    head_reads.reads = std::make_shared<Dict>(std::move(progress_reads));
+  progress_reads = Dict();
 }
 
 void BuildInputs::take_read_progress(size_t from, std::vector<KeptProgress>& out, size_t& statuses,

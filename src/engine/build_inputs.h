@@ -136,6 +136,11 @@ class BuildInputs {
   std::vector<KeptProgress> progress;
   Dict progress_reads;           // uid -> true, or the keys read (key -> true)
   AnswerReadsHead reads_head;    // where they began with the held answer reads
+  // Kept of them for the next computation: head.entries of the kept status
+  // reads are, in their places, the reads at the same places, the held
+  // answer reads' of that number. Reads that begin with those again (grown
+  // only at their end) read those as they were.
+  HeadReads head_reads;
   bool growth_read = false;            // whether the build read what permanent growth moves
   std::vector<Id> growth_stats;        // short of that, the stats whose own growth it read
   GrowthConditions growth_conditions;  // and the conditions it decided
@@ -261,10 +266,6 @@ class BuildInputs {
   size_t status_progress_ = 0;
   // Of the kept progress of statuses, each one's instance, key and place among the sources, in order.
   std::vector<StatusRead> status_reads_;
-  // How many of them are, in their places, the reads at the same places,
-  // which began with these held answer reads: reads that begin with them
-  // again (grown only at their end) read those as they were.
-  AnswerReadsHead paired_;
   mutable std::vector<const ContentInstance*> owned_read_;
   // The player's run history as taken, compared in place; none for another actor.
   std::shared_ptr<const RunHistory> history_;

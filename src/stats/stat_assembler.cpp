@@ -799,7 +799,9 @@ class Scratch {
 // and a lookup over the whole dictionary (which would index it) is spared.
 class ReadReplay {
  public:
-  explicit ReadReplay(Dict* reads) : reads_(reads), before_(reads != nullptr ? reads->size() : 0) {}
+  // The reads may begin with the first held answer reads already (head_entries of them).
+  ReadReplay(Dict* reads, size_t head_entries)
+      : reads_(reads), before_(reads != nullptr ? reads->size() - head_entries : 0) {}
 
   void add(const Key& uid, const Value& read) {
     if (before_ > SCANNED) {
@@ -826,22 +828,28 @@ class ReadReplay {
   // plainly appended; those of all the held answers are its reads whole.
   // Without earlier reads, they are the held answer reads' first, told in head.
   void add_answered(const BuildRecipe* held, const std::vector<Source>& sources, size_t count,
-                    AnswerReadsHead* head) {
+                    size_t head_entries, AnswerReadsHead* head) {
     if (count == 0) return;
     if (head != nullptr && before_ == 0 && held->reads_through.size() > count)
       *head = {held->reads_number.value(), held->reads_through[count]};
     const bool plain = before_ == 0 && !GameState::verify_holdings;
-    if (plain && held->reads_through.size() == count + 1) {
+    if (head_entries != 0) {
+      // Begun with the first held answer reads: the rest of those of the answers follow.
+      const std::vector<Dict::Entry>& entries = held->answer_reads.entries();
+      for (size_t i = head_entries; i < held->reads_through[count]; ++i)
+        reads_->append(entries[i].first, entries[i].second);
+    } else if (plain && held->reads_through.size() == count + 1) {
       *reads_ = held->answer_reads;
       return;
-    }
-    for (size_t i = 0; i < count; ++i) {
-      const BuildRecipe::Answer& answer = *sources[i].answered;
-      if (answer.read_progress.is_null()) continue;
-      if (plain)
-        reads_->append(answer.uid, answer.read_progress);
-      else
-        add(answer.uid, answer.read_progress);
+    } else {
+      for (size_t i = 0; i < count; ++i) {
+        const BuildRecipe::Answer& answer = *sources[i].answered;
+        if (answer.read_progress.is_null()) continue;
+        if (plain)
+          reads_->append(answer.uid, answer.read_progress);
+        else
+          add(answer.uid, answer.read_progress);
+      }
     }
     if (GameState::verify_holdings) check_answered(*held, sources, count);
   }
@@ -867,6 +875,22 @@ class ReadReplay {
   Dict* reads_;
   size_t before_;
 };
+
+// Begins the empty reads with the head reads of an earlier assembly, when
+// they are the first of the held answer reads that the first count answers
+// read, instead of a copy of those; how many entries they are. Unused, they
+// are dropped.
+size_t take_head_reads(const BuildRecipe* held, size_t count, Dict* reads, HeadReads* kept) {
+  if (kept == nullptr || !kept->reads) return 0;
+  const std::shared_ptr<Dict> taken = std::move(kept->reads);
+  const AnswerReadsHead& head = kept->head;
+  if (reads == nullptr || !reads->empty() || held == nullptr || count == 0 ||
+      held->reads_through.size() <= count || head.reads != held->reads_number.value() || head.entries == 0 ||
+      head.entries > held->reads_through[count] || taken->size() != head.entries)
+    return 0;
+  *reads = std::move(*taken);
+  return head.entries;
+}
 
 // Whether the uid's list is among the held sources' kept ones.
 // The first given are the kept statuses', none of them an item's.
@@ -1001,18 +1025,21 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
                           tracking.resource_reads, reads, tracking.threshold_checks, tracking.growth_read);
   }
 
+  const size_t head_entries = take_head_reads(held, standing.sources, tracking.progress_reads, tracking.head_reads);
   // Room for them at once, instead of growth step by step while they are
   // added; as much as growth would leave, for the reads that follow them.
+  // Those the reads begin with are in.
   if (Dict* reads = tracking.progress_reads; reads != nullptr) {
     const size_t room = reads->entries().capacity();
-    if (reads->size() + replayed > room) reads->reserve(std::max(reads->size() + replayed, 2 * room));
+    const size_t wanted = reads->size() + replayed - std::min(replayed, head_entries);
+    if (wanted > room) reads->reserve(std::max(wanted, 2 * room));
   }
-  ReadReplay replay(tracking.progress_reads);
+  ReadReplay replay(tracking.progress_reads, head_entries);
   std::vector<EquipmentScale> scales;
   std::vector<UnequippedCarry> carries;
   std::vector<std::pair<size_t, AttributeConversion>> early;
   if (tracking.progress_reads != nullptr)
-    replay.add_answered(held, sources, standing.sources, tracking.reads_head);
+    replay.add_answered(held, sources, standing.sources, head_entries, tracking.reads_head);
   for (size_t i = standing.sources; i < sources.size(); ++i) {
     Source& source = sources[i];
     const ContentDefinition& definition = *source.definition;

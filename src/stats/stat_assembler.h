@@ -16,6 +16,7 @@
 #include "model/records/build_snapshot.h"
 #include "model/records/value_modifier.h"
 #include "model/values/attribute_conversion.h"
+#include "platform/value.h"
 #include "stats/equipment_scale.h"
 
 namespace wf {
@@ -39,6 +40,14 @@ struct GrowthConditions {
 struct AnswerReadsHead {
   uint64_t reads = 0;  // none when 0
   size_t entries = 0;
+};
+
+// The first entries of an earlier assembly's progress reads, the held
+// answer reads' of the number in head: an assembly whose held answer reads
+// still bear that number begins its reads with them, instead of a copy.
+struct HeadReads {
+  std::shared_ptr<Dict> reads;  // taken by that assembly
+  AnswerReadsHead head;
 };
 
 class StatAssembler {
@@ -66,6 +75,8 @@ class StatAssembler {
     // Where the progress reads began with the held answer reads, told for
     // every assembly.
     AnswerReadsHead* reads_head;
+    // Those of an earlier assembly to begin with, when they still stand.
+    HeadReads* head_reads;
   };
 
   // Reassembles the sheet of input.actor_id in state. The input is what the

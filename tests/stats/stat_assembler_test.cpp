@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "model/definitions/unequipped_carry.h"
 #include "platform/check.h"
 #include "stats/luck_fluctuation.h"
+#include "support/holdings_check.h"
 
 namespace wf::stat_assembler_test {
 namespace {
@@ -955,7 +958,7 @@ Dict assemble_tracked(GameEngine& engine, bool vouched = false) {
   Dict resources, reads;
   std::vector<ThresholdCheck> checks;
   StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"),
-                         {&resources, &reads, &checks, nullptr, nullptr, vouched, nullptr, nullptr});
+                         {&resources, &reads, &checks, nullptr, nullptr, vouched, nullptr, nullptr, nullptr});
   return reads;
 }
 
@@ -1151,7 +1154,7 @@ TEST(AssemblyAnswers, ReadsToldToBeginWithTheSameAnswerReadsReadAlike) {
       std::vector<ThresholdCheck> checks;
       AnswerReadsHead head{99, 99};
       StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"),
-                             {&resources, &reads, &checks, nullptr, nullptr, true, nullptr, &head});
+                             {&resources, &reads, &checks, nullptr, nullptr, true, nullptr, &head, nullptr});
       ASSERT_LE(head.entries, reads.size());
       ASSERT_TRUE(head.reads != 0 || head.entries == 0);
       heads += head.entries != 0 ? 1 : 0;
@@ -1170,6 +1173,72 @@ TEST(AssemblyAnswers, ReadsToldToBeginWithTheSameAnswerReadsReadAlike) {
         EXPECT_TRUE(x.first == y.first && identical(x.second, y.second)) << i;
       }
     }
+}
+
+// An assembly begins its reads with the head reads an earlier one left only
+// while the held answer reads bear the number they were told with: so begun,
+// it reads as a full assembly. Head reads of another number are dropped;
+// those told with the number but read otherwise are taken as they are when
+// unchecked, and fail the verified mode.
+TEST(AssemblyAnswers, HeadReadsAreTakenOnlyUnderTheNumberOfTheHeldAnswerReads) {
+  struct Case {
+    const char* name;
+    bool same_number, same_reads, taken;
+  };
+  const Case cases[] = {
+      {"the answer reads' own", true, true, true},
+      {"of another number", false, false, false},
+      {"under the number, but read otherwise", true, false, true},
+  };
+  for (const Case& c : cases) {
+    for (const bool verified : {true, false}) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(verified ? "verified" : "unchecked");
+      EngineFixture fixture;
+      GameEngine& engine = start_answered(fixture);
+      auto assemble = [&](AnswerReadsHead& head, HeadReads* head_reads) {
+        Dict resources, reads;
+        std::vector<ThresholdCheck> checks;
+        StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"),
+                               {&resources, &reads, &checks, nullptr, nullptr, true, nullptr, &head, head_reads});
+        return reads;
+      };
+      AnswerReadsHead told;
+      Dict last;
+      for (int i = 0; i < 5; ++i) {
+        fixture.apply_status("status.test.dosed")->edit_progress() = Dict{{"amount", 1.0 + i}};
+        last = assemble(told, nullptr);
+      }
+      ASSERT_GE(told.entries, 3u);
+      fixture.apply_status("status.test.dosed")->edit_progress() = Dict{{"amount", 9.0}};
+      StatSheet copy(engine.state.player().stats);  // which keeps no record of its build
+      std::swap(copy, engine.state.player().stats);
+      AnswerReadsHead unused;
+      const Dict full = assemble(unused, nullptr);
+      std::swap(copy, engine.state.player().stats);
+      HeadReads head_reads{std::make_shared<Dict>(), {told.reads + (c.same_number ? 0 : 1), 3}};
+      for (size_t i = 0; i < 3; ++i)
+        head_reads.reads->append(last.entries()[i].first,
+                                 c.same_reads ? last.entries()[i].second : Value(Dict{{"loss", true}}));
+      std::optional<testing_support::UncheckedHoldings> unchecked;
+      if (!verified) unchecked.emplace();
+      AnswerReadsHead head;
+      if (verified && c.taken && !c.same_reads) {
+        EXPECT_THROW(assemble(head, &head_reads), CheckFailure);
+        continue;
+      }
+      const Dict reads = assemble(head, &head_reads);
+      EXPECT_FALSE(head_reads.reads);  // taken or dropped
+      EXPECT_EQ(head.reads, told.reads);
+      EXPECT_EQ(reads.size(), full.size());
+      bool alike = reads.size() == full.size();
+      for (const auto& [uid, read] : full) {
+        const Value* found = reads.find(uid);
+        alike = alike && found != nullptr && identical(*found, read);
+      }
+      EXPECT_EQ(alike, c.same_reads || !c.taken);
+    }
+  }
 }
 
 // A write that leaves a kept status's revision as it was breaks what the
