@@ -657,9 +657,10 @@ std::pair<size_t, size_t> BuildInputs::standing_progress() {
   const size_t standing = static_cast<size_t>(unchanged - status_reads_.begin());
   // Those paired last with the held answer reads the reads begin with again
   // stand without a look.
-  const size_t told = reads_head.reads != 0 && reads_head.reads == head_reads.head.reads
-                          ? std::min({head_reads.head.entries, reads_head.entries, standing, progress_reads.size()})
-                          : 0;
+  const size_t told =
+      reads_head.reads != 0 && reads_head.reads == head_reads.head.reads
+          ? std::min({head_reads.head.entries, reads_head.entries, standing, progress_reads.size()})
+          : 0;
   const std::pair<size_t, size_t> stood = paired_progress(told, standing);
   WF_CHECK(!GameState::verify_holdings || told == 0 || stood == paired_progress(0, standing),
            "The progress kept of %zu statuses paired with the held answer reads stands otherwise than read",

@@ -117,6 +117,12 @@ struct BuildRecipe {
   // the revisions seen, told without a walk over them.
   mutable StatusList::Mark kept_mark;
   mutable uint64_t kept_registry = 0;
+  // What the construction of the build snapshot found of them: those whose
+  // definitions override hooks beyond modifiers, and the list's status
+  // categories then, with the distinct ones of them.
+  mutable std::vector<uint32_t> kept_hooked;
+  mutable size_t kept_categories = 0;
+  mutable std::vector<Id> kept_distinct;
 };
 
 namespace {
@@ -303,6 +309,8 @@ struct Kept {
   size_t sources = 0;
   size_t parts = 0;
   std::vector<BuildRecipe::KeptInput> walk;  // the held recipe's, cut to the inputs taken
+  std::vector<uint32_t> hooked;              // the held recipe's, likewise
+  bool unwalked = false;                     // told by the status list, which stands but for appends
 };
 
 // Begins after the kept sources, which are the held build's first.
@@ -519,10 +527,13 @@ Kept take_kept(const BuildRecipe* held, const BuildSnapshot::Input& input, bool 
   held->kept_sources.clear();
   kept.walk = std::move(held->kept_inputs);
   held->kept_inputs.clear();
+  kept.hooked = std::move(held->kept_hooked);
+  held->kept_hooked.clear();
   const std::vector<BuildSnapshot::Source>& active = input.active_sources;
   size_t at = 0;
   if (vouched) {
     at = kept_unwalked(*held, kept.walk, active, effects, registry);
+    kept.unwalked = at != UNTOLD;
     if (at == UNTOLD) {
       at = kept_walked(kept.walk, active);
     } else {
@@ -532,6 +543,7 @@ Kept take_kept(const BuildRecipe* held, const BuildSnapshot::Input& input, bool 
     }
   }
   kept.walk.resize(at);
+  while (!kept.hooked.empty() && kept.hooked.back() >= at) kept.hooked.pop_back();
   if (at == 0) return kept;
   kept.inputs = at;
   kept.sources = kept.walk.back().sources_through;
@@ -539,6 +551,32 @@ Kept take_kept(const BuildRecipe* held, const BuildSnapshot::Input& input, bool 
   taken.erase(taken.begin() + static_cast<std::ptrdiff_t>(kept.sources), taken.end());
   sources = std::move(taken);
   return kept;
+}
+
+// What the construction of the build snapshot need not walk again: the kept
+// inputs, and with the status list standing but for appends, the status
+// categories it had. With the holdings verified, held against a walk.
+BuildSnapshot::KnownHead known_head(const BuildRecipe* held, const BuildSnapshot::Input& input,
+                                    const Kept& kept) {
+  BuildSnapshot::KnownHead known;
+  if (kept.inputs == 0) return known;
+  known.sources = kept.inputs;
+  known.hooked = kept.hooked;
+  if (kept.unwalked && held->kept_categories <= input.status_categories.size()) {
+    known.categories = held->kept_categories;
+    known.distinct = held->kept_distinct;
+  }
+  if (!GameState::verify_holdings) return known;
+  std::vector<uint32_t> hooked;
+  for (size_t i = 0; i < known.sources; ++i)
+    if (input.active_sources[i].definition->overrides_hooks_beyond_modifiers())
+      hooked.push_back(static_cast<uint32_t>(i));
+  std::vector<Id> distinct;
+  for (Id category : std::span(input.status_categories).first(known.categories))
+    if (std::find(distinct.begin(), distinct.end(), category) == distinct.end()) distinct.push_back(category);
+  WF_CHECK(std::ranges::equal(hooked, known.hooked) && std::ranges::equal(distinct, known.distinct),
+           "The head of the input kept for the build snapshot differs from a walk over it");
+  return known;
 }
 
 // With the holdings verified, the kept sources against what the walk over
@@ -583,8 +621,9 @@ void check_kept(const BuildRecipe& held, const BuildSnapshot::Input& input,
 // answers are all as this assembly found them; a held one's only where the
 // source was answered by it. The sources are the inputs' in their order, but
 // the statuses spent by rules, which make none.
-void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input& input, const StatusList& effects,
-               uint64_t registry, Kept& kept, std::vector<Source>& sources) {
+void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input& input,
+               const BuildSnapshot& build, const StatusList& effects, uint64_t registry, Kept& kept,
+               std::vector<Source>& sources) {
   size_t at = kept.sources, part = kept.parts;
   std::vector<BuildRecipe::KeptInput>& walk = kept.walk;
   for (size_t i = kept.inputs; i < input.active_sources.size(); ++i) {
@@ -618,6 +657,8 @@ void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input
       part += listed ? 1 : 0;
       ++at;
     }
+    if (active.definition->overrides_hooks_beyond_modifiers())
+      kept.hooked.push_back(static_cast<uint32_t>(i));
     walk.push_back({&instance, active.definition, instance.revision.value(), static_cast<uint32_t>(at),
                     static_cast<uint32_t>(part)});
   }
@@ -628,6 +669,9 @@ void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input
   recipe.kept_sources = std::move(sources);
   recipe.kept_mark = effects.mark();
   recipe.kept_registry = registry;
+  recipe.kept_hooked = std::move(kept.hooked);
+  recipe.kept_categories = input.status_categories.size();
+  recipe.kept_distinct = build.status_categories;
 }
 
 // Whether the recipe's first parts and answers are the prefix's own, as held.
@@ -925,7 +969,6 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
                                                       std::shared_ptr<BuildSnapshot> build) {
   const Id actor_id = input.actor_id;
   if (tracking.reads_head != nullptr) *tracking.reads_head = AnswerReadsHead();
-  if (!build) build = BuildSnapshot::make(input, registry, tracking.progress_reads);
   ActorState& actor = state.actor(actor_id);
   StatSheet& sheet = actor.stats;
   // The hooks run as always, but the sheet is refilled only once their results
@@ -934,6 +977,16 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   // same point, so what the held build read of it (the equipment
   // amplification) is what this one would read.
   const BuildRecipe* held = sheet.recipe();
+  thread_local std::vector<Source> spare_sources;
+  Scratch<Source> source_scratch(spare_sources);
+  std::vector<Source>& sources = source_scratch.list();
+  Kept standing =
+      take_kept(held, input, tracking.revisions_vouch, actor.effects, registry.serial.value(), sources);
+  if (GameState::verify_holdings && standing.inputs != 0) check_kept(*held, input, sources, standing);
+  if (!build) {
+    const BuildSnapshot::KnownHead known = known_head(held, input, standing);
+    build = BuildSnapshot::make(input, registry, tracking.progress_reads, &known);
+  }
   const Frozen<StatMap> originals = held != nullptr ? held->originals : Frozen<StatMap>(sheet.originals());
   BuildRecipe made;
   made.originals = originals;
@@ -946,12 +999,6 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
 
   double source_scale = 1.0;
   std::vector<Id> scale_exempt_stats;
-  thread_local std::vector<Source> spare_sources;
-  Scratch<Source> source_scratch(spare_sources);
-  std::vector<Source>& sources = source_scratch.list();
-  Kept standing =
-      take_kept(held, input, tracking.revisions_vouch, actor.effects, registry.serial.value(), sources);
-  if (GameState::verify_holdings && standing.inputs != 0) check_kept(*held, input, sources, standing);
   // Room grows as a list's would: the kept sources are not moved on every arrival.
   if (const size_t room = input.active_sources.size() - standing.inputs + standing.sources;
       room > sources.capacity())
@@ -1025,7 +1072,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
                           tracking.resource_reads, reads, tracking.threshold_checks, tracking.growth_read);
   }
 
-  const size_t head_entries = take_head_reads(held, standing.sources, tracking.progress_reads, tracking.head_reads);
+  const size_t head_entries =
+      take_head_reads(held, standing.sources, tracking.progress_reads, tracking.head_reads);
   // Room for them at once, instead of growth step by step while they are
   // added; as much as growth would leave, for the reads that follow them.
   // Those the reads begin with are in.
@@ -1292,11 +1340,11 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
       made.baked = actor.baked_attributes;
       recipe = std::make_shared<BuildRecipe>(std::move(made));
       if (tracking.revisions_vouch && tracking.progress_reads != nullptr && !sorted)
-        keep_walk(*recipe, true, input, actor.effects, registry.serial.value(), standing, sources);
+        keep_walk(*recipe, true, input, *build, actor.effects, registry.serial.value(), standing, sources);
     }
     sheet.finish_build(std::move(recipe));
   } else if (tracking.revisions_vouch && tracking.progress_reads != nullptr && !sorted) {
-    keep_walk(*held, false, input, actor.effects, registry.serial.value(), standing, sources);
+    keep_walk(*held, false, input, *build, actor.effects, registry.serial.value(), standing, sources);
   }
   return build;
 }

@@ -1137,11 +1137,18 @@ TEST(AssemblyAnswers, ReadsToldToBeginWithTheSameAnswerReadsReadAlike) {
       doses.erase(doses.begin() + static_cast<std::ptrdiff_t>(at));
     };
   };
-  const Step steps[] = {arrive, arrive,    arrive, arrive, expire(2), arrive,
-                        [](EngineFixture&, std::vector<StatusRef>& doses) {
-                          doses[1]->edit_progress().set("amount", 9.0);
-                        },
-                        arrive,  expire(0), arrive, arrive};
+  const Step steps[] = {
+      arrive,
+      arrive,
+      arrive,
+      arrive,
+      expire(2),
+      arrive,
+      [](EngineFixture&, std::vector<StatusRef>& doses) { doses[1]->edit_progress().set("amount", 9.0); },
+      arrive,
+      expire(0),
+      arrive,
+      arrive};
   EngineFixture fixture;
   GameEngine& engine = start_answered(fixture);
   std::vector<StatusRef> doses;
@@ -1199,8 +1206,9 @@ TEST(AssemblyAnswers, HeadReadsAreTakenOnlyUnderTheNumberOfTheHeldAnswerReads) {
       auto assemble = [&](AnswerReadsHead& head, HeadReads* head_reads) {
         Dict resources, reads;
         std::vector<ThresholdCheck> checks;
-        StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"),
-                               {&resources, &reads, &checks, nullptr, nullptr, true, nullptr, &head, head_reads});
+        StatAssembler::rebuild(
+            engine.state, engine.registry, engine.build_input("player"),
+            {&resources, &reads, &checks, nullptr, nullptr, true, nullptr, &head, head_reads});
         return reads;
       };
       AnswerReadsHead told;
@@ -1238,6 +1246,67 @@ TEST(AssemblyAnswers, HeadReadsAreTakenOnlyUnderTheNumberOfTheHeldAnswerReads) {
       }
       EXPECT_EQ(alike, c.same_reads || !c.taken);
     }
+  }
+}
+
+// The build snapshot of an assembly that keeps statuses walks only what
+// follows them, and their categories only while the list stands but for
+// appends: through arrivals and departures of statuses with categories and
+// with tag hooks among the kept ones, it reads as one made in full.
+TEST(AssemblyAnswers, TheSnapshotOfKeptStatusesReadsAsOneMadeInFull) {
+  constexpr content::StatusRow CATEGORISED_ROWS[] = {
+      {.id = "status.test.marked",
+       .categories = {content::category::DEBUFF},
+       .terms = {content::flat(content::stat::ATK, -1.0)}},
+      {.id = "status.test.tagged",
+       .categories = {content::category::BUFF},
+       .terms = {content::flat(content::stat::ATK, 1.0)},
+       .tags = [](const content::StatusRow&, const ContentContext&) -> std::vector<TagContribution> {
+         return {TagContribution(content::tag::MAGIC.id(), 1)};
+       }},
+  };
+  using Step = std::function<void(EngineFixture&, std::vector<StatusRef>&)>;
+  auto arrive = [](const char* id) {
+    return [id](EngineFixture& f, std::vector<StatusRef>& held) { held.push_back(f.apply_status(id)); };
+  };
+  auto expire = [](size_t at) {
+    return [at](EngineFixture& f, std::vector<StatusRef>& held) {
+      erase(f.engine().state.player().effects, held[at]);
+      held.erase(held.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+  };
+  // Each step, then an assembly; a step of two changes is assembled after both.
+  const std::vector<std::vector<Step>> steps = {
+      {arrive("status.test.steady")},
+      {arrive("status.test.marked")},
+      {arrive("status.test.tagged")},
+      {arrive("status.test.steady")},
+      {arrive("status.test.steady")},
+      // The first categories change places, their count as it was.
+      {expire(1), arrive("status.test.marked")},
+      {arrive("status.test.steady")},
+      // The tagged one leaves the kept ones' end.
+      {arrive("status.test.tagged")},
+      {expire(4)},
+      {arrive("status.test.steady")},
+  };
+  EngineFixture fixture;
+  for (const content::StatusRow& row : CATEGORISED_ROWS)
+    fixture.content.add(DefinitionTable::make_row<content::RowStatus>(row, nullptr));
+  GameEngine& engine = start_answered(fixture);
+  std::vector<StatusRef> held;
+  for (size_t n = 0; n < steps.size(); ++n) {
+    SCOPED_TRACE(testing::Message() << "step " << n);
+    for (const Step& step : steps[n]) step(fixture, held);
+    Dict resources, reads;
+    std::vector<ThresholdCheck> checks;
+    const BuildSnapshot::Input input = engine.build_input("player");
+    const std::shared_ptr<BuildSnapshot> kept = StatAssembler::rebuild(
+        engine.state, engine.registry, input,
+        {&resources, &reads, &checks, nullptr, nullptr, true, nullptr, nullptr, nullptr});
+    const std::shared_ptr<BuildSnapshot> full = BuildSnapshot::make(input, engine.registry);
+    EXPECT_EQ(kept->status_categories, full->status_categories);
+    EXPECT_EQ(kept->tag_counts.get(content::tag::MAGIC.id()), full->tag_counts.get(content::tag::MAGIC.id()));
   }
 }
 
