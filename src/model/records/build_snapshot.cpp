@@ -172,8 +172,6 @@ std::shared_ptr<BuildSnapshot> BuildSnapshot::make(const Input& input, const Con
   // One context rebound to each source of an owner: what a fresh one would hold, for less.
   std::optional<ContentContext> bound;
   auto contribute = [&](const Source& source) {
-    // A definition that overrides no tag hook contributes nothing.
-    if (!source.definition->overrides_hooks_beyond_modifiers()) return;
     if (bound && bound->actor_id == source.instance->owner_id)
       bound->rebind(*source.instance);
     else
@@ -187,8 +185,12 @@ std::shared_ptr<BuildSnapshot> BuildSnapshot::make(const Input& input, const Con
       it->second.push_back(std::move(contribution));
     }
   };
-  for (uint32_t at : known->hooked) contribute(input.active_sources[at]);
-  for (const Source& source : std::span(input.active_sources).subspan(known->sources)) contribute(source);
+  // A definition that overrides no tag hook contributes nothing.
+  auto hooked = [](const Source& source) { return source.definition->overrides_hooks_beyond_modifiers(); };
+  for (uint32_t at : known->hooked)
+    if (hooked(input.active_sources[at])) contribute(input.active_sources[at]);
+  for (const Source& source : std::span(input.active_sources).subspan(known->sources))
+    if (hooked(source)) contribute(source);
   for (size_t i = 0; i < build.tag_terms_.size(); ++i) build.resolve_tag(build.tag_terms_[i].first);
   build.assembling_ = false;
 
