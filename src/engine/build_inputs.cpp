@@ -642,6 +642,7 @@ bool BuildInputs::retake_words(const GameState& state, Id actor_id) {
   resource_reads = Dict();
   threshold_checks.clear();
   progress_reads = Dict();
+  reads_head = AnswerReadsHead();
   growth_read = false;
   growth_stats.clear();
   growth_conditions = GrowthConditions();
@@ -669,6 +670,24 @@ bool BuildInputs::same_taken(const BuildInputs& fresh) const {
 
 std::pair<size_t, size_t> BuildInputs::standing_progress() {
   if (progress_reads.empty()) return {0, 0};
+  // The entries are in source order: those of unchanged statuses come first.
+  auto of_unchanged = [this](const StatusRead& kept) { return kept.at < unchanged_.statuses; };
+  const auto unchanged = std::partition_point(status_reads_.begin(), status_reads_.end(), of_unchanged);
+  const size_t standing = static_cast<size_t>(unchanged - status_reads_.begin());
+  // Those paired last with the held answer reads the reads begin with again
+  // stand without a look.
+  const size_t told =
+      reads_head.reads != 0 && reads_head.reads == head_reads.head.reads
+          ? std::min({head_reads.head.entries, reads_head.entries, standing, progress_reads.size()})
+          : 0;
+  const std::pair<size_t, size_t> stood = paired_progress(told, standing);
+  WF_CHECK(!GameState::verify_holdings || told == 0 || stood == paired_progress(0, standing),
+           "The progress kept of %zu statuses paired with the held answer reads stands otherwise than read",
+           told);
+  return stood;
+}
+
+std::pair<size_t, size_t> BuildInputs::paired_progress(size_t from, size_t standing) {
   // The reads of unchanged statuses come first, in their order, as the
   // assembly replays them: the kept entries of those statuses are paired
   // with them in step. Where one does not stand, the sources from the one
@@ -678,11 +697,7 @@ std::pair<size_t, size_t> BuildInputs::standing_progress() {
   auto stood = [this](size_t entries) {
     return std::pair{entries, entries ? status_reads_[entries - 1].at + 1 : 0};
   };
-  // The entries are in source order: those of unchanged statuses come first.
-  auto of_unchanged = [this](const StatusRead& kept) { return kept.at < unchanged_.statuses; };
-  const auto unchanged = std::partition_point(status_reads_.begin(), status_reads_.end(), of_unchanged);
-  const size_t standing = static_cast<size_t>(unchanged - status_reads_.begin());
-  for (size_t entries = 0; entries < std::min(standing, count); ++entries) {
+  for (size_t entries = from; entries < std::min(standing, count); ++entries) {
     const StatusRead& kept = status_reads_[entries];
     if (!(reads[entries].first == Key(kept.key))) return stood(entries);
     Value& read = reads[entries].second;
@@ -706,6 +721,7 @@ void BuildInputs::keep_read_progress() {
   status_progress_ = entries;
   owned_read_.clear();
   take_read_progress(covered, progress, status_progress_, owned_read_, status_reads_, entries);
+  size_t paired = entries;  // of the kept entries, those that are the reads' at their places
   // Unless every read is of a source kept or taken, an unchanged status not
   // read before may be read now: every source is looked up then.
   if (covered > 0 && progress.size() != progress_reads.size()) {
@@ -714,6 +730,7 @@ void BuildInputs::keep_read_progress() {
     status_progress_ = 0;
     owned_read_.clear();
     take_read_progress(0, progress, status_progress_, owned_read_, status_reads_);
+    paired = 0;
   } else if (GameState::verify_holdings && covered > 0) {
     std::vector<KeptProgress> whole;
     size_t statuses = 0;
@@ -727,9 +744,32 @@ void BuildInputs::keep_read_progress() {
              same_bits(progress[i].values.get(), whole[i].values.get());
     WF_CHECK(same, "The progress kept in place differs from the progress read");
   }
+  note_paired(paired);
   unchanged_ = Unchanged();
   retaken_ = false;
   sources_.clear();
+}
+
+void BuildInputs::note_paired(size_t paired) {
+  // Those taken were looked up by their keys: where the key is the read's at
+  // the same place, so is the read. Only those among the held answer reads count.
+  const size_t most = std::min(reads_head.entries, status_reads_.size());
+  paired = std::min(paired, most);
+  const auto reads = progress_reads.begin();
+  while (paired < most && reads[paired].first == Key(status_reads_[paired].key)) ++paired;
+  head_reads.head = reads_head.entries != 0 ? AnswerReadsHead{reads_head.reads, paired} : AnswerReadsHead();
+  reads_head = AnswerReadsHead();
+  // Those reads are handed to the next computation, spared a copy.
+  if (head_reads.head.entries == 0) {
+    head_reads.reads.reset();
+    return;
+  }
+  progress_reads.truncate(head_reads.head.entries);
+  if (head_reads.reads.use_count() == 1)
+    *head_reads.reads = std::move(progress_reads);
+  else
+    head_reads.reads = std::make_shared<Dict>(std::move(progress_reads));
+  progress_reads = Dict();
 }
 
 void BuildInputs::take_read_progress(size_t from, std::vector<KeptProgress>& out, size_t& statuses,

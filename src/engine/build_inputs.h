@@ -143,6 +143,12 @@ class BuildInputs {
   };
   const std::vector<BandHeld>& band_held() const { return band_held_; }
   Dict progress_reads;                 // uid -> true, or the keys read (key -> true, or the band read)
+  AnswerReadsHead reads_head;          // where they began with the held answer reads
+  // Kept of them for the next computation: head.entries of the kept status
+  // reads are, in their places, the reads at the same places, the held
+  // answer reads' of that number. Reads that begin with those again (grown
+  // only at their end) read those as they were.
+  HeadReads head_reads;
   bool growth_read = false;            // whether the build read what permanent growth moves
   std::vector<Id> growth_stats;        // short of that, the stats whose own growth it read
   GrowthConditions growth_conditions;  // and the conditions it decided
@@ -170,6 +176,11 @@ class BuildInputs {
   // Of the kept progress, how many entries of the unchanged statuses stand
   // as the computation read them, and how many of those sources they cover.
   std::pair<size_t, size_t> standing_progress();
+  // Notes how many kept status reads are the reads' at their places, the
+  // first paired known to be.
+  void note_paired(size_t paired);
+  // The same, the kept entries before the place known to stand.
+  std::pair<size_t, size_t> paired_progress(size_t from, size_t standing);
   // The same source words, history and battle.
   bool same_sources(const BuildInputs& other) const;
   // The actor owns a source that acts only in battle (an auxiliary action);

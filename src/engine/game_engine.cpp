@@ -54,9 +54,10 @@ using names::TARGET_ID;
 // inputs' containers; from the prepared build when one is given (taking it over).
 std::shared_ptr<BuildSnapshot> assemble(GameEngine& engine, Id actor, BuildInputs& inputs,
                                         PreparedBuild* prepared) {
-  const StatAssembler::Tracking tracking{&inputs.resource_reads, &inputs.progress_reads,
-                                         &inputs.threshold_checks, &inputs.growth_read, &inputs.growth_stats,
-                                         true, &inputs.growth_conditions};
+  const StatAssembler::Tracking tracking{
+      &inputs.resource_reads,    &inputs.progress_reads, &inputs.threshold_checks,
+      &inputs.growth_read,       &inputs.growth_stats,   true,
+      &inputs.growth_conditions, &inputs.reads_head,     &inputs.head_reads};
   if (!prepared)
     return StatAssembler::rebuild(engine.state, engine.registry, engine.build_input(actor), tracking);
   inputs.progress_reads = std::move(prepared->snapshot_reads);

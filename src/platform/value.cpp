@@ -158,6 +158,12 @@ void Dict::clear() {
   index_.reset();
 }
 
+void Dict::truncate(size_t count) {
+  if (count >= entries_.size()) return;
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(count), entries_.end());
+  index_.reset();
+}
+
 // ---- Value -------------------------------------------------------------------
 
 // Copies or moves, as the source is passed.

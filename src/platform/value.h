@@ -113,6 +113,7 @@ class Dict {
            std::constructible_from<Value, T&&>) void append(Key key, T&& value);
   bool erase(const Key& key);
   void clear();
+  void truncate(size_t count);  // keeps the first count entries
   void reserve(size_t count);
 
   std::vector<Entry>::const_iterator begin() const;

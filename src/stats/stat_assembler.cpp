@@ -8,6 +8,7 @@
 
 #include "content/kit/names.h"
 #include "engine/game_state.h"
+#include "engine/status_list.h"
 #include "model/contexts/content_context.h"
 #include "model/definitions/actor_definition.h"
 #include "model/definitions/content_registry.h"
@@ -17,6 +18,7 @@
 #include "model/records/content_instance.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
+#include "platform/object_serial.h"
 #include "platform/value.h"
 #include "stats/equipment_amplifier.h"
 #include "stats/luck_fluctuation.h"
@@ -28,6 +30,29 @@ namespace wf {
 namespace {
 struct Source;
 }  // namespace
+
+// Names one list while it only grows at its end: a copy takes a number of
+// its own, and a move carries the number on, the moved-from list taking a new one.
+class GrowingNumber {
+ public:
+  GrowingNumber() = default;
+  GrowingNumber(const GrowingNumber&) {}
+  GrowingNumber(GrowingNumber&& other) noexcept : value_(other.value_) { other.renew(); }
+  GrowingNumber& operator=(const GrowingNumber&) {
+    renew();
+    return *this;
+  }
+  GrowingNumber& operator=(GrowingNumber&& other) noexcept {
+    value_ = other.value_;
+    other.renew();
+    return *this;
+  }
+  uint64_t value() const { return value_; }
+  void renew() { value_ = ObjectSerial().value(); }
+
+ private:
+  uint64_t value_ = ObjectSerial().value();
+};
 
 // What an assembly handed the sheet and read of it, kept with the build it
 // finished; made only for builds without early conversions. A build with late
@@ -64,6 +89,7 @@ struct BuildRecipe {
   // reads_through[n] of them are the first n answers'.
   Dict answer_reads;
   std::vector<uint32_t> reads_through{0};
+  GrowingNumber reads_number;  // of answer_reads, renewed but for appends
   // No answer is of an instance with a later serial: one that arrived since
   // (serials only grow) is told without a search.
   uint64_t last_serial = 0;
@@ -106,6 +132,17 @@ struct BuildRecipe {
   // its recipe), so kept beside what the recipe says of the build.
   mutable std::vector<KeptInput> kept_inputs;
   mutable std::vector<Source> kept_sources;  // their sources, as the assembly left them
+  // The actor's status list as it stood then, and the definitions read: while
+  // only appends came since, the kept inputs' statuses are the very ones at
+  // the revisions seen, told without a walk over them.
+  mutable StatusList::Mark kept_mark;
+  mutable uint64_t kept_registry = 0;
+  // What the construction of the build snapshot found of them: those whose
+  // definitions override hooks beyond modifiers, and the list's status
+  // categories then, with the distinct ones of them.
+  mutable std::vector<uint32_t> kept_hooked;
+  mutable size_t kept_categories = 0;
+  mutable std::vector<Id> kept_distinct;
 };
 
 namespace {
@@ -328,6 +365,8 @@ struct Kept {
   size_t sources = 0;
   size_t parts = 0;
   std::vector<BuildRecipe::KeptInput> walk;  // the held recipe's, cut to the inputs taken
+  std::vector<uint32_t> hooked;              // the held recipe's, likewise
+  bool unwalked = false;                     // told by the status list, which stands but for appends
 };
 
 // Begins after the kept sources, which are the held build's first.
@@ -547,26 +586,66 @@ void check_answer(const BuildRecipe::Answer& answer, const Source& source, const
            "A held answer differs from what the hooks of %s answer now", source.instance->uid);
 }
 
+constexpr size_t UNTOLD = static_cast<size_t>(-1);
+
+// How many kept inputs stand, told without a walk, else UNTOLD. With only
+// appends to the list since, every kept status is still held at the revision
+// seen; the inputs are sorted by order, so with the last kept one in its place
+// none came before it, and all stand in theirs.
+size_t kept_unwalked(const BuildRecipe& held, const std::vector<BuildRecipe::KeptInput>& walk,
+                     const std::vector<BuildSnapshot::Source>& active, const StatusList& effects,
+                     uint64_t registry) {
+  const size_t count = walk.size();
+  if (held.kept_registry != registry || held.kept_mark.size == 0 ||
+      effects.unchanged_since(held.kept_mark) != held.kept_mark.size || count > active.size())
+    return UNTOLD;
+  const BuildRecipe::KeptInput& last = walk.back();
+  if (last.instance != active[count - 1].instance || last.definition != active[count - 1].definition)
+    return UNTOLD;
+  return count;
+}
+
+// How many kept inputs stand as they were, walked over.
+size_t kept_walked(const std::vector<BuildRecipe::KeptInput>& walk,
+                   const std::vector<BuildSnapshot::Source>& active) {
+  const size_t most = std::min(walk.size(), active.size());
+  size_t at = 0;
+  for (; at < most; ++at) {
+    const BuildRecipe::KeptInput& was = walk[at];
+    if (was.instance != active[at].instance || was.definition != active[at].definition ||
+        was.revision != active[at].instance->revision.value())
+      break;
+  }
+  return at;
+}
+
 // Takes the held recipe's kept sources into sources, cut to the inputs that
 // stand as they were; the recipe keeps none meanwhile.
 Kept take_kept(const BuildRecipe* held, const BuildSnapshot::Input& input, bool vouched,
-               std::vector<Source>& sources) {
+               const StatusList& effects, uint64_t registry, std::vector<Source>& sources) {
   Kept kept;
   if (held == nullptr || held->kept_inputs.empty()) return kept;
   std::vector<Source> taken = std::move(held->kept_sources);
   held->kept_sources.clear();
   kept.walk = std::move(held->kept_inputs);
   held->kept_inputs.clear();
+  kept.hooked = std::move(held->kept_hooked);
+  held->kept_hooked.clear();
   const std::vector<BuildSnapshot::Source>& active = input.active_sources;
-  const size_t most = vouched ? std::min(kept.walk.size(), active.size()) : 0;
   size_t at = 0;
-  for (; at < most; ++at) {
-    const BuildRecipe::KeptInput& was = kept.walk[at];
-    if (was.instance != active[at].instance || was.definition != active[at].definition ||
-        was.revision != active[at].instance->revision.value())
-      break;
+  if (vouched) {
+    at = kept_unwalked(*held, kept.walk, active, effects, registry);
+    kept.unwalked = at != UNTOLD;
+    if (at == UNTOLD) {
+      at = kept_walked(kept.walk, active);
+    } else {
+      WF_CHECK(!GameState::verify_holdings || at == kept_walked(kept.walk, active),
+               "The kept inputs told by the status list differ from a walk over them: %zu of %zu", at,
+               kept.walk.size());
+    }
   }
   kept.walk.resize(at);
+  while (!kept.hooked.empty() && kept.hooked.back() >= at) kept.hooked.pop_back();
   if (at == 0) return kept;
   kept.inputs = at;
   kept.sources = kept.walk.back().sources_through;
@@ -574,6 +653,32 @@ Kept take_kept(const BuildRecipe* held, const BuildSnapshot::Input& input, bool 
   taken.erase(taken.begin() + static_cast<std::ptrdiff_t>(kept.sources), taken.end());
   sources = std::move(taken);
   return kept;
+}
+
+// What the construction of the build snapshot need not walk again: the kept
+// inputs, and with the status list standing but for appends, the status
+// categories it had. With the holdings verified, held against a walk.
+BuildSnapshot::KnownHead known_head(const BuildRecipe* held, const BuildSnapshot::Input& input,
+                                    const Kept& kept) {
+  BuildSnapshot::KnownHead known;
+  if (kept.inputs == 0) return known;
+  known.sources = kept.inputs;
+  known.hooked = kept.hooked;
+  if (kept.unwalked && held->kept_categories <= input.status_categories.size()) {
+    known.categories = held->kept_categories;
+    known.distinct = held->kept_distinct;
+  }
+  if (!GameState::verify_holdings) return known;
+  std::vector<uint32_t> hooked;
+  for (size_t i = 0; i < known.sources; ++i)
+    if (input.active_sources[i].definition->overrides_hooks_beyond_modifiers())
+      hooked.push_back(static_cast<uint32_t>(i));
+  std::vector<Id> distinct;
+  for (Id category : std::span(input.status_categories).first(known.categories))
+    if (std::find(distinct.begin(), distinct.end(), category) == distinct.end()) distinct.push_back(category);
+  WF_CHECK(std::ranges::equal(hooked, known.hooked) && std::ranges::equal(distinct, known.distinct),
+           "The head of the input kept for the build snapshot differs from a walk over it");
+  return known;
 }
 
 // With the holdings verified, the kept sources against what the walk over
@@ -618,7 +723,8 @@ void check_kept(const BuildRecipe& held, const BuildSnapshot::Input& input,
 // answers are all as this assembly found them; a held one's only where the
 // source was answered by it. The sources are the inputs' in their order, but
 // the statuses spent by rules, which make none.
-void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input& input, Kept& kept,
+void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input& input,
+               const BuildSnapshot& build, const StatusList& effects, uint64_t registry, Kept& kept,
                std::vector<Source>& sources) {
   size_t at = kept.sources, part = kept.parts;
   std::vector<BuildRecipe::KeptInput>& walk = kept.walk;
@@ -653,6 +759,8 @@ void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input
       part += listed ? 1 : 0;
       ++at;
     }
+    if (active.definition->overrides_hooks_beyond_modifiers())
+      kept.hooked.push_back(static_cast<uint32_t>(i));
     walk.push_back({&instance, active.definition, instance.revision.value(), static_cast<uint32_t>(at),
                     static_cast<uint32_t>(part)});
   }
@@ -661,6 +769,11 @@ void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input
   sources.erase(sources.begin() + static_cast<std::ptrdiff_t>(at), sources.end());
   recipe.kept_inputs = std::move(walk);
   recipe.kept_sources = std::move(sources);
+  recipe.kept_mark = effects.mark();
+  recipe.kept_registry = registry;
+  recipe.kept_hooked = std::move(kept.hooked);
+  recipe.kept_categories = input.status_categories.size();
+  recipe.kept_distinct = build.status_categories;
 }
 
 // Whether the recipe's first parts and answers are the prefix's own, as held.
@@ -712,6 +825,7 @@ void note_answer_reads(BuildRecipe& recipe, size_t from) {
   if (from == 0) {
     recipe.answer_reads.clear();
     recipe.reads_through.assign(1, 0);
+    recipe.reads_number.renew();
   }
   for (size_t at = from; at < recipe.answers.size(); ++at) {
     const BuildRecipe::Answer& answer = *recipe.answers[at];
@@ -795,6 +909,7 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
   if (reads_taken) {
     recipe.answer_reads = std::move(spent->answer_reads);
     recipe.reads_through = std::move(spent->reads_through);
+    recipe.reads_number = std::move(spent->reads_number);
   }
   if (taken.sources != 0) {
     // The prefix's, then the rest made above.
@@ -835,7 +950,9 @@ class Scratch {
 // and a lookup over the whole dictionary (which would index it) is spared.
 class ReadReplay {
  public:
-  explicit ReadReplay(Dict* reads) : reads_(reads), before_(reads != nullptr ? reads->size() : 0) {}
+  // The reads may begin with the first held answer reads already (head_entries of them).
+  ReadReplay(Dict* reads, size_t head_entries)
+      : reads_(reads), before_(reads != nullptr ? reads->size() - head_entries : 0) {}
 
   void add(const Key& uid, const Value& read) {
     if (before_ > SCANNED) {
@@ -860,20 +977,30 @@ class ReadReplay {
   // The reads of the first count sources, the held recipe's first answers,
   // before any other: without earlier reads, none can meet one, and each is
   // plainly appended; those of all the held answers are its reads whole.
-  void add_answered(const BuildRecipe* held, const std::vector<Source>& sources, size_t count) {
+  // Without earlier reads, they are the held answer reads' first, told in head.
+  void add_answered(const BuildRecipe* held, const std::vector<Source>& sources, size_t count,
+                    size_t head_entries, AnswerReadsHead* head) {
     if (count == 0) return;
+    if (head != nullptr && before_ == 0 && held->reads_through.size() > count)
+      *head = {held->reads_number.value(), held->reads_through[count]};
     const bool plain = before_ == 0 && !GameState::verify_holdings;
-    if (plain && held->reads_through.size() == count + 1) {
+    if (head_entries != 0) {
+      // Begun with the first held answer reads: the rest of those of the answers follow.
+      const std::vector<Dict::Entry>& entries = held->answer_reads.entries();
+      for (size_t i = head_entries; i < held->reads_through[count]; ++i)
+        reads_->append(entries[i].first, entries[i].second);
+    } else if (plain && held->reads_through.size() == count + 1) {
       *reads_ = held->answer_reads;
       return;
-    }
-    for (size_t i = 0; i < count; ++i) {
-      const BuildRecipe::Answer& answer = *sources[i].answered;
-      if (answer.read_progress.is_null()) continue;
-      if (plain)
-        reads_->append(answer.uid, answer.read_progress);
-      else
-        add(answer.uid, answer.read_progress);
+    } else {
+      for (size_t i = 0; i < count; ++i) {
+        const BuildRecipe::Answer& answer = *sources[i].answered;
+        if (answer.read_progress.is_null()) continue;
+        if (plain)
+          reads_->append(answer.uid, answer.read_progress);
+        else
+          add(answer.uid, answer.read_progress);
+      }
     }
     if (GameState::verify_holdings) check_answered(*held, sources, count);
   }
@@ -899,6 +1026,22 @@ class ReadReplay {
   Dict* reads_;
   size_t before_;
 };
+
+// Begins the empty reads with the head reads of an earlier assembly, when
+// they are the first of the held answer reads that the first count answers
+// read, instead of a copy of those; how many entries they are. Unused, they
+// are dropped.
+size_t take_head_reads(const BuildRecipe* held, size_t count, Dict* reads, HeadReads* kept) {
+  if (kept == nullptr || !kept->reads) return 0;
+  const std::shared_ptr<Dict> taken = std::move(kept->reads);
+  const AnswerReadsHead& head = kept->head;
+  if (reads == nullptr || !reads->empty() || held == nullptr || count == 0 ||
+      held->reads_through.size() <= count || head.reads != held->reads_number.value() || head.entries == 0 ||
+      head.entries > held->reads_through[count] || taken->size() != head.entries)
+    return 0;
+  *reads = std::move(*taken);
+  return head.entries;
+}
 
 // Whether the uid's list is among the held sources' kept ones.
 // The first given are the kept statuses', none of them an item's.
@@ -932,7 +1075,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
                                                       const Tracking& tracking,
                                                       std::shared_ptr<BuildSnapshot> build) {
   const Id actor_id = input.actor_id;
-  if (!build) build = BuildSnapshot::make(input, registry, tracking.progress_reads);
+  if (tracking.reads_head != nullptr) *tracking.reads_head = AnswerReadsHead();
   ActorState& actor = state.actor(actor_id);
   StatSheet& sheet = actor.stats;
   // The hooks run as always, but the sheet is refilled only once their results
@@ -946,6 +1089,16 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   // whatever the sheet holds: all but those that read the original values,
   // which may have moved.
   const BuildRecipe* answering = held != nullptr ? held : sheet.last_recipe();
+  thread_local std::vector<Source> spare_sources;
+  Scratch<Source> source_scratch(spare_sources);
+  std::vector<Source>& sources = source_scratch.list();
+  Kept standing =
+      take_kept(held, input, tracking.revisions_vouch, actor.effects, registry.serial.value(), sources);
+  if (GameState::verify_holdings && standing.inputs != 0) check_kept(*held, input, sources, standing);
+  if (!build) {
+    const BuildSnapshot::KnownHead known = known_head(held, input, standing);
+    build = BuildSnapshot::make(input, registry, tracking.progress_reads, &known);
+  }
   const Frozen<StatMap> originals = held != nullptr ? held->originals : Frozen<StatMap>(sheet.originals());
   BuildRecipe made;
   made.originals = originals;
@@ -958,11 +1111,6 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
 
   double source_scale = 1.0;
   std::vector<Id> scale_exempt_stats;
-  thread_local std::vector<Source> spare_sources;
-  Scratch<Source> source_scratch(spare_sources);
-  std::vector<Source>& sources = source_scratch.list();
-  Kept standing = take_kept(held, input, tracking.revisions_vouch, sources);
-  if (GameState::verify_holdings && standing.inputs != 0) check_kept(*held, input, sources, standing);
   // Room grows as a list's would: the kept sources are not moved on every arrival.
   if (const size_t room = input.active_sources.size() - standing.inputs + standing.sources;
       room > sources.capacity())
@@ -1042,17 +1190,22 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
                           declared ? &source.originals_read : tracking.growth_read);
   }
 
+  const size_t head_entries =
+      take_head_reads(held, standing.sources, tracking.progress_reads, tracking.head_reads);
   // Room for them at once, instead of growth step by step while they are
   // added; as much as growth would leave, for the reads that follow them.
+  // Those the reads begin with are in.
   if (Dict* reads = tracking.progress_reads; reads != nullptr) {
     const size_t room = reads->entries().capacity();
-    if (reads->size() + replayed > room) reads->reserve(std::max(reads->size() + replayed, 2 * room));
+    const size_t wanted = reads->size() + replayed - std::min(replayed, head_entries);
+    if (wanted > room) reads->reserve(std::max(wanted, 2 * room));
   }
-  ReadReplay replay(tracking.progress_reads);
+  ReadReplay replay(tracking.progress_reads, head_entries);
   std::vector<EquipmentScale> scales;
   std::vector<UnequippedCarry> carries;
   std::vector<std::pair<size_t, AttributeConversion>> early;
-  if (tracking.progress_reads != nullptr) replay.add_answered(held, sources, standing.sources);
+  if (tracking.progress_reads != nullptr)
+    replay.add_answered(held, sources, standing.sources, head_entries, tracking.reads_head);
   for (size_t i = standing.sources; i < sources.size(); ++i) {
     Source& source = sources[i];
     const ContentDefinition& definition = *source.definition;
@@ -1337,11 +1490,11 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
       made.late = late;
       recipe = std::make_shared<BuildRecipe>(std::move(made));
       if (tracking.revisions_vouch && tracking.progress_reads != nullptr && !sorted)
-        keep_walk(*recipe, true, input, standing, sources);
+        keep_walk(*recipe, true, input, *build, actor.effects, registry.serial.value(), standing, sources);
     }
     sheet.finish_build(std::move(recipe));
   } else if (tracking.revisions_vouch && tracking.progress_reads != nullptr && !sorted) {
-    keep_walk(*held, false, input, standing, sources);
+    keep_walk(*held, false, input, *build, actor.effects, registry.serial.value(), standing, sources);
   }
   return build;
 }

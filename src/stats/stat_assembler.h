@@ -6,6 +6,8 @@
 // instances' accumulated terms).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "model/records/build_snapshot.h"
 #include "model/records/value_modifier.h"
 #include "model/values/attribute_conversion.h"
+#include "platform/value.h"
 #include "stats/equipment_scale.h"
 
 namespace wf {
@@ -29,6 +32,22 @@ struct GrowthConditions {
   std::vector<std::pair<AttributeConversion, bool>> decided;
   // Whether they are vouched for by the growth of their inputs alone.
   bool alone = false;
+};
+
+// How an assembly's progress reads begin with the held build's answer reads:
+// their number, which stands while they only grow at their end, and how
+// many of their first entries the reads begin with, in their places.
+struct AnswerReadsHead {
+  uint64_t reads = 0;  // none when 0
+  size_t entries = 0;
+};
+
+// The first entries of an earlier assembly's progress reads, the held
+// answer reads' of the number in head: an assembly whose held answer reads
+// still bear that number begins its reads with them, instead of a copy.
+struct HeadReads {
+  std::shared_ptr<Dict> reads;  // taken by that assembly
+  AnswerReadsHead head;
 };
 
 class StatAssembler {
@@ -53,6 +72,11 @@ class StatAssembler {
     // so again. Where their inputs read only themselves, growth_stats lists
     // those instead, and the conditions come only in the verified mode, alone.
     GrowthConditions* growth_conditions;
+    // Where the progress reads began with the held answer reads, told for
+    // every assembly.
+    AnswerReadsHead* reads_head;
+    // Those of an earlier assembly to begin with, when they still stand.
+    HeadReads* head_reads;
   };
 
   // Reassembles the sheet of input.actor_id in state. The input is what the

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -596,6 +597,39 @@ void define_independent_statuses(Inputs& inputs, DefinitionTable& table) {
   inputs.define_status(table, "Smoldering", "S.smolder", {}, INDEPENDENT);
 }
 
+// Three S.count statuses on the player and an I.blade to own; inputs kept over
+// the statuses as read, then retaken after a change past them, so that all
+// three keep their words.
+struct KeptCounts {
+  explicit KeptCounts(Inputs& inputs) : inputs(inputs) {
+    define_independent_statuses(inputs, table);
+    inputs.f.content.define<EquipmentDefinition>("I.blade");
+    engine = &inputs.start();
+  }
+  StatusList& effects() const { return engine->state.player().effects; }
+  // The statuses' reads as given (null: not read), told to begin with the head.
+  void read(BuildInputs& kept, const std::vector<Value>& reads, AnswerReadsHead head = {}) const {
+    for (size_t i = 0; i < reads.size(); ++i)
+      if (!reads[i].is_null()) kept.progress_reads.set(effects()[i]->uid, reads[i]);
+    kept.reads_head = head;
+    kept.keep_read_progress();
+  }
+  BuildInputs retaken(const std::vector<Value>& reads, AnswerReadsHead head = {}) {
+    effects().clear();
+    for (int i = 0; i < 3; ++i) inputs.f.apply_status("S.count");
+    engine->rebuild();
+    BuildInputs kept(engine->state, "player", &engine->registry);
+    read(kept, reads, head);
+    inputs.f.own("I.blade");
+    kept.retake(engine->state, "player");
+    EXPECT_EQ(kept.unchanged().statuses, 3u);
+    return kept;
+  }
+  Inputs& inputs;
+  DefinitionTable table;
+  GameEngine* engine = nullptr;
+};
+
 // A status's arrival reassembles only what it touches: through arrivals,
 // removals and a checkpoint loaded in the middle, the sheet is always the one
 // a fresh engine makes from the same run.
@@ -870,11 +904,9 @@ TEST_F(Inputs, InputsRetakenInPlaceAreTheFreshOnes) {
 // read now. A write of a key a hook no longer reads keeps the inputs; a write
 // of one it reads now does not.
 TEST_F(Inputs, ProgressKeptOfUnchangedStatusesIsWhatTheAssemblyReadNow) {
-  DefinitionTable table;
-  define_independent_statuses(*this, table);
-  f.content.define<EquipmentDefinition>("I.blade");
-  GameEngine& engine = start();
-  StatusList& effects = engine.state.player().effects;
+  KeptCounts counts(*this);
+  GameEngine& engine = *counts.engine;
+  StatusList& effects = counts.effects();
   const Value whole(true);
   const Value stacks(Dict{{"stacks", true}});
   const Value none;  // not read
@@ -890,22 +922,10 @@ TEST_F(Inputs, ProgressKeptOfUnchangedStatusesIsWhatTheAssemblyReadNow) {
       {"one read that was not", {none, stacks, whole}, {whole, stacks, whole}},
       {"none read now", {whole, stacks, whole}, {none, none, none}},
   };
-  auto read = [&](BuildInputs& inputs, const std::vector<Value>& reads) {
-    for (size_t i = 0; i < reads.size(); ++i)
-      if (!reads[i].is_null()) inputs.progress_reads.set(effects[i]->uid, reads[i]);
-    inputs.keep_read_progress();
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    effects.clear();
-    for (int i = 0; i < 3; ++i) f.apply_status("S.count");
-    engine.rebuild();
-    BuildInputs kept(engine.state, "player", &engine.registry);
-    read(kept, c.before);
-    f.own("I.blade");  // a change past the statuses: all three keep their words
-    kept.retake(engine.state, "player");
-    ASSERT_EQ(kept.unchanged().statuses, 3u);
-    read(kept, c.now);
+    BuildInputs kept = counts.retaken(c.before);
+    counts.read(kept, c.now);
     EXPECT_TRUE(kept.holds(engine.state, "player"));
     for (size_t i = 0; i < effects.size(); ++i) {
       SCOPED_TRACE(i);
@@ -918,6 +938,59 @@ TEST_F(Inputs, ProgressKeptOfUnchangedStatusesIsWhatTheAssemblyReadNow) {
       EXPECT_EQ(kept.holds(engine.state, "player"), c.now[i].is_null());
       status->edit_progress() = was;
       EXPECT_TRUE(kept.holds(engine.state, "player"));
+    }
+  }
+}
+
+// Reads told to begin with the held answer reads that the kept progress was
+// last paired with (grown only at their end since) stand as far as both go,
+// without a look; the verified mode looks all the same and fails reads told
+// so otherwise than they are. Reads that begin with other answer reads, or
+// with fewer of them than differ, are paired in full.
+TEST_F(Inputs, ProgressPairedWithTheSameHeldAnswerReadsStandsWithoutALook) {
+  KeptCounts counts(*this);
+  GameEngine& engine = *counts.engine;
+  StatusList& effects = counts.effects();
+  const Value whole(true);
+  const Value stacks(Dict{{"stacks", true}});
+  const std::vector<Value> before{whole, stacks, whole};
+  struct Case {
+    const char* name;
+    std::vector<Value> now;
+    AnswerReadsHead head;  // told now; before, {7, 3}
+    bool told_otherwise;   // told to stand where the second read changed
+  };
+  const Case cases[] = {
+      {"the same answer reads, read as before", before, {7, 3}, false},
+      {"the same answer reads, read otherwise", {whole, whole, whole}, {7, 3}, true},
+      {"other answer reads", {whole, whole, whole}, {8, 3}, false},
+      {"the same answer reads, but the first", {whole, whole, whole}, {7, 1}, false},
+      {"no answer reads", {whole, whole, whole}, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool verified : {true, false}) {
+      SCOPED_TRACE(verified ? "verified" : "unchecked");
+      BuildInputs kept = counts.retaken(before, {7, 3});
+      if (verified && c.told_otherwise) {
+        EXPECT_THROW(counts.read(kept, c.now, c.head), CheckFailure);
+        continue;
+      }
+      {
+        std::optional<testing_support::UncheckedHoldings> unchecked;
+        if (!verified) unchecked.emplace();
+        counts.read(kept, c.now, c.head);
+      }
+      // Where the reads were told to stand, the second is kept as it was read before.
+      const std::vector<Value>& kept_reads = c.told_otherwise ? before : c.now;
+      EXPECT_TRUE(kept.holds(engine.state, "player"));
+      for (size_t i = 0; i < effects.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Dict was = effects[i]->progress;
+        effects[i]->edit_progress().set("echo", 1);
+        EXPECT_EQ(kept.holds(engine.state, "player"), !kept_reads[i].is_bool());
+        effects[i]->edit_progress() = was;
+      }
     }
   }
 }

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "model/definitions/unequipped_carry.h"
 #include "platform/check.h"
 #include "stats/luck_fluctuation.h"
+#include "support/holdings_check.h"
 
 namespace wf::stat_assembler_test {
 namespace {
@@ -956,7 +959,7 @@ Dict assemble_tracked(GameEngine& engine, bool vouched = false) {
   Dict resources, reads;
   std::vector<ThresholdCheck> checks;
   StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"),
-                         {&resources, &reads, &checks, nullptr, nullptr, vouched, nullptr});
+                         {&resources, &reads, &checks, nullptr, nullptr, vouched, nullptr, nullptr, nullptr});
   return reads;
 }
 
@@ -1125,9 +1128,198 @@ TEST(AssemblyAnswers, AnswersTakenOverInTheirOrderReadAsAFullAssembly) {
   }
 }
 
+// An assembly tells where its progress reads begin with the held answer
+// reads, by their number: any two assemblies told the same number read alike
+// as far as both were told, through arrivals, departures and writes among
+// the kept statuses, each written as the engine's writers write.
+TEST(AssemblyAnswers, ReadsToldToBeginWithTheSameAnswerReadsReadAlike) {
+  using Step = std::function<void(EngineFixture&, std::vector<StatusRef>&)>;
+  const Step arrive = [](EngineFixture& f, std::vector<StatusRef>& doses) {
+    doses.push_back(f.apply_status("status.test.dosed"));
+    doses.back()->edit_progress() = Dict{{"amount", 1.0 + static_cast<double>(doses.size())}};
+  };
+  const auto expire = [](size_t at) {
+    return [at](EngineFixture& f, std::vector<StatusRef>& doses) {
+      erase(f.engine().state.player().effects, doses[at]);
+      doses.erase(doses.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+  };
+  const Step steps[] = {
+      arrive,
+      arrive,
+      arrive,
+      arrive,
+      expire(2),
+      arrive,
+      [](EngineFixture&, std::vector<StatusRef>& doses) { doses[1]->edit_progress().set("amount", 9.0); },
+      arrive,
+      expire(0),
+      arrive,
+      arrive};
+  EngineFixture fixture;
+  GameEngine& engine = start_answered(fixture);
+  std::vector<StatusRef> doses;
+  std::vector<std::pair<AnswerReadsHead, Dict>> told;
+  size_t heads = 0;
+  for (const Step& step : steps) {
+    step(fixture, doses);
+    for (int twice = 0; twice < 2; ++twice) {
+      Dict resources, reads;
+      std::vector<ThresholdCheck> checks;
+      AnswerReadsHead head{99, 99};
+      StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"),
+                             {&resources, &reads, &checks, nullptr, nullptr, true, nullptr, &head, nullptr});
+      ASSERT_LE(head.entries, reads.size());
+      ASSERT_TRUE(head.reads != 0 || head.entries == 0);
+      heads += head.entries != 0 ? 1 : 0;
+      told.emplace_back(head, std::move(reads));
+    }
+  }
+  EXPECT_GT(heads, told.size() / 2);
+  for (size_t a = 0; a < told.size(); ++a)
+    for (size_t b = a + 1; b < told.size(); ++b) {
+      if (told[a].first.reads == 0 || told[a].first.reads != told[b].first.reads) continue;
+      SCOPED_TRACE(testing::Message() << "assemblies " << a << " and " << b);
+      const size_t alike = std::min(told[a].first.entries, told[b].first.entries);
+      for (size_t i = 0; i < alike; ++i) {
+        const Dict::Entry& x = told[a].second.entries()[i];
+        const Dict::Entry& y = told[b].second.entries()[i];
+        EXPECT_TRUE(x.first == y.first && identical(x.second, y.second)) << i;
+      }
+    }
+}
+
+// An assembly begins its reads with the head reads an earlier one left only
+// while the held answer reads bear the number they were told with: so begun,
+// it reads as a full assembly. Head reads of another number are dropped;
+// those told with the number but read otherwise are taken as they are when
+// unchecked, and fail the verified mode.
+TEST(AssemblyAnswers, HeadReadsAreTakenOnlyUnderTheNumberOfTheHeldAnswerReads) {
+  struct Case {
+    const char* name;
+    bool same_number, same_reads, taken;
+  };
+  const Case cases[] = {
+      {"the answer reads' own", true, true, true},
+      {"of another number", false, false, false},
+      {"under the number, but read otherwise", true, false, true},
+  };
+  for (const Case& c : cases) {
+    for (const bool verified : {true, false}) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(verified ? "verified" : "unchecked");
+      EngineFixture fixture;
+      GameEngine& engine = start_answered(fixture);
+      auto assemble = [&](AnswerReadsHead& head, HeadReads* head_reads) {
+        Dict resources, reads;
+        std::vector<ThresholdCheck> checks;
+        StatAssembler::rebuild(
+            engine.state, engine.registry, engine.build_input("player"),
+            {&resources, &reads, &checks, nullptr, nullptr, true, nullptr, &head, head_reads});
+        return reads;
+      };
+      AnswerReadsHead told;
+      Dict last;
+      for (int i = 0; i < 5; ++i) {
+        fixture.apply_status("status.test.dosed")->edit_progress() = Dict{{"amount", 1.0 + i}};
+        last = assemble(told, nullptr);
+      }
+      ASSERT_GE(told.entries, 3u);
+      fixture.apply_status("status.test.dosed")->edit_progress() = Dict{{"amount", 9.0}};
+      StatSheet copy(engine.state.player().stats);  // which keeps no record of its build
+      std::swap(copy, engine.state.player().stats);
+      AnswerReadsHead unused;
+      const Dict full = assemble(unused, nullptr);
+      std::swap(copy, engine.state.player().stats);
+      HeadReads head_reads{std::make_shared<Dict>(), {told.reads + (c.same_number ? 0 : 1), 3}};
+      for (size_t i = 0; i < 3; ++i)
+        head_reads.reads->append(last.entries()[i].first,
+                                 c.same_reads ? last.entries()[i].second : Value(Dict{{"loss", true}}));
+      std::optional<testing_support::UncheckedHoldings> unchecked;
+      if (!verified) unchecked.emplace();
+      AnswerReadsHead head;
+      if (verified && c.taken && !c.same_reads) {
+        EXPECT_THROW(assemble(head, &head_reads), CheckFailure);
+        continue;
+      }
+      const Dict reads = assemble(head, &head_reads);
+      EXPECT_FALSE(head_reads.reads);  // taken or dropped
+      EXPECT_EQ(head.reads, told.reads);
+      EXPECT_EQ(reads.size(), full.size());
+      bool alike = reads.size() == full.size();
+      for (const auto& [uid, read] : full) {
+        const Value* found = reads.find(uid);
+        alike = alike && found != nullptr && identical(*found, read);
+      }
+      EXPECT_EQ(alike, c.same_reads || !c.taken);
+    }
+  }
+}
+
+// The build snapshot of an assembly that keeps statuses walks only what
+// follows them, and their categories only while the list stands but for
+// appends: through arrivals and departures of statuses with categories and
+// with tag hooks among the kept ones, it reads as one made in full.
+TEST(AssemblyAnswers, TheSnapshotOfKeptStatusesReadsAsOneMadeInFull) {
+  constexpr content::StatusRow CATEGORISED_ROWS[] = {
+      {.id = "status.test.marked",
+       .categories = {content::category::DEBUFF},
+       .terms = {content::flat(content::stat::ATK, -1.0)}},
+      {.id = "status.test.tagged",
+       .categories = {content::category::BUFF},
+       .terms = {content::flat(content::stat::ATK, 1.0)},
+       .tags = [](const content::StatusRow&, const ContentContext&) -> std::vector<TagContribution> {
+         return {TagContribution(content::tag::MAGIC.id(), 1)};
+       }},
+  };
+  using Step = std::function<void(EngineFixture&, std::vector<StatusRef>&)>;
+  auto arrive = [](const char* id) {
+    return [id](EngineFixture& f, std::vector<StatusRef>& held) { held.push_back(f.apply_status(id)); };
+  };
+  auto expire = [](size_t at) {
+    return [at](EngineFixture& f, std::vector<StatusRef>& held) {
+      erase(f.engine().state.player().effects, held[at]);
+      held.erase(held.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+  };
+  // Each step, then an assembly; a step of two changes is assembled after both.
+  const std::vector<std::vector<Step>> steps = {
+      {arrive("status.test.steady")},
+      {arrive("status.test.marked")},
+      {arrive("status.test.tagged")},
+      {arrive("status.test.steady")},
+      {arrive("status.test.steady")},
+      // The first categories change places, their count as it was.
+      {expire(1), arrive("status.test.marked")},
+      {arrive("status.test.steady")},
+      // The tagged one leaves the kept ones' end.
+      {arrive("status.test.tagged")},
+      {expire(4)},
+      {arrive("status.test.steady")},
+  };
+  EngineFixture fixture;
+  for (const content::StatusRow& row : CATEGORISED_ROWS)
+    fixture.content.add(DefinitionTable::make_row<content::RowStatus>(row, nullptr));
+  GameEngine& engine = start_answered(fixture);
+  std::vector<StatusRef> held;
+  for (size_t n = 0; n < steps.size(); ++n) {
+    SCOPED_TRACE(testing::Message() << "step " << n);
+    for (const Step& step : steps[n]) step(fixture, held);
+    Dict resources, reads;
+    std::vector<ThresholdCheck> checks;
+    const BuildSnapshot::Input input = engine.build_input("player");
+    const std::shared_ptr<BuildSnapshot> kept = StatAssembler::rebuild(
+        engine.state, engine.registry, input,
+        {&resources, &reads, &checks, nullptr, nullptr, true, nullptr, nullptr, nullptr});
+    const std::shared_ptr<BuildSnapshot> full = BuildSnapshot::make(input, engine.registry);
+    EXPECT_EQ(kept->status_categories, full->status_categories);
+    EXPECT_EQ(kept->tag_counts.get(content::tag::MAGIC.id()), full->tag_counts.get(content::tag::MAGIC.id()));
+  }
+}
+
 // A write that leaves a kept status's revision as it was breaks what the
-// revision vouches for: the verified mode finds the kept source otherwise
-// than a walk over it would, and says so.
+// revision (and the status list's change number) vouches for: the verified
+// mode finds the kept source otherwise than a walk over it would, and says so.
 TEST(AssemblyAnswers, AKeptStatusWrittenUnderItsRevisionFailsTheVerifiedAssembly) {
   ASSERT_TRUE(GameState::verify_holdings);
   struct Case {
@@ -1141,6 +1333,10 @@ TEST(AssemblyAnswers, AKeptStatusWrittenUnderItsRevisionFailsTheVerifiedAssembly
        "A kept source is not what the held build answered"},
       {"its progress", [](ContentInstance& dose) { dose.progress.set("amount", 9.0); },
        "progress changed under an unchanged revision"},
+      // Ahead of the first, while the last stays in its place: the build
+      // inputs' kept sort check finds it before the assembly does.
+      {"its order", [](ContentInstance& dose) { dose.order = -1; },
+       "kept as in order are not"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

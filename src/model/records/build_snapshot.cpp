@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 
 #include "model/contexts/content_context.h"
 #include "model/definitions/content_registry.h"
@@ -110,7 +112,12 @@ Err BuildSnapshot::EquipmentEntry::from_record(const Value& record, EquipmentEnt
 }
 
 std::shared_ptr<BuildSnapshot> BuildSnapshot::make(const Input& input, const ContentRegistry& registry,
-                                                   Dict* progress_reads) {
+                                                   Dict* progress_reads, const KnownHead* known) {
+  static const KnownHead NOTHING_KNOWN;
+  if (known == nullptr) known = &NOTHING_KNOWN;
+  WF_CHECK(
+      known->sources <= input.active_sources.size() && known->categories <= input.status_categories.size(),
+      "A known head of %zu sources and %zu categories past the input", known->sources, known->categories);
   auto snapshot = std::make_shared<BuildSnapshot>();
   BuildSnapshot& build = *snapshot;
   static const Id PLAYER("player");
@@ -118,8 +125,10 @@ std::shared_ptr<BuildSnapshot> BuildSnapshot::make(const Input& input, const Con
 
   build.level = player ? input.run_level : std::max<int64_t>(0, input.definition_level + input.level_offset);
 
-  build.status_categories.reserve(input.status_categories.size());
-  for (Id category : input.status_categories)
+  build.status_categories.reserve(input.status_categories.size() - known->categories +
+                                  known->distinct.size());
+  build.status_categories.assign(known->distinct.begin(), known->distinct.end());
+  for (Id category : std::span(input.status_categories).subspan(known->categories))
     if (!contains(build.status_categories, category)) build.status_categories.push_back(category);
 
   if (player) {
@@ -162,9 +171,7 @@ std::shared_ptr<BuildSnapshot> BuildSnapshot::make(const Input& input, const Con
   build.assembling_ = true;
   // One context rebound to each source of an owner: what a fresh one would hold, for less.
   std::optional<ContentContext> bound;
-  for (const Source& source : input.active_sources) {
-    // A definition that overrides no tag hook contributes nothing.
-    if (!source.definition->overrides_hooks_beyond_modifiers()) continue;
+  auto contribute = [&](const Source& source) {
     if (bound && bound->actor_id == source.instance->owner_id)
       bound->rebind(*source.instance);
     else
@@ -177,7 +184,13 @@ std::shared_ptr<BuildSnapshot> BuildSnapshot::make(const Input& input, const Con
         it = build.tag_terms_.insert(build.tag_terms_.end(), {contribution.tag, {}});
       it->second.push_back(std::move(contribution));
     }
-  }
+  };
+  // A definition that overrides no tag hook contributes nothing.
+  auto hooked = [](const Source& source) { return source.definition->overrides_hooks_beyond_modifiers(); };
+  for (uint32_t at : known->hooked)
+    if (hooked(input.active_sources[at])) contribute(input.active_sources[at]);
+  for (const Source& source : std::span(input.active_sources).subspan(known->sources))
+    if (hooked(source)) contribute(source);
   for (size_t i = 0; i < build.tag_terms_.size(); ++i) build.resolve_tag(build.tag_terms_[i].first);
   build.assembling_ = false;
 

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -100,10 +102,22 @@ class BuildSnapshot {
     std::vector<Item> items;
   };
 
+  // What an earlier construction found of the head of an input that stands
+  // as it was then: of its first sources, those whose definitions override
+  // hooks beyond modifiers; of its first status categories, the distinct ones.
+  struct KnownHead {
+    size_t sources = 0;
+    std::span<const uint32_t> hooked;  // ascending, below sources
+    size_t categories = 0;
+    std::span<const Id> distinct;  // in order
+  };
+
   // The construction; progress_reads (uid -> true) receives the progress reads
-  // of the tag contribution hooks, null when nobody tracks them.
+  // of the tag contribution hooks, null when nobody tracks them. What is known
+  // of the input's head is not walked again.
   static std::shared_ptr<BuildSnapshot> make(const Input& input, const ContentRegistry& registry,
-                                             Dict* progress_reads = nullptr);
+                                             Dict* progress_reads = nullptr,
+                                             const KnownHead* known = nullptr);
 
   bool has(Id id) const { return id_counts.contains(id); }
   bool has_status(Id category) const;
