@@ -37,6 +37,11 @@ EffectList on_fact_target(StatusId status, const GameFact& fact, Name key, Dict 
   return {RuleEffect::status(status, fact.subject.target_id(), key.id(), data)};
 }
 
+// GC002's and GC005's: an attack action of the owner's other than the normal attack.
+bool own_skill_attack(const GameFact& fact, Id owner) {
+  return own_action_of(fact, owner, "attack") && !fact.subject.normal_attack();
+}
+
 // GC015's hit: direct, from another onto the owner, and partly blocked.
 bool blocked_hit_on(const GameFact& fact, Id owner) {
   const AttackFactView& attack = fact.attack();
@@ -67,13 +72,10 @@ constexpr Row ROWS[] = {
      .facts = {fact::ACTION_FINISHED},
      .references = {NEXT_NORMAL_COST},
      .react = [](const Row&, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action_of(f, c, "attack") || f.subject.normal_attack()) return {};
+       if (!own_skill_attack(f, c.actor_id)) return {};
        return status_on_owner(NEXT_NORMAL_COST, c, "normal_cost");
      },
-     .hears =
-         [](const Row&, const GameFact& f, const FactQuestion& q) {
-           return own_action_of(f, q.actor_id, "attack") && !f.subject.normal_attack();
-         }},
+     .hears = [](const Row&, const GameFact& f, const FactQuestion& q) { return own_skill_attack(f, q.actor_id); }},
     // GC003: each attack action adds its block to what is already there
     {.id = "GC003",
      .quality = Grade::B,
@@ -89,7 +91,9 @@ constexpr Row ROWS[] = {
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!own_action_of(f, c, "attack")) return {};
        return status_on_owner(ATTACK_GUARD, c, "attack_guard", {{"physical_block_flat", r.n.a.value()}});
-     }},
+     },
+     .hears = [](const Row&, const GameFact& f,
+                 const FactQuestion& q) { return own_action_of(f, q.actor_id, "attack"); }},
     // GC004
     {.id = "GC004",
      .quality = Grade::A,
@@ -121,10 +125,11 @@ constexpr Row ROWS[] = {
      .facts = {fact::ACTION_USED},
      .references = {NEXT_NORMAL},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action_of(f, c, "attack") || f.subject.normal_attack()) return {};
+       if (!own_skill_attack(f, c.actor_id)) return {};
        const double damage = Numeric::product(r.n.a.value(), c.build->equipment_flat(stat::ATK.id(), c.source_uid));
        return status_on_owner(NEXT_NORMAL, c, "next_normal", {{"damage", damage}});
-     }},
+     },
+     .hears = [](const Row&, const GameFact& f, const FactQuestion& q) { return own_skill_attack(f, q.actor_id); }},
     // GC006: the flag is cleared only when a battle starts
     {.id = "GC006",
      .category = Category::ACCESSORY,

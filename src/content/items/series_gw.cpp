@@ -22,6 +22,8 @@ constexpr StatusId PERIODIC_PROTECTION = "status.equipment.periodic_protection";
 constexpr StatusId GUARD = "status.action.guard";
 constexpr StatusId NEXT_ATTACK_CRIT = "status.equipment.next_attack_crit";
 
+constexpr Name GW005_PROTECTED{"protected"};
+
 constexpr ScopeEntry CONSUMABLE_PURCHASES = scope::equals("item_kind", static_cast<int64_t>(ContentDefinition::Kind::CONSUMABLE));
 
 // A once-a-battle flag: cleared when a battle starts.
@@ -116,13 +118,18 @@ constexpr Row ROWS[] = {
        if (f.kind == GameFact::ADVANCED)
          return {recover(c, "hp", Numeric::product(r.n.a.value(), missing(c, quantity::MISSING_HP))),
                  recover(c, "mp", Numeric::product(r.n.a.value(), missing(c, quantity::MISSING_MP)))};
-       if (f.kind == GameFact::BATTLE_STARTED) return {clear_flag(c, "protected")};
-       if (progress_flag(c, "protected")) return {};
-       EffectList effects{RuleEffect::progress(c.source_uid, Id("protected"), true)};
+       if (f.kind == GameFact::BATTLE_STARTED) return {clear_flag(c, GW005_PROTECTED)};
+       if (progress_flag(c, GW005_PROTECTED)) return {};
+       EffectList effects{RuleEffect::progress(c.source_uid, GW005_PROTECTED.id(), true)};
        effects.push_back(RuleEffect::status(CURRENT_ENEMY, c.actor_id, Id("homeward"),
                                             {{"damage_taken", -r.n.b.value()}}));
        return effects;
-     }},
+     },
+     // Only the first enemy action of a battle finds the flag clear.
+     .hears =
+         [](const Row&, const GameFact& f, const FactQuestion& q) {
+           return f.kind != GameFact::ENEMY_ACTION_STARTED || !progress_flag(q.progress, GW005_PROTECTED);
+         }},
     // GW006: one fact per unit sold
     {.id = "GW006",
      .category = Category::ACCESSORY,

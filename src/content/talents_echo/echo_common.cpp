@@ -93,6 +93,15 @@ EffectList stored_idles(const TalentRow& row, const GameFact& fact, const RuleCo
           set_count(c, STORED, 0)};
 }
 
+// The same asked before a context is made: the counts at a battle's edges
+// mostly stand as they would be written already.
+bool stores_idles(const TalentRow&, const GameFact& fact, const FactQuestion& q) {
+  if (fact.kind == GameFact::BATTLE_STARTED) return rewrites(q.progress, BATTLE_IDLES, int64_t{0});
+  if (fact.kind == GameFact::IDLED) return fact.subject.is_from(q.actor_id);
+  if (fact.kind == GameFact::BATTLE_ENDED) return rewrites(q.progress, STORED, progress_count(q, BATTLE_IDLES));
+  return fact.kind == GameFact::EVENT_COMPLETED && without_combat(fact);
+}
+
 // T117: above half of the HP maximum a paid blow, at or below it a recovery.
 EffectList sleeping_giant(const TalentRow& row, const GameFact& fact, const RuleContext& c) {
   if (!own(fact, c)) return {};
@@ -155,7 +164,8 @@ constexpr TalentRow ROWS[] = {
      .icon = "moon",
      .n = {.a = tag::TRAVEL * 10.0, .b = tag::TRAVEL * 2.0},
      .facts = {fact::BATTLE_STARTED, fact::IDLED, fact::BATTLE_ENDED, fact::EVENT_COMPLETED},
-     .react = stored_idles},
+     .react = stored_idles,
+     .hears = stores_idles},
     // T113: HP maximum growth, and more of it every twelve idle spins
     {.id = "T113",
      .tags = {tag::ECHO},

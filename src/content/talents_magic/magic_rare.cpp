@@ -86,6 +86,18 @@ bool may_be_own_long_spell(const FactSubject& subject, Id owner, const Formula& 
          (!floor.constant_only() || static_cast<double>(subject.base_cooldown()) >= floor.value());
 }
 
+// T212's: the spell's drawn damage ratio fell below the bound.
+bool drew_below(const GameFact& fact, double bound) {
+  const Value* ratio = fact.data.find(Id("execution_damage_ratio"));
+  return ratio && ratio->is_number() && ratio->as_real() < bound;
+}
+
+// T263's: an attack or a spell of the owner's, whose damage the next action of the other kind carries.
+bool carries_damage(const FactSubject& subject, Id owner) {
+  return subject.is_from(owner) &&
+         (subject.category() == ATTACK_CATEGORY || subject.category() == MAGIC_CATEGORY);
+}
+
 // A direct hit the owner dealt.
 bool own_direct_damage(const GameFact& fact, Id owner) {
   return fact.subject.is_from(owner) && fact.subject.is_direct();
@@ -255,9 +267,7 @@ constexpr TalentRow ROWS[] = {
      .phases = {phase::EXECUTION},
      .references = {GREED_FIXED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_spell(f, c)) return {};
-       const Value* ratio = f.data.find(Id("execution_damage_ratio"));
-       if (!ratio || !ratio->is_number() || !(ratio->as_real() < row.n.c(c))) return {};
+       if (!own_spell(f, c) || !drew_below(f, row.n.c(c))) return {};
        EffectList effects;
        // A repeat that paid no MP has nothing to pay back: no recovery of 0.
        const double paid = real_in(f.action().paid(), "mp");
@@ -265,8 +275,11 @@ constexpr TalentRow ROWS[] = {
        effects.push_back(RuleEffect::status(GREED_FIXED, c.actor_id, Id("greed_fixed")));
        return effects;
      },
-     .hears = [](const TalentRow&, const GameFact& f,
-                 const FactQuestion& q) { return own_spell(f, q.actor_id); },
+     // A bound that reads the run is judged by the hook alone.
+     .hears =
+         [](const TalentRow& row, const GameFact& f, const FactQuestion& q) {
+           return own_spell(f, q.actor_id) && (!row.n.c.constant_only() || drew_below(f, row.n.c.value()));
+         },
      .before =
          [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
            if (!own_query_of(c, MAGIC_CATEGORY)) return;
@@ -443,6 +456,8 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
          effects.push_back(RuleEffect::status(WEAKEN_NEXT_HIT, c.actor_id, Id("weaken_next_hit")));
        return effects;
      },
+     .hears = [](const TalentRow&, const GameFact& f,
+                 const FactQuestion& q) { return own_spell(f, q.actor_id); },
      // Repeats are not repeated again; the engine runs each after the last has finished.
      .before =
          [](const TalentRow&, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
@@ -460,14 +475,14 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .facts = {fact::ACTION_FINISHED},
      .references = {SWORD_TO_MAGIC, MAGIC_TO_SWORD},
      .react = [](const TalentRow&, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!f.subject.is_from(c.actor_id)) return {};
+       if (!carries_damage(f.subject, c.actor_id)) return {};
        const Dict stored{{"damage", f.action().damage()}};
        if (f.subject.category() == ATTACK_CATEGORY)
          return {RuleEffect::status(SWORD_TO_MAGIC, c.actor_id, Id("sword_to_magic"), stored)};
-       if (f.subject.category() == MAGIC_CATEGORY)
-         return {RuleEffect::status(MAGIC_TO_SWORD, c.actor_id, Id("magic_to_sword"), stored)};
-       return {};
+       return {RuleEffect::status(MAGIC_TO_SWORD, c.actor_id, Id("magic_to_sword"), stored)};
      },
+     .hears = [](const TalentRow&, const GameFact& f,
+                 const FactQuestion& q) { return carries_damage(f.subject, q.actor_id); },
      .modifiers = [](const TalentRow& row, const ModifierContext& c) -> std::vector<ValueModifier> {
        if (!loadout_holds(c, ATTACK_CATEGORY) || !loadout_holds(c, MAGIC_CATEGORY)) return {};
        return {gated_term(row, 0, c, 1.0)};

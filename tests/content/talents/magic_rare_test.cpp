@@ -643,7 +643,8 @@ TEST(MagicRare, T16AndT284AreAskedOnlyTheQuestionsTheyAnswer) {
 
 // The magic talents that hear hits, mana spent and spells are asked only
 // about the facts they react to: their owner's direct hits while the timer is
-// ready, mana their owner spent, their owner's long spells.
+// ready, mana their owner spent, their owner's (long, weak) spells, and the
+// attacks and spells whose damage carries over.
 TEST(MagicRare, TheTalentsHearingHitsManaAndSpellsMayReactOnlyToTheirOwn) {
   struct Case {
     const char* name;
@@ -660,6 +661,9 @@ TEST(MagicRare, TheTalentsHearingHitsManaAndSpellsMayReactOnlyToTheirOwn) {
   const Dict own_hit{{"actor_id", PLAYER}, {"delivery", "direct"}};
   const Dict paid_mana{{"actor_id", PLAYER}, {"paid", Dict{{"mp", 12.0}}}};
   const Dict long_spell{{"actor_id", PLAYER}, {"action_category", "magic"}, {"base_cooldown", 3}};
+  const Dict own_attack{{"actor_id", PLAYER}, {"action_category", "attack"}};
+  const Dict enemy_spell{{"actor_id", ENEMY}, {"action_category", "magic"}};
+  const Dict weak_spell{{"actor_id", PLAYER}, {"action_category", "magic"}, {"execution_damage_ratio", 0.6}};
   const Case cases[] = {
       {"T213: own direct hit", "T213", GameFact::DAMAGE_DEALT, own_hit, {}, true},
       {"T213: own direct hit, timer done", "T213", GameFact::DAMAGE_DEALT, own_hit, done, true},
@@ -683,6 +687,20 @@ TEST(MagicRare, TheTalentsHearingHitsManaAndSpellsMayReactOnlyToTheirOwn) {
       {"T284: the battle begins", "T284", GameFact::BATTLE_STARTED, {}, {}, true},
       {"T284: mana paid", "T284", GameFact::COST_PAID, paid_mana, {}, true},
       {"T284: nothing paid", "T284", GameFact::COST_PAID, {{"actor_id", PLAYER}}, {}, false},
+      {"T15: own spell", "T15", GameFact::ACTION_USED, long_spell, {}, true},
+      {"T15: own attack", "T15", GameFact::ACTION_USED, own_attack, {}, false},
+      {"T15: the enemy's spell", "T15", GameFact::ACTION_USED, enemy_spell, {}, false},
+      {"T263: own attack", "T263", GameFact::ACTION_FINISHED, own_attack, {}, true},
+      {"T263: own spell", "T263", GameFact::ACTION_FINISHED, long_spell, {}, true},
+      {"T263: own defense", "T263", GameFact::ACTION_FINISHED,
+       {{"actor_id", PLAYER}, {"action_category", "defense"}}, {}, false},
+      {"T263: the enemy's spell", "T263", GameFact::ACTION_FINISHED, enemy_spell, {}, false},
+      {"T212: own weak spell", "T212", GameFact::ACTION_FINISHED, weak_spell, {}, true},
+      {"T212: own spell at the full ratio", "T212", GameFact::ACTION_FINISHED,
+       {{"actor_id", PLAYER}, {"action_category", "magic"}, {"execution_damage_ratio", 1.0}}, {}, false},
+      {"T212: own spell without a drawn ratio", "T212", GameFact::ACTION_FINISHED, long_spell, {}, false},
+      {"T212: the enemy's weak spell", "T212", GameFact::ACTION_FINISHED,
+       {{"actor_id", ENEMY}, {"action_category", "magic"}, {"execution_damage_ratio", 0.6}}, {}, false},
   };
   RuleContext::ClockTicks ticks{};
   ticks[static_cast<size_t>(GameClock::Unit::SPIN)] = 6;
