@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "battle/kept_damage.h"
 #include "model/records/query.h"
 #include "platform/id.h"
 #include "platform/value.h"
@@ -29,6 +30,8 @@ class ReportRecords {
   // The stat's report with the extra terms, as StatSheet::explain_with gives it,
   // and that report's record.
   Explained explain(const StatSheet& sheet, Id stat, const Query& query, const TermRange& extra);
+  // The attackers' last damage reports, for their next hits.
+  KeptDamage damage;
 
  private:
   struct Entry {

@@ -906,5 +906,64 @@ TEST_F(Attacks, AttackQueriesHoldEachKeyOnceInTheirOrder) {
   }
 }
 
+// The damage report of an attacker's last hit is kept for its next; whatever
+// it is made of that changes between two hits must reach the second. Each
+// case checks the second hit's loss, and the verified mode makes every kept
+// report again and stops the run where they differ.
+TEST(KeptDamageReports, AChangeBetweenTwoHitsReachesTheSecond) {
+  struct Case {
+    const char* name;
+    AttackRequest second;
+    bool more_terms;  // the player gains a damage term between the hits
+    double second_loss;
+    bool kept;  // the second hit takes the first's report
+  };
+  auto request = [](double amount, Type type = Type::PHYSICAL, double own_term = 0) {
+    AttackRequest made(amount, type);
+    made.can_evade = false;
+    made.can_crit = false;
+    if (own_term != 0) made.modifiers.push_back(ValueModifier::flat("damage", own_term));
+    return made;
+  };
+  const std::vector<Case> cases{
+      {"nothing", request(100), false, 100, true},
+      {"the damage type a term is scoped by", request(100, Type::MAGICAL), false, 130, false},
+      {"the base", request(120), false, 120, false},
+      {"the attack's own terms", request(100, Type::PHYSICAL, 7), false, 107, false},
+      {"the attacker's sheet", request(100), true, 110, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineFixture f;
+    f.scripted("T.magic").on_modifiers = [](const ModifierContext&) {
+      return std::vector<ValueModifier>{ValueModifier::flat("damage", 30).when({{"damage_type", "magical"}})};
+    };
+    f.scripted("T.more").on_modifiers = [](const ModifierContext&) {
+      return std::vector<ValueModifier>{ValueModifier::flat("damage", 10)};
+    };
+    GameEngine& engine = f.start(11);
+    EngineFixture::stand(engine.state.player(), 100, 40);
+    EngineFixture::stand(f.add_enemy(), 1000, 50);
+    f.start_battle();
+    f.own("T.magic");
+    engine.rebuild();
+    auto loss = [&](const AttackRequest& made) {
+      const double before = engine.state.actor("enemy").hp;
+      EXPECT_EQ(f.command({RuleEffect::damage(made.copy(), "player", "enemy")}), Err::OK);
+      EXPECT_EQ(engine.error_message, "");
+      return before - engine.state.actor("enemy").hp;
+    };
+    const AttackRequest first = c.second.modifiers.empty() ? request(100) : request(100, Type::PHYSICAL, 5);
+    EXPECT_DOUBLE_EQ(loss(first), first.modifiers.empty() ? 100 : 105);
+    if (c.more_terms) {
+      f.own("T.more");
+      engine.rebuild();
+    }
+    const uint64_t taken = engine.report_records.damage.taken();
+    EXPECT_DOUBLE_EQ(loss(c.second), c.second_loss);
+    EXPECT_EQ(engine.report_records.damage.taken() - taken, c.kept ? 1u : 0u);
+  }
+}
+
 }  // namespace
 }  // namespace wf
