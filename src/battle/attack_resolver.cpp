@@ -502,8 +502,8 @@ void resolve_hit(const AttackRef& attack, double bonus, ReadSpan& reads) {
 void defend(const AttackRef& attack) {
   AttackResult& result = *attack->result;
   result.defense =
-      DefenseSnapshot::capture(attack->engine, attack->request, attack->actor_id, attack->target_id,
-                               attack->query, result.local_modifiers, result.damage_adjustments);
+      DefenseSnapshot::capture_kept(attack->engine, attack->request, attack->actor_id, attack->target_id,
+                                    attack->query, result.local_modifiers, result.damage_adjustments);
   result.defense->apply(attack->amount, result, attack->group != nullptr);
   complete(attack, attack->repeats);
 }

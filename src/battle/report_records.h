@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "battle/defense_snapshot.h"
 #include "battle/kept_damage.h"
 #include "model/records/query.h"
 #include "platform/id.h"
@@ -32,6 +33,8 @@ class ReportRecords {
   Explained explain(const StatSheet& sheet, Id stat, const Query& query, const TermRange& extra);
   // The attackers' last damage reports, for their next hits.
   KeptDamage damage;
+  // The target's last defense, for the next attack on it.
+  KeptDefense defense;
 
  private:
   struct Entry {

@@ -965,5 +965,89 @@ TEST(KeptDamageReports, AChangeBetweenTwoHitsReachesTheSecond) {
   }
 }
 
+// The target's defense against the last attack is kept for the next; whatever
+// it is captured of that changes between two attacks must reach the second,
+// which then takes what it takes on a run that never saw the first.
+TEST(KeptDefenses, AChangeBetweenTwoAttacksReachesTheSecond) {
+  using Request = std::function<AttackRequest()>;
+  auto plain = [](Type type = Type::PHYSICAL) {
+    AttackRequest made(100, type);
+    made.can_evade = false;
+    made.can_crit = false;
+    return made;
+  };
+  struct Case {
+    const char* name;
+    Request second;
+    bool more_armor;  // the enemy gains armour between the attacks
+    bool kept;        // the second attack takes the first's defense
+  };
+  const std::vector<Case> cases{
+      {"nothing", [&] { return plain(); }, false, true},
+      {"the damage type a block is scoped by", [&] { return plain(Type::MAGICAL); }, false, false},
+      {"the armour penetration",
+       [&] {
+         AttackRequest made = plain();
+         made.armor_penetration_ratio = 0.5;
+         return made;
+       },
+       false, false},
+      {"the fixed block flag",
+       [&] {
+         AttackRequest made = plain();
+         made.ignore_fixed_block = true;
+         return made;
+       },
+       false, false},
+      {"the attack's own penetration",
+       [&] {
+         AttackRequest made = plain();
+         made.modifiers.push_back(ValueModifier::flat("physical_penetration_flat", 4));
+         return made;
+       },
+       false, false},
+      {"the target's sheet", [&] { return plain(); }, true, false},
+  };
+  // The second attack's loss, after the first or alone.
+  auto second_loss = [&](const Case& c, bool first, uint64_t& taken) {
+    EngineFixture f;
+    f.scripted("T.ward").on_modifiers = [](const ModifierContext&) {
+      return std::vector<ValueModifier>{
+          ValueModifier::flat("armor", 20),
+          ValueModifier::flat("physical_block_flat", 6).when({{"damage_type", "physical"}})};
+    };
+    f.scripted("T.more").on_modifiers = [](const ModifierContext&) {
+      return std::vector<ValueModifier>{ValueModifier::flat("armor", 30)};
+    };
+    GameEngine& engine = f.start(11);
+    EngineFixture::stand(engine.state.player(), 100, 40);
+    EngineFixture::stand(f.add_enemy(), 1000, 50);
+    f.start_battle();
+    f.own("T.ward", "enemy");
+    engine.rebuild();
+    auto hit = [&](AttackRequest made) {
+      const double before = engine.state.actor("enemy").hp;
+      EXPECT_EQ(f.command({RuleEffect::damage(std::move(made), "player", "enemy")}), Err::OK);
+      EXPECT_EQ(engine.error_message, "");
+      return before - engine.state.actor("enemy").hp;
+    };
+    if (first) hit(plain());
+    if (c.more_armor) {
+      f.own("T.more", "enemy");
+      engine.rebuild();
+    }
+    const uint64_t before = engine.report_records.defense.taken();
+    const double loss = hit(c.second());
+    taken = engine.report_records.defense.taken() - before;
+    return loss;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint64_t taken = 0, alone_taken = 0;
+    EXPECT_DOUBLE_EQ(second_loss(c, true, taken), second_loss(c, false, alone_taken));
+    EXPECT_EQ(taken, c.kept ? 1u : 0u);
+  }
+}
+
 }  // namespace
 }  // namespace wf
