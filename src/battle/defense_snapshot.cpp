@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <optional>
 #include <utility>
 
+#include "battle/kept_damage.h"
 #include "battle/report_records.h"
 #include "content/kit/names.h"
 #include "engine/game_engine.h"
@@ -64,14 +64,6 @@ std::vector<const ValueModifier*> read_terms(const std::vector<ValueModifier>& l
   return read;
 }
 
-bool same_term(const ValueModifier& a, const ValueModifier& b) {
-  return a == b && same_real(a.amount, b.amount);
-}
-
-void note(std::vector<Id>& keys, Id key) {
-  if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
-}
-
 }  // namespace
 
 struct KeptDefense::Key {
@@ -80,8 +72,7 @@ struct KeptDefense::Key {
   uint64_t armor_penetration_bits = 0;
   bool ignore_fixed_block = false;
   std::vector<ValueModifier> local;
-  // Every key the stats and terms read is scoped by, and the query's answer (none when it had none).
-  std::vector<std::pair<Id, std::optional<Value>>> answers;
+  ScopeAnswers answers;  // of every key the stats and terms read are scoped by
 
   bool same_local(const std::vector<ValueModifier>& terms) const {
     const std::vector<const ValueModifier*> read = read_terms(terms);
@@ -89,12 +80,6 @@ struct KeptDefense::Key {
            std::equal(
                read.begin(), read.end(), local.begin(),
                [](const ValueModifier* term, const ValueModifier& kept) { return same_term(*term, kept); });
-  }
-  bool same_answers(const Query& query) const {
-    return std::all_of(answers.begin(), answers.end(), [&query](const auto& kept) {
-      const Value* answer = query.find(kept.first);
-      return kept.second ? answer && *answer == *kept.second : answer == nullptr;
-    });
   }
 };
 
@@ -104,7 +89,7 @@ std::shared_ptr<DefenseSnapshot> KeptDefense::find(const GameEngine& engine, con
   if (!key_ || key_->actor_id != actor_id || key_->target_id != target_id ||
       key_->armor_penetration_bits != std::bit_cast<uint64_t>(request.armor_penetration_ratio) ||
       key_->ignore_fixed_block != request.ignore_fixed_block || !key_->same_local(local) ||
-      !key_->same_answers(query))
+      !key_->answers.same(query))
     return nullptr;
   const bool held = engine.state.actor(target_id).stats.same_reads(key_->target_reads) &&
                     engine.state.actor(actor_id).stats.same_reads(key_->attacker_reads);
@@ -125,22 +110,17 @@ void KeptDefense::keep(const GameEngine& engine, const AttackRequest& request, I
   key->attacker_reads = attacker.read_key();
   key->armor_penetration_bits = std::bit_cast<uint64_t>(request.armor_penetration_ratio);
   key->ignore_fixed_block = request.ignore_fixed_block;
-  std::vector<Id> keys{REDUCTION_IGNORED, DAMAGE_TYPE};
+  key->answers.note(REDUCTION_IGNORED);
+  key->answers.note(DAMAGE_TYPE);
   for (Id stat : TARGET_STATS)
-    for (Id scope : target.scope_keys(stat)) note(keys, scope);
+    for (Id scope : target.scope_keys(stat)) key->answers.note(scope);
   for (Id stat : ATTACKER_STATS)
-    for (Id scope : attacker.scope_keys(stat)) note(keys, scope);
+    for (Id scope : attacker.scope_keys(stat)) key->answers.note(scope);
   for (const ValueModifier* term : read_terms(local)) {
     key->local.push_back(*term);
-    for (const auto& [scope, required] : term->scope) {
-      note(keys, scope);
-      if (scope == DAMAGE_TYPE) note(keys, names::DAMAGE_TYPES);
-    }
+    key->answers.note_scope(*term);
   }
-  for (Id scope : keys) {
-    const Value* answer = query.find(scope);
-    key->answers.emplace_back(scope, answer ? std::optional<Value>(*answer) : std::nullopt);
-  }
+  key->answers.take(query);
   key_ = std::move(key);
   snapshot_ = std::move(snapshot);
 }

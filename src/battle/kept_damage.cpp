@@ -6,32 +6,50 @@
 #include "content/kit/names.h"
 
 namespace wf {
-namespace {
 
 using names::DAMAGE;
 using names::DAMAGE_TYPE;
 using names::DAMAGE_TYPES;
 
-// Equal terms with amounts equal bit for bit: 0 and -0 record apart.
+void ScopeAnswers::note(Id key) {
+  if (std::find(keys_.begin(), keys_.end(), key) == keys_.end()) keys_.push_back(key);
+  if (key == DAMAGE_TYPE) note(DAMAGE_TYPES);
+}
+
+void ScopeAnswers::note_scope(const ValueModifier& term) {
+  for (const auto& [key, required] : term.scope) note(key);
+}
+
+void ScopeAnswers::take(const Query& query) {
+  answers_.clear();
+  for (Id key : keys_) {
+    const Value* answer = query.find(key);
+    answers_.push_back(answer ? std::optional<Value>(*answer) : std::nullopt);
+  }
+}
+
+bool ScopeAnswers::same(const Query& query) const {
+  for (size_t i = 0; i < keys_.size(); ++i) {
+    const Value* answer = query.find(keys_[i]);
+    if (answers_[i] ? !answer || !(*answer == *answers_[i]) : answer != nullptr) return false;
+  }
+  return true;
+}
+
 bool same_term(const ValueModifier& a, const ValueModifier& b) {
   return a == b && std::bit_cast<uint64_t>(a.amount) == std::bit_cast<uint64_t>(b.amount);
 }
 
-void note(std::vector<Id>& keys, Id key) {
-  if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
-}
-
-}  // namespace
-
 const KeptDamage::Report* KeptDamage::find(const StatSheet& stats, double base, const Query& query,
                                            const TermRange& terms) {
   const uint64_t bits = std::bit_cast<uint64_t>(base);
-  for (const Kept& kept : kept_)
-    if (kept.reads && kept.base_bits == bits && kept.same_terms(terms) && kept.same_answers(query) &&
+  for (const Kept& kept : kept_) {
+    if (kept.reads && kept.base_bits == bits && kept.same_terms(terms) && kept.answers.same(query) &&
         stats.same_reads(*kept.reads)) {
       ++taken_;
       return &kept.report;
     }
+  }
   return nullptr;
 }
 
@@ -42,19 +60,13 @@ void KeptDamage::keep(const StatSheet& stats, double base, const Query& query, c
   kept.reads = stats.read_key();
   kept.base_bits = std::bit_cast<uint64_t>(base);
   kept.terms.clear();
-  std::vector<Id> keys = stats.scope_keys(DAMAGE);
-  terms.for_each([&](const ValueModifier& term) {
+  kept.answers = ScopeAnswers();
+  for (Id key : stats.scope_keys(DAMAGE)) kept.answers.note(key);
+  terms.for_each([&kept](const ValueModifier& term) {
     kept.terms.push_back(term);
-    for (const auto& [key, required] : term.scope) {
-      note(keys, key);
-      if (key == DAMAGE_TYPE) note(keys, DAMAGE_TYPES);
-    }
+    kept.answers.note_scope(term);
   });
-  kept.answers.clear();
-  for (Id key : keys) {
-    const Value* answer = query.find(key);
-    kept.answers.emplace_back(key, answer ? std::optional<Value>(*answer) : std::nullopt);
-  }
+  kept.answers.take(query);
   kept.report = std::move(report);
 }
 
@@ -66,13 +78,6 @@ bool KeptDamage::Kept::same_terms(const TermRange& range) const {
     ++at;
   });
   return same && at == terms.size();
-}
-
-bool KeptDamage::Kept::same_answers(const Query& query) const {
-  return std::all_of(answers.begin(), answers.end(), [&query](const auto& kept) {
-    const Value* answer = query.find(kept.first);
-    return kept.second ? answer && *answer == *kept.second : answer == nullptr;
-  });
 }
 
 }  // namespace wf

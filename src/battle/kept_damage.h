@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include "model/records/query.h"
@@ -22,6 +21,25 @@
 #include "stats/term_range.h"
 
 namespace wf {
+
+// A query's answers to the scope keys some reads depend on: a later query
+// that answers each alike is read alike, as scope matching compares them.
+class ScopeAnswers {
+ public:
+  // Adds the key, with "damage_types" beside "damage_type" as a sheet notes it.
+  void note(Id key);
+  void note_scope(const ValueModifier& term);
+  // The query's answers to the keys noted.
+  void take(const Query& query);
+  bool same(const Query& query) const;
+
+ private:
+  std::vector<Id> keys_;
+  std::vector<std::optional<Value>> answers_;  // none where the query had none
+};
+
+// Equal terms with amounts equal bit for bit: 0 and -0 record apart.
+bool same_term(const ValueModifier& a, const ValueModifier& b);
 
 class KeptDamage {
  public:
@@ -41,11 +59,9 @@ class KeptDamage {
     std::optional<StatSheet::ReadKey> reads;
     uint64_t base_bits = 0;
     std::vector<ValueModifier> terms;
-    // The keys and how the query answered each (none when it had none).
-    std::vector<std::pair<Id, std::optional<Value>>> answers;
+    ScopeAnswers answers;
     Report report;
     bool same_terms(const TermRange& range) const;
-    bool same_answers(const Query& query) const;
   };
   // A battle has two attackers.
   static constexpr size_t KEPT = 2;

@@ -906,6 +906,43 @@ TEST_F(Attacks, AttackQueriesHoldEachKeyOnceInTheirOrder) {
   }
 }
 
+// A player at 100 hit points and an enemy at 1000, in battle; talents with
+// fixed terms are declared before start(). hit() answers what a player's
+// attack took of the enemy's hit points.
+struct KeptReads {
+  void talent(Id id, std::vector<ValueModifier> terms) {
+    f.scripted(id).on_modifiers = [terms](const ModifierContext&) { return terms; };
+  }
+  GameEngine& start() {
+    GameEngine& engine = f.start(11);
+    EngineFixture::stand(engine.state.player(), 100, 40);
+    EngineFixture::stand(f.add_enemy(), 1000, 50);
+    f.start_battle();
+    return engine;
+  }
+  void own(Id id, Id owner) {
+    f.own(id, owner);
+    f.engine().rebuild();
+  }
+  double hit(const AttackRequest& made) {
+    const double before = f.engine().state.actor("enemy").hp;
+    EXPECT_EQ(f.command({RuleEffect::damage(made.copy(), "player", "enemy")}), Err::OK);
+    EXPECT_EQ(f.engine().error_message, "");
+    return before - f.engine().state.actor("enemy").hp;
+  }
+  static AttackRequest plain(double amount = 100, Type type = Type::PHYSICAL) {
+    AttackRequest made(amount, type);
+    made.can_evade = false;
+    made.can_crit = false;
+    return made;
+  }
+  static AttackRequest with_term(AttackRequest made, Id stat, double amount) {
+    made.modifiers.push_back(ValueModifier::flat(stat, amount));
+    return made;
+  }
+  EngineFixture f;
+};
+
 // The damage report of an attacker's last hit is kept for its next; whatever
 // it is made of that changes between two hits must reach the second. Each
 // case checks the second hit's loss, and the verified mode makes every kept
@@ -913,54 +950,32 @@ TEST_F(Attacks, AttackQueriesHoldEachKeyOnceInTheirOrder) {
 TEST(KeptDamageReports, AChangeBetweenTwoHitsReachesTheSecond) {
   struct Case {
     const char* name;
-    AttackRequest second;
+    AttackRequest first, second;
     bool more_terms;  // the player gains a damage term between the hits
-    double second_loss;
+    double first_loss, second_loss;
     bool kept;  // the second hit takes the first's report
   };
-  auto request = [](double amount, Type type = Type::PHYSICAL, double own_term = 0) {
-    AttackRequest made(amount, type);
-    made.can_evade = false;
-    made.can_crit = false;
-    if (own_term != 0) made.modifiers.push_back(ValueModifier::flat("damage", own_term));
-    return made;
-  };
+  const AttackRequest plain = KeptReads::plain();
   const std::vector<Case> cases{
-      {"nothing", request(100), false, 100, true},
-      {"the damage type a term is scoped by", request(100, Type::MAGICAL), false, 130, false},
-      {"the base", request(120), false, 120, false},
-      {"the attack's own terms", request(100, Type::PHYSICAL, 7), false, 107, false},
-      {"the attacker's sheet", request(100), true, 110, false},
+      {"nothing", plain, plain, false, 100, 100, true},
+      {"the damage type a term is scoped by", plain, KeptReads::plain(100, Type::MAGICAL), false, 100, 130,
+       false},
+      {"the base", plain, KeptReads::plain(120), false, 100, 120, false},
+      {"the attack's own terms", KeptReads::with_term(plain, "damage", 5),
+       KeptReads::with_term(plain, "damage", 7), false, 105, 107, false},
+      {"the attacker's sheet", plain, plain, true, 100, 110, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EngineFixture f;
-    f.scripted("T.magic").on_modifiers = [](const ModifierContext&) {
-      return std::vector<ValueModifier>{ValueModifier::flat("damage", 30).when({{"damage_type", "magical"}})};
-    };
-    f.scripted("T.more").on_modifiers = [](const ModifierContext&) {
-      return std::vector<ValueModifier>{ValueModifier::flat("damage", 10)};
-    };
-    GameEngine& engine = f.start(11);
-    EngineFixture::stand(engine.state.player(), 100, 40);
-    EngineFixture::stand(f.add_enemy(), 1000, 50);
-    f.start_battle();
-    f.own("T.magic");
-    engine.rebuild();
-    auto loss = [&](const AttackRequest& made) {
-      const double before = engine.state.actor("enemy").hp;
-      EXPECT_EQ(f.command({RuleEffect::damage(made.copy(), "player", "enemy")}), Err::OK);
-      EXPECT_EQ(engine.error_message, "");
-      return before - engine.state.actor("enemy").hp;
-    };
-    const AttackRequest first = c.second.modifiers.empty() ? request(100) : request(100, Type::PHYSICAL, 5);
-    EXPECT_DOUBLE_EQ(loss(first), first.modifiers.empty() ? 100 : 105);
-    if (c.more_terms) {
-      f.own("T.more");
-      engine.rebuild();
-    }
+    KeptReads run;
+    run.talent("T.magic", {ValueModifier::flat("damage", 30).when({{"damage_type", "magical"}})});
+    run.talent("T.more", {ValueModifier::flat("damage", 10)});
+    GameEngine& engine = run.start();
+    run.own("T.magic", "player");
+    EXPECT_DOUBLE_EQ(run.hit(c.first), c.first_loss);
+    if (c.more_terms) run.own("T.more", "player");
     const uint64_t taken = engine.report_records.damage.taken();
-    EXPECT_DOUBLE_EQ(loss(c.second), c.second_loss);
+    EXPECT_DOUBLE_EQ(run.hit(c.second), c.second_loss);
     EXPECT_EQ(engine.report_records.damage.taken() - taken, c.kept ? 1u : 0u);
   }
 }
@@ -969,82 +984,44 @@ TEST(KeptDamageReports, AChangeBetweenTwoHitsReachesTheSecond) {
 // it is captured of that changes between two attacks must reach the second,
 // which then takes what it takes on a run that never saw the first.
 TEST(KeptDefenses, AChangeBetweenTwoAttacksReachesTheSecond) {
-  using Request = std::function<AttackRequest()>;
-  auto plain = [](Type type = Type::PHYSICAL) {
-    AttackRequest made(100, type);
-    made.can_evade = false;
-    made.can_crit = false;
-    return made;
-  };
   struct Case {
     const char* name;
-    Request second;
+    AttackRequest second;
     bool more_armor;  // the enemy gains armour between the attacks
     bool kept;        // the second attack takes the first's defense
   };
+  const AttackRequest plain = KeptReads::plain();
+  AttackRequest pierced = plain;
+  pierced.armor_penetration_ratio = 0.5;
+  AttackRequest past_block = plain;
+  past_block.ignore_fixed_block = true;
   const std::vector<Case> cases{
-      {"nothing", [&] { return plain(); }, false, true},
-      {"the damage type a block is scoped by", [&] { return plain(Type::MAGICAL); }, false, false},
-      {"the armour penetration",
-       [&] {
-         AttackRequest made = plain();
-         made.armor_penetration_ratio = 0.5;
-         return made;
-       },
-       false, false},
-      {"the fixed block flag",
-       [&] {
-         AttackRequest made = plain();
-         made.ignore_fixed_block = true;
-         return made;
-       },
-       false, false},
-      {"the attack's own penetration",
-       [&] {
-         AttackRequest made = plain();
-         made.modifiers.push_back(ValueModifier::flat("physical_penetration_flat", 4));
-         return made;
-       },
-       false, false},
-      {"the target's sheet", [&] { return plain(); }, true, false},
+      {"nothing", plain, false, true},
+      {"the damage type a block is scoped by", KeptReads::plain(100, Type::MAGICAL), false, false},
+      {"the armour penetration", pierced, false, false},
+      {"the fixed block flag", past_block, false, false},
+      {"the attack's own penetration", KeptReads::with_term(plain, "physical_penetration_flat", 4), false,
+       false},
+      {"the target's sheet", plain, true, false},
   };
-  // The second attack's loss, after the first or alone.
-  auto second_loss = [&](const Case& c, bool first, uint64_t& taken) {
-    EngineFixture f;
-    f.scripted("T.ward").on_modifiers = [](const ModifierContext&) {
-      return std::vector<ValueModifier>{
-          ValueModifier::flat("armor", 20),
-          ValueModifier::flat("physical_block_flat", 6).when({{"damage_type", "physical"}})};
-    };
-    f.scripted("T.more").on_modifiers = [](const ModifierContext&) {
-      return std::vector<ValueModifier>{ValueModifier::flat("armor", 30)};
-    };
-    GameEngine& engine = f.start(11);
-    EngineFixture::stand(engine.state.player(), 100, 40);
-    EngineFixture::stand(f.add_enemy(), 1000, 50);
-    f.start_battle();
-    f.own("T.ward", "enemy");
-    engine.rebuild();
-    auto hit = [&](AttackRequest made) {
-      const double before = engine.state.actor("enemy").hp;
-      EXPECT_EQ(f.command({RuleEffect::damage(std::move(made), "player", "enemy")}), Err::OK);
-      EXPECT_EQ(engine.error_message, "");
-      return before - engine.state.actor("enemy").hp;
-    };
-    if (first) hit(plain());
-    if (c.more_armor) {
-      f.own("T.more", "enemy");
-      engine.rebuild();
-    }
-    const uint64_t before = engine.report_records.defense.taken();
-    const double loss = hit(c.second());
-    taken = engine.report_records.defense.taken() - before;
-    return loss;
+  // The second attack's loss, after the first or alone, and how many defenses it took kept.
+  auto second = [&](const Case& c, bool after_first) {
+    KeptReads run;
+    run.talent("T.ward", {ValueModifier::flat("armor", 20),
+                          ValueModifier::flat("physical_block_flat", 6).when({{"damage_type", "physical"}})});
+    run.talent("T.more", {ValueModifier::flat("armor", 30)});
+    GameEngine& engine = run.start();
+    run.own("T.ward", "enemy");
+    if (after_first) run.hit(plain);
+    if (c.more_armor) run.own("T.more", "enemy");
+    const uint64_t taken = engine.report_records.defense.taken();
+    const double loss = run.hit(c.second);
+    return std::make_pair(loss, engine.report_records.defense.taken() - taken);
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    uint64_t taken = 0, alone_taken = 0;
-    EXPECT_DOUBLE_EQ(second_loss(c, true, taken), second_loss(c, false, alone_taken));
+    const auto [loss, taken] = second(c, true);
+    EXPECT_DOUBLE_EQ(loss, second(c, false).first);
     EXPECT_EQ(taken, c.kept ? 1u : 0u);
   }
 }
