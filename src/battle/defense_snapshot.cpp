@@ -206,8 +206,27 @@ std::shared_ptr<DefenseSnapshot> DefenseSnapshot::capture(const GameEngine& engi
   return snapshot;
 }
 
-void DefenseSnapshot::apply(double amount, AttackResult& result, bool merged) const {
+DefenseSnapshot::Taken DefenseSnapshot::taken_on(double amount) const {
   CalculationReport taken = taken_report.recalculate(amount, *profile);
+  Taken made{std::bit_cast<uint64_t>(amount), taken.result, std::move(taken).to_record()};
+  made.record.share();
+  return made;
+}
+
+void DefenseSnapshot::apply(double amount, AttackResult& result, bool merged) const {
+  if (last_taken_ && last_taken_->amount_bits == std::bit_cast<uint64_t>(amount)) {
+    WF_CHECK(
+        !GameState::verify_holdings ||
+            [&] {
+              const Taken made = taken_on(amount);
+              return same_real(made.result, last_taken_->result) &&
+                     same_bits(made.record, last_taken_->record);
+            }(),
+        "The damage taken kept for %g differs from the one made again", amount);
+  } else {
+    last_taken_ = taken_on(amount);
+  }
+  const Taken& taken = *last_taken_;
   const double after_taken = AttackRequest::clamp_amount(taken.result);
   // A first apply writes into an empty record, whose keys need no looking up;
   // the report records come shared.
@@ -220,7 +239,7 @@ void DefenseSnapshot::apply(double amount, AttackResult& result, bool merged) co
       record.set(key, std::move(value));
   };
   record.reserve(DEFENSE_KEYS);
-  write(DAMAGE_TAKEN, std::move(taken).to_record());
+  write(DAMAGE_TAKEN, taken.record);
   write(REDUCTION, reduction_record);
   const double kept = 1 - clamped_ratio(reduction);
   amount = Numeric::product(after_taken, kept);

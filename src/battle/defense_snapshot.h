@@ -7,7 +7,9 @@
 // merged attack applies the same defense to each of its parts.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "model/records/query.h"
@@ -54,6 +56,17 @@ class DefenseSnapshot {
 
   // Whether other was captured alike, bit for bit.
   bool same_as(const DefenseSnapshot& other) const;
+
+ private:
+  // The damage-taken report on an amount: its result and its record (shared).
+  struct Taken {
+    uint64_t amount_bits = 0;
+    double result = 0;
+    Value record;
+  };
+  Taken taken_on(double amount) const;
+  // The last one made: a kept snapshot serves the next attack, mostly of the same amount.
+  mutable std::optional<Taken> last_taken_;
 };
 
 // The snapshot of the last capture, for the next attack to take while what it

@@ -997,6 +997,7 @@ TEST(KeptDefenses, AChangeBetweenTwoAttacksReachesTheSecond) {
   past_block.ignore_fixed_block = true;
   const std::vector<Case> cases{
       {"nothing", plain, false, true},
+      {"the amount, on the same defense", KeptReads::plain(120), false, true},
       {"the damage type a block is scoped by", KeptReads::plain(100, Type::MAGICAL), false, false},
       {"the armour penetration", pierced, false, false},
       {"the fixed block flag", past_block, false, false},
