@@ -258,6 +258,10 @@ double damage_report(const Attack& attack, const StatSheet& stats, const Query& 
   }
   KeptDamage::Report made = make_damage_report(stats, result, query);
   const double dealt = made.result;
+  if (!kept.worth_keeping(stats)) {
+    result.calculation_record = std::move(made.record);
+    return dealt;
+  }
   take(made.record);
   kept.keep(stats, result.base, query, terms, std::move(made));
   return dealt;

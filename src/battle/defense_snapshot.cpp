@@ -125,6 +125,14 @@ void KeptDefense::keep(const GameEngine& engine, const AttackRequest& request, I
   snapshot_ = std::move(snapshot);
 }
 
+bool KeptDefense::worth_keeping(const GameEngine& engine, Id actor_id, Id target_id) {
+  const std::pair<uint64_t, uint64_t> captured{engine.state.actor(target_id).stats.generation(),
+                                               engine.state.actor(actor_id).stats.generation()};
+  const bool again = captured == last_captured_;
+  last_captured_ = captured;
+  return again;
+}
+
 bool DefenseSnapshot::same_as(const DefenseSnapshot& other) const {
   return profile == other.profile && identical(taken_report.to_record(), other.taken_report.to_record()) &&
          same_real(reduction, other.reduction) && same_bits(reduction_record, other.reduction_record) &&
@@ -151,7 +159,8 @@ std::shared_ptr<DefenseSnapshot> DefenseSnapshot::capture_kept(const GameEngine&
     }
   }
   auto snapshot = capture(engine, request, actor_id, target_id, query, local, proposals);
-  if (plain) kept.keep(engine, request, actor_id, target_id, query, local, snapshot);
+  if (plain && kept.worth_keeping(engine, actor_id, target_id))
+    kept.keep(engine, request, actor_id, target_id, query, local, snapshot);
   return snapshot;
 }
 

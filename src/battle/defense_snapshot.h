@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "model/records/query.h"
@@ -83,6 +84,10 @@ class KeptDefense {
   void keep(const GameEngine& engine, const AttackRequest& request, Id actor_id, Id target_id,
             const Query& query, const std::vector<ValueModifier>& local,
             std::shared_ptr<DefenseSnapshot> snapshot);
+  // Whether a snapshot just captured is worth keeping: only the second in a
+  // row captured with both sheets in the same term states is, so that attacks
+  // whose defenses never repeat pay for no keeping.
+  bool worth_keeping(const GameEngine& engine, Id actor_id, Id target_id);
   // How many snapshots find() handed out.
   uint64_t taken() const { return taken_; }
 
@@ -91,6 +96,8 @@ class KeptDefense {
   std::shared_ptr<const Key> key_;
   std::shared_ptr<DefenseSnapshot> snapshot_;
   mutable uint64_t taken_ = 0;
+  // The generations of the sheets the last snapshot was captured with: the target's, the attacker's.
+  std::pair<uint64_t, uint64_t> last_captured_{0, 0};
 };
 
 }  // namespace wf

@@ -53,6 +53,12 @@ const KeptDamage::Report* KeptDamage::find(const StatSheet& stats, double base, 
   return nullptr;
 }
 
+bool KeptDamage::worth_keeping(const StatSheet& stats) {
+  const bool again = last_made_ == stats.generation();
+  last_made_ = stats.generation();
+  return again;
+}
+
 void KeptDamage::keep(const StatSheet& stats, double base, const Query& query, const TermRange& terms,
                       Report report) {
   Kept& kept = kept_[next_];

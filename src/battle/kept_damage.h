@@ -49,6 +49,10 @@ class KeptDamage {
   };
   // The report kept for these inputs, or null.
   const Report* find(const StatSheet& stats, double base, const Query& query, const TermRange& terms);
+  // Whether a report just made on the sheet is worth keeping: only the second
+  // in a row made in one term state is, so that attacks whose reports never
+  // repeat pay for no keeping.
+  bool worth_keeping(const StatSheet& stats);
   // Takes the place of the report kept longest.
   void keep(const StatSheet& stats, double base, const Query& query, const TermRange& terms, Report report);
   // How many reports find() handed out.
@@ -68,6 +72,7 @@ class KeptDamage {
   std::array<Kept, KEPT> kept_;
   size_t next_ = 0;
   uint64_t taken_ = 0;
+  uint64_t last_made_ = 0;  // the generation of the sheet the last report was made on
 };
 
 }  // namespace wf

@@ -972,7 +972,8 @@ TEST(KeptDamageReports, AChangeBetweenTwoHitsReachesTheSecond) {
     run.talent("T.more", {ValueModifier::flat("damage", 10)});
     GameEngine& engine = run.start();
     run.own("T.magic", "player");
-    EXPECT_DOUBLE_EQ(run.hit(c.first), c.first_loss);
+    // Twice: only a report made again in the same term state is kept.
+    for (int i = 0; i < 2; ++i) EXPECT_DOUBLE_EQ(run.hit(c.first), c.first_loss);
     if (c.more_terms) run.own("T.more", "player");
     const uint64_t taken = engine.report_records.damage.taken();
     EXPECT_DOUBLE_EQ(run.hit(c.second), c.second_loss);
@@ -1005,7 +1006,7 @@ TEST(KeptDefenses, AChangeBetweenTwoAttacksReachesTheSecond) {
        false},
       {"the target's sheet", plain, true, false},
   };
-  // The second attack's loss, after the first or alone, and how many defenses it took kept.
+  // The second attack's loss, after the first (made twice) or alone, and how many defenses it took kept.
   auto second = [&](const Case& c, bool after_first) {
     KeptReads run;
     run.talent("T.ward", {ValueModifier::flat("armor", 20),
@@ -1013,7 +1014,8 @@ TEST(KeptDefenses, AChangeBetweenTwoAttacksReachesTheSecond) {
     run.talent("T.more", {ValueModifier::flat("armor", 30)});
     GameEngine& engine = run.start();
     run.own("T.ward", "enemy");
-    if (after_first) run.hit(plain);
+    // Twice: only a defense captured again in the same term states is kept.
+    for (int i = 0; after_first && i < 2; ++i) run.hit(plain);
     if (c.more_armor) run.own("T.more", "enemy");
     const uint64_t taken = engine.report_records.defense.taken();
     const double loss = run.hit(c.second);
