@@ -1,6 +1,7 @@
 #include "battle/attack_resolver.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <iterator>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "battle/damage_debt.h"
 #include "battle/defense_snapshot.h"
 #include "battle/enemy_turns.h"
+#include "battle/kept_damage.h"
 #include "battle/life_rules.h"
 #include "battle/merged_attack.h"
 #include "battle/pending_damage.h"
@@ -23,6 +25,7 @@
 #include "engine/engine_resource_host.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
+#include "engine/game_state.h"
 #include "model/records/cost_plan.h"
 #include "model/records/payment_record.h"
 #include "model/records/resource_request.h"
@@ -214,6 +217,55 @@ class ReadSpan {
   GameEngine& engine_;
   std::optional<GameEngine::SnapshotHold> hold_;
 };
+
+// The attack's damage report, on its result's base and terms.
+KeptDamage::Report make_damage_report(const StatSheet& stats, const AttackResult& result,
+                                      const Query& query) {
+  CalculationReport damage =
+      stats.evaluate(DAMAGE, result.base, query, TermRange(result.local_modifiers, DAMAGE));
+  // Room for what is added later: the absolute bonus, the critical multiplier and
+  // count, a merged attack's critical bonus.
+  KeptDamage::Report report{damage.result, std::move(damage).to_record_dict(4)};
+  // Its lists are copied with the record into every fact of the attack.
+  share_bodies(report.record);
+  return report;
+}
+
+void check_kept_damage(Id attacker, const StatSheet& stats, const AttackResult& result, const Query& query,
+                       const KeptDamage::Report& kept) {
+  const KeptDamage::Report made = make_damage_report(stats, result, query);
+  WF_CHECK(std::bit_cast<uint64_t>(made.result) == std::bit_cast<uint64_t>(kept.result) &&
+               same_bits(Value(made.record), Value(kept.record)),
+           "The kept damage report of %s differs from the one made again", attacker.str());
+}
+
+// The report into the result's record, answering its result: the one kept
+// from the attacker's last hit while it holds.
+double damage_report(const Attack& attack, const StatSheet& stats, const Query& query) {
+  AttackResult& result = *attack.result;
+  KeptDamage& kept = attack.engine.report_records.damage;
+  const TermRange terms(result.local_modifiers, DAMAGE);
+  // Room for what is added later, as the record was made with.
+  auto take = [&result](const Dict& record) {
+    result.calculation_record.clear();
+    result.calculation_record.reserve(record.size() + 4);
+    for (const Dict::Entry& entry : record) result.calculation_record.append(entry.first, entry.second);
+  };
+  if (const KeptDamage::Report* report = kept.find(stats, result.base, query, terms)) {
+    if (GameState::verify_holdings) check_kept_damage(attack.actor_id, stats, result, query, *report);
+    take(report->record);
+    return report->result;
+  }
+  KeptDamage::Report made = make_damage_report(stats, result, query);
+  const double dealt = made.result;
+  if (!kept.worth_keeping(stats)) {
+    result.calculation_record = std::move(made.record);
+    return dealt;
+  }
+  take(made.record);
+  kept.keep(stats, result.base, query, terms, std::move(made));
+  return dealt;
+}
 
 void pay_attack(const AttackRef& attack, size_t cursor, double bonus, ReadSpan& reads);
 void pay_attack(const AttackRef& attack, size_t cursor, double bonus) {
@@ -414,13 +466,7 @@ void resolve_hit(const AttackRef& attack, double bonus, ReadSpan& reads) {
   result.local_modifiers = std::move(local);
   const std::vector<ValueModifier>& terms = result.local_modifiers;
 
-  CalculationReport damage = stats.evaluate(DAMAGE, result.base, query, TermRange(terms, DAMAGE));
-  double amount = std::max(0.0, Numeric::normalized(damage.result));
-  // Room for what is added later: the absolute bonus, the critical multiplier and
-  // count, a merged attack's critical bonus.
-  result.calculation_record = std::move(damage).to_record_dict(4);
-  // Its lists are copied with the record into every fact of the attack.
-  share_bodies(result.calculation_record);
+  double amount = std::max(0.0, Numeric::normalized(damage_report(*attack, stats, query)));
   if (attack->execution && request.delivery == DIRECT)
     amount = Numeric::product(amount, attack->execution->execution_damage_ratio);
   result.pre_critical = AttackRequest::clamp_amount(amount);
@@ -460,8 +506,8 @@ void resolve_hit(const AttackRef& attack, double bonus, ReadSpan& reads) {
 void defend(const AttackRef& attack) {
   AttackResult& result = *attack->result;
   result.defense =
-      DefenseSnapshot::capture(attack->engine, attack->request, attack->actor_id, attack->target_id,
-                               attack->query, result.local_modifiers, result.damage_adjustments);
+      DefenseSnapshot::capture_kept(attack->engine, attack->request, attack->actor_id, attack->target_id,
+                                    attack->query, result.local_modifiers, result.damage_adjustments);
   result.defense->apply(attack->amount, result, attack->group != nullptr);
   complete(attack, attack->repeats);
 }

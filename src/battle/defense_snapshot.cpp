@@ -1,13 +1,19 @@
 #include "battle/defense_snapshot.h"
 
 #include <algorithm>
+#include <bit>
+#include <utility>
 
+#include "battle/kept_damage.h"
 #include "battle/report_records.h"
 #include "content/kit/names.h"
 #include "engine/game_engine.h"
+#include "engine/game_state.h"
 #include "model/records/attack_request.h"
 #include "model/records/attack_result.h"
 #include "model/values/numeric.h"
+#include "platform/check.h"
+#include "platform/contains.h"
 #include "stats/term_range.h"
 
 namespace wf {
@@ -39,7 +45,124 @@ double clamped_ratio(double value) {
   return std::clamp(Numeric::normalized(value), 0.0, 1.0);
 }
 
+bool same_real(double a, double b) {
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+// What a capture reads of the target's sheet, then of the attacker's.
+const Id TARGET_STATS[] = {
+    DAMAGE_REDUCTION_POWER, DAMAGE_TAKEN,        REDUCTION,           ARMOR,
+    PHYSICAL.block_ratio,   PHYSICAL.block_flat, MAGICAL.block_ratio, MAGICAL.block_flat};
+const Id ATTACKER_STATS[] = {PHYSICAL.penetration_ratio, PHYSICAL.penetration_flat, MAGICAL.penetration_ratio,
+                             MAGICAL.penetration_flat};
+
+// The attack's own terms a capture reads: those aimed at the blocks and penetrations.
+std::vector<const ValueModifier*> read_terms(const std::vector<ValueModifier>& local) {
+  std::vector<const ValueModifier*> read;
+  for (const ValueModifier& term : local)
+    if (contains(TARGET_STATS, term.target) || contains(ATTACKER_STATS, term.target)) read.push_back(&term);
+  return read;
+}
+
 }  // namespace
+
+struct KeptDefense::Key {
+  Id actor_id, target_id;
+  StatSheet::ReadKey target_reads, attacker_reads;
+  uint64_t armor_penetration_bits = 0;
+  bool ignore_fixed_block = false;
+  std::vector<ValueModifier> local;
+  ScopeAnswers answers;  // of every key the stats and terms read are scoped by
+
+  bool same_local(const std::vector<ValueModifier>& terms) const {
+    const std::vector<const ValueModifier*> read = read_terms(terms);
+    return read.size() == local.size() &&
+           std::equal(
+               read.begin(), read.end(), local.begin(),
+               [](const ValueModifier* term, const ValueModifier& kept) { return same_term(*term, kept); });
+  }
+};
+
+std::shared_ptr<DefenseSnapshot> KeptDefense::find(const GameEngine& engine, const AttackRequest& request,
+                                                   Id actor_id, Id target_id, const Query& query,
+                                                   const std::vector<ValueModifier>& local) const {
+  if (!key_ || key_->actor_id != actor_id || key_->target_id != target_id ||
+      key_->armor_penetration_bits != std::bit_cast<uint64_t>(request.armor_penetration_ratio) ||
+      key_->ignore_fixed_block != request.ignore_fixed_block || !key_->same_local(local) ||
+      !key_->answers.same(query))
+    return nullptr;
+  const bool held = engine.state.actor(target_id).stats.same_reads(key_->target_reads) &&
+                    engine.state.actor(actor_id).stats.same_reads(key_->attacker_reads);
+  if (!held) return nullptr;
+  ++taken_;
+  return snapshot_;
+}
+
+void KeptDefense::keep(const GameEngine& engine, const AttackRequest& request, Id actor_id, Id target_id,
+                       const Query& query, const std::vector<ValueModifier>& local,
+                       std::shared_ptr<DefenseSnapshot> snapshot) {
+  const StatSheet& target = engine.state.actor(target_id).stats;
+  const StatSheet& attacker = engine.state.actor(actor_id).stats;
+  auto key = std::make_shared<Key>();
+  key->actor_id = actor_id;
+  key->target_id = target_id;
+  key->target_reads = target.read_key();
+  key->attacker_reads = attacker.read_key();
+  key->armor_penetration_bits = std::bit_cast<uint64_t>(request.armor_penetration_ratio);
+  key->ignore_fixed_block = request.ignore_fixed_block;
+  key->answers.note(REDUCTION_IGNORED);
+  key->answers.note(DAMAGE_TYPE);
+  for (Id stat : TARGET_STATS)
+    for (Id scope : target.scope_keys(stat)) key->answers.note(scope);
+  for (Id stat : ATTACKER_STATS)
+    for (Id scope : attacker.scope_keys(stat)) key->answers.note(scope);
+  for (const ValueModifier* term : read_terms(local)) {
+    key->local.push_back(*term);
+    key->answers.note_scope(*term);
+  }
+  key->answers.take(query);
+  key_ = std::move(key);
+  snapshot_ = std::move(snapshot);
+}
+
+bool KeptDefense::worth_keeping(const GameEngine& engine, Id actor_id, Id target_id) {
+  const std::pair<uint64_t, uint64_t> captured{engine.state.actor(target_id).stats.generation(),
+                                               engine.state.actor(actor_id).stats.generation()};
+  const bool again = captured == last_captured_;
+  last_captured_ = captured;
+  return again;
+}
+
+bool DefenseSnapshot::same_as(const DefenseSnapshot& other) const {
+  return profile == other.profile && identical(taken_report.to_record(), other.taken_report.to_record()) &&
+         same_real(reduction, other.reduction) && same_bits(reduction_record, other.reduction_record) &&
+         same_real(armor_factor, other.armor_factor) && same_real(block_ratio, other.block_ratio) &&
+         same_real(block_flat, other.block_flat) && mitigable == other.mitigable &&
+         same_real(reduction_power, other.reduction_power);
+}
+
+std::shared_ptr<DefenseSnapshot> DefenseSnapshot::capture_kept(const GameEngine& engine,
+                                                               const AttackRequest& request, Id actor_id,
+                                                               Id target_id, const Query& query,
+                                                               const std::vector<ValueModifier>& local,
+                                                               const RuleAdjustments& proposals) {
+  // A proposal's term would have to be compared too: such captures are not kept.
+  const bool plain = std::none_of(proposals.begin(), proposals.end(),
+                                  [](const RuleAdjustment& proposal) { return proposal.has_term(); });
+  KeptDefense& kept = engine.report_records.defense;
+  if (plain) {
+    if (auto snapshot = kept.find(engine, request, actor_id, target_id, query, local)) {
+      WF_CHECK(!GameState::verify_holdings ||
+                   capture(engine, request, actor_id, target_id, query, local, proposals)->same_as(*snapshot),
+               "The kept defense of %s differs from the one captured again", target_id.str());
+      return snapshot;
+    }
+  }
+  auto snapshot = capture(engine, request, actor_id, target_id, query, local, proposals);
+  if (plain && kept.worth_keeping(engine, actor_id, target_id))
+    kept.keep(engine, request, actor_id, target_id, query, local, snapshot);
+  return snapshot;
+}
 
 std::shared_ptr<DefenseSnapshot> DefenseSnapshot::capture(const GameEngine& engine,
                                                           const AttackRequest& request, Id actor_id,
@@ -92,8 +215,27 @@ std::shared_ptr<DefenseSnapshot> DefenseSnapshot::capture(const GameEngine& engi
   return snapshot;
 }
 
-void DefenseSnapshot::apply(double amount, AttackResult& result, bool merged) const {
+DefenseSnapshot::Taken DefenseSnapshot::taken_on(double amount) const {
   CalculationReport taken = taken_report.recalculate(amount, *profile);
+  Taken made{std::bit_cast<uint64_t>(amount), taken.result, std::move(taken).to_record()};
+  made.record.share();
+  return made;
+}
+
+void DefenseSnapshot::apply(double amount, AttackResult& result, bool merged) const {
+  if (last_taken_ && last_taken_->amount_bits == std::bit_cast<uint64_t>(amount)) {
+    WF_CHECK(
+        !GameState::verify_holdings ||
+            [&] {
+              const Taken made = taken_on(amount);
+              return same_real(made.result, last_taken_->result) &&
+                     same_bits(made.record, last_taken_->record);
+            }(),
+        "The damage taken kept for %g differs from the one made again", amount);
+  } else {
+    last_taken_ = taken_on(amount);
+  }
+  const Taken& taken = *last_taken_;
   const double after_taken = AttackRequest::clamp_amount(taken.result);
   // A first apply writes into an empty record, whose keys need no looking up;
   // the report records come shared.
@@ -106,7 +248,7 @@ void DefenseSnapshot::apply(double amount, AttackResult& result, bool merged) co
       record.set(key, std::move(value));
   };
   record.reserve(DEFENSE_KEYS);
-  write(DAMAGE_TAKEN, std::move(taken).to_record());
+  write(DAMAGE_TAKEN, taken.record);
   write(REDUCTION, reduction_record);
   const double kept = 1 - clamped_ratio(reduction);
   amount = Numeric::product(after_taken, kept);

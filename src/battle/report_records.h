@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <memory>
 
+#include "battle/defense_snapshot.h"
+#include "battle/kept_damage.h"
 #include "model/records/query.h"
 #include "platform/id.h"
 #include "platform/value.h"
@@ -29,6 +31,10 @@ class ReportRecords {
   // The stat's report with the extra terms, as StatSheet::explain_with gives it,
   // and that report's record.
   Explained explain(const StatSheet& sheet, Id stat, const Query& query, const TermRange& extra);
+  // The attackers' last damage reports, for their next hits.
+  KeptDamage damage;
+  // The target's last defense, for the next attack on it.
+  KeptDefense defense;
 
  private:
   struct Entry {

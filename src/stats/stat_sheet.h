@@ -116,6 +116,10 @@ class StatSheet {
     const uint32_t at = index_of(stat);
     return index_[at].empty() && conversions_by_target_[at].empty();
   }
+  // The query keys the stat's own terms and conversions are scoped by (with
+  // "damage_types" beside "damage_type"): in one term state, two queries that
+  // answer each alike read the stat alike.
+  const std::vector<Id>& scope_keys(Id stat) const { return scope_keys_[index_of(stat)]; }
   // Whether the stat's value reads nothing but its own terms and original
   // value: no conversion or exchange onto it, nor one waiting for its condition.
   bool reads_only_itself(Id stat) const;

@@ -906,5 +906,128 @@ TEST_F(Attacks, AttackQueriesHoldEachKeyOnceInTheirOrder) {
   }
 }
 
+// A player at 100 hit points and an enemy at 1000, in battle; talents with
+// fixed terms are declared before start(). hit() answers what a player's
+// attack took of the enemy's hit points.
+struct KeptReads {
+  void talent(Id id, std::vector<ValueModifier> terms) {
+    f.scripted(id).on_modifiers = [terms](const ModifierContext&) { return terms; };
+  }
+  GameEngine& start() {
+    GameEngine& engine = f.start(11);
+    EngineFixture::stand(engine.state.player(), 100, 40);
+    EngineFixture::stand(f.add_enemy(), 1000, 50);
+    f.start_battle();
+    return engine;
+  }
+  void own(Id id, Id owner) {
+    f.own(id, owner);
+    f.engine().rebuild();
+  }
+  double hit(const AttackRequest& made) {
+    const double before = f.engine().state.actor("enemy").hp;
+    EXPECT_EQ(f.command({RuleEffect::damage(made.copy(), "player", "enemy")}), Err::OK);
+    EXPECT_EQ(f.engine().error_message, "");
+    return before - f.engine().state.actor("enemy").hp;
+  }
+  static AttackRequest plain(double amount = 100, Type type = Type::PHYSICAL) {
+    AttackRequest made(amount, type);
+    made.can_evade = false;
+    made.can_crit = false;
+    return made;
+  }
+  static AttackRequest with_term(AttackRequest made, Id stat, double amount) {
+    made.modifiers.push_back(ValueModifier::flat(stat, amount));
+    return made;
+  }
+  EngineFixture f;
+};
+
+// The damage report of an attacker's last hit is kept for its next; whatever
+// it is made of that changes between two hits must reach the second. Each
+// case checks the second hit's loss, and the verified mode makes every kept
+// report again and stops the run where they differ.
+TEST(KeptDamageReports, AChangeBetweenTwoHitsReachesTheSecond) {
+  struct Case {
+    const char* name;
+    AttackRequest first, second;
+    bool more_terms;  // the player gains a damage term between the hits
+    double first_loss, second_loss;
+    bool kept;  // the second hit takes the first's report
+  };
+  const AttackRequest plain = KeptReads::plain();
+  const std::vector<Case> cases{
+      {"nothing", plain, plain, false, 100, 100, true},
+      {"the damage type a term is scoped by", plain, KeptReads::plain(100, Type::MAGICAL), false, 100, 130,
+       false},
+      {"the base", plain, KeptReads::plain(120), false, 100, 120, false},
+      {"the attack's own terms", KeptReads::with_term(plain, "damage", 5),
+       KeptReads::with_term(plain, "damage", 7), false, 105, 107, false},
+      {"the attacker's sheet", plain, plain, true, 100, 110, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeptReads run;
+    run.talent("T.magic", {ValueModifier::flat("damage", 30).when({{"damage_type", "magical"}})});
+    run.talent("T.more", {ValueModifier::flat("damage", 10)});
+    GameEngine& engine = run.start();
+    run.own("T.magic", "player");
+    // Twice: only a report made again in the same term state is kept.
+    for (int i = 0; i < 2; ++i) EXPECT_DOUBLE_EQ(run.hit(c.first), c.first_loss);
+    if (c.more_terms) run.own("T.more", "player");
+    const uint64_t taken = engine.report_records.damage.taken();
+    EXPECT_DOUBLE_EQ(run.hit(c.second), c.second_loss);
+    EXPECT_EQ(engine.report_records.damage.taken() - taken, c.kept ? 1u : 0u);
+  }
+}
+
+// The target's defense against the last attack is kept for the next; whatever
+// it is captured of that changes between two attacks must reach the second,
+// which then takes what it takes on a run that never saw the first.
+TEST(KeptDefenses, AChangeBetweenTwoAttacksReachesTheSecond) {
+  struct Case {
+    const char* name;
+    AttackRequest second;
+    bool more_armor;  // the enemy gains armour between the attacks
+    bool kept;        // the second attack takes the first's defense
+  };
+  const AttackRequest plain = KeptReads::plain();
+  AttackRequest pierced = plain;
+  pierced.armor_penetration_ratio = 0.5;
+  AttackRequest past_block = plain;
+  past_block.ignore_fixed_block = true;
+  const std::vector<Case> cases{
+      {"nothing", plain, false, true},
+      {"the amount, on the same defense", KeptReads::plain(120), false, true},
+      {"the damage type a block is scoped by", KeptReads::plain(100, Type::MAGICAL), false, false},
+      {"the armour penetration", pierced, false, false},
+      {"the fixed block flag", past_block, false, false},
+      {"the attack's own penetration", KeptReads::with_term(plain, "physical_penetration_flat", 4), false,
+       false},
+      {"the target's sheet", plain, true, false},
+  };
+  // The second attack's loss, after the first (made twice) or alone, and how many defenses it took kept.
+  auto second = [&](const Case& c, bool after_first) {
+    KeptReads run;
+    run.talent("T.ward", {ValueModifier::flat("armor", 20),
+                          ValueModifier::flat("physical_block_flat", 6).when({{"damage_type", "physical"}})});
+    run.talent("T.more", {ValueModifier::flat("armor", 30)});
+    GameEngine& engine = run.start();
+    run.own("T.ward", "enemy");
+    // Twice: only a defense captured again in the same term states is kept.
+    for (int i = 0; after_first && i < 2; ++i) run.hit(plain);
+    if (c.more_armor) run.own("T.more", "enemy");
+    const uint64_t taken = engine.report_records.defense.taken();
+    const double loss = run.hit(c.second);
+    return std::make_pair(loss, engine.report_records.defense.taken() - taken);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [loss, taken] = second(c, true);
+    EXPECT_DOUBLE_EQ(loss, second(c, false).first);
+    EXPECT_EQ(taken, c.kept ? 1u : 0u);
+  }
+}
+
 }  // namespace
 }  // namespace wf

@@ -1,0 +1,89 @@
+#include "battle/kept_damage.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "content/kit/names.h"
+
+namespace wf {
+
+using names::DAMAGE;
+using names::DAMAGE_TYPE;
+using names::DAMAGE_TYPES;
+
+void ScopeAnswers::note(Id key) {
+  if (std::find(keys_.begin(), keys_.end(), key) == keys_.end()) keys_.push_back(key);
+  if (key == DAMAGE_TYPE) note(DAMAGE_TYPES);
+}
+
+void ScopeAnswers::note_scope(const ValueModifier& term) {
+  for (const auto& [key, required] : term.scope) note(key);
+}
+
+void ScopeAnswers::take(const Query& query) {
+  answers_.clear();
+  for (Id key : keys_) {
+    const Value* answer = query.find(key);
+    answers_.push_back(answer ? std::optional<Value>(*answer) : std::nullopt);
+  }
+}
+
+bool ScopeAnswers::same(const Query& query) const {
+  for (size_t i = 0; i < keys_.size(); ++i) {
+    const Value* answer = query.find(keys_[i]);
+    if (answers_[i] ? !answer || !(*answer == *answers_[i]) : answer != nullptr) return false;
+  }
+  return true;
+}
+
+bool same_term(const ValueModifier& a, const ValueModifier& b) {
+  return a == b && std::bit_cast<uint64_t>(a.amount) == std::bit_cast<uint64_t>(b.amount);
+}
+
+const KeptDamage::Report* KeptDamage::find(const StatSheet& stats, double base, const Query& query,
+                                           const TermRange& terms) {
+  const uint64_t bits = std::bit_cast<uint64_t>(base);
+  for (const Kept& kept : kept_) {
+    if (kept.reads && kept.base_bits == bits && kept.same_terms(terms) && kept.answers.same(query) &&
+        stats.same_reads(*kept.reads)) {
+      ++taken_;
+      return &kept.report;
+    }
+  }
+  return nullptr;
+}
+
+bool KeptDamage::worth_keeping(const StatSheet& stats) {
+  const bool again = last_made_ == stats.generation();
+  last_made_ = stats.generation();
+  return again;
+}
+
+void KeptDamage::keep(const StatSheet& stats, double base, const Query& query, const TermRange& terms,
+                      Report report) {
+  Kept& kept = kept_[next_];
+  next_ = (next_ + 1) % KEPT;
+  kept.reads = stats.read_key();
+  kept.base_bits = std::bit_cast<uint64_t>(base);
+  kept.terms.clear();
+  kept.answers = ScopeAnswers();
+  for (Id key : stats.scope_keys(DAMAGE)) kept.answers.note(key);
+  terms.for_each([&kept](const ValueModifier& term) {
+    kept.terms.push_back(term);
+    kept.answers.note_scope(term);
+  });
+  kept.answers.take(query);
+  kept.report = std::move(report);
+}
+
+bool KeptDamage::Kept::same_terms(const TermRange& range) const {
+  size_t at = 0;
+  bool same = true;
+  range.for_each([&](const ValueModifier& term) {
+    same = same && at < terms.size() && same_term(term, terms[at]);
+    ++at;
+  });
+  return same && at == terms.size();
+}
+
+}  // namespace wf
