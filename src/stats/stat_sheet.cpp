@@ -702,10 +702,15 @@ void StatSheet::read_family_sums() const {
   // in term order as family_value takes it; only for the stats whose sums
   // were not read in this generation.
   std::vector<uint32_t> converted;  // of those, the ones with conversions, in order
+  // still_holds() with its per-sheet tests made once: the stamps written in
+  // the walk could otherwise be the generation, read again at every target.
+  const uint64_t now = generation_;
+  const uint64_t* since = since_generation_ == now && reads_since_.size() == count_ ? reads_since_.data() : nullptr;
   visit_family_targets([&](uint32_t target) {
     FamilySums& kept = family_sums_[target];
-    const bool held = still_holds(kept.generation, target);
-    kept.generation = generation_;
+    const uint64_t stamp = kept.generation;
+    const bool held = stamp == now || (since && stamp != 0 && stamp < now && stamp >= since[target]);
+    kept.generation = now;
     if (held) return;
     kept.sums.fill(0.0);
     for (TermRef ref : index_[target]) {
@@ -727,6 +732,18 @@ void StatSheet::read_family_sums() const {
 }
 
 bool StatSheet::gives_source_values(const Dict& values) const {
+  read_family_sums();
+  return sums_give(values);
+}
+
+const Dict* StatSheet::source_values_unless(const Dict& values) const {
+  read_family_sums();
+  if (sums_give(values)) return nullptr;
+  if (!source_cache_) make_source_values();
+  return &*source_cache_;
+}
+
+bool StatSheet::sums_give(const Dict& values) const {
   constexpr size_t FAMILIES = std::size(SOURCE_FAMILIES);
   if (values.size() != FAMILIES) return false;
   using Entries = decltype(values.begin());
@@ -737,7 +754,6 @@ bool StatSheet::gives_source_values(const Dict& values) const {
     next[f] = family->second.as_dict().begin();
     ends[f] = family->second.as_dict().end();
   }
-  read_family_sums();
   // As source_values() would append them: each family's nonzero sums in the
   // targets' order, all families followed in one walk.
   bool same = true;
@@ -755,22 +771,26 @@ bool StatSheet::gives_source_values(const Dict& values) const {
   return same && next == ends;
 }
 
+void StatSheet::make_source_values() const {
+  constexpr size_t FAMILIES = std::size(SOURCE_FAMILIES);
+  // Every family's amounts in one walk of the targets, each in the targets'
+  // order: the index order, then conversion targets without terms (distinct stats).
+  std::array<Dict, FAMILIES> amounts;
+  visit_family_targets([&](uint32_t target) {
+    const std::array<double, FAMILIES>& sums = family_sums_[target].sums;
+    for (size_t f = 0; f < FAMILIES; ++f)
+      if (sums[f] != 0) amounts[f].append(rules_->targets()[target], sums[f]);
+  });
+  Dict out;
+  out.reserve(FAMILIES);
+  for (size_t f = 0; f < FAMILIES; ++f) out.append(SOURCE_FAMILIES[f], std::move(amounts[f]));
+  source_cache_ = std::move(out);
+}
+
 const Dict& StatSheet::source_values() const {
   if (!source_cache_) {
-    constexpr size_t FAMILIES = std::size(SOURCE_FAMILIES);
     read_family_sums();
-    Dict out;
-    out.reserve(FAMILIES);
-    for (size_t f = 0; f < FAMILIES; ++f) {
-      Dict amounts;
-      visit_family_targets([&](uint32_t target) {
-        const double amount = family_sums_[target].sums[f];
-        // Distinct stats: the index order, then conversion targets without terms.
-        if (amount != 0) amounts.append(rules_->targets()[target], amount);
-      });
-      out.append(SOURCE_FAMILIES[f], std::move(amounts));
-    }
-    source_cache_ = std::move(out);
+    make_source_values();
   }
   return *source_cache_;
 }

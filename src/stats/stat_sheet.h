@@ -165,6 +165,9 @@ class StatSheet {
   // Whether source_values() gives values (amounts compared as equal reals),
   // told without making it.
   bool gives_source_values(const Dict& values) const;
+  // Null when source_values() gives values, else source_values() itself: the
+  // sums read once for both the comparison and the making.
+  const Dict* source_values_unless(const Dict& values) const;
   Terms source_terms(const std::string& uid) const;
   // value(stat) for the stat at a position of rules() (CalculationRules::index_of),
   // for readers that resolve the few stats they read once.
@@ -343,6 +346,9 @@ class StatSheet {
   template <class Visit>
   void visit_family_targets(Visit&& visit) const;
   void read_family_sums() const;
+  // gives_source_values() and source_values() on sums read already.
+  bool sums_give(const Dict& values) const;
+  void make_source_values() const;
   StatMap increase_values(const Query& query) const;
   const ValueModifier& term_at(TermRef ref) const { return lists_[ref.list][ref.position]; }
   double original_at(uint32_t target) const;

@@ -422,6 +422,34 @@ TEST(StatSheet, DependencyCyclesStop) {
             "Attribute dependency cycle: strength -> armor -> atk -> strength");
 }
 
+// Each family lists its stats in the order the sheet files them, every
+// family filled in one walk, and a comparison answers as the values do.
+TEST(StatSheet, SourceValuesListEachFamilyInTheStatsOrder) {
+  auto term = [](Id stat, double amount, Id family) {
+    ValueModifier made = ValueModifier::flat(stat, amount);
+    made.source_family = family;
+    return made;
+  };
+  StatSheet sheet = sheet_with({term("armor", 2, "character"), term("atk", 3, "talent"), term("armor", 5, "talent"),
+                                term("atk", -1, "equipment"), term("hp_max", 7, "character"),
+                                term("atk", 4, "status")},
+                               {{"strength", 1}});
+  const Dict expected{{"talent", Dict{{"armor", 5.0}, {"atk", 3.0}}},
+                      {"equipment", Dict{{"atk", -1.0}}},
+                      {"status", Dict{{"atk", 4.0}}},
+                      {"character", Dict{{"armor", 2.0}, {"hp_max", 7.0}}}};
+  const Dict values = sheet.source_values();
+  EXPECT_TRUE(identical(Value(values), Value(expected)));
+  EXPECT_EQ(sheet.source_values_unless(values), nullptr);
+
+  Dict moved = expected;
+  moved.at("character").as_dict().set("hp_max", 6.0);
+  const Dict* now = sheet.source_values_unless(moved);
+  ASSERT_NE(now, nullptr);
+  EXPECT_TRUE(identical(Value(*now), Value(expected)));
+  EXPECT_FALSE(sheet.gives_source_values(moved));
+}
+
 TEST(StatSheet, DerivedReadings) {
   ValueModifier equipment = ValueModifier::flat("atk", 4);
   equipment.source_family = "equipment";
