@@ -38,9 +38,9 @@
 #include <string>
 #include <vector>
 
+#include "battle/enemy_turns.h"
 #include "bench_late_run.h"
 #include "bench_shipped.h"
-#include "battle/enemy_turns.h"
 #include "content/content_catalog.h"
 #include "content/kit/status_row.h"
 #include "content/kit/terms.h"
