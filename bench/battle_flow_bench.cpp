@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/enemy_turns.h"
 #include "bench_late_run.h"
 #include "bench_shipped.h"
 #include "content/content_catalog.h"
@@ -706,13 +707,21 @@ void BM_CriticalChainLongestTask(benchmark::State& state) {
     return;
   }
   pump_frames(engine);
-  ActorState& enemy = engine.state.actor(BENCH_BOSS);
+  // The enemy never falls, so the battle would be lost at the round limit:
+  // it starts again from its first round well before.
+  const Value battle_begun = engine.capture_checkpoint();
   // The longest task of each spin: a busy machine stretches a few of them, so the median tells.
   std::vector<double> longest;
   double spin_usec = 0;
-  int64_t spins = 0, links = 0;
+  int64_t spins = 0, links = 0, fewest_links = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    if (engine.state.battle.round_number >= EnemyTurns::ROUND_LIMIT / 2 &&
+        engine.load_checkpoint(battle_begun) != Err::OK) {
+      state.SkipWithError("the battle's start does not load");
+      return;
+    }
+    ActorState& enemy = engine.state.actor(BENCH_BOSS);
     engine.state.player().stats.permanent = {};
     enemy.stats.base.set("hp_max", 1e300);
     engine.rebuild();
@@ -733,11 +742,15 @@ void BM_CriticalChainLongestTask(benchmark::State& state) {
     }
     longest.push_back(spin_longest);
     spin_usec += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begun).count();
-    links += criticals_in(engine);
+    const int64_t hit_links = criticals_in(engine);
+    fewest_links = spins ? std::min(fewest_links, hit_links) : hit_links;
+    links += hit_links;
     ++spins;
   }
   if (!engine.error_message.empty()) state.SkipWithError(engine.error_message.c_str());
+  // 128 sure links, then a tail rolled at one half, one quarter...: about 128.6 a hit.
   state.counters["links_per_hit"] = spins ? static_cast<double>(links) / static_cast<double>(spins) : 0.0;
+  state.counters["links_fewest"] = static_cast<double>(fewest_links);
   std::sort(longest.begin(), longest.end());
   state.counters["longest_task_usec_median"] = longest.empty() ? 0.0 : longest[longest.size() / 2];
   state.counters["longest_task_usec_max"] = longest.empty() ? 0.0 : longest.back();

@@ -16,6 +16,8 @@
 #include "engine/game_engine.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/definition_table.h"
+#include "model/values/battle_outcome.h"
+#include "platform/value.h"
 
 namespace wf {
 namespace {
@@ -67,20 +69,34 @@ void BM_CombatSpins(benchmark::State& state) {
   state.SetLabel(which == 2 ? "rotation series" : which == 1 ? "combat series" : "fixture loadout");
   std::unique_ptr<GameEngine> engine =
       engine_with(which == 2 ? ROTATION_LOADOUT : which == 1 ? COMBAT_LOADOUT : fixture_loadout());
+  // The fixture's strikes cannot fell the worm before the round limit, which
+  // loses the battle and ends the run: its next battle starts from the run as
+  // it was before the first.
+  const Value before_battles = engine->capture_checkpoint();
   int64_t spins = 0;
   for (auto _ : state) {
     if (!engine->state.battle.is_active()) {
       // A new battle is no spin: its start stays out of the figure.
       state.PauseTiming();
+      if (engine->state.battle.outcome == BattleOutcome::DEFEAT && engine->load_checkpoint(before_battles) != Err::OK) {
+        state.SkipWithError("the run before its battles does not load");
+        return;
+      }
       ActorState& player = engine->state.player();
       player.hp = player.stats.base.get("hp_max");
       player.mp = player.stats.base.get("mp_max");
       engine->state.battle.pending_rewards.clear();
-      if (engine->start_battle(Id("enemy.corrupt_worm")) != Err::OK) break;
+      if (engine->start_battle(Id("enemy.corrupt_worm")) != Err::OK) {
+        state.SkipWithError("battle refused");
+        return;
+      }
       while (engine->is_busy()) engine->pump(1 << 30);
       state.ResumeTiming();
     }
-    if (engine->spin() != Err::OK) break;
+    if (engine->spin() != Err::OK) {
+      state.SkipWithError(engine->error_message.empty() ? "spin refused" : engine->error_message.c_str());
+      return;
+    }
     while (engine->is_busy()) engine->pump(1 << 30);
     ++spins;
   }

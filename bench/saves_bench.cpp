@@ -68,12 +68,12 @@ Value run_record(int instances, int statuses, int history) {
 }
 
 // The rival's record of a late run: 3,000 commands and its nested checkpoint.
-Dict rival_record() {
+Dict rival_record(int64_t target = 40) {
   Array commands;
   for (int i = 0; i < 3000; ++i) commands.push_back(Dict{{"op", "spin"}, {"args", Array{i}}});
   return Dict{{"seed", 11},
               {"duel", false},
-              {"target", 40},
+              {"target", target},
               {"commands", std::move(commands)},
               {"checkpoint", Dict{{"run", run_record(300, 10, 80)}}},
               {"recent", Array{}}};
@@ -186,7 +186,9 @@ void BM_LateRunSettle(benchmark::State& state) {
     talent->progress.set("count", i);
     run.instances.push_back(std::move(talent));
   }
-  run.rival = rival_record();
+  // Its rival is ahead of every step the benchmark takes, so that its made-up
+  // commands are never played.
+  run.rival = rival_record(1'000'000'000);
   engine.rebuild();
 
   const Clock& clock = SteadyClock::instance();

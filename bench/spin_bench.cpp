@@ -7,6 +7,7 @@
 // of the fixture's; and one with about two attacks a landing.
 #include <benchmark/benchmark.h>
 
+#include "battle/enemy_turns.h"
 #include "bench_shipped.h"
 #include "engine/game_engine.h"
 #include "model/contexts/action_context.h"
@@ -103,6 +104,13 @@ void BM_Spins(benchmark::State& state, const ContentRegistry& (*content)(),
 
   int64_t spins = 0;
   for (auto _ : state) {
+    // Neither side falls, so the battle would be lost at the round limit: it
+    // goes back to its first round well before.
+    if (engine.state.battle.round_number >= EnemyTurns::ROUND_LIMIT / 2) {
+      state.PauseTiming();
+      engine.state.battle.round_number = 1;
+      state.ResumeTiming();
+    }
     if (engine.spin() != Err::OK) {
       state.SkipWithError(engine.error_message.empty() ? "spin refused" : engine.error_message.c_str());
       break;
