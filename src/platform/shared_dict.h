@@ -20,6 +20,13 @@ class SharedDict {
   const Dict& get() const { return value_.is_null() ? EMPTY : value_.as_dict(); }
   operator const Dict&() const { return get(); }  // NOLINT
   bool empty() const { return get().empty(); }
+  const Value* find(const Key& key) const { return get().find(key); }
+  // Writes one entry into a body of its own: others holding the old body keep it.
+  void set(const Key& key, Value value) {
+    Dict own = take();
+    own.set(key, std::move(value));
+    *this = SharedDict(std::move(own));
+  }
   // The dictionary as a value that shares the body.
   Value value() const { return value_.is_null() ? Value(Dict()) : value_; }
   // The dictionary, this left empty.
