@@ -403,9 +403,11 @@ class Words {
 };
 
 // A reaction reads its fact's data as it was when it reacted; reacting only
-// reads the fact, so one copy, made at the first reaction, serves them all.
+// reads the fact, so one copy, made at the first reaction, serves them all,
+// and a body the fact shares, which nobody writes, needs none.
 const SharedDict& causal_of(const GameFact& fact, SharedDict& kept) {
-  if (kept.empty() && !fact.data.empty()) kept = SharedDict(fact.data.get());
+  if (kept.empty() && !fact.data.empty())
+    kept = fact.data.shared_body() ? SharedDict(fact.data.shared_body()) : SharedDict(fact.data.get());
   WF_CHECK(!GameState::verify_holdings || same_bits(kept.get(), fact.data.get()),
            "The kept data of a %s fact differs from the fact's", fact.kind.str());
   return kept;

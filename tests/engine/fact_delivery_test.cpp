@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -214,6 +215,16 @@ TEST_F(Delivery, EveryReactionCarriesTheDataOfTheFactItAnswered) {
   answers[0].second->causal.set("kill", true);
   EXPECT_TRUE(same_bits(answers[0].second->causal.get(), Dict{{"text", "a"}, {"kill", true}}));
   EXPECT_TRUE(same_bits(answers[1].second->causal.get(), Dict{{"text", "a"}}));
+
+  // A fact over a body it shares hands the body itself on; a write still copies.
+  answers.clear();
+  const auto body = std::make_shared<const Dict>(Dict{{"text", "c"}});
+  publish({std::make_shared<GameFact>(GameFact::NOTICE, body)});
+  ASSERT_EQ(answers.size(), 4u);
+  for (const auto& [text, effect] : answers) EXPECT_EQ(&effect->causal.get(), body.get());
+  answers[0].second->causal.set("kill", true);
+  EXPECT_TRUE(same_bits(*body, Dict{{"text", "c"}}));
+  EXPECT_TRUE(same_bits(answers[0].second->causal.get(), Dict{{"text", "c"}, {"kill", true}}));
 }
 
 TEST_F(Delivery, ARevivalNamesItsExecutionAndARewardOriginMarksEveryFact) {
