@@ -33,6 +33,7 @@
 #include "platform/check.h"
 #include "platform/clock.h"
 #include "platform/contains.h"
+#include "platform/shared_dict.h"
 #include "platform/value_builder.h"
 #include "platform/value_codec.h"
 #include "rival/rival_rules.h"
@@ -401,6 +402,17 @@ class Words {
   std::vector<Word> words_;
 };
 
+// A reaction reads its fact's data as it was when it reacted; reacting only
+// reads the fact, so one copy, made at the first reaction, serves them all,
+// and a body the fact shares, which nobody writes, needs none.
+const SharedDict& causal_of(const GameFact& fact, SharedDict& kept) {
+  if (kept.empty() && !fact.data.empty())
+    kept = fact.data.shared_body() ? SharedDict(fact.data.shared_body()) : SharedDict(fact.data.get());
+  WF_CHECK(!GameState::verify_holdings || same_bits(kept.get(), fact.data.get()),
+           "The kept data of a %s fact differs from the fact's", fact.kind.str());
+  return kept;
+}
+
 }  // namespace
 
 const ContentInstance* GameEngine::find_source(const std::string& uid) {
@@ -496,6 +508,7 @@ void GameEngine::deliver(const FactRef& fact, const ExecutionRef& execution) {
   Rng unheard = rng;
   Rng& generator = words.none_may() ? unheard : rng;
   EffectList reactions;
+  SharedDict causal;  // the fact's data, copied once for all its reactions
   // One context serves each run of listeners of one owner, rebound to the
   // next instance as ask_sources does: most listeners are the player's.
   std::optional<RuleContext> context;
@@ -523,7 +536,7 @@ void GameEngine::deliver(const FactRef& fact, const ExecutionRef& execution) {
              "%s reacted to a fact it said it may not react to", source.definition->id.str());
     for (const EffectRef& effect : answer) {
       WF_CHECK(effect != nullptr, "Reaction without an effect: %s", source.definition->id.str());
-      effect->causal = fact->data;
+      effect->causal = causal_of(*fact, causal);
       effect->execution = execution;
     }
     assign_origin(answer, instance.uid, owner, fact->ancestry);

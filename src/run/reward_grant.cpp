@@ -27,7 +27,7 @@ Dict RewardGrant::pack(const RuleEffect& effect) {
   record.append("reason", effect.reason);
   record.append("parameters", effect.parameters);
   record.append("instance_data", effect.instance_data);
-  record.append("causal", effect.causal);
+  record.append("causal", effect.causal.value());
   record.append("source_uid", effect.source_uid);
   record.append("ancestry", Array(effect.ancestry.begin(), effect.ancestry.end()));
   return record;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -189,6 +190,41 @@ TEST_F(Delivery, ReactionsCarryTheFactTheExecutionAndTheListenersOrigin) {
   EXPECT_EQ(answer->source_uid, listener->uid);
   EXPECT_EQ(answer->actor_id, Id("enemy"));
   EXPECT_EQ(answer->ancestry, (std::vector<std::string>{"i00000077", listener->uid}));
+}
+
+// The reactions to one fact share one copy of its data; each fact has its own,
+// and a write to one reaction's copy reaches no other.
+TEST_F(Delivery, EveryReactionCarriesTheDataOfTheFactItAnswered) {
+  std::vector<std::pair<std::string, EffectRef>> answers;
+  for (Id id : {Id("L1"), Id("L2")})
+    f.scripted(id, {GameFact::NOTICE}).on_react = [&answers](const GameFact& fact, const RuleContext&) {
+      EffectList effects{labelled("one"), labelled("two")};
+      for (const EffectRef& effect : effects) answers.emplace_back(text_of(fact), effect);
+      return effects;
+    };
+  start();
+  f.own("L1");
+  f.own("L2");
+  f.engine().rebuild();
+  publish({notice("a"), notice("b")});
+  ASSERT_EQ(answers.size(), 8u);
+  for (const auto& [text, effect] : answers)
+    EXPECT_TRUE(same_bits(effect->causal.get(), Dict{{"text", text}})) << text;
+  EXPECT_EQ(&answers[0].second->causal.get(), &answers[3].second->causal.get());
+  EXPECT_NE(&answers[0].second->causal.get(), &answers[4].second->causal.get());
+  answers[0].second->causal.set("kill", true);
+  EXPECT_TRUE(same_bits(answers[0].second->causal.get(), Dict{{"text", "a"}, {"kill", true}}));
+  EXPECT_TRUE(same_bits(answers[1].second->causal.get(), Dict{{"text", "a"}}));
+
+  // A fact over a body it shares hands the body itself on; a write still copies.
+  answers.clear();
+  const auto body = std::make_shared<const Dict>(Dict{{"text", "c"}});
+  publish({std::make_shared<GameFact>(GameFact::NOTICE, body)});
+  ASSERT_EQ(answers.size(), 4u);
+  for (const auto& [text, effect] : answers) EXPECT_EQ(&effect->causal.get(), body.get());
+  answers[0].second->causal.set("kill", true);
+  EXPECT_TRUE(same_bits(*body, Dict{{"text", "c"}}));
+  EXPECT_TRUE(same_bits(answers[0].second->causal.get(), Dict{{"text", "c"}, {"kill", true}}));
 }
 
 TEST_F(Delivery, ARevivalNamesItsExecutionAndARewardOriginMarksEveryFact) {

@@ -38,6 +38,8 @@ class FactData {
   std::vector<Dict::Entry>::const_iterator begin() const { return get().begin(); }
   std::vector<Dict::Entry>::const_iterator end() const { return get().end(); }
   const std::vector<Dict::Entry>& entries() const { return get().entries(); }
+  // The body the fact shares with others, while it has no copy of its own.
+  const std::shared_ptr<const Dict>& shared_body() const { return shared_; }
 
   // The private dictionary, copied from the shared body on the first write.
   Dict& edit();

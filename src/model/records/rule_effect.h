@@ -23,6 +23,7 @@
 #include "model/values/action_invocation.h"
 #include "model/values/game_clock.h"
 #include "platform/id.h"
+#include "platform/shared_dict.h"
 #include "platform/value.h"
 
 namespace wf {
@@ -312,7 +313,9 @@ class RuleEffect {
   std::shared_ptr<LuckResult> luck_result;
   std::shared_ptr<CostPlan> cost_plan;
   Continuation completed;  // PAY_THEN and RESOURCE_THEN
-  Dict causal;             // data of the fact whose delivery produced the record
+  // Data of the fact whose delivery produced the record: one body for all the
+  // reactions to one fact and the records they hand it on to.
+  SharedDict causal;
   std::shared_ptr<ActionExecution> execution;
   std::shared_ptr<ItemUse> item_use;
   Dict instance_data;  // a content instance record restored by ACQUIRE
