@@ -1332,10 +1332,11 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
       scale_exempt_stats != sheet.scale_exempt_stats) {
     refill();
   } else if (held->late) {
-    // Its late conversions are made anew, so the sheet is refilled whole: a
-    // reset carries the held build's reads to the targets they do not reach,
-    // where a patch would carry none.
+    // Its late conversions are made anew, so it never comes out as the held
+    // build: the sheet is patched, and carries the held reads of the targets
+    // that neither the changed lists nor the new conversions reach.
     checked_held_lists(sources, held->sources, kept_parts, prefix, standing, held->parts_serial);
+    patch = true;
     refill();
   } else if (!checked_held_lists(sources, held->sources, kept_parts, prefix, standing, held->parts_serial)) {
     patch = refiled(sources, held->sources, standing);

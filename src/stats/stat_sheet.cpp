@@ -974,6 +974,7 @@ void StatSheet::reopen_sources(bool keep_conversions) {
       conditional_.empty() && std::memchr(exchanged_.data(), 1, exchanged_.size()) == nullptr;
   carry_.from = generation_;
   carry_.touched.assign(count_, 0);
+  carry_.dropped.clear();
   // As reset_sources leaves them; the index is cleared by rebuild_index.
   std::fill(exchanged_.begin(), exchanged_.end(), 0);
   clear_caches();
@@ -1004,16 +1005,30 @@ void StatSheet::touch_targets(const Terms& terms) {
 
 void StatSheet::set_source(Id uid, const Terms& terms) {
   clear_caches();
-  if (carry_.possible) {
-    auto replaced = sources_.find(uid.str());
-    if (replaced != sources_.end()) touch_targets(lists_[replaced->second]);
-    touch_targets(terms);
-  }
   Terms copies = terms;
   for (ValueModifier& term : copies) {
     index_of(term.target);
     term.source_uid = uid;
     note_scope(term);
+  }
+  if (carry_.possible) {
+    // A list set again as it was, in place or after it was dropped, files
+    // the same terms where they were.
+    const Terms* was = nullptr;
+    auto replaced = sources_.find(uid.str());
+    if (replaced != sources_.end()) was = &lists_[replaced->second];
+    auto dropped = std::find_if(carry_.dropped.begin(), carry_.dropped.end(),
+                                [&](const auto& entry) { return entry.first == uid.str(); });
+    Terms returned;
+    if (was == nullptr && dropped != carry_.dropped.end()) {
+      returned = std::move(dropped->second);
+      carry_.dropped.erase(dropped);
+      was = &returned;
+    }
+    if (was == nullptr || !same_terms(*was, copies)) {
+      if (was != nullptr) touch_targets(*was);
+      touch_targets(copies);
+    }
   }
   // A new list: the index keeps reading the replaced one until the next rebuild_index.
   sources_[uid.str()] = static_cast<uint32_t>(lists_.size());
@@ -1055,7 +1070,8 @@ void StatSheet::rebuild_index() {
     if (!all_kept)
       std::erase_if(sources_, [&](const auto& entry) {
         const bool dropped = entry.second < kept_lists_.size() && !kept_lists_[entry.second];
-        if (dropped) touch_targets(lists_[entry.second]);
+        // Told at the end of the build: a list set again as it was touches nothing.
+        if (dropped && carry_.possible) carry_.dropped.emplace_back(entry.first, lists_[entry.second]);
         return dropped;
       });
     const bool patched = index_patchable_ && patch_index();
@@ -1223,7 +1239,9 @@ void StatSheet::index_conversion(std::shared_ptr<const AttributeConversion> conv
 
 void StatSheet::add_conversion(Id uid, Id family, AttributeConversion conversion) {
   clear_caches();
-  carry_.possible = false;
+  // A reopened build that dropped its conversions tells the targets whose
+  // conversions changed at its end; one that kept them holds no list to tell them by.
+  if (conversions_kept_) carry_.possible = false;
   conversion.modifier.source_uid = uid;
   conversion.modifier.source_family = family;
   if (conversion.condition)
@@ -1402,10 +1420,10 @@ void StatSheet::finish_build(std::shared_ptr<BuildRecipe> recipe) {
   } else {
     // A reopened build reads the persisted values, scales and conversions of
     // the one it was reopened from, if they are unchanged.
-    if (carry && carry_.from == finished.generation && same_conversions && conditional_.empty() &&
-        same_persisted(finished))
+    if (carry && carry_.from == finished.generation && conditional_.empty() && same_persisted(finished)) {
+      if (!same_conversions) touch_changed_conversions();
       carry_reads();
-    else if (replaces_set_aside(finished))
+    } else if (replaces_set_aside(finished))
       carry_set_aside_reads(finished);
     else
       reads_since_.assign(count_, generation_);
@@ -1416,8 +1434,39 @@ void StatSheet::finish_build(std::shared_ptr<BuildRecipe> recipe) {
     finished.numerical_scale = numerical_scale;
     finished.source_scale = source_scale;
     finished.scale_exempt_stats = scale_exempt_stats;
+    if (GameState::verify_holdings) check_carried_reads();
   }
   finished.set_aside = false;
+}
+
+void StatSheet::touch_changed_conversions() {
+  // Only the very same conversions, in the same order, are known to compute
+  // the same: each target's held ones are matched in turn against its own now.
+  std::vector<uint32_t> matched(count_, 0);
+  for (const std::shared_ptr<const AttributeConversion>& conversion : carry_.conversions) {
+    const uint32_t target = index_of(conversion->modifier.target);
+    const std::vector<uint32_t>& now = conversions_by_target_[target];
+    uint32_t& at = matched[target];
+    if (at < now.size() && conversions_[now[at]] == conversion)
+      ++at;
+    else
+      carry_.touched[target] = 1;
+  }
+  for (uint32_t target : conversion_order_)
+    if (matched[target] != conversions_by_target_[target].size()) carry_.touched[target] = 1;
+}
+
+void StatSheet::check_carried_reads() const {
+  for (uint32_t target = 0; target < count_; ++target) {
+    const Slot& slot = slots_[target];
+    const bool value = still_holds(slot.value_generation, target);
+    const bool report = still_holds(slot.report_generation, target);
+    if (!value && !report) continue;
+    const double now = result_at(target, original_at(target), EMPTY_QUERY);
+    WF_CHECK((!value || same_bits(slot.value, now)) && (!report || same_bits(slot.report->result, now)),
+             "A read of %s carried into a build differs from what it reads now",
+             rules_->targets()[target].str());
+  }
 }
 
 bool StatSheet::same_persisted(const Finished& finished) const {
@@ -1541,6 +1590,11 @@ std::vector<uint32_t> StatSheet::spread(const ConversionReads& reads, std::vecto
 }
 
 void StatSheet::carry_reads() {
+  // The lists dropped and not set again.
+  for (const auto& [uid, terms] : carry_.dropped)
+    for (const ValueModifier& term : terms)
+      if (const int at = rules_->index_of(term.target); at >= 0) carry_.touched[static_cast<size_t>(at)] = 1;
+  carry_.dropped.clear();
   spread_touches(touched_targets(carry_.touched));
   // The reads of an untouched target hold from wherever they held in the build
   // reopened; those taken while it was being made (after the reopening) are

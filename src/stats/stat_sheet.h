@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "model/records/query.h"
@@ -490,6 +491,9 @@ class StatSheet {
     uint64_t from = 0;             // the generation reopened
     std::vector<uint8_t> touched;  // per target: its terms were set or dropped
     std::vector<std::shared_ptr<const AttributeConversion>> conversions;  // held when reopened
+    // The held lists dropped, by uid: their targets are touched at the end
+    // unless the same list is set again.
+    std::vector<std::pair<std::string, Terms>> dropped;
   };
   Carry carry_;
   // The conversions stayed through a reopening: every index rebuilt until the
@@ -499,6 +503,10 @@ class StatSheet {
   // The carry at the end of a reopened build: the reads kept of every target
   // that reads no touched target through its conversions.
   void carry_reads();
+  // Touches the targets whose conversions are not the very ones held when reopened.
+  void touch_changed_conversions();
+  // With the holdings verified, every kept read of a finished build against a read made anew.
+  void check_carried_reads() const;
   // Adds to the touched targets those whose conversions read one of them
   // (from the given touched ones on) or read what is no target; returns the
   // targets it added.

@@ -281,6 +281,62 @@ TEST(StatSheetRebuild, KeptReadsAdvanceByWhatTheBuildsTouched) {
   EXPECT_FALSE(sheet.advance_reads(first, stats, rates, moves));
 }
 
+// A reopened build that makes its late conversions anew carries the reads
+// of what neither its changed lists nor those conversions reach; a list
+// dropped and set again as it was (an item's) touches nothing. Every read
+// is what a sheet built in full gives.
+TEST(StatSheetRebuild, AReopenedBuildCarriesReadsPastFreshConversions) {
+  auto conversion = [](double share) {
+    return AttributeConversion(ValueModifier::flat("healing", 0), {"armor"},
+                               [share](const StatReader& reader) { return reader.value("armor") * share; });
+  };
+  struct Case {
+    const char* name;
+    double share;  // of the fresh conversion
+    std::vector<ValueModifier> item;  // set again after it was dropped
+    bool moves;                       // whether any read differs from the first build's
+  };
+  const std::vector<ValueModifier> item{ValueModifier::flat("armor", 2), ValueModifier::flat("atk", 3)};
+  const std::vector<Case> cases{
+      {"the same conversion made anew", 0.1, item, false},
+      {"a conversion that reads otherwise", 0.2, item, true},
+      {"the item's terms changed", 0.1, {ValueModifier::flat("armor", 5)}, true},
+      {"the item gone", 0.1, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto fill = [&](StatSheet& sheet, const std::vector<ValueModifier>& item_terms, double share) {
+      sheet.set_source("i00000001", {ValueModifier::flat("strength", 4)});
+      sheet.rebuild_index();
+      if (!item_terms.empty()) {
+        sheet.set_source("i00000009", item_terms);
+        sheet.rebuild_index();
+      }
+      sheet.add_conversions(*PrimaryAttributes::shared_conversions(Id(), {}));
+      sheet.add_conversion("i00000001", "talent", conversion(share));
+      sheet.resolve_conditions();
+      sheet.finish_build();
+    };
+    StatSheet sheet;
+    sheet.base = {{"strength", 10}, {"armor", 1}};
+    sheet.reset_sources();
+    fill(sheet, item, 0.1);
+    const StatMap before = sheet.snapshot();
+    EXPECT_GT(sheet.value("healing"), 0.0);
+
+    sheet.reopen_sources();
+    sheet.keep_held_sources();
+    sheet.drop_held_source("i00000009");
+    fill(sheet, c.item, c.share);
+    StatSheet fresh;
+    fresh.base = sheet.base;
+    fresh.reset_sources();
+    fill(fresh, c.item, c.share);
+    EXPECT_TRUE(same_bits(sheet.snapshot(), fresh.snapshot()));
+    EXPECT_NE(same_bits(sheet.snapshot(), before), c.moves);
+  }
+}
+
 // A growth moves one original value: the reads of what reads it neither
 // itself nor through a conversion hold on, and every read is what a sheet
 // without kept reads gives. Written values and exchanges leave none held.
