@@ -21,7 +21,7 @@ namespace {
 using Kind = RuleEffect::Kind;
 
 // Keys of every spin's draws and reads, interned once.
-const Id BLOCK_PLAYER_TURN("block_player_turn");
+const Id BLOCK_PLAYER_TURN("block_player_turn"), IDS("ids");
 using names::ID, names::POINT, names::INVERTED, names::REJECTED, names::PLAYER, names::PLAYER_CHAIN_LIMIT;
 
 Id swapped(Id id, Id actor, Id opponent) {
@@ -103,6 +103,14 @@ std::vector<Dict> WheelSystem::select(GameEngine& engine) {
     }
   for (Dict& draw : draws) draw.set(REJECTED, duplicate);
   battle.last_draws = draws;
+  // The wheel each draw was made on goes out with its landing (not into the
+  // kept draws): a landing before it may change the loadout the window shows.
+  const Value ids = id_array(loadout);
+  const Value drawn = Array(weights.begin(), weights.end());
+  for (Dict& draw : draws) {
+    draw.set(IDS, ids);
+    draw.set(names::WEIGHTS, drawn);
+  }
   return draws;
 }
 

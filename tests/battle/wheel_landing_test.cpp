@@ -10,6 +10,7 @@
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
 #include "model/records/cost_plan.h"
+#include "platform/record.h"
 #include "support/checkpoint_check.h"
 #include "support/fact_log.h"
 
@@ -224,6 +225,12 @@ TEST(WheelLandings, ADuelLandingIsAlsoAnActOfTheRivalsOpponent) {
     ASSERT_EQ(selected.size(), 1u);
     EXPECT_EQ(selected[0]->data.at("actor_id"), Value("player"));
     EXPECT_EQ(selected[0]->data.at("id"), Value("A"));
+    // The wheel it was drawn on goes out with it, for the window; the kept draws stay as saved.
+    EXPECT_EQ(selected[0]->data.at("ids"), Value(id_array(engine.state.loadout)));
+    EXPECT_EQ(selected[0]->data.at("weights").as_array().size(), engine.state.loadout.size());
+    ASSERT_EQ(engine.state.battle.last_draws.size(), 1u);
+    EXPECT_FALSE(engine.state.battle.last_draws[0].contains("ids"));
+    EXPECT_FALSE(engine.state.battle.last_draws[0].contains("weights"));
     // The landing's direct attack is the first of the player's turn in a duel.
     EXPECT_EQ(b.facts(GameFact::ATTACK_RESOLVED)[0]->data.at("first_enemy_direct"), Value(duel));
     if (duel) {

@@ -173,8 +173,16 @@ TEST(WheelSystem, BatchesOverlaysAndMarksShapeTheSpin) {
   // Three draws over two actions always repeat one: the whole spin is rejected.
   EXPECT_TRUE(duplicate);
   for (const Dict& draw : draws) EXPECT_EQ(draw.at("rejected"), Value(true));
+  // Each goes out with the wheel it was drawn on; the kept draws leave that out.
   ASSERT_EQ(battle.last_draws.size(), draws.size());
-  for (size_t i = 0; i < draws.size(); ++i) EXPECT_EQ(Value(battle.last_draws[i]), Value(draws[i]));
+  for (size_t i = 0; i < draws.size(); ++i) {
+    EXPECT_EQ(draws[i].at("ids"), Value(Array{"A", "B"}));
+    EXPECT_EQ(draws[i].at("weights"), Value(Array{1.0, 3.0}));
+    Dict kept;
+    for (const auto& [key, value] : draws[i])
+      if (key != Id("ids") && key != Id("weights")) kept.set(key, value);
+    EXPECT_EQ(Value(battle.last_draws[i]), Value(kept));
+  }
 }
 
 TEST(WheelSystem, EmptyBatchesAndOverlaysArePassedOverAndAnOverlayBeyondTheWheelCoversIt) {

@@ -1,5 +1,7 @@
 #include "screens/journey_battle_panel.h"
 
+#include <algorithm>
+
 #include "battle/battle_state.h"
 #include "components/enemy_action_strip.h"
 #include "components/icon_slot.h"
@@ -136,25 +138,47 @@ std::string BattlePanel::player_description(Id id, const Dict& details, int64_t 
   return text + state_line(cooldown, session->action_availability(id));
 }
 
+WheelEntry BattlePanel::player_entry(Id id, double weight) const {
+  const Value& battle = fields::part(current, "battle");
+  const Value& marks = fields::part(fields::part(battle, "action_marks"), "player");
+  const Dict details = session->content_details(id);
+  const int64_t cooldown = int64_t(fields::number(fields::part(battle, "cooldowns"), id.str().c_str()));
+  const Value& mark = fields::part(marks, id.str().c_str());
+  return {.id = id,
+          .weight = weight,
+          .icon = IconSlot::picture_of(navigation, details),
+          .cooldown = cooldown,
+          .description = player_description(id, details, cooldown, mark),
+          .unavailable = !fields::flag(session->action_availability(id), "available"),
+          .marked = !mark.is_null()};
+}
+
 std::vector<WheelEntry> BattlePanel::player_entries() const {
   std::vector<WheelEntry> entries;
-  const Value& battle = fields::part(current, "battle");
   const Array& loadout = fields::list(current, "loadout");
   const Array& weights = fields::list(fields::part(current, "roulette"), "weights");
-  const Value& marks = fields::part(fields::part(battle, "action_marks"), "player");
   for (size_t i = 0; i < loadout.size() && i < weights.size(); ++i) {
     if (!loadout[i].is_string() || !weights[i].is_number() || !(weights[i].as_real() > 0)) continue;
-    const Id id = loadout[i].as_id();
-    const Dict details = session->content_details(id);
-    const int64_t cooldown = int64_t(fields::number(fields::part(battle, "cooldowns"), id.str().c_str()));
-    const Value& mark = fields::part(marks, id.str().c_str());
-    entries.push_back({.id = id,
-                       .weight = weights[i].as_real(),
-                       .icon = IconSlot::picture_of(navigation, details),
-                       .cooldown = cooldown,
-                       .description = player_description(id, details, cooldown, mark),
-                       .unavailable = !fields::flag(session->action_availability(id), "available"),
-                       .marked = !mark.is_null()});
+    entries.push_back(player_entry(loadout[i].as_id(), weights[i].as_real()));
+  }
+  return entries;
+}
+
+// A landing before this draw may have granted, removed or reweighted actions
+// since the snapshot shown: the disc takes the wheel the draw was made on,
+// keeping what it shows of the actions it already holds.
+std::vector<WheelEntry> BattlePanel::drawn_entries(const std::vector<WheelEntry>& shown,
+                                                   const Value& draw) const {
+  const Array& ids = fields::list(draw, "ids");
+  const Array& weights = fields::list(draw, "weights");
+  if (ids.empty()) return shown;
+  std::vector<WheelEntry> entries;
+  for (size_t i = 0; i < ids.size() && i < weights.size(); ++i) {
+    if (!ids[i].is_string() || !weights[i].is_number() || !(weights[i].as_real() > 0)) continue;
+    const Id id = ids[i].as_id();
+    const auto known = std::find_if(shown.begin(), shown.end(), [&](const WheelEntry& e) { return e.id == id; });
+    entries.push_back(known != shown.end() ? *known : player_entry(id, 0));
+    entries.back().weight = weights[i].as_real();
   }
   return entries;
 }
@@ -270,6 +294,7 @@ void BattlePanel::end_presentation() {
 
 void BattlePanel::play_draw(const Value& draw) {
   if (fields::id(draw, "actor_id") != Id("enemy")) {
+    wheel_->set_entries(drawn_entries(wheel_->entries(), draw));
     wheel_->play_draws(Array{draw});
     return;
   }

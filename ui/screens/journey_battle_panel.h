@@ -79,7 +79,9 @@ class BattlePanel : public SessionPanel {
   Signal<> configure_requested;
 
  private:
+  WheelEntry player_entry(Id id, double weight) const;
   std::vector<WheelEntry> player_entries() const;
+  std::vector<WheelEntry> drawn_entries(const std::vector<WheelEntry>& shown, const Value& draw) const;
   std::vector<WheelEntry> rival_entries(const Array& ids, const Array& weights, const Value& cooldowns,
                                         bool with_effects) const;
   std::string player_description(Id id, const Dict& details, int64_t cooldown, const Value& mark) const;

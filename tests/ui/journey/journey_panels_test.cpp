@@ -1,9 +1,12 @@
 // The journey page's character, header, battle, actions, exploration and event
 // panels over canned snapshots: what each shows, which controls it enables and
 // what it asks of the page.
+#include <SDL_image.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "components/icon_slot.h"
 #include "components/resource_bar.h"
 #include "components/wheel_view.h"
+#include "headless.h"
 #include "journey_rig.h"
 #include "run/journey_state.h"
 #include "screens/journey_actions_panel.h"
@@ -190,6 +194,77 @@ TEST_F(PanelsTest, ARivalDrawBeforeTheDuelsSnapshotBuildsTheRivalWheelFromTheDra
   ASSERT_EQ(battle.rival_wheel().entries().size(), 1u);
   EXPECT_EQ(battle.rival_wheel().entries()[0].description, "撕咬");
   EXPECT_TRUE(battle.rival_wheel().is_spinning());
+}
+
+// A landing earlier in the same command may grant, remove, reweight or reorder
+// actions: the snapshot shown is older than the wheel the draw was made on.
+TEST_F(PanelsTest, ThePlayersWheelLandsOnTheDrawnSegmentOfTheWheelTheDrawWasMadeOn) {
+  struct Row {
+    const char* name;
+    Array ids;
+    Array weights;
+    const char* drawn;
+    double fraction;
+    size_t segments;
+  };
+  const std::vector<Row> rows = {
+      {"granted", Array{JourneyRig::CUT, JourneyRig::GUARD, JourneyRig::JAB}, Array{3.0, 1.0, 2.0},
+       JourneyRig::GUARD, 0.5, 3},
+      {"removed", Array{JourneyRig::CUT, JourneyRig::GUARD, JourneyRig::JAB}, Array{0.0, 0.0, 2.0},
+       JourneyRig::JAB, 0.1, 1},
+      {"reordered", Array{JourneyRig::JAB, JourneyRig::CUT}, Array{2.0, 3.0}, JourneyRig::CUT, 0.9, 2},
+      {"as_shown", Array{JourneyRig::CUT, JourneyRig::GUARD, JourneyRig::JAB}, Array{3.0, 0.0, 2.0},
+       JourneyRig::JAB, 0.3, 2},
+      {"without_its_wheel", Array{}, Array{}, JourneyRig::CUT, 0.7, 2},
+  };
+  BattleView view;
+  view.wheel = {{JourneyRig::CUT, 3}, {JourneyRig::GUARD, 0}, {JourneyRig::JAB, 2}};
+  view.cooldowns = Dict{{JourneyRig::CUT, 2}};
+  view.marks = Dict{{JourneyRig::JAB, Dict{{"label", "已标记"}}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    rig.show(view.snapshot());
+    BattlePanel& battle = screen().battle();
+    const WheelView& wheel = battle.wheel();
+    const std::vector<WheelEntry> shown = wheel.entries();
+    Dict draw{{"actor_id", "player"}, {"id", row.drawn}, {"fraction", row.fraction}};
+    if (!row.ids.empty()) {
+      draw.set("ids", row.ids);
+      draw.set("weights", row.weights);
+    }
+    // Left to look at: the frame before the draw and the frame it landed in.
+    const std::string frames = ui::testing::scratch_directory(std::string("drawn_wheel_") + row.name);
+    auto keep_frame = [&](const char* name) {
+      rig.window.window->render(rig.window.tree);
+      SDL_Surface* frame = rig.window.window->read_canvas();
+      ASSERT_NE(frame, nullptr);
+      IMG_SavePNG(frame, (frames + "/" + name).c_str());
+      SDL_FreeSurface(frame);
+    };
+    rig.time.run(0.05);
+    keep_frame("before.png");
+    battle.play_draw(draw);
+    ASSERT_GE(rig.time.until([&] { return !wheel.is_spinning(); }), 0);
+    keep_frame("landed.png");
+    ASSERT_EQ(wheel.entries().size(), row.segments);
+    const int under = wheel.segment_at(wheel.centre() - ui::Vec2{0, wheel.radius() * 0.8f});
+    ASSERT_GE(under, 0);
+    EXPECT_EQ(wheel.entries()[size_t(under)].id, Id(row.drawn));
+    EXPECT_NEAR(std::remainder(wheel.disc_angle() + wheel.segment_angle(Id(row.drawn), row.fraction),
+                               2 * std::numbers::pi),
+                0, 1e-9);
+    // What the disc showed of the actions it knew stays: cooldowns, marks, texts.
+    for (const WheelEntry& entry : wheel.entries()) {
+      for (const WheelEntry& before : shown)
+        if (before.id == entry.id) {
+          EXPECT_EQ(entry.icon, before.icon);
+          EXPECT_EQ(entry.description, before.description);
+          EXPECT_EQ(entry.cooldown, before.cooldown);
+          EXPECT_EQ(entry.marked, before.marked);
+        }
+    }
+    battle.halt();
+  }
 }
 
 TEST_F(PanelsTest, UnlimitedManaShowsInfinityOnBothBarsAndPendingDamageStaysUnderTheSteps) {
