@@ -30,8 +30,9 @@ namespace {
 
 using names::ENEMY;
 using names::PLAYER;
+using names::IDS;
 // Keys of every enemy action's facts and reads, interned once.
-const Id ROUND("round"), TURN_ACTION_COUNT("turn_action_count"), ACTIONS_USED("actions_used"), IDS("ids");
+const Id ROUND("round"), TURN_ACTION_COUNT("turn_action_count"), ACTIONS_USED("actions_used");
 using names::ACTOR_ID, names::ACTION_ID, names::INDEX, names::PLAYER_ALIVE, names::EXECUTION_ID,
     names::OVERFLOW_MP, names::SPIN, names::REASON, names::LANDING, names::UNPAID_RESOURCES, names::SPINS,
     names::ID, names::INVERTED, names::POINT, names::INVERT_RECIPIENTS, names::WEIGHTS, names::EMPTY_WHEEL,

@@ -21,8 +21,8 @@ namespace {
 using Kind = RuleEffect::Kind;
 
 // Keys of every spin's draws and reads, interned once.
-const Id BLOCK_PLAYER_TURN("block_player_turn"), IDS("ids");
-using names::ID, names::POINT, names::INVERTED, names::REJECTED, names::PLAYER, names::PLAYER_CHAIN_LIMIT;
+const Id BLOCK_PLAYER_TURN("block_player_turn");
+using names::ID, names::IDS, names::POINT, names::INVERTED, names::REJECTED, names::PLAYER, names::PLAYER_CHAIN_LIMIT;
 
 Id swapped(Id id, Id actor, Id opponent) {
   if (id == actor) return opponent;

@@ -36,6 +36,7 @@ inline const Id HEALING_DISABLED{"healing_disabled"};
 inline const Id HP{"hp"};
 inline const Id HP_MAX{"hp_max"};
 inline const Id ID{"id"};
+inline const Id IDS{"ids"};
 inline const Id IGNORES_IMMUNITY{"ignores_immunity"};
 inline const Id INDEX{"index"};
 inline const Id INVERTED{"inverted"};
