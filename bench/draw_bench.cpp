@@ -110,13 +110,16 @@ const ContentRegistry& shipped_draws() {
 }
 
 // The run's 24 talents: every shipped search entry, then the other shipped
-// talents the hero may draw (T244 first, which keeps its recipe in reach),
+// talents the hero may draw but the curses (T244 first, which keeps its recipe in reach),
 // then the bench's own search entries while the catalog has too few.
 std::vector<Id> late_talents(const ContentRegistry& registry) {
   std::vector<Id> entries, others;
   for (const ContentDefinition* talent : registry.by_kind(ContentDefinition::Kind::TALENT)) {
+    // The curses are left out: holding all seven, the hero would combine them
+    // on the first command and time a combination.
     if (!talent->drawable || talent->character_exclusive || talent->id.str().starts_with("bench.") ||
-        talent->quality > ContentDefinition::Quality::SSR)
+        talent->quality > ContentDefinition::Quality::SSR ||
+        talent->removal_policy == ContentDefinition::RemovalPolicy::COMBINATION_ONLY)
       continue;
     (talent->is_search_source ? entries : others).push_back(talent->id);
   }
@@ -148,8 +151,13 @@ std::unique_ptr<GameEngine> draw_engine(bool late) {
 template <class Command>
 void from_checkpoint(benchmark::State& state, std::unique_ptr<GameEngine> engine, Command command) {
   const Value start = engine->capture_checkpoint();
-  // A reservation of a recipe found not ready is dropped by the command: counted before.
+  // Counted before: the command drops a reservation of a recipe found not
+  // ready, and what it draws may change what the hero holds.
   const size_t tracked = engine->state.recipe_reservations.size();
+  const auto build = engine->build(Id("player"));
+  int64_t held = 0;
+  for (int64_t count : build->quality_counts) held += count;
+  const int64_t knowledge = build->tag_counts.get(Id("knowledge"));
   for (auto _ : state) {
     state.PauseTiming();
     if (engine->load_checkpoint(start) != Err::OK) {
@@ -164,11 +172,8 @@ void from_checkpoint(benchmark::State& state, std::unique_ptr<GameEngine> engine
     while (engine->is_busy()) engine->pump(1 << 30);
   }
   if (!engine->error_message.empty()) state.SkipWithError(engine->error_message.c_str());
-  const auto build = engine->build(Id("player"));
-  int64_t held = 0;
-  for (int64_t count : build->quality_counts) held += count;
   state.counters["talents"] = static_cast<double>(held);
-  state.counters["knowledge"] = static_cast<double>(build->tag_counts.get(Id("knowledge")));
+  state.counters["knowledge"] = static_cast<double>(knowledge);
   state.counters["recipes_tracked"] = static_cast<double>(tracked);
 }
 
