@@ -37,6 +37,11 @@ bool unseen_by_index(const ContentRegistry& registry, const ContentInstance& sta
          !definition->overrides_suspension();
 }
 
+// Outside a battle, only the player's sources hear facts.
+bool takes_facts(const ActiveSource& source, bool battle) {
+  return !source.definition->listened_facts.empty() && (battle || source.instance->owner_id == PLAYER);
+}
+
 bool spent(const Dict* used, const std::string& uid) {
   return used && flag_set(*used, uid);
 }
@@ -249,13 +254,13 @@ void RuleIndex::make_facts(bool battle) {
   // The listeners of each actor, merged into those before it: a stable sort of the whole.
   thread_local ActiveSources listening;
   listening.clear();
-  for (const ActorSources& actor : actors_) {
+  for (ActorSources& actor : actors_) {
     const size_t start = listening.size();
     for (const ActiveSource& source : actor.candidates)
-      if (!source.definition->listened_facts.empty() && (battle || source.instance->owner_id == PLAYER))
-        listening.push_back(source);
+      if (takes_facts(source, battle)) listening.push_back(source);
     std::inplace_merge(listening.begin(), listening.begin() + static_cast<ptrdiff_t>(start), listening.end(),
                        ActiveSource::precedes);
+    take_listening(actor.candidates, battle, actor.listening);
   }
   for (const ActiveSource& source : listening)
     for (Id kind : source.definition->listened_facts) {
@@ -266,9 +271,45 @@ void RuleIndex::make_facts(bool battle) {
   std::erase_if(facts_, [](const auto& entry) { return entry.second.empty(); });
 }
 
+void RuleIndex::take_listening(const ActiveSources& candidates, bool battle, std::vector<Listening>& out) {
+  out.clear();
+  for (const ActiveSource& source : candidates)
+    if (takes_facts(source, battle))
+      out.push_back({source.instance.get(), source.definition, source.applied_status, source.instance->order});
+}
+
+bool RuleIndex::listening_stands(const ActorSources& actor, bool battle) {
+  auto at = actor.listening.begin();
+  for (const ActiveSource& source : actor.candidates) {
+    if (!takes_facts(source, battle)) continue;
+    if (at == actor.listening.end() ||
+        !(*at == Listening{source.instance.get(), source.definition, source.applied_status, source.instance->order}))
+      return false;
+    ++at;
+  }
+  return at == actor.listening.end();
+}
+
+bool RuleIndex::facts_hold(bool battle) {
+  const std::unordered_map<Id, ActiveSources> kept = facts_;
+  make_facts(battle);
+  auto same_list = [](const ActiveSources& a, const ActiveSources& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const ActiveSource& x, const ActiveSource& y) {
+      return x.instance == y.instance && x.definition == y.definition && x.applied_status == y.applied_status;
+    });
+  };
+  return kept.size() == facts_.size() && std::all_of(kept.begin(), kept.end(), [&](const auto& entry) {
+           auto made = facts_.find(entry.first);
+           return made != facts_.end() && same_list(entry.second, made->second);
+         });
+}
+
 bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry) {
   const bool battle = state.battle.is_active();
   bool any = !built_ || battle != battle_active_ || actors_.size() != state.actors.size();
+  // The fact lists are made of the sources that listen to facts alone: a
+  // change of the others (most come to be asked before questions) leaves them.
+  bool facts_stand = !any;
   // Made at the first change: most rebuilds find none.
   std::vector<bool> changed;
   if (actors_.size() != state.actors.size()) actors_.resize(state.actors.size());
@@ -276,6 +317,7 @@ bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry)
     const ActorState& actor = *state.actors[i];
     if (built_ && key_holds(state, registry, actor, actors_[i].key)) continue;
     collect(state, registry, actor, actors_[i]);
+    if (facts_stand) facts_stand = listening_stands(actors_[i], battle);
     if (changed.empty()) changed.assign(state.actors.size(), false);
     changed[i] = true;
     any = true;
@@ -286,7 +328,11 @@ bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry)
   battle_active_ = battle;
   ++revision_;
   make_phases(changed);
-  make_facts(battle);
+  if (!facts_stand)
+    make_facts(battle);
+  else
+    WF_CHECK(!GameState::verify_holdings || facts_hold(battle),
+             "The fact lists changed with sources that listen to no fact");
   return true;
 }
 

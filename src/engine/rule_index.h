@@ -95,10 +95,20 @@ class RuleIndex {
   };
   // One actor's part of the index: what it was made from, its sources in
   // instance order, and whether each is its own (a status names its owner).
+  // A source of the fact lists as they were last made from it: the lists
+  // are made of these alone, merged by order.
+  struct Listening {
+    const ContentInstance* instance;
+    const ContentDefinition* definition;
+    bool applied_status;
+    int64_t order;
+    friend bool operator==(const Listening&, const Listening&) = default;
+  };
   struct ActorSources {
     ActorKey key;
     ActiveSources candidates;
     bool own = true;
+    std::vector<Listening> listening;  // of candidates, as the fact lists were last made
   };
   struct ActorPhases {
     Id actor;
@@ -130,6 +140,12 @@ class RuleIndex {
   // not its holder's own, of every owner from the merged sources.
   void make_phases(const std::vector<bool>& changed);
   void make_facts(bool battle);
+  // Of the actor's candidates, those the fact lists take, in order.
+  static void take_listening(const ActiveSources& candidates, bool battle, std::vector<Listening>& out);
+  // Whether the actor's candidates give the fact lists what they were made of.
+  static bool listening_stands(const ActorSources& actor, bool battle);
+  // The fact lists are what make_facts would make them.
+  bool facts_hold(bool battle);
 
   static const PhaseSources NO_SOURCES;     // of an actor outside the index
   static const ActiveSources NO_LISTENERS;  // of a kind nobody listens to
