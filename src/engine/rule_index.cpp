@@ -271,20 +271,21 @@ void RuleIndex::make_facts(bool battle) {
   std::erase_if(facts_, [](const auto& entry) { return entry.second.empty(); });
 }
 
+RuleIndex::Listening RuleIndex::listening(const ActiveSource& source) {
+  return {source.instance.get(), source.definition, source.applied_status, source.instance->order};
+}
+
 void RuleIndex::take_listening(const ActiveSources& candidates, bool battle, std::vector<Listening>& out) {
   out.clear();
   for (const ActiveSource& source : candidates)
-    if (takes_facts(source, battle))
-      out.push_back({source.instance.get(), source.definition, source.applied_status, source.instance->order});
+    if (takes_facts(source, battle)) out.push_back(listening(source));
 }
 
 bool RuleIndex::listening_stands(const ActorSources& actor, bool battle) {
   auto at = actor.listening.begin();
   for (const ActiveSource& source : actor.candidates) {
     if (!takes_facts(source, battle)) continue;
-    if (at == actor.listening.end() ||
-        !(*at == Listening{source.instance.get(), source.definition, source.applied_status, source.instance->order}))
-      return false;
+    if (at == actor.listening.end() || !(*at == listening(source))) return false;
     ++at;
   }
   return at == actor.listening.end();
@@ -293,10 +294,11 @@ bool RuleIndex::listening_stands(const ActorSources& actor, bool battle) {
 bool RuleIndex::facts_hold(bool battle) {
   const std::unordered_map<Id, ActiveSources> kept = facts_;
   make_facts(battle);
-  auto same_list = [](const ActiveSources& a, const ActiveSources& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const ActiveSource& x, const ActiveSource& y) {
-      return x.instance == y.instance && x.definition == y.definition && x.applied_status == y.applied_status;
-    });
+  auto same_source = [](const ActiveSource& x, const ActiveSource& y) {
+    return x.instance == y.instance && x.definition == y.definition && x.applied_status == y.applied_status;
+  };
+  auto same_list = [&](const ActiveSources& a, const ActiveSources& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), same_source);
   };
   return kept.size() == facts_.size() && std::all_of(kept.begin(), kept.end(), [&](const auto& entry) {
            auto made = facts_.find(entry.first);
@@ -332,7 +334,7 @@ bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry)
     make_facts(battle);
   else
     WF_CHECK(!GameState::verify_holdings || facts_hold(battle),
-             "The fact lists changed with sources that listen to no fact");
+             "The fact lists changed while the sources that hear facts stood");
   return true;
 }
 

@@ -93,8 +93,6 @@ class RuleIndex {
     StatusList::Mark seen_list;           // the list as seen_statuses was taken from it
     std::vector<InstancePart> instances;  // its owned ones the index reads (see take_parts)
   };
-  // One actor's part of the index: what it was made from, its sources in
-  // instance order, and whether each is its own (a status names its owner).
   // A source of the fact lists as they were last made from it: the lists
   // are made of these alone, merged by order.
   struct Listening {
@@ -104,6 +102,8 @@ class RuleIndex {
     int64_t order;
     friend bool operator==(const Listening&, const Listening&) = default;
   };
+  // One actor's part of the index: what it was made from, its sources in
+  // instance order, and whether each is its own (a status names its owner).
   struct ActorSources {
     ActorKey key;
     ActiveSources candidates;
@@ -140,6 +140,7 @@ class RuleIndex {
   // not its holder's own, of every owner from the merged sources.
   void make_phases(const std::vector<bool>& changed);
   void make_facts(bool battle);
+  static Listening listening(const ActiveSource& source);
   // Of the actor's candidates, those the fact lists take, in order.
   static void take_listening(const ActiveSources& candidates, bool battle, std::vector<Listening>& out);
   // Whether the actor's candidates give the fact lists what they were made of.
