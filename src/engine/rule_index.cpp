@@ -291,18 +291,33 @@ bool RuleIndex::listening_stands(const ActorSources& actor, bool battle) {
   return at == actor.listening.end();
 }
 
+bool RuleIndex::same_sources(const ActiveSources& a, const ActiveSources& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const ActiveSource& x, const ActiveSource& y) {
+    return x.instance == y.instance && x.definition == y.definition && x.applied_status == y.applied_status;
+  });
+}
+
+bool RuleIndex::phases_hold(size_t actor) const {
+  ActorPhases fresh;
+  fill_phases(actors_[actor].key.id, actors_[actor].candidates, fresh);
+  const ActorPhases& kept = phases_[actor];
+  auto same_source = [](const PhaseSource& x, const PhaseSource& y) {
+    return x.instance == y.instance && x.definition == y.definition && x.applied_status == y.applied_status &&
+           x.uid == y.uid && x.observes == y.observes && x.next_item == y.next_item;
+  };
+  return kept.actor == fresh.actor &&
+         std::equal(kept.phases.begin(), kept.phases.end(), fresh.phases.begin(), fresh.phases.end(),
+                    [&](const PhaseSources& a, const PhaseSources& b) {
+                      return std::equal(a.begin(), a.end(), b.begin(), b.end(), same_source);
+                    });
+}
+
 bool RuleIndex::facts_hold(bool battle) {
   const std::unordered_map<Id, ActiveSources> kept = facts_;
   make_facts(battle);
-  auto same_source = [](const ActiveSource& x, const ActiveSource& y) {
-    return x.instance == y.instance && x.definition == y.definition && x.applied_status == y.applied_status;
-  };
-  auto same_list = [&](const ActiveSources& a, const ActiveSources& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), same_source);
-  };
   return kept.size() == facts_.size() && std::all_of(kept.begin(), kept.end(), [&](const auto& entry) {
            auto made = facts_.find(entry.first);
-           return made != facts_.end() && same_list(entry.second, made->second);
+           return made != facts_.end() && same_sources(entry.second, made->second);
          });
 }
 
@@ -314,15 +329,28 @@ bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry)
   bool facts_stand = !any;
   // Made at the first change: most rebuilds find none.
   std::vector<bool> changed;
+  // The actors whose key moved but whose sources came out as they were (a
+  // status heard only through its execution, say): their phase lists stand.
+  std::vector<size_t> stood;
   if (actors_.size() != state.actors.size()) actors_.resize(state.actors.size());
   for (size_t i = 0; i < state.actors.size(); ++i) {
     const ActorState& actor = *state.actors[i];
-    if (built_ && key_holds(state, registry, actor, actors_[i].key)) continue;
-    collect(state, registry, actor, actors_[i]);
-    if (facts_stand) facts_stand = listening_stands(actors_[i], battle);
+    ActorSources& made = actors_[i];
+    if (built_ && key_holds(state, registry, actor, made.key)) continue;
+    thread_local ActiveSources before;
+    before.swap(made.candidates);
+    const bool was_own = made.own;
+    collect(state, registry, actor, made);
+    const bool sources_stand = built_ && made.own == was_own && same_sources(before, made.candidates);
+    before.clear();  // holds no instance beyond the index
+    if (facts_stand) facts_stand = listening_stands(made, battle);
+    any = true;
+    if (sources_stand) {
+      stood.push_back(i);
+      continue;
+    }
     if (changed.empty()) changed.assign(state.actors.size(), false);
     changed[i] = true;
-    any = true;
   }
   if (!any) return false;
   if (changed.empty()) changed.assign(state.actors.size(), false);
@@ -330,6 +358,10 @@ bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry)
   battle_active_ = battle;
   ++revision_;
   make_phases(changed);
+  if (GameState::verify_holdings && parallel_)
+    for (size_t i : stood)
+      WF_CHECK(phases_hold(i), "The phase lists of %s changed with sources that came out as they were",
+               actors_[i].key.id.str());
   if (!facts_stand)
     make_facts(battle);
   else

@@ -147,6 +147,10 @@ class RuleIndex {
   static bool listening_stands(const ActorSources& actor, bool battle);
   // The fact lists are what make_facts would make them.
   bool facts_hold(bool battle);
+  // The same sources, in the same order.
+  static bool same_sources(const ActiveSources& a, const ActiveSources& b);
+  // The actor's phase lists, kept, are what its candidates give.
+  bool phases_hold(size_t actor) const;
 
   static const PhaseSources NO_SOURCES;     // of an actor outside the index
   static const ActiveSources NO_LISTENERS;  // of a kind nobody listens to

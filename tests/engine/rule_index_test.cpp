@@ -300,25 +300,31 @@ TEST_F(Index, ARebuildMakesOnlyTheChangedActorsPartsAgain) {
   as_fresh();
 }
 
-// The fact lists are made of the sources that listen to facts alone: a
-// change of the others keeps them, a change among those makes them again.
-// Each change is judged by the shortcut alone and held to a fresh index.
-TEST(IndexFacts, TheFactListsStandWhileTheirListenersDo) {
+// The fact lists are made of the sources that listen to facts alone, and an
+// actor's phase lists of its sources: a change of the others keeps them, and
+// so does a change of key whose sources come out as they were (a status heard
+// only through its execution). Each change is judged by the shortcuts alone
+// and held to a fresh index.
+TEST(IndexLists, TheListsStandWhileTheirSourcesDo) {
   struct Case {
     const char* name;
     std::function<void(EngineFixture&)> change;
     std::vector<std::string> hearing;  // of a notice from the player, after it
+    std::vector<std::string> asked;    // of the player's damage phase
   };
   const Case cases[] = {
-      {"a status that asks", [](EngineFixture& f) { f.apply_status("S.asking"); }, {"T.hearing"}},
-      {"a talent that asks", [](EngineFixture& f) { f.own("T.asking"); }, {"T.hearing"}},
+      {"a status that asks", [](EngineFixture& f) { f.apply_status("S.asking"); }, {"T.hearing"},
+       {"S.asking"}},
+      {"a talent that asks", [](EngineFixture& f) { f.own("T.asking"); }, {"T.hearing"}, {"T.asking"}},
       {"the enemy's status that asks", [](EngineFixture& f) { f.apply_status("S.asking", "enemy"); },
-       {"T.hearing"}},
+       {"T.hearing"}, {}},
+      {"a status heard through its execution", [](EngineFixture& f) { f.apply_status("S.spent"); },
+       {"T.hearing"}, {}},
       {"a status that hears", [](EngineFixture& f) { f.apply_status("S.hearing"); },
-       {"T.hearing", "S.hearing"}},
+       {"T.hearing", "S.hearing"}, {}},
       {"the enemy's status that hears", [](EngineFixture& f) { f.apply_status("S.hearing", "enemy"); },
-       {"T.hearing", "S.hearing"}},
-      {"a talent that hears", [](EngineFixture& f) { f.own("T.hearing"); }, {"T.hearing", "T.hearing"}},
+       {"T.hearing", "S.hearing"}, {}},
+      {"a talent that hears", [](EngineFixture& f) { f.own("T.hearing"); }, {"T.hearing", "T.hearing"}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -326,6 +332,9 @@ TEST(IndexFacts, TheFactListsStandWhileTheirListenersDo) {
     f.scripted("T.hearing", {GameFact::NOTICE});
     f.scripted("T.asking", {}, {Phase::DAMAGE});
     f.status("S.asking").listened_phases = {Phase::DAMAGE};
+    ScriptedStatus& spent = f.status("S.spent");
+    spent.listened_phases = {Phase::DAMAGE};
+    spent.consume = Consume::FIRST_ATTACK;
     f.status("S.hearing").listened_facts = {GameFact::NOTICE};
     GameEngine& engine = f.start();
     f.add_enemy();
@@ -337,17 +346,19 @@ TEST(IndexFacts, TheFactListsStandWhileTheirListenersDo) {
       const testing_support::UncheckedHoldings unchecked;
       engine.rebuild();
     }
-    const GameFact notice(GameFact::NOTICE, Dict{{"actor_id", Id("player")}});
-    auto ids = [](const ActiveSources& sources) {
+    auto ids = [](const auto& sources) {
       std::vector<std::string> made;
       for (const ActiveSource& source : sources) made.push_back(source.definition->id.str());
       return made;
     };
-    ActiveSources scratch;
-    EXPECT_EQ(ids(engine.rule_index.listeners(engine, notice, nullptr, scratch)), c.hearing);
     RuleIndex fresh;
     fresh.rebuild(engine.state, engine.registry);
-    EXPECT_EQ(ids(fresh.listeners(engine, notice, nullptr, scratch)), c.hearing);
+    const GameFact notice(GameFact::NOTICE, Dict{{"actor_id", Id("player")}});
+    ActiveSources scratch;
+    for (const RuleIndex* index : {&engine.rule_index, &fresh}) {
+      EXPECT_EQ(ids(index->listeners(engine, notice, nullptr, scratch)), c.hearing);
+      EXPECT_EQ(ids(index->indexed("player", Phase::DAMAGE)), c.asked);
+    }
   }
 }
 
