@@ -1,6 +1,7 @@
 #include "engine/game_engine.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -779,6 +780,12 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
   // Outside a command the run may have been set up by hand, statuses written
   // in place among it.
   if (!busy_) state.recheck_holdings();
+  struct Rebuilding {
+    bool& on;
+    const bool was = on;
+    ~Rebuilding() { on = was; }
+  } rebuilding{rebuilding_};
+  rebuilding_ = true;
   ++rebuilds_;
   bool player_held = false;
   bool changed = false;
@@ -1080,6 +1087,61 @@ bool take_owned(const GameState& state, const ContentRegistry& registry, Id acto
   return true;
 }
 
+// What take_owned gave of an actor's holdings, under the actor's holdings
+// number, the run's item order being unique: it reads nothing else, so while
+// the number stands its parts are taken over instead of looked up again.
+struct OwnedInput {
+  bool made = false;
+  Id actor;
+  uint64_t holdings = 0;
+  uint64_t registry = 0;
+  CountMap owned_counts;
+  std::vector<const ContentInstance*> talents;
+  std::vector<BuildSnapshot::Item> items;
+};
+
+bool same_owned(const BuildSnapshot::Input& a, const BuildSnapshot::Input& b) {
+  auto same_item = [](const BuildSnapshot::Item& x, const BuildSnapshot::Item& y) {
+    return x.instance == y.instance && x.category == y.category;
+  };
+  return a.owned_counts == b.owned_counts && a.talents == b.talents &&
+         std::equal(a.items.begin(), a.items.end(), b.items.begin(), b.items.end(), same_item);
+}
+
+// take_owned, its parts taken over from the last one under the same number.
+bool take_owned_kept(const GameState& state, const ContentRegistry& registry, Id actor_id,
+                     BuildSnapshot::Input& input) {
+  if (!state.order_unique()) return false;
+  thread_local std::array<OwnedInput, 4> kept;
+  thread_local size_t next = 0;
+  const uint64_t holdings = state.holdings_of(actor_id);
+  const uint64_t definitions = registry.serial.value();
+  for (const OwnedInput& entry : kept) {
+    if (!entry.made || entry.holdings != holdings || entry.actor != actor_id || entry.registry != definitions)
+      continue;
+    input.owned_counts = entry.owned_counts;
+    input.talents = entry.talents;
+    input.items = entry.items;
+    if (GameState::verify_holdings) {
+      BuildSnapshot::Input looked_up;
+      WF_CHECK(take_owned(state, registry, actor_id, looked_up) && same_owned(looked_up, input),
+               "The owned instances of %s kept for its build changed under an unchanged holdings number",
+               actor_id.str());
+    }
+    return true;
+  }
+  if (!take_owned(state, registry, actor_id, input)) return false;
+  OwnedInput& entry = kept[next++ % kept.size()];
+  entry = {.made = true,
+           .actor = actor_id,
+           .holdings = holdings,
+           .registry = definitions,
+           .owned_counts = input.owned_counts,
+           .talents = input.talents,
+           .items = input.items};
+  return true;
+}
+
 // Every instance and the whole resolved item order, for the construction to sort.
 void take_every_instance(const GameState& state, const ContentRegistry& registry, BuildSnapshot::Input& input) {
   input.owned_counts = CountMap();
@@ -1096,7 +1158,7 @@ void take_every_instance(const GameState& state, const ContentRegistry& registry
 }  // namespace
 
 BuildSnapshot::Input GameEngine::build_input(const GameState& state, const ContentRegistry& registry,
-                                             Id actor_id) {
+                                             Id actor_id, bool owned_kept) {
   BuildSnapshot::Input input;
   input.actor_id = actor_id;
   // The player's alone: the inputs of another actor's build leave the run's level out.
@@ -1117,7 +1179,9 @@ BuildSnapshot::Input GameEngine::build_input(const GameState& state, const Conte
       input.unbodied_action = character->unbodied_action;
     input.unbodied_evasion = state.battle.encounter.unbodied_evasion;
   }
-  if (!take_owned(state, registry, actor_id, input)) take_every_instance(state, registry, input);
+  const bool owned = owned_kept ? take_owned_kept(state, registry, actor_id, input)
+                                : take_owned(state, registry, actor_id, input);
+  if (!owned) take_every_instance(state, registry, input);
   ActiveSource::collect_input(state, registry, actor_id, input.active_sources, input.status_categories);
   auto slot = [&](Id id) {
     const auto* action = registry.find_as<ActionDefinition>(id);

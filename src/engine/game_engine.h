@@ -200,10 +200,14 @@ class GameEngine {
     return nullptr;
   }
   // What a build snapshot of the actor reads of the run now.
-  BuildSnapshot::Input build_input(Id actor_id) const { return build_input(state, registry, actor_id); }
-  // The same of any run state, such as a projected copy.
+  BuildSnapshot::Input build_input(Id actor_id) const {
+    return build_input(state, registry, actor_id, rebuilding_);
+  }
+  // The same of any run state, such as a projected copy. With owned_kept, the
+  // caller vouches that the run's holdings numbers name its holdings: the
+  // owned instances taken under the actor's number last are taken over.
   static BuildSnapshot::Input build_input(const GameState& state, const ContentRegistry& registry,
-                                          Id actor_id);
+                                          Id actor_id, bool owned_kept = false);
   ExecutionFrame read_execution(const ExecutionRef& execution) const;
   // The effect acts for the enemy of a duel in which the rival spins its own wheel.
   bool rival_enemy_effect(const RuleEffect& effect) const;
@@ -364,6 +368,8 @@ class GameEngine {
   bool rebuild_synced_ = false;
   bool rebuild_indexed_ = false;
   bool rebuild_others_held_ = true;
+  // Within a rebuild, whose start renews the holdings numbers of a run set up by hand.
+  bool rebuilding_ = false;
   // The run as the last syncs that changed nothing and left every actor
   // alone found it, and whether the rule index was last made or held on it.
   SyncStamp sync_stamp_;

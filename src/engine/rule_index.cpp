@@ -37,6 +37,11 @@ bool unseen_by_index(const ContentRegistry& registry, const ContentInstance& sta
          !definition->overrides_suspension();
 }
 
+// Outside a battle, only the player's sources hear facts.
+bool takes_facts(const ActiveSource& source, bool battle) {
+  return !source.definition->listened_facts.empty() && (battle || source.instance->owner_id == PLAYER);
+}
+
 bool spent(const Dict* used, const std::string& uid) {
   return used && flag_set(*used, uid);
 }
@@ -249,13 +254,13 @@ void RuleIndex::make_facts(bool battle) {
   // The listeners of each actor, merged into those before it: a stable sort of the whole.
   thread_local ActiveSources listening;
   listening.clear();
-  for (const ActorSources& actor : actors_) {
+  for (ActorSources& actor : actors_) {
     const size_t start = listening.size();
     for (const ActiveSource& source : actor.candidates)
-      if (!source.definition->listened_facts.empty() && (battle || source.instance->owner_id == PLAYER))
-        listening.push_back(source);
+      if (takes_facts(source, battle)) listening.push_back(source);
     std::inplace_merge(listening.begin(), listening.begin() + static_cast<ptrdiff_t>(start), listening.end(),
                        ActiveSource::precedes);
+    take_listening(actor.candidates, battle, actor.listening);
   }
   for (const ActiveSource& source : listening)
     for (Id kind : source.definition->listened_facts) {
@@ -266,19 +271,86 @@ void RuleIndex::make_facts(bool battle) {
   std::erase_if(facts_, [](const auto& entry) { return entry.second.empty(); });
 }
 
+RuleIndex::Listening RuleIndex::listening(const ActiveSource& source) {
+  return {source.instance.get(), source.definition, source.applied_status, source.instance->order};
+}
+
+void RuleIndex::take_listening(const ActiveSources& candidates, bool battle, std::vector<Listening>& out) {
+  out.clear();
+  for (const ActiveSource& source : candidates)
+    if (takes_facts(source, battle)) out.push_back(listening(source));
+}
+
+bool RuleIndex::listening_stands(const ActorSources& actor, bool battle) {
+  auto at = actor.listening.begin();
+  for (const ActiveSource& source : actor.candidates) {
+    if (!takes_facts(source, battle)) continue;
+    if (at == actor.listening.end() || !(*at == listening(source))) return false;
+    ++at;
+  }
+  return at == actor.listening.end();
+}
+
+bool RuleIndex::same_sources(const ActiveSources& a, const ActiveSources& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const ActiveSource& x, const ActiveSource& y) {
+    return x.instance == y.instance && x.definition == y.definition && x.applied_status == y.applied_status;
+  });
+}
+
+bool RuleIndex::phases_hold(size_t actor) const {
+  ActorPhases fresh;
+  fill_phases(actors_[actor].key.id, actors_[actor].candidates, fresh);
+  const ActorPhases& kept = phases_[actor];
+  auto same_source = [](const PhaseSource& x, const PhaseSource& y) {
+    return x.instance == y.instance && x.definition == y.definition && x.applied_status == y.applied_status &&
+           x.uid == y.uid && x.observes == y.observes && x.next_item == y.next_item;
+  };
+  return kept.actor == fresh.actor &&
+         std::equal(kept.phases.begin(), kept.phases.end(), fresh.phases.begin(), fresh.phases.end(),
+                    [&](const PhaseSources& a, const PhaseSources& b) {
+                      return std::equal(a.begin(), a.end(), b.begin(), b.end(), same_source);
+                    });
+}
+
+bool RuleIndex::facts_hold(bool battle) {
+  const std::unordered_map<Id, ActiveSources> kept = facts_;
+  make_facts(battle);
+  return kept.size() == facts_.size() && std::all_of(kept.begin(), kept.end(), [&](const auto& entry) {
+           auto made = facts_.find(entry.first);
+           return made != facts_.end() && same_sources(entry.second, made->second);
+         });
+}
+
 bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry) {
   const bool battle = state.battle.is_active();
   bool any = !built_ || battle != battle_active_ || actors_.size() != state.actors.size();
+  // The fact lists are made of the sources that listen to facts alone: a
+  // change of the others (most come to be asked before questions) leaves them.
+  bool facts_stand = !any;
   // Made at the first change: most rebuilds find none.
   std::vector<bool> changed;
+  // The actors whose key moved but whose sources came out as they were (a
+  // status heard only through its execution, say): their phase lists stand.
+  std::vector<size_t> stood;
   if (actors_.size() != state.actors.size()) actors_.resize(state.actors.size());
   for (size_t i = 0; i < state.actors.size(); ++i) {
     const ActorState& actor = *state.actors[i];
-    if (built_ && key_holds(state, registry, actor, actors_[i].key)) continue;
-    collect(state, registry, actor, actors_[i]);
+    ActorSources& made = actors_[i];
+    if (built_ && key_holds(state, registry, actor, made.key)) continue;
+    thread_local ActiveSources before;
+    before.swap(made.candidates);
+    const bool was_own = made.own;
+    collect(state, registry, actor, made);
+    const bool sources_stand = built_ && made.own == was_own && same_sources(before, made.candidates);
+    before.clear();  // holds no instance beyond the index
+    if (facts_stand) facts_stand = listening_stands(made, battle);
+    any = true;
+    if (sources_stand) {
+      stood.push_back(i);
+      continue;
+    }
     if (changed.empty()) changed.assign(state.actors.size(), false);
     changed[i] = true;
-    any = true;
   }
   if (!any) return false;
   if (changed.empty()) changed.assign(state.actors.size(), false);
@@ -286,7 +358,15 @@ bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry)
   battle_active_ = battle;
   ++revision_;
   make_phases(changed);
-  make_facts(battle);
+  if (GameState::verify_holdings && parallel_)
+    for (size_t i : stood)
+      WF_CHECK(phases_hold(i), "The phase lists of %s changed with sources that came out as they were",
+               actors_[i].key.id.str());
+  if (!facts_stand)
+    make_facts(battle);
+  else
+    WF_CHECK(!GameState::verify_holdings || facts_hold(battle),
+             "The fact lists changed while the sources that hear facts stood");
   return true;
 }
 

@@ -93,12 +93,22 @@ class RuleIndex {
     StatusList::Mark seen_list;           // the list as seen_statuses was taken from it
     std::vector<InstancePart> instances;  // its owned ones the index reads (see take_parts)
   };
+  // A source of the fact lists as they were last made from it: the lists
+  // are made of these alone, merged by order.
+  struct Listening {
+    const ContentInstance* instance;
+    const ContentDefinition* definition;
+    bool applied_status;
+    int64_t order;
+    friend bool operator==(const Listening&, const Listening&) = default;
+  };
   // One actor's part of the index: what it was made from, its sources in
   // instance order, and whether each is its own (a status names its owner).
   struct ActorSources {
     ActorKey key;
     ActiveSources candidates;
     bool own = true;
+    std::vector<Listening> listening;  // of candidates, as the fact lists were last made
   };
   struct ActorPhases {
     Id actor;
@@ -130,6 +140,17 @@ class RuleIndex {
   // not its holder's own, of every owner from the merged sources.
   void make_phases(const std::vector<bool>& changed);
   void make_facts(bool battle);
+  static Listening listening(const ActiveSource& source);
+  // Of the actor's candidates, those the fact lists take, in order.
+  static void take_listening(const ActiveSources& candidates, bool battle, std::vector<Listening>& out);
+  // Whether the actor's candidates give the fact lists what they were made of.
+  static bool listening_stands(const ActorSources& actor, bool battle);
+  // The fact lists are what make_facts would make them.
+  bool facts_hold(bool battle);
+  // The same sources, in the same order.
+  static bool same_sources(const ActiveSources& a, const ActiveSources& b);
+  // The actor's phase lists, kept, are what its candidates give.
+  bool phases_hold(size_t actor) const;
 
   static const PhaseSources NO_SOURCES;     // of an actor outside the index
   static const ActiveSources NO_LISTENERS;  // of a kind nobody listens to

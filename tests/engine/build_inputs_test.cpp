@@ -437,6 +437,37 @@ TEST_F(Inputs, AnotherOwnersChangeLeavesTheTrustedNumberAlone) {
   EXPECT_FALSE(kept.sources_hold(engine.state, "player"));
 }
 
+// Within a rebuild, what a build input takes of the actor's owned instances
+// is kept under its holdings number: another owner's change, which renews the
+// run's number and with it the run's lookups, leaves it as it was; a check
+// walks it in tests.
+TEST_F(Inputs, TheOwnedPartOfABuildInputIsKeptUnderTheOwnersNumber) {
+  f.scripted("T.first");
+  f.scripted("T.second");
+  f.content.define<EquipmentDefinition>("I.blade");
+  GameEngine& engine = start();
+  f.add_enemy();
+  f.own("T.first");
+  auto talents = [&] {
+    return GameEngine::build_input(engine.state, engine.registry, "player", true).talents.size();
+  };
+  EXPECT_EQ(talents(), 1u);
+  engine.state.instances.push_back(engine.state.make_numbered("T.second", "player"));
+  f.own("I.blade", "enemy");  // renews the enemy's number and the run's, the player's left as it is
+  {
+    const testing_support::UncheckedHoldings unchecked;
+    EXPECT_EQ(talents(), 1u);
+  }
+  try {
+    talents();
+    ADD_FAILURE() << "the kept owned instances passed a changed holdings";
+  } catch (const CheckFailure& failure) {
+    EXPECT_NE(std::string(failure.what()).find("kept for its build"), std::string::npos) << failure.what();
+  }
+  engine.state.renew_holdings("player");
+  EXPECT_EQ(talents(), 2u);
+}
+
 // Statuses of classes the definition table knows.
 struct Smoldering : StatusDefinition {
   EffectList on_tick(const RuleContext&) const override { return {}; }

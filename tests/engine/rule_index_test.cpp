@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "battle/action_execution.h"
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
@@ -7,6 +11,7 @@
 #include "model/definitions/definition_table.h"
 #include "model/definitions/equipment_definition.h"
 #include "support/check_message.h"
+#include "support/holdings_check.h"
 
 namespace wf {
 namespace {
@@ -293,6 +298,68 @@ TEST_F(Index, ARebuildMakesOnlyTheChangedActorsPartsAgain) {
   engine.state.actor("enemy").effects.clear();
   EXPECT_TRUE(index.rebuild(engine.state, engine.registry));
   as_fresh();
+}
+
+// The fact lists are made of the sources that listen to facts alone, and an
+// actor's phase lists of its sources: a change of the others keeps them, and
+// so does a change of key whose sources come out as they were (a status heard
+// only through its execution). Each change is judged by the shortcuts alone
+// and held to a fresh index.
+TEST(IndexLists, TheListsStandWhileTheirSourcesDo) {
+  struct Case {
+    const char* name;
+    std::function<void(EngineFixture&)> change;
+    std::vector<std::string> hearing;  // of a notice from the player, after it
+    std::vector<std::string> asked;    // of the player's damage phase
+  };
+  const Case cases[] = {
+      {"a status that asks", [](EngineFixture& f) { f.apply_status("S.asking"); }, {"T.hearing"},
+       {"S.asking"}},
+      {"a talent that asks", [](EngineFixture& f) { f.own("T.asking"); }, {"T.hearing"}, {"T.asking"}},
+      {"the enemy's status that asks", [](EngineFixture& f) { f.apply_status("S.asking", "enemy"); },
+       {"T.hearing"}, {}},
+      {"a status heard through its execution", [](EngineFixture& f) { f.apply_status("S.spent"); },
+       {"T.hearing"}, {}},
+      {"a status that hears", [](EngineFixture& f) { f.apply_status("S.hearing"); },
+       {"T.hearing", "S.hearing"}, {}},
+      {"the enemy's status that hears", [](EngineFixture& f) { f.apply_status("S.hearing", "enemy"); },
+       {"T.hearing", "S.hearing"}, {}},
+      {"a talent that hears", [](EngineFixture& f) { f.own("T.hearing"); }, {"T.hearing", "T.hearing"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineFixture f;
+    f.scripted("T.hearing", {GameFact::NOTICE});
+    f.scripted("T.asking", {}, {Phase::DAMAGE});
+    f.status("S.asking").listened_phases = {Phase::DAMAGE};
+    ScriptedStatus& spent = f.status("S.spent");
+    spent.listened_phases = {Phase::DAMAGE};
+    spent.consume = Consume::FIRST_ATTACK;
+    f.status("S.hearing").listened_facts = {GameFact::NOTICE};
+    GameEngine& engine = f.start();
+    f.add_enemy();
+    f.own("T.hearing");
+    f.start_battle();
+    engine.rebuild();
+    c.change(f);
+    {
+      const testing_support::UncheckedHoldings unchecked;
+      engine.rebuild();
+    }
+    auto ids = [](const auto& sources) {
+      std::vector<std::string> made;
+      for (const ActiveSource& source : sources) made.push_back(source.definition->id.str());
+      return made;
+    };
+    RuleIndex fresh;
+    fresh.rebuild(engine.state, engine.registry);
+    const GameFact notice(GameFact::NOTICE, Dict{{"actor_id", Id("player")}});
+    ActiveSources scratch;
+    for (const RuleIndex* index : {&engine.rule_index, &fresh}) {
+      EXPECT_EQ(ids(index->listeners(engine, notice, nullptr, scratch)), c.hearing);
+      EXPECT_EQ(ids(index->indexed("player", Phase::DAMAGE)), c.asked);
+    }
+  }
 }
 
 struct QuietStatus : StatusDefinition {
