@@ -765,8 +765,13 @@ std::shared_ptr<const ContextSnapshot::SheetPart> ContextSnapshot::make_sheet(co
   key->permanent = sheet.permanent;
   key->inventory_slots = InventoryRules::slots(sheet);
   // The sheet's kept values are compared in place and copied only when they differ from old's.
-  const Dict* moved_sources = old ? sheet.source_values_unless(old->source_values.get()) : &sheet.source_values();
-  key->source_values = moved_sources ? Frozen<Dict>(*moved_sources) : old->source_values;
+  if (!old) {
+    key->source_values = sheet.shared_source_values();
+  } else if (const Frozen<Dict>* moved_sources = sheet.source_values_unless(old->source_values.get())) {
+    key->source_values = *moved_sources;
+  } else {
+    key->source_values = old->source_values;
+  }
   std::shared_ptr<const SheetValues> advanced = old ? advanced_values(sheet, *old) : nullptr;
   if (advanced) {
     key->values = std::move(advanced);
