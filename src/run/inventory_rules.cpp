@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -101,26 +102,43 @@ double count_used_space(const GameEngine& engine, const StatSheet& sheet) {
   return sum.used();
 }
 
+// Whether the space stat reads nothing but the base an item's space is
+// evaluated on, scaled: no terms, conversions or exchanges of its own, nor
+// one waiting for its condition. Every sheet that reads it so, at one scale,
+// gives every item the same space, whatever else its builds changed.
+bool bare_space(const StatSheet& sheet) {
+  return sheet.bare(SPACE) && sheet.reads_only_itself(SPACE);
+}
+
 // The space last counted under each of a few sheets, keyed on all it read:
 // the run's holdings (the items and their order), the registry's serial, and
 // the sheet's identity and its reads of the space stat, which hold across the
-// rebuilds of a battle's statuses that leave that stat alone. Holdings numbers
-// and the serials are never reused (addresses are), so an entry can only ever
-// match the state, definitions and sheet it was made of.
+// rebuilds of a battle's statuses that leave that stat alone (and across any
+// rebuild while the stat stays bare at one scale). Holdings numbers and the
+// serials are never reused (addresses are), so an entry can only ever match
+// the state, definitions and sheet it was made of.
 struct CountedSpace {
   uint64_t holdings = 0;
   uint64_t registry = 0;
   uint64_t sheet = 0;
   StatSheet::ReadKey reads;
+  bool bare = false;
+  double scale = 0;
   double used = 0;
 };
 
 const double* counted_space(const std::array<CountedSpace, 4>& counted, const GameEngine& engine,
                             const StatSheet& sheet) {
-  for (const CountedSpace& entry : counted)
-    if (entry.holdings == engine.state.holdings_number() && entry.registry == engine.registry.serial.value() &&
-        entry.sheet == sheet.serial.value() && sheet.same_reads(entry.reads))
-      return &entry.used;
+  std::optional<bool> bare;  // asked of the sheet once, when some entry needs it
+  for (const CountedSpace& entry : counted) {
+    if (entry.holdings != engine.state.holdings_number() || entry.registry != engine.registry.serial.value() ||
+        entry.sheet != sheet.serial.value())
+      continue;
+    if (sheet.same_reads(entry.reads)) return &entry.used;
+    if (!entry.bare) continue;
+    if (!bare) bare = bare_space(sheet);
+    if (*bare && same_bits(entry.scale, sheet.scale_of(SPACE))) return &entry.used;
+  }
   return nullptr;
 }
 
@@ -153,7 +171,7 @@ double InventoryRules::used_space(const GameEngine& engine, const StatSheet* sta
   const double used = count_used_space(engine, sheet);
   static const std::vector<Id> reads{SPACE};
   counted[next] = {state.holdings_number(), engine.registry.serial.value(), sheet.serial.value(),
-                   sheet.read_key(reads), used};
+                   sheet.read_key(reads), bare_space(sheet), sheet.scale_of(SPACE), used};
   next = (next + 1) % counted.size();
   return used;
 }
