@@ -102,19 +102,11 @@ double count_used_space(const GameEngine& engine, const StatSheet& sheet) {
   return sum.used();
 }
 
-// Whether the space stat reads nothing but the base an item's space is
-// evaluated on, scaled: no terms, conversions or exchanges of its own, nor
-// one waiting for its condition. Every sheet that reads it so, at one scale,
-// gives every item the same space, whatever else its builds changed.
-bool bare_space(const StatSheet& sheet) {
-  return sheet.bare(SPACE) && sheet.reads_only_itself(SPACE);
-}
-
 // The space last counted under each of a few sheets, keyed on all it read:
 // the run's holdings (the items and their order), the registry's serial, and
 // the sheet's identity and its reads of the space stat, which hold across the
 // rebuilds of a battle's statuses that leave that stat alone (and across any
-// rebuild while the stat stays bare at one scale). Holdings numbers and the
+// rebuild while an item's space reads its base alone, at one scale). Holdings numbers and the
 // serials are never reused (addresses are), so an entry can only ever match
 // the state, definitions and sheet it was made of.
 struct CountedSpace {
@@ -136,7 +128,7 @@ const double* counted_space(const std::array<CountedSpace, 4>& counted, const Ga
       continue;
     if (sheet.same_reads(entry.reads)) return &entry.used;
     if (!entry.bare) continue;
-    if (!bare) bare = bare_space(sheet);
+    if (!bare) bare = sheet.reads_base_alone(SPACE);
     if (*bare && same_bits(entry.scale, sheet.scale_of(SPACE))) return &entry.used;
   }
   return nullptr;
@@ -171,7 +163,7 @@ double InventoryRules::used_space(const GameEngine& engine, const StatSheet* sta
   const double used = count_used_space(engine, sheet);
   static const std::vector<Id> reads{SPACE};
   counted[next] = {state.holdings_number(), engine.registry.serial.value(), sheet.serial.value(),
-                   sheet.read_key(reads), bare_space(sheet), sheet.scale_of(SPACE), used};
+                   sheet.read_key(reads), sheet.reads_base_alone(SPACE), sheet.scale_of(SPACE), used};
   next = (next + 1) % counted.size();
   return used;
 }

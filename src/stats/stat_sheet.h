@@ -124,6 +124,9 @@ class StatSheet {
   // Whether the stat's value reads nothing but its own terms and original
   // value: no conversion or exchange onto it, nor one waiting for its condition.
   bool reads_only_itself(Id stat) const;
+  // Both: an evaluation of the stat reads the base it is given and the
+  // stat's scale (scale_of) alone, whatever else the sheet holds.
+  bool reads_base_alone(Id stat) const { return bare(stat) && reads_only_itself(stat); }
   // Every registered target in registration order.
   StatMap snapshot(const Query& query = Query()) const;
   // The kept map itself, which snapshot() copies: the same object while every
