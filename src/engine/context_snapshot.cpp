@@ -39,6 +39,9 @@ using names::GOLD, names::HP, names::MP;
 
 // The stats of an actor the run does not have.
 const Frozen<StatMap> NO_STATS;
+// What ActionMetrics' capacity and weight and ExperienceRules' requirement evaluate.
+const std::array<Id, 3> LOADOUT_STATS = {Id("action_capacity"), Id("action_weight"), Id("experience_requirement")};
+const std::vector<Id> LOADOUT_READS(LOADOUT_STATS.begin(), LOADOUT_STATS.end());
 
 bool travel_talent(const ContentDefinition* definition) {
   return definition && definition->kind == ContentDefinition::Kind::TALENT &&
@@ -578,7 +581,12 @@ bool ContextSnapshot::LoadoutPart::matches(const GameEngine& engine,
   const GameState& state = engine.state;
   if (loadout != state.loadout || level != state.level) return false;
   if (sheet != player_sheet) {
-    if (!state.player().stats.same_reads(reads)) return false;
+    const StatSheet& stats = state.player().stats;
+    std::array<double, 3> now{};
+    const auto same_scale = [](double a, double b) { return same_bits(a, b); };
+    if (!stats.same_reads(reads) && !(bases_alone && read_bases_alone(stats, now) &&
+                                      std::equal(now.begin(), now.end(), scales.begin(), same_scale)))
+      return false;
     sheet = player_sheet;
   }
   const BuildSnapshot* now = engine.find_build(PLAYER);
@@ -592,15 +600,23 @@ bool ContextSnapshot::LoadoutPart::same_measures(const LoadoutPart& other) const
          same_bits(requirement, other.requirement);
 }
 
+bool ContextSnapshot::LoadoutPart::read_bases_alone(const StatSheet& sheet, std::array<double, 3>& scales) {
+  static_assert(std::tuple_size_v<decltype(LOADOUT_STATS)> == std::tuple_size_v<std::array<double, 3>>);
+  for (size_t i = 0; i < LOADOUT_STATS.size(); ++i) {
+    if (!sheet.reads_base_alone(LOADOUT_STATS[i])) return false;
+    scales[i] = sheet.scale_of(LOADOUT_STATS[i]);
+  }
+  return true;
+}
+
 std::shared_ptr<const ContextSnapshot::LoadoutPart> ContextSnapshot::make_loadout(
     const GameEngine& engine, const std::shared_ptr<const SheetPart>& player_sheet) {
-  // What ActionMetrics' capacity and weight and ExperienceRules' requirement evaluate.
-  static const std::vector<Id> READS = {Id("action_capacity"), Id("action_weight"), Id("experience_requirement")};
   const GameState& state = engine.state;
   auto part = std::make_shared<LoadoutPart>();
   part->loadout = state.loadout;
   part->level = state.level;
-  part->reads = state.player().stats.read_key(READS);
+  part->reads = state.player().stats.read_key(LOADOUT_READS);
+  part->bases_alone = LoadoutPart::read_bases_alone(state.player().stats, part->scales);
   part->sheet = player_sheet;
   part->build = engine.build(PLAYER);
   if (part->build) {
@@ -765,8 +781,13 @@ std::shared_ptr<const ContextSnapshot::SheetPart> ContextSnapshot::make_sheet(co
   key->permanent = sheet.permanent;
   key->inventory_slots = InventoryRules::slots(sheet);
   // The sheet's kept values are compared in place and copied only when they differ from old's.
-  const Dict* moved_sources = old ? sheet.source_values_unless(old->source_values.get()) : &sheet.source_values();
-  key->source_values = moved_sources ? Frozen<Dict>(*moved_sources) : old->source_values;
+  if (!old) {
+    key->source_values = sheet.shared_source_values();
+  } else if (const Frozen<Dict>* moved_sources = sheet.source_values_unless(old->source_values.get())) {
+    key->source_values = *moved_sources;
+  } else {
+    key->source_values = old->source_values;
+  }
   std::shared_ptr<const SheetValues> advanced = old ? advanced_values(sheet, *old) : nullptr;
   if (advanced) {
     key->values = std::move(advanced);

@@ -318,6 +318,12 @@ class ContextSnapshot {
     std::vector<Id> loadout;
     int64_t level = 0;
     StatSheet::ReadKey reads;
+    // Whether each of those stats read its base alone, and at what scales:
+    // a sheet that reads them so again measures alike whatever its builds
+    // renewed, the bases being the registry's and the level's.
+    bool bases_alone = false;
+    std::array<double, 3> scales{};
+    static bool read_bases_alone(const StatSheet& sheet, std::array<double, 3>& scales);
     // A sheet part of the player found to read as reads: while the player's
     // part is this one, reads hold unasked. A cache on a shared part; the
     // rules run on one thread.

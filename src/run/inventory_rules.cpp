@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -104,23 +105,32 @@ double count_used_space(const GameEngine& engine, const StatSheet& sheet) {
 // The space last counted under each of a few sheets, keyed on all it read:
 // the run's holdings (the items and their order), the registry's serial, and
 // the sheet's identity and its reads of the space stat, which hold across the
-// rebuilds of a battle's statuses that leave that stat alone. Holdings numbers
-// and the serials are never reused (addresses are), so an entry can only ever
-// match the state, definitions and sheet it was made of.
+// rebuilds of a battle's statuses that leave that stat alone (and across any
+// rebuild while an item's space reads its base alone, at one scale). Holdings numbers and the
+// serials are never reused (addresses are), so an entry can only ever match
+// the state, definitions and sheet it was made of.
 struct CountedSpace {
   uint64_t holdings = 0;
   uint64_t registry = 0;
   uint64_t sheet = 0;
   StatSheet::ReadKey reads;
+  bool bare = false;
+  double scale = 0;
   double used = 0;
 };
 
 const double* counted_space(const std::array<CountedSpace, 4>& counted, const GameEngine& engine,
                             const StatSheet& sheet) {
-  for (const CountedSpace& entry : counted)
-    if (entry.holdings == engine.state.holdings_number() && entry.registry == engine.registry.serial.value() &&
-        entry.sheet == sheet.serial.value() && sheet.same_reads(entry.reads))
-      return &entry.used;
+  std::optional<bool> bare;  // asked of the sheet once, when some entry needs it
+  for (const CountedSpace& entry : counted) {
+    if (entry.holdings != engine.state.holdings_number() || entry.registry != engine.registry.serial.value() ||
+        entry.sheet != sheet.serial.value())
+      continue;
+    if (sheet.same_reads(entry.reads)) return &entry.used;
+    if (!entry.bare) continue;
+    if (!bare) bare = sheet.reads_base_alone(SPACE);
+    if (*bare && same_bits(entry.scale, sheet.scale_of(SPACE))) return &entry.used;
+  }
   return nullptr;
 }
 
@@ -153,7 +163,7 @@ double InventoryRules::used_space(const GameEngine& engine, const StatSheet* sta
   const double used = count_used_space(engine, sheet);
   static const std::vector<Id> reads{SPACE};
   counted[next] = {state.holdings_number(), engine.registry.serial.value(), sheet.serial.value(),
-                   sheet.read_key(reads), used};
+                   sheet.read_key(reads), sheet.reads_base_alone(SPACE), sheet.scale_of(SPACE), used};
   next = (next + 1) % counted.size();
   return used;
 }

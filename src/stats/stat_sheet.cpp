@@ -713,12 +713,15 @@ void StatSheet::read_family_sums() const {
     kept.generation = now;
     if (held) return;
     kept.sums.fill(0.0);
+    // A term is of one family at most, and matches the empty query exactly when it is unscoped.
     for (TermRef ref : index_[target]) {
       const ValueModifier& term = term_at(ref);
-      if (term.operation != Operation::ADD) continue;
+      if (term.operation != Operation::ADD || !term.scope.empty()) continue;
       for (size_t f = 0; f < FAMILIES; ++f)
-        if (term.source_family == SOURCE_FAMILIES[f] && term.matches(EMPTY_QUERY))
+        if (term.source_family == SOURCE_FAMILIES[f]) {
           kept.sums[f] = Numeric::sum(kept.sums[f], term.amount);
+          break;
+        }
     }
     if (!conversions_by_target_[target].empty()) converted.push_back(target);
   });
@@ -733,66 +736,84 @@ void StatSheet::read_family_sums() const {
 
 bool StatSheet::gives_source_values(const Dict& values) const {
   read_family_sums();
-  return sums_give(values);
+  return sums_give(values) == ALL_FAMILIES;
 }
 
-const Dict* StatSheet::source_values_unless(const Dict& values) const {
+const Frozen<Dict>* StatSheet::source_values_unless(const Dict& values) const {
   read_family_sums();
-  if (sums_give(values)) return nullptr;
-  if (!source_cache_) make_source_values();
-  return &*source_cache_;
+  const uint32_t given = sums_give(values);
+  if (given == ALL_FAMILIES) return nullptr;
+  if (!source_cache_.has_value()) make_source_values(&values, given);
+  return &source_cache_;
 }
 
-bool StatSheet::sums_give(const Dict& values) const {
+uint32_t StatSheet::sums_give(const Dict& values) const {
   constexpr size_t FAMILIES = std::size(SOURCE_FAMILIES);
-  if (values.size() != FAMILIES) return false;
+  if (values.size() != FAMILIES) return 0;
   using Entries = decltype(values.begin());
   std::array<Entries, FAMILIES> next, ends;
   auto family = values.begin();
   for (size_t f = 0; f < FAMILIES; ++f, ++family) {
-    if (!(family->first == Key(SOURCE_FAMILIES[f])) || !family->second.is_dict()) return false;
+    if (!(family->first == Key(SOURCE_FAMILIES[f])) || !family->second.is_dict()) return 0;
     next[f] = family->second.as_dict().begin();
     ends[f] = family->second.as_dict().end();
   }
   // As source_values() would append them: each family's nonzero sums in the
   // targets' order, all families followed in one walk.
-  bool same = true;
+  uint32_t same = ALL_FAMILIES;
   visit_family_targets([&](uint32_t target) {
     const std::array<double, FAMILIES>& sums = family_sums_[target].sums;
     for (size_t f = 0; same && f < FAMILIES; ++f) {
-      if (sums[f] == 0) continue;
+      const uint32_t bit = 1u << f;
+      if (sums[f] == 0 || !(same & bit)) continue;
       Entries& entry = next[f];
-      same = entry != ends[f] && entry->first == Key(rules_->targets()[target]) && entry->second.is_real() &&
-             entry->second.as_real() == normalize_real(sums[f]);
       // Never past the end: a list that ran out differs already.
-      if (same) ++entry;
+      if (entry != ends[f] && entry->first == Key(rules_->targets()[target]) && entry->second.is_real() &&
+          entry->second.as_real() == normalize_real(sums[f]))
+        ++entry;
+      else
+        same &= ~bit;
     }
   });
-  return same && next == ends;
+  for (size_t f = 0; f < FAMILIES; ++f)
+    if (next[f] != ends[f]) same &= ~(1u << f);
+  return same;
 }
 
-void StatSheet::make_source_values() const {
+void StatSheet::make_source_values(const Dict* kept, uint32_t given) const {
   constexpr size_t FAMILIES = std::size(SOURCE_FAMILIES);
+  static_assert(ALL_FAMILIES == (1u << FAMILIES) - 1);
   // Every family's amounts in one walk of the targets, each in the targets'
-  // order: the index order, then conversion targets without terms (distinct stats).
+  // order: the index order, then conversion targets without terms (distinct
+  // stats). A family that kept lists already is shared from there: a
+  // status mostly moves its own family alone.
   std::array<Dict, FAMILIES> amounts;
-  visit_family_targets([&](uint32_t target) {
-    const std::array<double, FAMILIES>& sums = family_sums_[target].sums;
-    for (size_t f = 0; f < FAMILIES; ++f)
-      if (sums[f] != 0) amounts[f].append(rules_->targets()[target], sums[f]);
-  });
+  if (given != ALL_FAMILIES)
+    visit_family_targets([&](uint32_t target) {
+      const std::array<double, FAMILIES>& sums = family_sums_[target].sums;
+      for (size_t f = 0; f < FAMILIES; ++f)
+        if (sums[f] != 0 && !(given & (1u << f))) amounts[f].append(rules_->targets()[target], sums[f]);
+    });
   Dict out;
   out.reserve(FAMILIES);
-  for (size_t f = 0; f < FAMILIES; ++f) out.append(SOURCE_FAMILIES[f], std::move(amounts[f]));
-  source_cache_ = std::move(out);
+  for (size_t f = 0; f < FAMILIES; ++f) {
+    if (given & (1u << f)) {
+      out.append(SOURCE_FAMILIES[f], (kept->begin() + static_cast<ptrdiff_t>(f))->second);
+      continue;
+    }
+    Value list(std::move(amounts[f]));
+    list.share();
+    out.append(SOURCE_FAMILIES[f], std::move(list));
+  }
+  source_cache_ = Frozen<Dict>(std::move(out));
 }
 
-const Dict& StatSheet::source_values() const {
-  if (!source_cache_) {
+const Frozen<Dict>& StatSheet::shared_source_values() const {
+  if (!source_cache_.has_value()) {
     read_family_sums();
-    make_source_values();
+    make_source_values(nullptr, 0);
   }
-  return *source_cache_;
+  return source_cache_;
 }
 
 StatSheet::Terms StatSheet::source_terms(const std::string& uid) const {
@@ -1323,7 +1344,7 @@ void StatSheet::clear_caches() {
   maps_.clear();
   evaluations_.clear();
   next_map_ = 0;
-  source_cache_.reset();
+  source_cache_ = Frozen<Dict>();
 }
 
 void StatSheet::trade_with(Finished& finished) {

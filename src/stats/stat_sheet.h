@@ -9,13 +9,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "model/contexts/frozen.h"
 #include "model/records/query.h"
 #include "model/records/value_modifier.h"
 #include "model/values/attribute_conversion.h"
@@ -124,6 +124,9 @@ class StatSheet {
   // Whether the stat's value reads nothing but its own terms and original
   // value: no conversion or exchange onto it, nor one waiting for its condition.
   bool reads_only_itself(Id stat) const;
+  // Both: an evaluation of the stat reads the base it is given and the
+  // stat's scale (scale_of) alone, whatever else the sheet holds.
+  bool reads_base_alone(Id stat) const { return bare(stat) && reads_only_itself(stat); }
   // Every registered target in registration order.
   StatMap snapshot(const Query& query = Query()) const;
   // The kept map itself, which snapshot() copies: the same object while every
@@ -162,13 +165,15 @@ class StatSheet {
   double family_value(Id stat, Id family, const Query& query = Query()) const;
   // family -> (stat -> amount) for the talent, equipment, status and character families.
   // The kept dictionary, valid until the sheet changes.
-  const Dict& source_values() const;
+  const Dict& source_values() const { return shared_source_values().get(); }
+  // The same dictionary, shared as kept.
+  const Frozen<Dict>& shared_source_values() const;
   // Whether source_values() gives values (amounts compared as equal reals),
   // told without making it.
   bool gives_source_values(const Dict& values) const;
-  // Null when source_values() gives values, else source_values() itself: the
-  // sums read once for both the comparison and the making.
-  const Dict* source_values_unless(const Dict& values) const;
+  // Null when source_values() gives values, else source_values() itself,
+  // shared as kept: the sums read once for both the comparison and the making.
+  const Frozen<Dict>* source_values_unless(const Dict& values) const;
   Terms source_terms(const std::string& uid) const;
   // value(stat) for the stat at a position of rules() (CalculationRules::index_of),
   // for readers that resolve the few stats they read once.
@@ -347,9 +352,12 @@ class StatSheet {
   template <class Visit>
   void visit_family_targets(Visit&& visit) const;
   void read_family_sums() const;
-  // gives_source_values() and source_values() on sums read already.
-  bool sums_give(const Dict& values) const;
-  void make_source_values() const;
+  // gives_source_values() and source_values() on sums read already: a bit
+  // per family (in SOURCE_FAMILIES' order) whose list the sums give as
+  // values holds it; the lists of those are taken from kept, which they give.
+  static constexpr uint32_t ALL_FAMILIES = 0xF;
+  uint32_t sums_give(const Dict& values) const;
+  void make_source_values(const Dict* kept, uint32_t given) const;
   StatMap increase_values(const Query& query) const;
   const ValueModifier& term_at(TermRef ref) const { return lists_[ref.list][ref.position]; }
   double original_at(uint32_t target) const;
@@ -425,7 +433,7 @@ class StatSheet {
     std::unordered_map<size_t, std::vector<ScopedEntry>> scoped_cache;
     std::vector<uint64_t> rate_generations;
     std::vector<double> rates;
-    std::optional<Dict> source_cache;
+    Frozen<Dict> source_cache;
     std::vector<MapEntry> maps;
     size_t next_map = 0;
     std::vector<Evaluation> evaluations;
@@ -553,7 +561,8 @@ class StatSheet {
   mutable std::unordered_map<size_t, std::vector<ScopedEntry>> scoped_cache_;
   mutable std::vector<uint64_t> rate_generations_;
   mutable std::vector<double> rates_;
-  mutable std::optional<Dict> source_cache_;
+  // Made whole, never changed after: a reader may keep it instead of a copy.
+  mutable Frozen<Dict> source_cache_;
   // Per target, what source_values() sums for each family, and the generation
   // the sums were read in: a carried build takes over those of untouched targets.
   struct FamilySums {

@@ -377,6 +377,17 @@ TEST_P(SnapshotFollows, ASharedSnapshotFollowsEveryChangeOfTheRun) {
                                 [](const InstanceRef& i) { return i->definition_id == Id("A.strike"); }));
          e.state.renew_holdings();
        }},
+      // The status family of the source values moves, the others are taken over.
+      {"a status's terms",
+       [&](GameEngine& e) {
+         f.apply_status("S.glow")->accumulate(ValueModifier::flat("atk", 2));
+         e.rebuild();
+       }},
+      {"its terms again",
+       [](GameEngine& e) {
+         e.state.player().effects.back()->accumulate(ValueModifier::flat("armor", 1));
+         e.rebuild();
+       }},
   };
   // Changes said to the journal, as the rules' writers say them.
   InstanceRef noted;
@@ -585,6 +596,13 @@ struct ContextSnapshotProbe {
   }
   static void spoil_journey(ContextSnapshot& s) { s.journey_ = Frozen<Dict>(Dict{{"stage", 7}}); }
   static void spoil_cooldowns(ContextSnapshot& s) { s.cooldowns_ = Frozen<Dict>(Dict{{"A.ward", 4}}); }
+  static void spoil_source_values(ContextSnapshot& s) {
+    auto sheet = std::make_shared<ContextSnapshot::SheetPart>(*s.actors_[0].sheet);
+    Dict values = sheet->source_values.get();
+    values.at("status").as_dict().set(Id("atk"), 3.0);
+    sheet->source_values = Frozen<Dict>(std::move(values));
+    s.actors_[0].sheet = std::move(sheet);
+  }
 };
 
 namespace {
@@ -604,7 +622,7 @@ TEST_F(Snapshots, AKeptPartThatWentWrongFailsTheCheck) {
   const std::vector<std::pair<const char*, P::Spoil>> spoiled = {
       {"the stats", P::spoil_stats},       {"an action's cooldown", P::spoil_action_cooldown},
       {"an actor entry", P::spoil_entry},  {"the journey", P::spoil_journey},
-      {"the cooldowns", P::spoil_cooldowns},
+      {"the cooldowns", P::spoil_cooldowns},     {"the source values", P::spoil_source_values},
   };
   for (const auto& [name, spoil] : spoiled) {
     SCOPED_TRACE(name);

@@ -87,7 +87,7 @@ TEST_F(Inventory, TheUsedSpaceIsCountedAgainWhenItsItemsOrSheetChange) {
 
 // A status changes the sheet and leaves the items as they were: the count
 // follows one that changes the space, also when the count was kept through
-// one that changed another stat.
+// one that changed another stat or through a sheet read afresh.
 TEST_F(Inventory, TheUsedSpaceFollowsAStatusThatChangesTheSpace) {
   f.status("S.strong");
   f.status("S.pack");
@@ -96,6 +96,9 @@ TEST_F(Inventory, TheUsedSpaceFollowsAStatusThatChangesTheSpace) {
   EXPECT_EQ(InventoryRules::used_space(engine), 4);
   f.apply_status("S.strong")->accumulate(ValueModifier::flat("atk", 5));
   engine.rebuild();
+  EXPECT_EQ(InventoryRules::used_space(engine), 4);
+  // Every read renewed, the space stat still bare: the count is kept (and checked).
+  engine.state.player().stats.clear_caches();
   EXPECT_EQ(InventoryRules::used_space(engine), 4);
   f.apply_status("S.pack")->accumulate(ValueModifier::flat("inventory_space", -0.5));
   engine.rebuild();

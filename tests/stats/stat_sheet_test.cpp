@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "model/contexts/stat_reader.h"
 #include "model/values/numeric.h"
@@ -432,7 +433,9 @@ TEST(StatSheet, SourceValuesListEachFamilyInTheStatsOrder) {
   };
   StatSheet sheet = sheet_with({term("armor", 2, "character"), term("atk", 3, "talent"), term("armor", 5, "talent"),
                                 term("atk", -1, "equipment"), term("hp_max", 7, "character"),
-                                term("atk", 4, "status")},
+                                term("atk", 4, "status"),
+                                // A scoped term reads only under its scope: no family lists it.
+                                term("armor", 9, "talent").when({{"delivery", "direct"}})},
                                {{"strength", 1}});
   const Dict expected{{"talent", Dict{{"armor", 5.0}, {"atk", 3.0}}},
                       {"equipment", Dict{{"atk", -1.0}}},
@@ -442,12 +445,27 @@ TEST(StatSheet, SourceValuesListEachFamilyInTheStatsOrder) {
   EXPECT_TRUE(identical(Value(values), Value(expected)));
   EXPECT_EQ(sheet.source_values_unless(values), nullptr);
 
-  Dict moved = expected;
-  moved.at("character").as_dict().set("hp_max", 6.0);
-  const Dict* now = sheet.source_values_unless(moved);
-  ASSERT_NE(now, nullptr);
-  EXPECT_TRUE(identical(Value(*now), Value(expected)));
-  EXPECT_FALSE(sheet.gives_source_values(moved));
+  // Values that differ in one family: the sheet's are handed out whole, the
+  // families that agree taken over, the one that differs made.
+  const std::vector<std::function<void(Dict&)>> moves = {
+      [](Dict& moved) { moved.at("character").as_dict().set("hp_max", 6.0); },
+      [](Dict& moved) { moved.at("status").as_dict().set("armor", 1.0); },
+      [](Dict& moved) { moved.at("talent").as_dict().erase("atk"); },
+      [](Dict& moved) { moved.at("equipment") = Dict(); },
+  };
+  for (size_t i = 0; i < moves.size(); ++i) {
+    SCOPED_TRACE(i);
+    StatSheet copy = sheet;
+    copy.clear_caches();
+    Dict moved = expected;
+    moves[i](moved);
+    const Frozen<Dict>* now = copy.source_values_unless(moved);
+    ASSERT_NE(now, nullptr);
+    EXPECT_TRUE(identical(Value(now->get()), Value(expected)));
+    // Handed out as kept, not copied.
+    EXPECT_TRUE(now->same(copy.shared_source_values()));
+    EXPECT_FALSE(copy.gives_source_values(moved));
+  }
 }
 
 TEST(StatSheet, DerivedReadings) {
