@@ -941,6 +941,31 @@ void GameEngine::rebuild_after_growth(const RuleEffect& growth, bool changed) {
   at_rest_ = own_task && rebuild_clamps_held_ ? stirs_ : NOT_AT_REST;
 }
 
+void GameEngine::rebuild_after_progress(const RuleEffect& write, const ContentInstance& instance, Id key) {
+  // As for a growth: only a write applied as its own task, with nothing after
+  // its rebuild, may note or find the run at rest. Of an instance's progress,
+  // neither the status sync nor the rule index, the loadout check or the
+  // clamps read anything: only the builds and the grant hooks do, as far as
+  // their kept reads say (the syncs' stamp taken, no hook was asked).
+  const bool own_task = task_effect_ == &write;
+  const bool at_rest = own_task && busy_ && at_rest_ != NOT_AT_REST && at_rest_ + 1 == stirs_;
+  const bool unread = at_rest &&
+                      std::none_of(build_inputs_.begin(), build_inputs_.end(),
+                                   [&](const auto& entry) {
+                                     return entry.second.read_progress_key(instance.uid, key);
+                                   }) &&
+                      (sync_stamp_.taken() || !grant_sync.read_progress_key(instance.uid, key));
+  if (unread && !GameState::verify_holdings) {
+    at_rest_ = stirs_;
+    return;
+  }
+  rebuild();
+  WF_CHECK(!unread || !rebuild_changed_,
+           "A write of progress no build read found the run changed since the last rebuild: %s of %s", key.str(),
+           instance.uid);
+  at_rest_ = own_task && rebuild_clamps_held_ ? stirs_ : NOT_AT_REST;
+}
+
 bool GameEngine::clamp_resources(ActorState& actor, bool build_held, bool grown) {
   auto kept = std::find_if(clamped_.begin(), clamped_.end(),
                            [&](const ClampedResources& entry) { return entry.actor_id == actor.id; });

@@ -183,6 +183,12 @@ class GameEngine {
   // actor's build alone (the checked mode rebuilds in full and fails the
   // engine if that changed more).
   void rebuild_after_growth(const RuleEffect& growth, bool changed);
+  // The rebuild after a write of one progress key of a listed instance (no
+  // status). On a run as the last rebuild left it, a write to a key that no
+  // kept build read, by syncs that asked no hook, leaves everything standing:
+  // nothing is checked (the checked mode rebuilds in full and fails the
+  // engine if that changed anything).
+  void rebuild_after_progress(const RuleEffect& write, const ContentInstance& instance, Id key);
   // Said by a task that wrote nothing of the run (it only read and pushed
   // tasks): a rest the last growth noted before it still holds after it.
   void keep_rest() {

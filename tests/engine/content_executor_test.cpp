@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "engine/experience_rules.h"
@@ -611,6 +612,83 @@ TEST_F(Growth, ARunWrittenBetweenTwoGrowthsFailsTheCheckedShortcut) {
     play();
     EXPECT_EQ(engine.error_message, c.message);
   }
+}
+
+// A talent whose build reads one key of its progress, and a command that
+// writes that key and others between growths: the writes no build read pass
+// over their rebuilds, leaving the run, its facts and its checkpoint as full
+// rebuilds do, with and without the check beside them.
+struct ProgressWrites : Growth {
+  GameEngine& start_counting() {
+    propose({});
+    f.scripted("T.counted").on_modifiers = [](const ModifierContext& context) {
+      const Value* stacks = context.progress_at("stacks");
+      return std::vector<ValueModifier>{ValueModifier::flat("atk", stacks ? stacks->as_real() : 0)};
+    };
+    GameEngine& engine = start();
+    f.own("T.growth");
+    uid = f.own("T.counted")->uid;
+    engine.state.player().initialized = true;
+    engine.rebuild();
+    EXPECT_EQ(f.command({RuleEffect::grow("atk", 2), RuleEffect::grow("hp_max", 50)}), Err::OK);
+    return engine;
+  }
+  EffectRef write(const char* key, int64_t value) { return RuleEffect::progress(uid, key, value); }
+  std::string uid;
+};
+
+TEST_F(ProgressWrites, WritesNoBuildReadLeaveTheRunAsFullRebuildsDo) {
+  GameEngine& engine = start_counting();
+  auto play = [&] {
+    EXPECT_EQ(f.command({RuleEffect::grow("atk", 1), write("hits", 1), write("hits", 2), write("stacks", 3),
+                         write("hits", 3), RuleEffect::grow("atk", 0), write("hits", 4)}),
+              Err::OK);
+    EXPECT_EQ(engine.error_message, "");
+    return std::make_tuple(fact_log(engine), encode_value(engine.capture_checkpoint()),
+                           engine.state.player().stats.value("atk"));
+  };
+  const Value before = engine.capture_checkpoint();
+  const auto checked = play();
+  ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
+  testing_support::UncheckedHoldings unchecked;
+  const auto shortcut = play();
+  EXPECT_EQ(shortcut, checked);
+  // The read key moved the attack, the others did not.
+  const StatSheet& stats = engine.state.player().stats;
+  EXPECT_EQ(std::get<2>(checked), stats.base.get("atk", 0.0) + stats.permanent.get("atk", 0.0) + 3);
+}
+
+// The shortcut trusts that nothing wrote the run between the task that left
+// it at rest and the progress write but the deliveries of its facts. A write
+// there by hand shows it: unchecked, the write leaves the run as it stood
+// (hit points unclamped); checked, the engine stops.
+TEST_F(ProgressWrites, ARunWrittenBeforeAnUnreadWriteFailsTheCheckedShortcut) {
+  GameEngine& engine = start_counting();
+  const double hp_max = engine.state.player().stats.value("hp_max");
+  ASSERT_GT(hp_max, 0);
+  const Value before = engine.capture_checkpoint();
+  auto play = [&] {
+    bool written = false;
+    const auto connection = engine.fact_published.connect([&](const FactRef& fact) {
+      if (fact->kind != GameFact::STAT_GAINED || written) return;
+      written = true;
+      engine.state.player().hp = hp_max + 100;
+    });
+    EXPECT_EQ(engine.begin({RuleEffect::grow("atk", 1), write("hits", 1)}), Err::OK);
+    f.run();
+    engine.fact_published.disconnect(connection);
+    return engine.state.player().hp == hp_max + 100;
+  };
+  {
+    testing_support::UncheckedHoldings unchecked;
+    ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
+    EXPECT_TRUE(play());
+    EXPECT_EQ(engine.error_message, "");
+  }
+  ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
+  EXPECT_FALSE(play()) << engine.state.player().hp << " " << hp_max;
+  EXPECT_EQ(engine.error_message,
+            "A write of progress no build read found the run changed since the last rebuild: hits of " + uid);
 }
 
 TEST_F(Operations, ProgressItemGrowthEnhancementAndAccumulation) {
