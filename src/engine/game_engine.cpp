@@ -949,20 +949,19 @@ void GameEngine::rebuild_after_progress(const RuleEffect& write, const ContentIn
   // their kept reads say (the syncs' stamp taken, no hook was asked).
   const bool own_task = task_effect_ == &write;
   const bool at_rest = own_task && busy_ && at_rest_ != NOT_AT_REST && at_rest_ + 1 == stirs_;
-  const bool unread = at_rest &&
-                      std::none_of(build_inputs_.begin(), build_inputs_.end(),
-                                   [&](const auto& entry) {
-                                     return entry.second.read_progress_key(instance.uid, key);
-                                   }) &&
-                      (sync_stamp_.taken() || !grant_sync.read_progress_key(instance.uid, key));
+  const bool unread =
+      at_rest &&
+      std::none_of(build_inputs_.begin(), build_inputs_.end(),
+                   [&](const auto& entry) { return entry.second.read_progress_key(instance.uid, key); }) &&
+      (sync_stamp_.taken() || !grant_sync.read_progress_key(instance.uid, key));
   if (unread && !GameState::verify_holdings) {
     at_rest_ = stirs_;
     return;
   }
   rebuild();
   WF_CHECK(!unread || !rebuild_changed_,
-           "A write of progress no build read found the run changed since the last rebuild: %s of %s", key.str(),
-           instance.uid);
+           "A write of progress no build read found the run changed since the last rebuild: %s of %s",
+           key.str(), instance.uid);
   at_rest_ = own_task && rebuild_clamps_held_ ? stirs_ : NOT_AT_REST;
 }
 
