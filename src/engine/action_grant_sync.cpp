@@ -209,9 +209,9 @@ void ActionGrantSync::keep_settled(const GameState& state, const ContentRegistry
   if (settle(state, registry, actor_id, made)) settled_.push_back(std::move(made));
 }
 
-bool ActionGrantSync::read_progress_key(const std::string& uid, Id key) const {
-  return std::any_of(captured_.begin(), captured_.end(),
-                     [&](const auto& entry) { return entry.second.read_progress_key(uid, key); });
+bool ActionGrantSync::progress_holds(const ContentInstance& instance) const {
+  return std::all_of(captured_.begin(), captured_.end(),
+                     [&](const auto& entry) { return entry.second.progress_holds(instance); });
 }
 
 bool ActionGrantSync::sync(GameEngine& engine) {

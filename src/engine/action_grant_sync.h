@@ -12,7 +12,6 @@
 
 #include <memory>
 #include <optional>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -57,10 +56,10 @@ class ActionGrantSync {
     pass_.clear();
     checked_.clear();
   }
-  // Whether the grant hooks asked of an actor read the key of the source's
-  // progress as far as the inputs kept of them say (an actor left alone
-  // asks none).
-  bool read_progress_key(const std::string& uid, Id key) const;
+  // Whether the instance's progress reads as the grant hooks asked of an
+  // actor read it, as far as the inputs kept of them say (an actor left
+  // alone asks none).
+  bool progress_holds(const ContentInstance& instance) const;
   // The actors the last sync left alone, neither checking nor taking their
   // sources: what it reads of them stood as at their last sync.
   const std::vector<Id>& left_alone() const { return left_alone_; }

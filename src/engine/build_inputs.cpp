@@ -826,11 +826,11 @@ bool BuildInputs::same_sources(const BuildInputs& other) const {
   return history_ && other.history_ && history_->same_bits_but_claims(*other.history_);
 }
 
-bool BuildInputs::read_progress_key(const std::string& uid, Id key) const {
-  if (retaken_) return true;
-  for (const KeptProgress& kept : progress)
-    if (kept.uid == uid) return !kept.read.is_dict() || kept.read.as_dict().contains(key);
-  return false;
+bool BuildInputs::progress_holds(const ContentInstance& instance) const {
+  if (retaken_) return false;
+  return std::all_of(progress.begin(), progress.end(), [&](const KeptProgress& kept) {
+    return kept.uid != instance.uid || read_progress_holds(instance, kept);
+  });
 }
 
 void BuildInputs::share_sources(const BuildInputs& other) {

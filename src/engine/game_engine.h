@@ -184,11 +184,17 @@ class GameEngine {
   // engine if that changed more).
   void rebuild_after_growth(const RuleEffect& growth, bool changed);
   // The rebuild after a write of one progress key of a listed instance (no
-  // status). On a run as the last rebuild left it, a write to a key that no
-  // kept build read, by syncs that asked no hook, leaves everything standing:
+  // status). On a run as the last rebuild left it, a write that every kept
+  // build reads as it read the instance before (the key unread, or kept in
+  // its band), by syncs that asked no hook, leaves everything standing:
   // nothing is checked (the checked mode rebuilds in full and fails the
   // engine if that changed anything).
   void rebuild_after_progress(const RuleEffect& write, const ContentInstance& instance, Id key);
+  // Said at the end of a change applied as its own task: rebuilt, its last
+  // write of the run was a full rebuild, which leaves the run at rest when
+  // no clamp moved a resource; else it wrote nothing, and a rest noted
+  // before it holds. Said of an effect that is not its task's, nothing.
+  void rest_after_change(const RuleEffect& change, bool rebuilt);
   // Said by a task that wrote nothing of the run (it only read and pushed
   // tasks): a rest noted before it still holds after it.
   void keep_rest() {
