@@ -209,6 +209,11 @@ void ActionGrantSync::keep_settled(const GameState& state, const ContentRegistry
   if (settle(state, registry, actor_id, made)) settled_.push_back(std::move(made));
 }
 
+bool ActionGrantSync::progress_holds(const ContentInstance& instance) const {
+  return std::all_of(captured_.begin(), captured_.end(),
+                     [&](const auto& entry) { return entry.second.progress_holds(instance); });
+}
+
 bool ActionGrantSync::sync(GameEngine& engine) {
   forget_pass();
   left_alone_.clear();

@@ -56,6 +56,10 @@ class ActionGrantSync {
     pass_.clear();
     checked_.clear();
   }
+  // Whether the instance's progress reads as the grant hooks asked of an
+  // actor read it, as far as the inputs kept of them say (an actor left
+  // alone asks none).
+  bool progress_holds(const ContentInstance& instance) const;
   // The actors the last sync left alone, neither checking nor taking their
   // sources: what it reads of them stood as at their last sync.
   const std::vector<Id>& left_alone() const { return left_alone_; }

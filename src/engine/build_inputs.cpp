@@ -359,15 +359,11 @@ void feed(const GameState& state, const ActorState& actor, const ContentRegistry
 
 using BandHeld = std::vector<BuildInputs::BandHeld>;
 
-// Whether the source's progress is still what was kept of it, as far as it was
-// read: a write to a key no hook read leaves the build as it was, and so does
-// one that keeps a key read as a band in that band. In the verified mode, a
-// source held so is noted in band_held.
-bool read_progress_holds(const ContentInstance& source, const BuildInputs::KeptProgress& kept,
-                         BandHeld* band_held = nullptr) {
-  const Dict& now = source.progress;
+// Whether progress now is still what was kept of it, as far as it was read:
+// a write to a key no hook read leaves the build as it was, and so does one
+// that keeps a key read as a band in that band (moved is set then).
+bool reads_as_kept(const Dict& now, const BuildInputs::KeptProgress& kept, bool& moved) {
   if (!kept.read.is_dict()) return same_bits(now, kept.values.get());
-  bool moved = false;
   for (const auto& [key, read] : kept.read.as_dict()) {
     const Value* value = now.find(key);
     const Value* was = kept.values.get().find(key);
@@ -376,6 +372,15 @@ bool read_progress_holds(const ContentInstance& source, const BuildInputs::KeptP
     if (!read.is_array() || !in_progress_band(value, read)) return false;
     moved = true;
   }
+  return true;
+}
+
+// The same of a source. In the verified mode, a source held through a band
+// is noted in band_held.
+bool read_progress_holds(const ContentInstance& source, const BuildInputs::KeptProgress& kept,
+                         BandHeld* band_held = nullptr) {
+  bool moved = false;
+  if (!reads_as_kept(source.progress, kept, moved)) return false;
   // Checks walk a source more than once: it is noted once.
   if (moved && band_held && GameState::verify_holdings &&
       std::none_of(band_held->begin(), band_held->end(),
@@ -739,9 +744,12 @@ void BuildInputs::keep_read_progress() {
     take_read_progress(0, whole, statuses, owned, status_reads);
     bool same = whole.size() == progress.size() && statuses == status_progress_ && owned == owned_read_ &&
                 status_reads == status_reads_;
+    // A check that held through a band noted the revisions it found, the
+    // progress kept as it was: kept in place, it need only still read as then.
+    bool moved = false;
     for (size_t i = 0; same && i < progress.size(); ++i)
       same = progress[i].uid == whole[i].uid && identical(progress[i].read, whole[i].read) &&
-             same_bits(progress[i].values.get(), whole[i].values.get());
+             reads_as_kept(whole[i].values.get(), progress[i], moved);
     WF_CHECK(same, "The progress kept in place differs from the progress read");
   }
   note_paired(paired);
@@ -824,6 +832,13 @@ bool BuildInputs::same_sources(const BuildInputs& other) const {
   if (!same_words(sources, other.sources) || battle_ != other.battle_) return false;
   if (history_ == other.history_) return true;
   return history_ && other.history_ && history_->same_bits_but_claims(*other.history_);
+}
+
+bool BuildInputs::progress_holds(const ContentInstance& instance) const {
+  if (retaken_) return false;
+  return std::all_of(progress.begin(), progress.end(), [&](const KeptProgress& kept) {
+    return kept.uid != instance.uid || read_progress_holds(instance, kept);
+  });
 }
 
 void BuildInputs::share_sources(const BuildInputs& other) {

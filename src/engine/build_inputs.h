@@ -102,6 +102,10 @@ class BuildInputs {
   // against these inputs; called when their computation is done, before the
   // run changes. Fresh inputs are valid only until then.
   void keep_read_progress();
+  // Whether the instance's progress now reads as the computation these were
+  // kept from read it: its unread keys free, its bands kept; valid once the
+  // progress is kept.
+  bool progress_holds(const ContentInstance& instance) const;
   // Takes other's source words when they are equal to these, so that later
   // checks between the two compare them by identity.
   void share_sources(const BuildInputs& other);

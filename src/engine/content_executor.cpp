@@ -41,12 +41,17 @@ void publish(GameEngine& engine, Id kind, Dict data, const EffectRef& cause) {
 
 // The effect's target instance; null, and the effect passed over, when it is
 // gone (a reaction that outlived the instance it was made for).
-InstanceRef live_target(GameEngine& engine, const RuleEffect& effect) {
-  InstanceRef instance = engine.state.find_instance(effect.target_uid);
+InstanceRef live_target(GameEngine& engine, const RuleEffect& effect, bool& listed) {
+  InstanceRef instance = engine.state.find_instance(effect.target_uid, listed);
   if (!instance)
     engine.pass_over(std::string(RuleEffect::kind_name(effect.kind)) +
                      " of an instance no longer there: " + effect.target_uid);
   return instance;
+}
+
+InstanceRef live_target(GameEngine& engine, const RuleEffect& effect) {
+  bool listed = false;
+  return live_target(engine, effect, listed);
 }
 
 const EquipmentDefinition& equipment_of(const GameEngine& engine, const ContentInstance& instance) {
@@ -191,11 +196,16 @@ void grow_modifier(GameEngine& engine, const EffectRef& effect) {
 }
 
 void set_progress(GameEngine& engine, const EffectRef& effect) {
-  InstanceRef instance = live_target(engine, *effect);
+  bool listed = false;
+  InstanceRef instance = live_target(engine, *effect, listed);
   if (!instance) return;
   WF_CHECK(!effect->entry_key.empty(), "Progress without a key: %s", instance->uid);
   instance->edit_progress().set(effect->entry_key.str(), effect->entry_value);
-  engine.rebuild();
+  // A status's progress is read by the status sync: its writes take the whole rebuild.
+  if (listed)
+    engine.rebuild_after_progress(*effect, *instance, effect->entry_key);
+  else
+    engine.rebuild();
 }
 
 void enhance_item(GameEngine& engine, const EffectRef& effect) {

@@ -948,6 +948,40 @@ void GameEngine::rebuild_after_growth(const RuleEffect& growth, bool changed) {
   at_rest_ = own_task && rebuild_clamps_held_ ? stirs_ : NOT_AT_REST;
 }
 
+void GameEngine::rest_after_change(const RuleEffect& change, bool rebuilt) {
+  if (task_effect_ != &change || !busy_) return;
+  if (!rebuilt)
+    keep_rest();
+  else if (rebuild_clamps_held_)
+    at_rest_ = stirs_;
+}
+
+void GameEngine::rebuild_after_progress(const RuleEffect& write, const ContentInstance& instance, Id key) {
+  // As for a growth: only a write applied as its own task, with nothing after
+  // its rebuild, may note or find the run at rest. Of an instance's progress,
+  // neither the status sync nor the rule index, the loadout check or the
+  // clamps read anything: only the builds and the grant hooks do, as far as
+  // their kept reads say (the syncs' stamp taken, no hook was asked). Those
+  // hold through a write to a key they did not read, or one that keeps a
+  // key read as a band in that band.
+  const bool own_task = task_effect_ == &write;
+  const bool at_rest = own_task && busy_ && at_rest_ != NOT_AT_REST && at_rest_ + 1 == stirs_;
+  const bool held = at_rest &&
+                    std::all_of(build_inputs_.begin(), build_inputs_.end(),
+                                [&](const auto& entry) { return entry.second.progress_holds(instance); }) &&
+                    (sync_stamp_.taken() || grant_sync.progress_holds(instance));
+  if (held && !GameState::verify_holdings) {
+    at_rest_ = stirs_;
+    return;
+  }
+  rebuild();
+  WF_CHECK(
+      !held || !rebuild_changed_,
+      "A progress write its kept reads held through found the run changed since the last rebuild: %s of %s",
+      key.str(), instance.uid);
+  at_rest_ = own_task && rebuild_clamps_held_ ? stirs_ : NOT_AT_REST;
+}
+
 bool GameEngine::clamp_resources(ActorState& actor, bool build_held, bool grown) {
   auto kept = std::find_if(clamped_.begin(), clamped_.end(),
                            [&](const ClampedResources& entry) { return entry.actor_id == actor.id; });

@@ -183,8 +183,20 @@ class GameEngine {
   // actor's build alone (the checked mode rebuilds in full and fails the
   // engine if that changed more).
   void rebuild_after_growth(const RuleEffect& growth, bool changed);
+  // The rebuild after a write of one progress key of a listed instance (no
+  // status). On a run as the last rebuild left it, a write that every kept
+  // build reads as it read the instance before (the key unread, or kept in
+  // its band), by syncs that asked no hook, leaves everything standing:
+  // nothing is checked (the checked mode rebuilds in full and fails the
+  // engine if that changed anything).
+  void rebuild_after_progress(const RuleEffect& write, const ContentInstance& instance, Id key);
+  // Said at the end of a change applied as its own task: rebuilt, its last
+  // write of the run was a full rebuild, which leaves the run at rest when
+  // no clamp moved a resource; else it wrote nothing, and a rest noted
+  // before it holds. Said of an effect that is not its task's, nothing.
+  void rest_after_change(const RuleEffect& change, bool rebuilt);
   // Said by a task that wrote nothing of the run (it only read and pushed
-  // tasks): a rest the last growth noted before it still holds after it.
+  // tasks): a rest noted before it still holds after it.
   void keep_rest() {
     if (at_rest_ != NOT_AT_REST && at_rest_ + 1 == stirs_) at_rest_ = stirs_;
   }
@@ -340,10 +352,10 @@ class GameEngine {
   // Counted up by everything that may write the run in a command: its start,
   // each task but a delivery (reactions only read), each settle. Nobody writes
   // a busy run between pumps (the session refuses commands meanwhile). A
-  // growth's rebuild that left the run at rest (no clamp moved a resource, so
-  // a second rebuild would find everything holding) notes the count it ran
-  // under; the next growth on that count plus its own task finds the run as
-  // that rebuild left it.
+  // growth's or progress write's rebuild that left the run at rest (no clamp
+  // moved a resource, so a second rebuild would find everything holding)
+  // notes the count it ran under; the next growth or progress write on that
+  // count plus its own task finds the run as that rebuild left it.
   static constexpr uint64_t NOT_AT_REST = ~uint64_t{0};
   uint64_t stirs_ = 0;
   uint64_t at_rest_ = NOT_AT_REST;

@@ -401,6 +401,10 @@ void apply_with(GameEngine& engine, const ResourceRequest& request, ResourceResu
   const bool recovery = request.operation == Operation::RECOVER;
   if (recovery && !engine.state.actor(request.target_id).alive) return;
   std::vector<FactRef> life_facts = commit_change(engine, request, result, execution ? nullptr : query);
+  // Moved, the change's rebuild was its last write of the run; unmoved, it
+  // wrote nothing, but a loss of hit points may have all the same.
+  const bool rebuilt = result.actual > 0;
+  const bool untouched = !rebuilt && (recovery || request.resource != HP);
   if (cause && cause->item_use) cause->item_use->record(request, result);
 
   Dict data = change_data(engine, request, result, execution, query);
@@ -431,10 +435,11 @@ void apply_with(GameEngine& engine, const ResourceRequest& request, ResourceResu
   // The change's fact comes before those of the loss; alone, it needs no list.
   if (life_facts.empty()) {
     engine.publish(std::move(fact), cause, execution);
-    return;
+  } else {
+    life_facts.insert(life_facts.begin(), std::move(fact));
+    engine.publish_all(life_facts, cause, execution);
   }
-  life_facts.insert(life_facts.begin(), std::move(fact));
-  engine.publish_all(life_facts, cause, execution);
+  if (cause && (rebuilt || untouched)) engine.rest_after_change(*cause, rebuilt);
 }
 
 }  // namespace

@@ -241,6 +241,42 @@ TEST_F(Inputs, AHookThatReadsMoreThanItsBandFailsTheVerifiedMode) {
   }
 }
 
+// A status whose hook reads its dream as a band: 0 at -40 or below, else 5.
+struct DreamingStatus : StatusDefinition {
+  std::vector<ValueModifier> modifiers(const ModifierContext& context) const override {
+    const double bounds[] = {-40};
+    return {ValueModifier::flat("atk", 5.0 * static_cast<double>(context.progress_band("dream", bounds)))};
+  }
+};
+
+// A status read as a band keeps its actor's build while written within it,
+// through assemblies for other causes, and assembles it again once it leaves.
+TEST_F(Inputs, AStatusHeldThroughItsBandStaysInPlaceThroughAnotherAssembly) {
+  ASSERT_TRUE(GameState::verify_holdings);
+  f.content.define<DreamingStatus>("S.dreaming");
+  GameEngine& engine = start();
+  ActorState& enemy_actor = f.add_enemy();
+  const Id enemy = enemy_actor.id;
+  StatusRef dreaming = f.apply_status("S.dreaming", enemy);
+  dreaming->edit_progress().set("dream", 16);
+  engine.rebuild();
+  const auto enemy_reassembles = [&](const std::function<void()>& change) {
+    rebuilt.clear();
+    change();
+    engine.rebuild();
+    return std::find(rebuilt.begin(), rebuilt.end(), enemy.str()) != rebuilt.end();
+  };
+  const auto atk = [&] { return engine.state.actor(enemy).stats.value("atk"); };
+  EXPECT_EQ(atk(), 5);
+  for (int64_t dream : {14, 12}) {
+    EXPECT_FALSE(enemy_reassembles([&] { dreaming->edit_progress().set("dream", dream); }));
+    EXPECT_TRUE(enemy_reassembles([&] { enemy_actor.stats.base.set("atk", static_cast<double>(dream)); }));
+    EXPECT_EQ(atk(), 5 + dream);
+  }
+  EXPECT_TRUE(enemy_reassembles([&] { dreaming->edit_progress().set("dream", -41); }));
+  EXPECT_EQ(atk(), 12);
+}
+
 TEST_F(Inputs, SourcesLevelsLoadoutAndTheHistoryForceARebuild) {
   f.content.define<EquipmentDefinition>("I.sword");
   GameEngine& engine = start();

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "engine/experience_rules.h"
 #include "fixtures/engine_fixture.h"
@@ -12,6 +14,7 @@
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
 #include "model/contexts/stat_reader.h"
+#include "model/records/resource_request.h"
 #include "model/records/value_modifier.h"
 #include "model/values/attribute_conversion.h"
 #include "model/values/numeric.h"
@@ -610,6 +613,162 @@ TEST_F(Growth, ARunWrittenBetweenTwoGrowthsFailsTheCheckedShortcut) {
     ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
     play();
     EXPECT_EQ(engine.error_message, c.message);
+  }
+}
+
+// A talent whose build reads one key of its progress, and a command that
+// writes that key and others between growths: the writes no build read pass
+// over their rebuilds, leaving the run, its facts and its checkpoint as full
+// rebuilds do, with and without the check beside them.
+struct ProgressWrites : Growth {
+  GameEngine& start_counting() {
+    propose({});
+    f.scripted("T.counted").on_modifiers = [](const ModifierContext& context) {
+      const Value* stacks = context.progress_at("stacks");
+      return std::vector<ValueModifier>{ValueModifier::flat("atk", stacks ? stacks->as_real() : 0)};
+    };
+    // Attack by the depth's band alone: up to 10, up to 20, past 20.
+    f.scripted("T.banded").on_modifiers = [](const ModifierContext& context) {
+      constexpr double BOUNDS[] = {10, 20};
+      const auto band = static_cast<double>(context.progress_band(Id("depth"), BOUNDS));
+      return std::vector<ValueModifier>{ValueModifier::flat("atk", 5 * band)};
+    };
+    GameEngine& engine = start();
+    f.own("T.growth");
+    uid = f.own("T.counted")->uid;
+    banded = f.own("T.banded")->uid;
+    engine.state.player().initialized = true;
+    engine.rebuild();
+    EXPECT_EQ(f.command({RuleEffect::grow("atk", 2), RuleEffect::grow("hp_max", 50)}), Err::OK);
+    return engine;
+  }
+  EffectRef write(const char* key, int64_t value) { return RuleEffect::progress(uid, key, value); }
+  EffectRef depth(int64_t value) { return RuleEffect::progress(banded, "depth", value); }
+  static EffectRef recover(double hp) { return RuleEffect::resource_change(ResourceRequest(hp, Id("hp"))); }
+  std::string uid, banded;
+};
+
+TEST_F(ProgressWrites, WritesNoBuildReadLeaveTheRunAsFullRebuildsDo) {
+  GameEngine& engine = start_counting();
+  auto play = [&] {
+    EXPECT_EQ(f.command({RuleEffect::grow("atk", 1), write("hits", 1), write("hits", 2), write("stacks", 3),
+                         write("hits", 3), RuleEffect::grow("atk", 0), write("hits", 4)}),
+              Err::OK);
+    // Recoveries into a full pool and out of a short one between writes in
+    // and across the bands.
+    engine.state.player().hp -= 30;
+    EXPECT_EQ(f.command({depth(4), recover(10), depth(12), depth(15), recover(50),
+                         recover(5), depth(19), write("hits", 5), depth(20), depth(21), depth(40)}),
+              Err::OK);
+    EXPECT_EQ(engine.error_message, "");
+    return std::make_tuple(fact_log(engine), encode_value(engine.capture_checkpoint()),
+                           engine.state.player().stats.value("atk"));
+  };
+  const Value before = engine.capture_checkpoint();
+  const auto checked = play();
+  ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
+  testing_support::UncheckedHoldings unchecked;
+  const auto shortcut = play();
+  EXPECT_EQ(shortcut, checked);
+  // The read key moved the attack, the others did not; the depth's last band adds 10.
+  const StatSheet& stats = engine.state.player().stats;
+  EXPECT_EQ(std::get<2>(checked), stats.base.get("atk", 0.0) + stats.permanent.get("atk", 0.0) + 3 + 10);
+}
+
+// The shortcut trusts that nothing wrote the run between the task that left
+// it at rest and the progress write but the deliveries of its facts. A write
+// there by hand shows it: unchecked, the write leaves the run as it stood
+// (hit points unclamped); checked, the engine stops.
+TEST_F(ProgressWrites, ARunWrittenBeforeAnUnreadWriteFailsTheCheckedShortcut) {
+  GameEngine& engine = start_counting();
+  const double hp_max = engine.state.player().stats.value("hp_max");
+  ASSERT_GT(hp_max, 0);
+  const Value before = engine.capture_checkpoint();
+  auto play = [&] {
+    bool written = false;
+    const auto connection = engine.fact_published.connect([&](const FactRef& fact) {
+      if (fact->kind != GameFact::STAT_GAINED || written) return;
+      written = true;
+      engine.state.player().hp = hp_max + 100;
+    });
+    EXPECT_EQ(engine.begin({RuleEffect::grow("atk", 1), write("hits", 1)}), Err::OK);
+    f.run();
+    engine.fact_published.disconnect(connection);
+    return engine.state.player().hp == hp_max + 100;
+  };
+  {
+    testing_support::UncheckedHoldings unchecked;
+    ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
+    EXPECT_TRUE(play());
+    EXPECT_EQ(engine.error_message, "");
+  }
+  ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
+  EXPECT_FALSE(play()) << engine.state.player().hp << " " << hp_max;
+  EXPECT_EQ(engine.error_message,
+            "A progress write its kept reads held through found the run changed since the last rebuild: hits of " + uid);
+}
+
+// What leaves the run at rest for a write its builds hold through: a growth,
+// a change that moved hit points (its rebuild its last write), a recovery
+// into a full pool (no write), and a write kept in its band. A write by hand
+// after the fact named shows each: unchecked, the write after it leaves the
+// hit points unclamped; checked, the engine stops. A write out of its band,
+// or a loss of no hit points (which may write all the same), rests nothing:
+// the write rebuilds, clamping them.
+TEST_F(ProgressWrites, WhatLeavesTheRunAtRestForAWriteHeldThrough) {
+  struct Case {
+    const char* name;
+    double short_by;  // of the hit points before the command
+    std::vector<EffectRef> effects;
+    Id written_after;  // the kind of fact
+    bool rests;
+  };
+  GameEngine& engine = start_counting();
+  const double hp_max = engine.state.player().stats.value("hp_max");
+  ASSERT_GT(hp_max, 30);
+  ResourceRequest loss(20, Id("hp"));
+  loss.operation = ResourceRequest::Operation::LOSE;
+  ResourceRequest none = loss;
+  none.amount = 0;
+  const Case cases[] = {
+      {"full pool", 0, {RuleEffect::grow("atk", 1), recover(10), write("hits", 1)},
+       GameFact::RESOURCE_RECOVERED, true},
+      {"moved hit points", 20, {RuleEffect::grow("atk", 1), recover(10), write("hits", 1)},
+       GameFact::RESOURCE_RECOVERED, true},
+      {"kept in its band", 0, {RuleEffect::grow("atk", 1), depth(3), depth(9)}, GameFact::STAT_GAINED, true},
+      {"out of its band", 0, {RuleEffect::grow("atk", 1), depth(11)}, GameFact::STAT_GAINED, false},
+      {"lost hit points", 0, {RuleEffect::grow("atk", 1), RuleEffect::resource_change(loss), write("hits", 1)},
+       GameFact::RESOURCE_LOST, true},
+      {"lost none", 0, {RuleEffect::grow("atk", 1), RuleEffect::resource_change(none), write("hits", 1)},
+       GameFact::RESOURCE_LOST, false},
+  };
+  const Value before = engine.capture_checkpoint();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto play = [&] {
+      engine.state.player().hp = hp_max - c.short_by;
+      bool written = false;
+      const auto connection = engine.fact_published.connect([&](const FactRef& fact) {
+        if (fact->kind != c.written_after || written) return;
+        written = true;
+        engine.state.player().hp = hp_max + 100;
+      });
+      EXPECT_EQ(engine.begin(c.effects), Err::OK);
+      f.run();
+      engine.fact_published.disconnect(connection);
+      return engine.state.player().hp == hp_max + 100;
+    };
+    {
+      testing_support::UncheckedHoldings unchecked;
+      ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
+      EXPECT_EQ(play(), c.rests);
+      EXPECT_EQ(engine.error_message, "");
+    }
+    ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
+    EXPECT_FALSE(play());
+    EXPECT_EQ(engine.error_message.find("A progress write its kept reads held through found the run changed") == 0,
+              c.rests)
+        << engine.error_message;
   }
 }
 
