@@ -526,8 +526,32 @@ bool StatSheet::advances_snapshot(const LastSnapshot& last) const {
          (reads.generation != generation_ || same_bits(reads.permanent, permanent));
 }
 
+std::shared_ptr<const StatMap> StatSheet::scoped_snapshot(const Query& query) const {
+  // A kept plain one serves as it is; the entries stay as they are, for the
+  // caller holds one of them.
+  std::shared_ptr<const StatMap> plain;
+  for (const MapEntry& entry : maps_)
+    if (entry.values && entry.empty_query && map_entry_matches(entry, EMPTY_QUERY)) {
+      plain = entry.values;
+      break;
+    }
+  if (!plain) plain = made_snapshot(EMPTY_QUERY);
+  auto made = std::make_shared<StatMap>(*plain);
+  const uint8_t* flags = scoped_.data();
+  for (const void* at = std::memchr(flags, 1, count_); at != nullptr;) {
+    const auto target = static_cast<uint32_t>(static_cast<const uint8_t*>(at) - flags);
+    // Read anew, not kept: another read of one target under one query in one
+    // term state is rare, and keeping the read costs more than it.
+    made->value_at(target) = result_at(target, original_at(target), query);
+    at = std::memchr(flags + target + 1, 1, count_ - target - 1);
+  }
+  WF_CHECK(!GameState::verify_holdings || same_bits(*made, snapshot_values(query)),
+           "A snapshot under a query differs from one read in full");
+  return made;
+}
+
 std::shared_ptr<const StatMap> StatSheet::made_snapshot(const Query& query) const {
-  if (!query.empty()) return std::make_shared<const StatMap>(snapshot_values(query));
+  if (!query.empty()) return scoped_snapshot(query);
   std::shared_ptr<const StatMap> made;
   if (advances_snapshot(last_snapshot_)) {
     auto advanced = std::make_shared<StatMap>(*last_snapshot_.values);
@@ -796,7 +820,7 @@ const Dict& StatSheet::source_values() const {
 }
 
 StatSheet::Terms StatSheet::source_terms(const std::string& uid) const {
-  auto found = sources_.find(uid);
+  auto found = sources_.find(std::string_view(uid));
   return found == sources_.end() ? Terms() : lists_[found->second];
 }
 
@@ -1015,10 +1039,10 @@ void StatSheet::set_source(Id uid, const Terms& terms) {
     // A list set again as it was, in place or after it was dropped, files
     // the same terms where they were.
     const Terms* was = nullptr;
-    auto replaced = sources_.find(uid.str());
+    auto replaced = sources_.find(uid);
     if (replaced != sources_.end()) was = &lists_[replaced->second];
     auto dropped = std::find_if(carry_.dropped.begin(), carry_.dropped.end(),
-                                [&](const auto& entry) { return entry.first == uid.str(); });
+                                [&](const auto& entry) { return entry.first == uid; });
     Terms returned;
     if (was == nullptr && dropped != carry_.dropped.end()) {
       returned = std::move(dropped->second);
@@ -1031,18 +1055,18 @@ void StatSheet::set_source(Id uid, const Terms& terms) {
     }
   }
   // A new list: the index keeps reading the replaced one until the next rebuild_index.
-  sources_[uid.str()] = static_cast<uint32_t>(lists_.size());
+  sources_[uid] = static_cast<uint32_t>(lists_.size());
   lists_.push_back(std::move(copies));
 }
 
-std::map<std::string, uint32_t>::iterator StatSheet::held_source(const std::string& uid) {
+StatSheet::SourceLists::iterator StatSheet::held_source(Id uid) {
   auto found = next_kept_ != sources_.end() && next_kept_->first == uid ? next_kept_ : sources_.find(uid);
   if (found != sources_.end()) next_kept_ = std::next(found);
   return found;
 }
 
-bool StatSheet::keep_held_source(const std::string& uid) {
-  WF_CHECK(reopened_, "A source kept outside a reopened build: %s", uid);
+bool StatSheet::keep_held_source(Id uid) {
+  WF_CHECK(reopened_, "A source kept outside a reopened build: %s", uid.str());
   auto found = held_source(uid);
   if (found == sources_.end() || found->second >= kept_lists_.size()) return false;
   kept_lists_[found->second] = 1;
@@ -1054,8 +1078,8 @@ void StatSheet::keep_held_sources() {
   std::fill(kept_lists_.begin(), kept_lists_.end(), 1);
 }
 
-void StatSheet::drop_held_source(const std::string& uid) {
-  WF_CHECK(reopened_, "A source dropped outside a reopened build: %s", uid);
+void StatSheet::drop_held_source(Id uid) {
+  WF_CHECK(reopened_, "A source dropped outside a reopened build: %s", uid.str());
   auto found = held_source(uid);
   if (found != sources_.end() && found->second < kept_lists_.size()) kept_lists_[found->second] = 0;
 }
@@ -1071,7 +1095,8 @@ void StatSheet::rebuild_index() {
       std::erase_if(sources_, [&](const auto& entry) {
         const bool dropped = entry.second < kept_lists_.size() && !kept_lists_[entry.second];
         // Told at the end of the build: a list set again as it was touches nothing.
-        if (dropped && carry_.possible) carry_.dropped.emplace_back(entry.first, lists_[entry.second]);
+        // The list itself is read no more: the index is filed anew or patched.
+        if (dropped && carry_.possible) carry_.dropped.emplace_back(entry.first, std::move(lists_[entry.second]));
         return dropped;
       });
     const bool patched = index_patchable_ && patch_index();
@@ -1187,14 +1212,21 @@ void StatSheet::index_all() {
   clear_scope_registry();
   if (!conversions_kept_)
     for (const auto& conversion : conversions_) note_scope(conversion->modifier);
-  std::vector<Terms> lists;
-  lists.reserve(sources_.size() + 1);
-  lists.push_back(std::move(lists_[0]));
-  for (auto& [uid, list] : sources_) {
-    lists.push_back(std::move(lists_[list]));
-    list = static_cast<uint32_t>(lists.size() - 1);
+  // Numbered in uid order; most often the lists were set so and stay.
+  uint32_t next = 1;
+  bool numbered = lists_.size() == sources_.size() + 1;
+  for (auto entry = sources_.begin(); numbered && entry != sources_.end(); ++entry)
+    numbered = entry->second == next++;
+  if (!numbered) {
+    std::vector<Terms> lists;
+    lists.reserve(sources_.size() + 1);
+    lists.push_back(std::move(lists_[0]));
+    for (auto& [uid, list] : sources_) {
+      lists.push_back(std::move(lists_[list]));
+      list = static_cast<uint32_t>(lists.size() - 1);
+    }
+    lists_ = std::move(lists);
   }
-  lists_ = std::move(lists);
   clear_index();
   for (uint32_t list = 0; list < lists_.size(); ++list) {
     for (uint32_t position = 0; position < lists_[list].size(); ++position) {
@@ -1319,7 +1351,9 @@ void StatSheet::clear_conversions() {
 
 void StatSheet::clear_caches() {
   generation_ = next_generation();
-  scoped_cache_.clear();
+  // Clearing wipes every bucket, even of an empty table: a build clears it
+  // once per list it sets.
+  if (!scoped_cache_.empty()) scoped_cache_.clear();
   maps_.clear();
   evaluations_.clear();
   next_map_ = 0;
