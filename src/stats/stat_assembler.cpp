@@ -1367,6 +1367,9 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     made.amplification_alone =
         refilled ? sheet.reads_only_itself(EQUIPMENT_AMPLIFICATION) : held->amplification_alone;
   }
+  // One entry per item, placed once.
+  build->item_attribute_terms.reserve(build->item_attribute_terms.size() + build->owned_equipment.size());
+  build->equipment_terms.reserve(build->equipment_terms.size() + build->owned_equipment.size());
   for (const BuildSnapshot::EquipmentEntry& item : build->owned_equipment) {
     const ContentInstance* instance = item_instance(input, item.uid);
     WF_CHECK(instance != nullptr, "Missing equipment instance: %s", item.uid);

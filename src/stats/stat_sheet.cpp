@@ -28,6 +28,19 @@ using names::DAMAGE_TYPE;
 using names::DAMAGE_TYPES;
 const Id SOURCE_FAMILIES[] = {"talent", "equipment", "status", "character"};
 
+// Visits the positions whose flag is set, in order, found a block at a time
+// (few are set in most sheets); stops where visit answers false.
+template <class Visit>
+void visit_set(const std::vector<uint8_t>& flags, Visit&& visit) {
+  const uint8_t* begin = flags.data();
+  const size_t count = flags.size();
+  for (const void* at = std::memchr(begin, 1, count); at != nullptr;) {
+    const auto position = static_cast<uint32_t>(static_cast<const uint8_t*>(at) - begin);
+    if (!visit(position)) return;
+    at = std::memchr(begin + position + 1, 1, count - position - 1);
+  }
+}
+
 // Membership of the numerical group, by target position of the standard rules.
 const std::vector<uint8_t>& numerical_flags(const CalculationRules& rules) {
   static const std::vector<uint8_t> flags = [&] {
@@ -442,15 +455,15 @@ StatSheet::MapEntry& StatSheet::map_entry(const Query& query) const {
   MapEntry entry;
   entry.reads = read_key();
   entry.empty_query = query.empty();
-  for (uint32_t target = 0; target < count_; ++target) {
-    if (!scoped_[target]) continue;
+  visit_set(scoped_, [&](uint32_t target) {
     entry.scoped = true;
-    if (!query.empty())
-      for (Id key : scope_keys_[target]) {
-        const Value* have = query.find(key);
-        entry.scope.push_back({key, have != nullptr, have != nullptr ? *have : Value()});
-      }
-  }
+    if (query.empty()) return false;
+    for (Id key : scope_keys_[target]) {
+      const Value* have = query.find(key);
+      entry.scope.push_back({key, have != nullptr, have != nullptr ? *have : Value()});
+    }
+    return true;
+  });
   if (maps_.size() < MAP_ENTRIES) return maps_.emplace_back(std::move(entry));
   MapEntry& replaced = maps_[next_map_];
   next_map_ = (next_map_ + 1) % MAP_ENTRIES;
@@ -537,14 +550,12 @@ std::shared_ptr<const StatMap> StatSheet::scoped_snapshot(const Query& query) co
     }
   if (!plain) plain = made_snapshot(EMPTY_QUERY);
   auto made = std::make_shared<StatMap>(*plain);
-  const uint8_t* flags = scoped_.data();
-  for (const void* at = std::memchr(flags, 1, count_); at != nullptr;) {
-    const auto target = static_cast<uint32_t>(static_cast<const uint8_t*>(at) - flags);
+  visit_set(scoped_, [&](uint32_t target) {
     // Read anew, not kept: another read of one target under one query in one
     // term state is rare, and keeping the read costs more than it.
     made->value_at(target) = result_at(target, original_at(target), query);
-    at = std::memchr(flags + target + 1, 1, count_ - target - 1);
-  }
+    return true;
+  });
   WF_CHECK(!GameState::verify_holdings || same_bits(*made, snapshot_values(query)),
            "A snapshot under a query differs from one read in full");
   return made;
@@ -937,14 +948,12 @@ void StatSheet::exchange_attributes(const AttributeExchange& exchange) {
 }
 
 void StatSheet::clear_scope_registry() {
-  // Only a scoped target has keys; most sheets have few or none, found a block at a time.
-  const uint8_t* flags = scoped_.data();
-  for (const void* at = std::memchr(flags, 1, count_); at != nullptr;) {
-    const auto target = static_cast<size_t>(static_cast<const uint8_t*>(at) - flags);
+  // Only a scoped target has keys; most sheets have few or none.
+  visit_set(scoped_, [&](uint32_t target) {
     scoped_[target] = 0;
     scope_keys_[target].clear();
-    at = std::memchr(flags + target + 1, 1, count_ - target - 1);
-  }
+    return true;
+  });
 }
 
 void StatSheet::note_scope(const ValueModifier& term) {
@@ -1035,12 +1044,15 @@ void StatSheet::set_source(Id uid, const Terms& terms) {
     term.source_uid = uid;
     note_scope(term);
   }
+  // Sources come mostly in uid order: a new one that sorts last is placed
+  // with one comparison.
+  const size_t had = sources_.size();
+  const auto entry = sources_.try_emplace(sources_.end(), uid, 0);
+  const bool replaces = sources_.size() == had;
   if (carry_.possible) {
     // A list set again as it was, in place or after it was dropped, files
     // the same terms where they were.
-    const Terms* was = nullptr;
-    auto replaced = sources_.find(uid);
-    if (replaced != sources_.end()) was = &lists_[replaced->second];
+    const Terms* was = replaces ? &lists_[entry->second] : nullptr;
     auto dropped = std::find_if(carry_.dropped.begin(), carry_.dropped.end(),
                                 [&](const auto& entry) { return entry.first == uid; });
     Terms returned;
@@ -1055,7 +1067,7 @@ void StatSheet::set_source(Id uid, const Terms& terms) {
     }
   }
   // A new list: the index keeps reading the replaced one until the next rebuild_index.
-  sources_[uid] = static_cast<uint32_t>(lists_.size());
+  entry->second = static_cast<uint32_t>(lists_.size());
   lists_.push_back(std::move(copies));
 }
 
