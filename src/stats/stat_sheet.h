@@ -5,8 +5,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -269,9 +271,26 @@ class StatSheet {
   // uid's text too, without interning it.
   struct ByText {
     using is_transparent = void;
-    bool operator()(Id a, Id b) const { return a < b; }
-    bool operator()(Id a, std::string_view b) const { return a.view() < b; }
-    bool operator()(std::string_view a, Id b) const { return a < b.view(); }
+    bool operator()(Id a, Id b) const { return a != b && less(a.view(), b.view()); }
+    bool operator()(Id a, std::string_view b) const { return less(a.view(), b); }
+    bool operator()(std::string_view a, Id b) const { return less(a, b.view()); }
+    // Uids differ mostly in their first eight bytes, compared here as one
+    // number in byte order instead of a call for every step of a search.
+    static bool less(std::string_view a, std::string_view b) {
+      if (a.size() >= 8 && b.size() >= 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a.data(), 8);
+        std::memcpy(&y, b.data(), 8);
+        if (x != y) {
+          if constexpr (std::endian::native == std::endian::little) {
+            x = __builtin_bswap64(x);
+            y = __builtin_bswap64(y);
+          }
+          return x < y;
+        }
+      }
+      return a < b;
+    }
   };
   using SourceLists = std::map<Id, uint32_t, ByText>;
 
