@@ -1240,13 +1240,20 @@ void StatSheet::index_all() {
     lists_ = std::move(lists);
   }
   clear_index();
-  for (uint32_t list = 0; list < lists_.size(); ++list) {
-    for (uint32_t position = 0; position < lists_[list].size(); ++position) {
-      const ValueModifier& term = lists_[list][position];
-      uint32_t target = index_of(term.target);
-      if (index_[target].empty()) index_order_.push_back(target);
-      index_[target].push_back({list, position});
-      note_scope(term);
+  // Every term of every list passes here: what the loop reads stays in
+  // locals, not read again after each growth of an index entry.
+  std::vector<TermRef>* const index = index_.data();
+  const auto lists = static_cast<uint32_t>(lists_.size());
+  for (uint32_t list = 0; list < lists; ++list) {
+    const ValueModifier* const terms = lists_[list].data();
+    const auto count = static_cast<uint32_t>(lists_[list].size());
+    for (uint32_t position = 0; position < count; ++position) {
+      const ValueModifier& term = terms[position];
+      const uint32_t target = index_of(term.target);
+      std::vector<TermRef>& refs = index[target];
+      if (refs.empty()) index_order_.push_back(target);
+      refs.push_back({list, position});
+      if (!term.scope.empty()) note_scope(term);
     }
   }
   if (conversions_kept_)
