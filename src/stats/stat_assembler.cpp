@@ -293,6 +293,20 @@ const Source* source_of(const std::vector<Source>& sources, const std::string& u
   return nullptr;
 }
 
+// The same by the instance itself, which an item's source holds: no uid
+// compared for every source before it.
+const Source* source_of(const std::vector<Source>& sources, const ContentInstance& instance, size_t from) {
+  const Source* found = nullptr;
+  for (const Source& source : from_on(sources, from))
+    if (source.instance == &instance) {
+      found = &source;
+      break;
+    }
+  WF_CHECK(!GameState::verify_holdings || found == source_of(sources, instance.uid, from),
+           "The source of %s found by its instance is not the one of its uid", instance.uid);
+  return found;
+}
+
 std::vector<ValueModifier> amplified_terms(const EquipmentDefinition& definition,
                                            const ContentInstance& instance, const ModifierContext& context,
                                            const CalculationRules& rules, double base_amplification,
@@ -1279,9 +1293,9 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
       sheet.reopen_sources(conversions_kept);
       sheet.keep_held_sources();
       for (size_t at = standing.parts; at < held->sources.size(); ++at)
-        if (!kept_parts[at]) sheet.drop_held_source(held->sources[at].uid.str());
+        if (!kept_parts[at]) sheet.drop_held_source(held->sources[at].uid);
       for (const BuildRecipe::Part& item : held->items)
-        if (!kept_part(*held, kept_parts, item.uid, standing.parts)) sheet.drop_held_source(item.uid.str());
+        if (!kept_part(*held, kept_parts, item.uid, standing.parts)) sheet.drop_held_source(item.uid);
     } else {
       sheet.reset_sources();
     }
@@ -1353,6 +1367,9 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     made.amplification_alone =
         refilled ? sheet.reads_only_itself(EQUIPMENT_AMPLIFICATION) : held->amplification_alone;
   }
+  // One entry per item, placed once.
+  build->item_attribute_terms.reserve(build->item_attribute_terms.size() + build->owned_equipment.size());
+  build->equipment_terms.reserve(build->equipment_terms.size() + build->owned_equipment.size());
   for (const BuildSnapshot::EquipmentEntry& item : build->owned_equipment) {
     const ContentInstance* instance = item_instance(input, item.uid);
     WF_CHECK(instance != nullptr, "Missing equipment instance: %s", item.uid);
@@ -1390,10 +1407,10 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
       copy.source_uid = uid;
     }
     build->item_attribute_terms.emplace_back(item.uid, std::move(amplified));
-    if (item.equipped) build->equipment_terms.emplace_back(item.uid, kept);
     Terms terms;
-    if (const Source* source = source_of(sources, item.uid, standing.sources)) terms = source->list();
+    if (const Source* source = source_of(sources, *instance, standing.sources)) terms = source->list();
     append(terms, kept);
+    if (item.equipped) build->equipment_terms.emplace_back(item.uid, std::move(kept));
     made.items.push_back({uid, std::move(terms), nullptr});
   }
   items_done = true;

@@ -28,6 +28,19 @@ using names::DAMAGE_TYPE;
 using names::DAMAGE_TYPES;
 const Id SOURCE_FAMILIES[] = {"talent", "equipment", "status", "character"};
 
+// Visits the positions whose flag is set, in order, found a block at a time
+// (few are set in most sheets); stops where visit answers false.
+template <class Visit>
+void visit_set(const std::vector<uint8_t>& flags, Visit&& visit) {
+  const uint8_t* begin = flags.data();
+  const size_t count = flags.size();
+  for (const void* at = std::memchr(begin, 1, count); at != nullptr;) {
+    const auto position = static_cast<uint32_t>(static_cast<const uint8_t*>(at) - begin);
+    if (!visit(position)) return;
+    at = std::memchr(begin + position + 1, 1, count - position - 1);
+  }
+}
+
 // Membership of the numerical group, by target position of the standard rules.
 const std::vector<uint8_t>& numerical_flags(const CalculationRules& rules) {
   static const std::vector<uint8_t> flags = [&] {
@@ -442,15 +455,15 @@ StatSheet::MapEntry& StatSheet::map_entry(const Query& query) const {
   MapEntry entry;
   entry.reads = read_key();
   entry.empty_query = query.empty();
-  for (uint32_t target = 0; target < count_; ++target) {
-    if (!scoped_[target]) continue;
+  visit_set(scoped_, [&](uint32_t target) {
     entry.scoped = true;
-    if (!query.empty())
-      for (Id key : scope_keys_[target]) {
-        const Value* have = query.find(key);
-        entry.scope.push_back({key, have != nullptr, have != nullptr ? *have : Value()});
-      }
-  }
+    if (query.empty()) return false;
+    for (Id key : scope_keys_[target]) {
+      const Value* have = query.find(key);
+      entry.scope.push_back({key, have != nullptr, have != nullptr ? *have : Value()});
+    }
+    return true;
+  });
   if (maps_.size() < MAP_ENTRIES) return maps_.emplace_back(std::move(entry));
   MapEntry& replaced = maps_[next_map_];
   next_map_ = (next_map_ + 1) % MAP_ENTRIES;
@@ -526,8 +539,30 @@ bool StatSheet::advances_snapshot(const LastSnapshot& last) const {
          (reads.generation != generation_ || same_bits(reads.permanent, permanent));
 }
 
+std::shared_ptr<const StatMap> StatSheet::scoped_snapshot(const Query& query) const {
+  // A kept plain one serves as it is; the entries stay as they are, for the
+  // caller holds one of them.
+  std::shared_ptr<const StatMap> plain;
+  for (const MapEntry& entry : maps_)
+    if (entry.values && entry.empty_query && map_entry_matches(entry, EMPTY_QUERY)) {
+      plain = entry.values;
+      break;
+    }
+  if (!plain) plain = made_snapshot(EMPTY_QUERY);
+  auto made = std::make_shared<StatMap>(*plain);
+  visit_set(scoped_, [&](uint32_t target) {
+    // Read anew, not kept: another read of one target under one query in one
+    // term state is rare, and keeping the read costs more than it.
+    made->value_at(target) = result_at(target, original_at(target), query);
+    return true;
+  });
+  WF_CHECK(!GameState::verify_holdings || same_bits(*made, snapshot_values(query)),
+           "A snapshot under a query differs from one read in full");
+  return made;
+}
+
 std::shared_ptr<const StatMap> StatSheet::made_snapshot(const Query& query) const {
-  if (!query.empty()) return std::make_shared<const StatMap>(snapshot_values(query));
+  if (!query.empty()) return scoped_snapshot(query);
   std::shared_ptr<const StatMap> made;
   if (advances_snapshot(last_snapshot_)) {
     auto advanced = std::make_shared<StatMap>(*last_snapshot_.values);
@@ -817,7 +852,7 @@ const Frozen<Dict>& StatSheet::shared_source_values() const {
 }
 
 StatSheet::Terms StatSheet::source_terms(const std::string& uid) const {
-  auto found = sources_.find(uid);
+  auto found = sources_.find(std::string_view(uid));
   return found == sources_.end() ? Terms() : lists_[found->second];
 }
 
@@ -934,14 +969,12 @@ void StatSheet::exchange_attributes(const AttributeExchange& exchange) {
 }
 
 void StatSheet::clear_scope_registry() {
-  // Only a scoped target has keys; most sheets have few or none, found a block at a time.
-  const uint8_t* flags = scoped_.data();
-  for (const void* at = std::memchr(flags, 1, count_); at != nullptr;) {
-    const auto target = static_cast<size_t>(static_cast<const uint8_t*>(at) - flags);
+  // Only a scoped target has keys; most sheets have few or none.
+  visit_set(scoped_, [&](uint32_t target) {
     scoped_[target] = 0;
     scope_keys_[target].clear();
-    at = std::memchr(flags + target + 1, 1, count_ - target - 1);
-  }
+    return true;
+  });
 }
 
 void StatSheet::note_scope(const ValueModifier& term) {
@@ -1032,14 +1065,17 @@ void StatSheet::set_source(Id uid, const Terms& terms) {
     term.source_uid = uid;
     note_scope(term);
   }
+  // Sources come mostly in uid order: a new one that sorts last is placed
+  // with one comparison.
+  const size_t had = sources_.size();
+  const auto entry = sources_.try_emplace(sources_.end(), uid, 0);
+  const bool replaces = sources_.size() == had;
   if (carry_.possible) {
     // A list set again as it was, in place or after it was dropped, files
     // the same terms where they were.
-    const Terms* was = nullptr;
-    auto replaced = sources_.find(uid.str());
-    if (replaced != sources_.end()) was = &lists_[replaced->second];
+    const Terms* was = replaces ? &lists_[entry->second] : nullptr;
     auto dropped = std::find_if(carry_.dropped.begin(), carry_.dropped.end(),
-                                [&](const auto& entry) { return entry.first == uid.str(); });
+                                [&](const auto& entry) { return entry.first == uid; });
     Terms returned;
     if (was == nullptr && dropped != carry_.dropped.end()) {
       returned = std::move(dropped->second);
@@ -1052,18 +1088,18 @@ void StatSheet::set_source(Id uid, const Terms& terms) {
     }
   }
   // A new list: the index keeps reading the replaced one until the next rebuild_index.
-  sources_[uid.str()] = static_cast<uint32_t>(lists_.size());
+  entry->second = static_cast<uint32_t>(lists_.size());
   lists_.push_back(std::move(copies));
 }
 
-std::map<std::string, uint32_t>::iterator StatSheet::held_source(const std::string& uid) {
+StatSheet::SourceLists::iterator StatSheet::held_source(Id uid) {
   auto found = next_kept_ != sources_.end() && next_kept_->first == uid ? next_kept_ : sources_.find(uid);
   if (found != sources_.end()) next_kept_ = std::next(found);
   return found;
 }
 
-bool StatSheet::keep_held_source(const std::string& uid) {
-  WF_CHECK(reopened_, "A source kept outside a reopened build: %s", uid);
+bool StatSheet::keep_held_source(Id uid) {
+  WF_CHECK(reopened_, "A source kept outside a reopened build: %s", uid.str());
   auto found = held_source(uid);
   if (found == sources_.end() || found->second >= kept_lists_.size()) return false;
   kept_lists_[found->second] = 1;
@@ -1075,8 +1111,8 @@ void StatSheet::keep_held_sources() {
   std::fill(kept_lists_.begin(), kept_lists_.end(), 1);
 }
 
-void StatSheet::drop_held_source(const std::string& uid) {
-  WF_CHECK(reopened_, "A source dropped outside a reopened build: %s", uid);
+void StatSheet::drop_held_source(Id uid) {
+  WF_CHECK(reopened_, "A source dropped outside a reopened build: %s", uid.str());
   auto found = held_source(uid);
   if (found != sources_.end() && found->second < kept_lists_.size()) kept_lists_[found->second] = 0;
 }
@@ -1092,7 +1128,8 @@ void StatSheet::rebuild_index() {
       std::erase_if(sources_, [&](const auto& entry) {
         const bool dropped = entry.second < kept_lists_.size() && !kept_lists_[entry.second];
         // Told at the end of the build: a list set again as it was touches nothing.
-        if (dropped && carry_.possible) carry_.dropped.emplace_back(entry.first, lists_[entry.second]);
+        // The list itself is read no more: the index is filed anew or patched.
+        if (dropped && carry_.possible) carry_.dropped.emplace_back(entry.first, std::move(lists_[entry.second]));
         return dropped;
       });
     const bool patched = index_patchable_ && patch_index();
@@ -1208,22 +1245,36 @@ void StatSheet::index_all() {
   clear_scope_registry();
   if (!conversions_kept_)
     for (const auto& conversion : conversions_) note_scope(conversion->modifier);
-  std::vector<Terms> lists;
-  lists.reserve(sources_.size() + 1);
-  lists.push_back(std::move(lists_[0]));
-  for (auto& [uid, list] : sources_) {
-    lists.push_back(std::move(lists_[list]));
-    list = static_cast<uint32_t>(lists.size() - 1);
+  // Numbered in uid order; most often the lists were set so and stay.
+  uint32_t next = 1;
+  bool numbered = lists_.size() == sources_.size() + 1;
+  for (auto entry = sources_.begin(); numbered && entry != sources_.end(); ++entry)
+    numbered = entry->second == next++;
+  if (!numbered) {
+    std::vector<Terms> lists;
+    lists.reserve(sources_.size() + 1);
+    lists.push_back(std::move(lists_[0]));
+    for (auto& [uid, list] : sources_) {
+      lists.push_back(std::move(lists_[list]));
+      list = static_cast<uint32_t>(lists.size() - 1);
+    }
+    lists_ = std::move(lists);
   }
-  lists_ = std::move(lists);
   clear_index();
-  for (uint32_t list = 0; list < lists_.size(); ++list) {
-    for (uint32_t position = 0; position < lists_[list].size(); ++position) {
-      const ValueModifier& term = lists_[list][position];
-      uint32_t target = index_of(term.target);
-      if (index_[target].empty()) index_order_.push_back(target);
-      index_[target].push_back({list, position});
-      note_scope(term);
+  // Every term of every list passes here: what the loop reads stays in
+  // locals, not read again after each growth of an index entry.
+  std::vector<TermRef>* const index = index_.data();
+  const auto lists = static_cast<uint32_t>(lists_.size());
+  for (uint32_t list = 0; list < lists; ++list) {
+    const ValueModifier* const terms = lists_[list].data();
+    const auto count = static_cast<uint32_t>(lists_[list].size());
+    for (uint32_t position = 0; position < count; ++position) {
+      const ValueModifier& term = terms[position];
+      const uint32_t target = index_of(term.target);
+      std::vector<TermRef>& refs = index[target];
+      if (refs.empty()) index_order_.push_back(target);
+      refs.push_back({list, position});
+      if (!term.scope.empty()) note_scope(term);
     }
   }
   if (conversions_kept_)
@@ -1340,7 +1391,9 @@ void StatSheet::clear_conversions() {
 
 void StatSheet::clear_caches() {
   generation_ = next_generation();
-  scoped_cache_.clear();
+  // Clearing wipes every bucket, even of an empty table: a build clears it
+  // once per list it sets.
+  if (!scoped_cache_.empty()) scoped_cache_.clear();
   maps_.clear();
   evaluations_.clear();
   next_map_ = 0;

@@ -5,12 +5,15 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -199,11 +202,11 @@ class StatSheet {
   // After reopen_sources, for a caller that knows the held list of uid is
   // what set_source would make of its terms: keeps it unread, and says
   // whether there was one.
-  bool keep_held_source(const std::string& uid);
+  bool keep_held_source(Id uid);
   // The same for every held list at once, for a caller that then drops
   // those of the uids whose lists it does not know to be held as they are.
   void keep_held_sources();
-  void drop_held_source(const std::string& uid);
+  void drop_held_source(Id uid);
   void set_source(Id uid, const Terms& terms);
   void rebuild_index();
   // Whether the index is what rebuild_index makes of the lists as they
@@ -268,6 +271,33 @@ class StatSheet {
  private:
   static const Query EMPTY_QUERY;
   static const TermRange NO_TERMS;  // instead of a temporary range on every read
+
+  // Sources' lists by uid, in uid text order (as Ids order); found by a
+  // uid's text too, without interning it.
+  struct ByText {
+    using is_transparent = void;
+    bool operator()(Id a, Id b) const { return a != b && less(a.view(), b.view()); }
+    bool operator()(Id a, std::string_view b) const { return less(a.view(), b); }
+    bool operator()(std::string_view a, Id b) const { return less(a, b.view()); }
+    // Uids differ mostly in their first eight bytes, compared here as one
+    // number in byte order instead of a call for every step of a search.
+    static bool less(std::string_view a, std::string_view b) {
+      if (a.size() >= 8 && b.size() >= 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a.data(), 8);
+        std::memcpy(&y, b.data(), 8);
+        if (x != y) {
+          if constexpr (std::endian::native == std::endian::little) {
+            x = __builtin_bswap64(x);
+            y = __builtin_bswap64(y);
+          }
+          return x < y;
+        }
+      }
+      return a < b;
+    }
+  };
+  using SourceLists = std::map<Id, uint32_t, ByText>;
 
   // A term of the index: list 0 holds the permanent terms, the others the sources'.
   struct TermRef {
@@ -346,6 +376,9 @@ class StatSheet {
   bool advances_snapshot(const LastSnapshot& last) const;
   // snapshot_values(query) for a kept entry.
   std::shared_ptr<const StatMap> made_snapshot(const Query& query) const;
+  // The same for a query: only scoped targets read a query, so it is the
+  // plain snapshot with those read again. Adds no kept entry.
+  std::shared_ptr<const StatMap> scoped_snapshot(const Query& query) const;
   // The unscoped rate of the rate target at a position of the rate targets.
   double rate_at(size_t position) const;
   // The targets source_values() lists, in its order, and their family sums made current.
@@ -419,7 +452,7 @@ class StatSheet {
     std::vector<Id> scale_exempt_stats;
     bool set_aside = false;  // the members below hold that build, the sheet's own another
     std::vector<Terms> lists;
-    std::map<std::string, uint32_t> sources;
+    SourceLists sources;
     std::vector<std::vector<TermRef>> index;
     std::vector<uint32_t> index_order;
     std::vector<std::shared_ptr<const AttributeConversion>> conversions;
@@ -468,12 +501,12 @@ class StatSheet {
   const CalculationRules* rules_;
   size_t count_;
   std::vector<Terms> lists_;
-  std::map<std::string, uint32_t> sources_;  // uid -> list, in uid text order
+  SourceLists sources_;  // uid -> list
   // While reopened: per list then held, whether it was kept, and where the
   // next kept source is looked for first (sources come mostly in uid order).
   bool reopened_ = false;
   std::vector<uint8_t> kept_lists_;
-  std::map<std::string, uint32_t>::iterator next_kept_;
+  SourceLists::iterator next_kept_;
   // Whether the index files every list but the permanent one as the last
   // rebuild_index left them, for this many lists: a reopened build then
   // files into it only the lists it set and takes out those it dropped,
@@ -490,7 +523,7 @@ class StatSheet {
   // reopening (numbered from held on) come last in uid order, in their order.
   bool new_lists_last(uint32_t held) const;
   void index_all();
-  std::map<std::string, uint32_t>::iterator held_source(const std::string& uid);
+  SourceLists::iterator held_source(Id uid);
   // What a reopened build may take over of the reads of the build it was
   // reopened from: those of every target whose terms it neither set nor
   // dropped, when nothing else it reads changed.
@@ -501,7 +534,7 @@ class StatSheet {
     std::vector<std::shared_ptr<const AttributeConversion>> conversions;  // held when reopened
     // The held lists dropped, by uid: their targets are touched at the end
     // unless the same list is set again.
-    std::vector<std::pair<std::string, Terms>> dropped;
+    std::vector<std::pair<Id, Terms>> dropped;
   };
   Carry carry_;
   // The conversions stayed through a reopening: every index rebuilt until the

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,8 @@ class StatSheetTestPeer {
     sheet.last_snapshot_.values = std::make_shared<const StatMap>(std::move(skewed));
     return true;
   }
+  // The order the sheet files its sources' lists in.
+  static bool sorts_before(std::string_view a, std::string_view b) { return StatSheet::ByText::less(a, b); }
 };
 
 namespace {
@@ -197,6 +200,22 @@ TEST(StatSheetResume, AKeptStateThatWentWrongIsCaught) {
     const StatMap advanced = unsnapped.snapshot();
     EXPECT_EQ(advanced.get("luck"), luck + 1);
     EXPECT_EQ(advanced.get("strength"), 36);
+  }
+}
+
+// The lists are filed in uid text order, so that a build sums its terms in
+// one order whatever order its sources were set in: the quick comparison of
+// the first eight bytes orders as the texts do.
+TEST(StatSheetResume, SourcesSortAsTheirUidTexts) {
+  const std::vector<std::pair<std::string, std::string>> pairs = {
+      {"i00000001", "i00000002"},  {"i00000019", "i00000021"}, {"i00000009", "i0000001"},
+      {"i0000000", "i00000000"},   {"i00000000", "i00000000"}, {"abcdefgh", "abcdefgh1"},
+      {"abcdefgX", "abcdefgx"},    {"b", "abcdefghij"},        {"", "i00000001"}, {"a0000009", "b0000000"},
+      {"\xe5\xa4\xa9\xe8\xb5\x8b\xe4\xb8\x80", "i00000001"}, {"i0000000\xff", "i00000001"},
+  };
+  for (const auto& [a, b] : pairs) {
+    EXPECT_EQ(StatSheetTestPeer::sorts_before(a, b), a < b) << a << " / " << b;
+    EXPECT_EQ(StatSheetTestPeer::sorts_before(b, a), b < a) << b << " / " << a;
   }
 }
 
