@@ -413,6 +413,12 @@ const SharedDict& causal_of(const GameFact& fact, SharedDict& kept) {
   return kept;
 }
 
+// The ids a fact's subject kept for its listeners must be what its data holds.
+void check_kept_subject(const GameFact& fact) {
+  WF_CHECK(!GameState::verify_holdings || fact.subject.remembered_hold(),
+           "The ids kept of a %s fact differ from its data", fact.kind.str());
+}
+
 }  // namespace
 
 const ContentInstance* GameEngine::find_source(const std::string& uid) {
@@ -500,6 +506,7 @@ void GameEngine::deliver(const FactRef& fact, const ExecutionRef& execution) {
     return source.definition->may_react(*fact, question) ? Word::MAY : Word::DECLINES;
   };
   const Words words(listeners, word_of);
+  check_kept_subject(*fact);
   if (words.first() == listeners.end()) return;
   std::shared_ptr<const ContextSnapshot> snapshot = shared_snapshot();
   // The list may be the index's own, which only a rebuild changes; reacting
@@ -543,6 +550,7 @@ void GameEngine::deliver(const FactRef& fact, const ExecutionRef& execution) {
     reactions.insert(reactions.end(), std::make_move_iterator(answer.begin()),
                      std::make_move_iterator(answer.end()));
   }
+  check_kept_subject(*fact);
   enqueue(reactions);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "support/check_message.h"
 
@@ -128,6 +129,81 @@ TEST(GameFact, AWriteToASharedBodyStaysWithTheFactWritten) {
   EXPECT_TRUE(identical(Value(sibling->data), Value(given)));
   EXPECT_EQ(sibling->subject.actor_id(), Id("player"));
   EXPECT_TRUE(sibling->attack().hit());
+}
+
+// Listeners ask a fact's subject the same ids again and again: it keeps them
+// until the data is written, by any way of writing, on its own data or on a
+// shared body. A copy of the subject reads afresh.
+TEST(GameFact, TheSubjectKeepsTheIdsItReadUntilTheDataIsWritten) {
+  const Dict given = {{"actor_id", "player"},
+                      {"target_id", "enemy"},
+                      {"action_category", "magic"},
+                      {"delivery", "direct"}};
+  auto read_all = [](const GameFact& f) {
+    return std::vector<Id>{f.subject.actor_id(), f.subject.target_id(), f.subject.category(),
+                           f.subject.delivery()};
+  };
+  const std::vector<Id> before = {Id("player"), Id("enemy"), Id("magic"), Id("direct")};
+  const std::vector<Id> after = {Id("enemy"), Id("player"), Id("attack"), Id()};
+  struct Case {
+    const char* name;
+    bool shared;
+    void (*write)(FactData&);
+  };
+  const Case cases[] = {
+      {"set", false,
+       [](FactData& d) {
+         d.set("actor_id", "enemy");
+         d.set("target_id", "player");
+         d.set("action_category", "attack");
+         d.erase("delivery");
+       }},
+      {"set on a shared body", true,
+       [](FactData& d) {
+         d.set("actor_id", "enemy");
+         d.set("target_id", "player");
+         d.set("action_category", "attack");
+         d.erase("delivery");
+       }},
+      {"edit", false,
+       [](FactData& d) {
+         Dict& own = d.edit();
+         own.set("actor_id", "enemy");
+         own.set("target_id", "player");
+         own.set("action_category", "attack");
+         own.erase("delivery");
+       }},
+      {"subscript on a shared body", true,
+       [](FactData& d) {
+         d["actor_id"] = Value("enemy");
+         d["target_id"] = Value("player");
+         d["action_category"] = Value("attack");
+         d.erase("delivery");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto f = c.shared ? std::make_shared<GameFact>(GameFact::ACTION_USED, std::make_shared<const Dict>(given))
+                      : fact(GameFact::ACTION_USED, given);
+    EXPECT_EQ(read_all(*f), before);
+    EXPECT_TRUE(f->subject.is_direct());
+    const FactSubject copy = f->subject;
+    c.write(f->data);
+    EXPECT_TRUE(f->subject.remembered_hold());
+    EXPECT_EQ(read_all(*f), after);
+    EXPECT_FALSE(f->subject.is_direct());
+    EXPECT_TRUE(f->subject.remembered_hold());
+    if (!c.shared) {
+      EXPECT_EQ(copy.actor_id(), Id("enemy"));
+    }
+  }
+
+  // A write through a reference taken before the reads is what the check catches.
+  auto f = fact(GameFact::ACTION_USED, given);
+  Dict& own = f->data.edit();
+  EXPECT_EQ(f->subject.actor_id(), Id("player"));
+  own.set("actor_id", "enemy");
+  EXPECT_FALSE(f->subject.remembered_hold());
 }
 
 TEST(GameFact, ViewsOnlyForTheirKinds) {

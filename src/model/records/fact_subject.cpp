@@ -97,12 +97,45 @@ double FactSubject::as_real(const Value* value, double fallback) {
     return convert;                                 \
   }
 
-WF_ID_READER(FactSubject, actor_id, "actor_id")
-WF_ID_READER(FactSubject, target_id, "target_id")
+const FactSubject::Field& FactSubject::kept_field(Kept slot) {
+  static const Field fields[KEPT_COUNT] = {Field("actor_id"), Field("target_id"), Field("action_category"),
+                                           Field("delivery")};
+  return fields[slot];
+}
+
+Id FactSubject::kept(Kept slot) const {
+  const auto bit = static_cast<uint8_t>(1u << slot);
+  if (known_ & bit) return kept_[slot];
+  const Id id = as_id(find(kept_field(slot)));
+  if (remembers_) {
+    kept_[slot] = id;
+    known_ |= bit;
+  }
+  return id;
+}
+
+bool FactSubject::remembered_hold() const {
+  for (int slot = 0; slot < KEPT_COUNT; ++slot) {
+    const auto kind = static_cast<Kept>(slot);
+    if ((known_ & (1u << slot)) && kept_[slot] != as_id(find(kept_field(kind)))) return false;
+  }
+  return true;
+}
+
+Id FactSubject::actor_id() const {
+  return kept(ACTOR);
+}
+Id FactSubject::target_id() const {
+  return kept(TARGET);
+}
+Id FactSubject::category() const {
+  return kept(CATEGORY);
+}
+Id FactSubject::delivery() const {
+  return kept(DELIVERY);
+}
 WF_ID_READER(FactSubject, action_id, "action_id")
-WF_ID_READER(FactSubject, category, "action_category")
 WF_ID_READER(FactSubject, damage_type, "damage_type")
-WF_ID_READER(FactSubject, delivery, "delivery")
 WF_ID_READER(FactSubject, effect_key, "effect_key")
 WF_INT_READER(FactSubject, execution_id, "execution_id", 0)
 WF_BOOL_READER(FactSubject, extra_execution, "extra_execution")

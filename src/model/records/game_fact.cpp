@@ -43,6 +43,8 @@ const std::vector<Id>& GameFact::kinds() {
 }
 
 Dict& FactData::edit() {
+  // The caller writes what it was given: the ids the subject kept may change.
+  owner_.subject.forget();
   if (shared_) {
     own_ = *shared_;
     retired_ = std::move(shared_);  // leaves shared_ null
@@ -54,16 +56,16 @@ Dict& FactData::edit() {
 GameFact::GameFact(Id fact_kind, Dict fact_data, std::string uid, Ancestry chain)
     : kind(fact_kind),
       data(*this, std::move(fact_data)),
-      subject(data.get()),
+      subject(data.get(), FactSubject::Remembering{}),
       source_uid(std::move(uid)),
       ancestry(std::move(chain)) {}
 
 GameFact::GameFact(Id fact_kind, std::shared_ptr<const Dict> fact_data)
-    : kind(fact_kind), data(*this, std::move(fact_data)), subject(data.get()) {}
+    : kind(fact_kind), data(*this, std::move(fact_data)), subject(data.get(), FactSubject::Remembering{}) {}
 
 void GameFact::follow_data() {
   const Dict& body = data.get();
-  subject = FactSubject(body);
+  subject.follow(body);
   // Assigned in place: a reference to a view stays good and reads the new body.
   if (attack_view_) *attack_view_ = AttackFactView(body);
   if (action_view_) *action_view_ = ActionFactView(body);
