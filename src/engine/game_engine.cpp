@@ -403,11 +403,16 @@ class Words {
 };
 
 // A reaction reads its fact's data as it was when it reacted; reacting only
-// reads the fact, so one copy, made at the first reaction, serves them all,
-// and a body the fact shares, which nobody writes, needs none.
-const SharedDict& causal_of(const GameFact& fact, SharedDict& kept) {
-  if (kept.empty() && !fact.data.empty())
-    kept = fact.data.shared_body() ? SharedDict(fact.data.shared_body()) : SharedDict(fact.data.get());
+// reads the fact, and nobody writes a fact's data once it is delivered, so the
+// reactions hold the fact's own body, lent at the first of them, with no copy.
+const SharedDict& causal_of(GameFact& fact, SharedDict& kept) {
+  if (kept.empty() && !fact.data.empty()) {
+    // Checked, the lent body is what a copy would have held.
+    const Dict copied = GameState::verify_holdings ? fact.data.get() : Dict();
+    kept = SharedDict(fact.data.lend());
+    WF_CHECK(!GameState::verify_holdings || same_bits(kept.get(), copied),
+             "The lent data of a %s fact differs from a copy of it", fact.kind.str());
+  }
   WF_CHECK(!GameState::verify_holdings || same_bits(kept.get(), fact.data.get()),
            "The kept data of a %s fact differs from the fact's", fact.kind.str());
   return kept;
@@ -515,7 +520,7 @@ void GameEngine::deliver(const FactRef& fact, const ExecutionRef& execution) {
   Rng unheard = rng;
   Rng& generator = words.none_may() ? unheard : rng;
   EffectList reactions;
-  SharedDict causal;  // the fact's data, copied once for all its reactions
+  SharedDict causal;  // the fact's data, lent once to all its reactions
   // One context serves each run of listeners of one owner, rebound to the
   // next instance as ask_sources does: most listeners are the player's.
   std::optional<RuleContext> context;

@@ -206,6 +206,30 @@ TEST(GameFact, TheSubjectKeepsTheIdsItReadUntilTheDataIsWritten) {
   EXPECT_FALSE(f->subject.remembered_hold());
 }
 
+// A fact lends its own data as a body, with no copy: the fact reads on as
+// before, and a later write leaves the lent body as it was lent.
+TEST(GameFact, LentDataStaysAsLentWhileTheFactReadsOn) {
+  const Dict given = {{"actor_id", "player"}, {"hit", true}, {"hp_loss", 5.0}};
+  auto f = fact(GameFact::DAMAGE_DEALT, given);
+  const AttackFactView& view = f->attack();
+  EXPECT_EQ(f->subject.actor_id(), Id("player"));
+
+  const std::shared_ptr<const Dict> lent = f->data.lend();
+  EXPECT_EQ(lent, f->data.shared_body());
+  EXPECT_EQ(&f->data.lend(), &f->data.shared_body());  // lent once
+  EXPECT_TRUE(identical(Value(*lent), Value(given)));
+  EXPECT_EQ(f->subject.actor_id(), Id("player"));
+  EXPECT_TRUE(f->subject.remembered_hold());
+  EXPECT_TRUE(view.hit());
+  EXPECT_EQ(view.hp_loss(), 5.0);
+
+  f->data.set("actor_id", "enemy");
+  f->data.set("hit", false);
+  EXPECT_EQ(f->subject.actor_id(), Id("enemy"));
+  EXPECT_FALSE(view.hit());
+  EXPECT_TRUE(identical(Value(*lent), Value(given)));
+}
+
 TEST(GameFact, ViewsOnlyForTheirKinds) {
   struct Case {
     Id kind;

@@ -61,11 +61,12 @@ class FactSubject {
 
   // Drops the kept ids: the data they were read from is about to change.
   void forget() { known_ = 0; }
-  // The fact's subject, now over another body of its data.
-  void follow(const Dict& values) {
+  // The fact's subject, now over another body of its data (one that holds the
+  // same data keeps the ids read).
+  void follow(const Dict& values, bool same_data) {
     dict_ = &values;
     query_ = nullptr;
-    known_ = 0;
+    if (!same_data) known_ = 0;
   }
   // Checked: every kept id is what the data holds now.
   bool remembered_hold() const;

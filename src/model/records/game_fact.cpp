@@ -42,6 +42,15 @@ const std::vector<Id>& GameFact::kinds() {
   return all;
 }
 
+const std::shared_ptr<const Dict>& FactData::lend() {
+  if (!shared_) {
+    shared_ = std::make_shared<const Dict>(std::move(own_));
+    own_ = Dict();
+    owner_.follow_data(true);
+  }
+  return shared_;
+}
+
 Dict& FactData::edit() {
   // The caller writes what it was given: the ids the subject kept may change.
   owner_.subject.forget();
@@ -63,9 +72,9 @@ GameFact::GameFact(Id fact_kind, Dict fact_data, std::string uid, Ancestry chain
 GameFact::GameFact(Id fact_kind, std::shared_ptr<const Dict> fact_data)
     : kind(fact_kind), data(*this, std::move(fact_data)), subject(data.get(), FactSubject::Remembering{}) {}
 
-void GameFact::follow_data() {
+void GameFact::follow_data(bool same_data) {
   const Dict& body = data.get();
-  subject.follow(body);
+  subject.follow(body, same_data);
   // Assigned in place: a reference to a view stays good and reads the new body.
   if (attack_view_) *attack_view_ = AttackFactView(body);
   if (action_view_) *action_view_ = ActionFactView(body);
