@@ -420,7 +420,7 @@ const SharedDict& causal_of(GameFact& fact, SharedDict& kept) {
 
 // The ids a fact's subject kept for its listeners must be what its data holds.
 void check_kept_subject(const GameFact& fact) {
-  WF_CHECK(!GameState::verify_holdings || fact.subject.remembered_hold(),
+  WF_CHECK(!GameState::verify_holdings || fact.subject.kept_ids_hold(),
            "The ids kept of a %s fact differ from its data", fact.kind.str());
 }
 
@@ -604,6 +604,11 @@ bool GameEngine::has_askers(Id actor_id, AdjustmentPhase phase, const ExecutionR
          (execution && execution->actor_id == actor_id && !execution->prepared.empty());
 }
 
+const Frozen<Dict>& GameEngine::frozen_paid(const Dict& paid) {
+  if (!same_bits(paid_seen_.get(), paid)) paid_seen_ = Frozen<Dict>(paid);
+  return paid_seen_;
+}
+
 RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, const Query& query, double amount,
                                         const ExecutionRef& execution, const std::vector<StatusRef>& incoming,
                                         bool estimated, bool observing) {
@@ -655,7 +660,7 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
     const bool actor = target.is_string() && snapshot->vitals(target.as_id(), target_hp, target_mp);
     WF_CHECK(actor, "Adjustment query for a target that is not an actor: %s", target.debug_text());
   }
-  Frozen<Dict> paid = frame.paid ? Frozen<Dict>(*frame.paid) : Frozen<Dict>();
+  const Frozen<Dict> paid = frame.paid ? frozen_paid(*frame.paid) : Frozen<Dict>();
 
   auto status_of = [](const PhaseSource& source) {
     return source.applied_status ? &source.status() : nullptr;

@@ -133,7 +133,7 @@ TEST(GameFact, AWriteToASharedBodyStaysWithTheFactWritten) {
 
 // Listeners ask a fact's subject the same ids again and again: it keeps them
 // until the data is written, by any way of writing, on its own data or on a
-// shared body. A copy of the subject reads afresh.
+// shared body. A copy of the subject shares what it keeps.
 TEST(GameFact, TheSubjectKeepsTheIdsItReadUntilTheDataIsWritten) {
   const Dict given = {{"actor_id", "player"},
                       {"target_id", "enemy"},
@@ -189,10 +189,10 @@ TEST(GameFact, TheSubjectKeepsTheIdsItReadUntilTheDataIsWritten) {
     EXPECT_TRUE(f->subject.is_direct());
     const FactSubject copy = f->subject;
     c.write(f->data);
-    EXPECT_TRUE(f->subject.remembered_hold());
+    EXPECT_TRUE(f->subject.kept_ids_hold());
     EXPECT_EQ(read_all(*f), after);
     EXPECT_FALSE(f->subject.is_direct());
-    EXPECT_TRUE(f->subject.remembered_hold());
+    EXPECT_TRUE(f->subject.kept_ids_hold());
     if (!c.shared) {
       EXPECT_EQ(copy.actor_id(), Id("enemy"));
     }
@@ -203,7 +203,7 @@ TEST(GameFact, TheSubjectKeepsTheIdsItReadUntilTheDataIsWritten) {
   Dict& own = f->data.edit();
   EXPECT_EQ(f->subject.actor_id(), Id("player"));
   own.set("actor_id", "enemy");
-  EXPECT_FALSE(f->subject.remembered_hold());
+  EXPECT_FALSE(f->subject.kept_ids_hold());
 }
 
 // A fact lends its own data as a body, with no copy: the fact reads on as
@@ -219,7 +219,7 @@ TEST(GameFact, LentDataStaysAsLentWhileTheFactReadsOn) {
   EXPECT_EQ(&f->data.lend(), &f->data.shared_body());  // lent once
   EXPECT_TRUE(identical(Value(*lent), Value(given)));
   EXPECT_EQ(f->subject.actor_id(), Id("player"));
-  EXPECT_TRUE(f->subject.remembered_hold());
+  EXPECT_TRUE(f->subject.kept_ids_hold());
   EXPECT_TRUE(view.hit());
   EXPECT_EQ(view.hp_loss(), 5.0);
 

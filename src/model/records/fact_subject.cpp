@@ -97,42 +97,43 @@ double FactSubject::as_real(const Value* value, double fallback) {
     return convert;                                 \
   }
 
-const FactSubject::Field& FactSubject::kept_field(Kept slot) {
-  static const Field fields[KEPT_COUNT] = {Field("actor_id"), Field("target_id"), Field("action_category"),
-                                           Field("delivery")};
+const FactSubject::Field& FactSubject::kept_field(KeptIds::Slot slot) {
+  static const Field fields[KeptIds::COUNT] = {Field("actor_id"), Field("target_id"), Field("action_category"),
+                                               Field("delivery")};
   return fields[slot];
 }
 
-Id FactSubject::kept(Kept slot) const {
+Id FactSubject::kept(KeptIds::Slot slot) const {
   const auto bit = static_cast<uint8_t>(1u << slot);
-  if (known_ & bit) return kept_[slot];
+  if (kept_ && (kept_->known & bit)) return kept_->ids[slot];
   const Id id = as_id(find(kept_field(slot)));
-  if (remembers_) {
-    kept_[slot] = id;
-    known_ |= bit;
+  if (kept_) {
+    kept_->ids[slot] = id;
+    kept_->known |= bit;
   }
   return id;
 }
 
-bool FactSubject::remembered_hold() const {
-  for (int slot = 0; slot < KEPT_COUNT; ++slot) {
-    const auto kind = static_cast<Kept>(slot);
-    if ((known_ & (1u << slot)) && kept_[slot] != as_id(find(kept_field(kind)))) return false;
+bool FactSubject::kept_ids_hold() const {
+  if (!kept_) return true;
+  for (int slot = 0; slot < KeptIds::COUNT; ++slot) {
+    const auto kind = static_cast<KeptIds::Slot>(slot);
+    if ((kept_->known & (1u << slot)) && kept_->ids[slot] != as_id(find(kept_field(kind)))) return false;
   }
   return true;
 }
 
 Id FactSubject::actor_id() const {
-  return kept(ACTOR);
+  return kept(KeptIds::ACTOR);
 }
 Id FactSubject::target_id() const {
-  return kept(TARGET);
+  return kept(KeptIds::TARGET);
 }
 Id FactSubject::category() const {
-  return kept(CATEGORY);
+  return kept(KeptIds::CATEGORY);
 }
 Id FactSubject::delivery() const {
-  return kept(DELIVERY);
+  return kept(KeptIds::DELIVERY);
 }
 WF_ID_READER(FactSubject, action_id, "action_id")
 WF_ID_READER(FactSubject, damage_type, "damage_type")

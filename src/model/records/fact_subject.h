@@ -19,21 +19,16 @@ class FactSubject {
   explicit FactSubject(const Query& values) : query_(&values) {}
   explicit FactSubject(Dict&&) = delete;  // the reader keeps a pointer
   explicit FactSubject(Query&&) = delete;
-  // A fact's own subject: every listener of the fact asks it the same few ids,
-  // so those are read once and kept until the fact's data is next written
-  // (forget()). Any other reader sees keys added later.
-  struct Remembering {};
-  FactSubject(const Dict& values, Remembering) : dict_(&values), remembers_(true) {}
-  FactSubject(Dict&&, Remembering) = delete;
-  // A copy reads afresh: only the fact's own subject hears of its writes.
-  FactSubject(const FactSubject& other) : dict_(other.dict_), query_(other.query_) {}
-  FactSubject& operator=(const FactSubject& other) {
-    dict_ = other.dict_;
-    query_ = other.query_;
-    remembers_ = false;
-    known_ = 0;
-    return *this;
-  }
+  // The ids a fact's listeners ask again and again, each read once and kept
+  // by the fact until its data is next written.
+  struct KeptIds {
+    enum Slot : uint8_t { ACTOR, TARGET, CATEGORY, DELIVERY, COUNT };
+    uint8_t known = 0;  // one bit a slot
+    Id ids[COUNT];
+  };
+  // A fact's subject: it reads the kept ids through, and keeps what it reads.
+  FactSubject(const Dict& values, KeptIds& kept) : dict_(&values), kept_(&kept) {}
+  FactSubject(Dict&&, KeptIds&) = delete;
 
   Id actor_id() const;
   Id target_id() const;
@@ -59,17 +54,8 @@ class FactSubject {
   bool is_to(Id actor) const { return target_id() == actor; }
   bool is_direct() const;
 
-  // Drops the kept ids: the data they were read from is about to change.
-  void forget() { known_ = 0; }
-  // The fact's subject, now over another body of its data (one that holds the
-  // same data keeps the ids read).
-  void follow(const Dict& values, bool same_data) {
-    dict_ = &values;
-    query_ = nullptr;
-    if (!same_data) known_ = 0;
-  }
   // Checked: every kept id is what the data holds now.
-  bool remembered_hold() const;
+  bool kept_ids_hold() const;
 
  protected:
   // A key prepared once for both dictionary and query lookup.
@@ -86,16 +72,12 @@ class FactSubject {
   static double as_real(const Value* value, double fallback);
 
  private:
-  // The kept ids, one bit of known_ each.
-  enum Kept : uint8_t { ACTOR, TARGET, CATEGORY, DELIVERY, KEPT_COUNT };
-  Id kept(Kept slot) const;
-  static const Field& kept_field(Kept slot);
+  Id kept(KeptIds::Slot slot) const;
+  static const Field& kept_field(KeptIds::Slot slot);
 
   const Dict* dict_ = nullptr;
   const Query* query_ = nullptr;
-  bool remembers_ = false;
-  mutable uint8_t known_ = 0;
-  mutable Id kept_[KEPT_COUNT];
+  KeptIds* kept_ = nullptr;  // the fact's, for its own subject; copies share it
 };
 
 // Data of "attack_resolved", "critical_resolved", "damage_resolved",

@@ -53,7 +53,7 @@ const std::shared_ptr<const Dict>& FactData::lend() {
 
 Dict& FactData::edit() {
   // The caller writes what it was given: the ids the subject kept may change.
-  owner_.subject.forget();
+  owner_.kept_ids_.known = 0;
   if (shared_) {
     own_ = *shared_;
     retired_ = std::move(shared_);  // leaves shared_ null
@@ -65,16 +65,17 @@ Dict& FactData::edit() {
 GameFact::GameFact(Id fact_kind, Dict fact_data, std::string uid, Ancestry chain)
     : kind(fact_kind),
       data(*this, std::move(fact_data)),
-      subject(data.get(), FactSubject::Remembering{}),
+      subject(data.get(), kept_ids_),
       source_uid(std::move(uid)),
       ancestry(std::move(chain)) {}
 
 GameFact::GameFact(Id fact_kind, std::shared_ptr<const Dict> fact_data)
-    : kind(fact_kind), data(*this, std::move(fact_data)), subject(data.get(), FactSubject::Remembering{}) {}
+    : kind(fact_kind), data(*this, std::move(fact_data)), subject(data.get(), kept_ids_) {}
 
 void GameFact::follow_data(bool same_data) {
   const Dict& body = data.get();
-  subject.follow(body, same_data);
+  if (!same_data) kept_ids_.known = 0;
+  subject = FactSubject(body, kept_ids_);
   // Assigned in place: a reference to a view stays good and reads the new body.
   if (attack_view_) *attack_view_ = AttackFactView(body);
   if (action_view_) *action_view_ = ActionFactView(body);

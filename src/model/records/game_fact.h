@@ -119,6 +119,8 @@ class GameFact {
   // the ids the subject kept stand when the body holds the same data.
   void follow_data(bool same_data = false);
 
+  // The ids the subject keeps for the listeners; cleared by every write.
+  FactSubject::KeptIds kept_ids_;
   mutable std::optional<AttackFactView> attack_view_;
   mutable std::optional<ActionFactView> action_view_;
   mutable std::optional<CooldownFactView> cooldown_view_;
