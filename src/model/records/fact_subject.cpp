@@ -103,38 +103,36 @@ const FactSubject::Field& FactSubject::kept_field(KeptIds::Slot slot) {
   return fields[slot];
 }
 
-Id FactSubject::kept(KeptIds::Slot slot) const {
+Id FactSubject::kept(KeptIds::Slot slot, const Field& key) const {
+  KeptIds* ids = kept_ids();
+  if (ids == nullptr) return as_id(find(key));
   const auto bit = static_cast<uint8_t>(1u << slot);
-  if (kept_ && (kept_->known & bit)) return kept_->ids[slot];
-  const Id id = as_id(find(kept_field(slot)));
-  if (kept_) {
-    kept_->ids[slot] = id;
-    kept_->known |= bit;
-  }
-  return id;
+  if (ids->known & bit) return ids->ids[slot];
+  ids->ids[slot] = as_id(find(key));
+  ids->known |= bit;
+  return ids->ids[slot];
 }
 
 bool FactSubject::kept_ids_hold() const {
-  if (!kept_) return true;
+  const KeptIds* ids = kept_ids();
+  if (ids == nullptr) return true;
   for (int slot = 0; slot < KeptIds::COUNT; ++slot) {
     const auto kind = static_cast<KeptIds::Slot>(slot);
-    if ((kept_->known & (1u << slot)) && kept_->ids[slot] != as_id(find(kept_field(kind)))) return false;
+    if ((ids->known & (1u << slot)) && ids->ids[slot] != as_id(find(kept_field(kind)))) return false;
   }
   return true;
 }
 
-Id FactSubject::actor_id() const {
-  return kept(KeptIds::ACTOR);
-}
-Id FactSubject::target_id() const {
-  return kept(KeptIds::TARGET);
-}
-Id FactSubject::category() const {
-  return kept(KeptIds::CATEGORY);
-}
-Id FactSubject::delivery() const {
-  return kept(KeptIds::DELIVERY);
-}
+#define WF_KEPT_READER(name, slot)              \
+  Id FactSubject::name() const {                \
+    static const Field& key = kept_field(slot); \
+    return kept(slot, key);                     \
+  }
+WF_KEPT_READER(actor_id, KeptIds::ACTOR)
+WF_KEPT_READER(target_id, KeptIds::TARGET)
+WF_KEPT_READER(category, KeptIds::CATEGORY)
+WF_KEPT_READER(delivery, KeptIds::DELIVERY)
+#undef WF_KEPT_READER
 WF_ID_READER(FactSubject, action_id, "action_id")
 WF_ID_READER(FactSubject, damage_type, "damage_type")
 WF_ID_READER(FactSubject, effect_key, "effect_key")

@@ -15,7 +15,7 @@ namespace wf {
 
 class FactSubject {
  public:
-  explicit FactSubject(const Dict& values) : dict_(&values) {}
+  explicit FactSubject(const Dict& values) : dict_(&values), kept_(nullptr) {}
   explicit FactSubject(const Query& values) : query_(&values) {}
   explicit FactSubject(Dict&&) = delete;  // the reader keeps a pointer
   explicit FactSubject(Query&&) = delete;
@@ -72,12 +72,18 @@ class FactSubject {
   static double as_real(const Value* value, double fallback);
 
  private:
-  Id kept(KeptIds::Slot slot) const;
+  // The id under key, kept in the slot when the fact keeps ids.
+  Id kept(KeptIds::Slot slot, const Field& key) const;
   static const Field& kept_field(KeptIds::Slot slot);
+  KeptIds* kept_ids() const { return dict_ != nullptr ? kept_ : nullptr; }
 
   const Dict* dict_ = nullptr;
-  const Query* query_ = nullptr;
-  KeptIds* kept_ = nullptr;  // the fact's, for its own subject; copies share it
+  // Over a query, the query; over a dictionary, the ids its fact keeps (none
+  // for any other), shared by every copy: a reader stays two words.
+  union {
+    const Query* query_ = nullptr;
+    KeptIds* kept_;
+  };
 };
 
 // Data of "attack_resolved", "critical_resolved", "damage_resolved",
