@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/check_message.h"
@@ -147,54 +148,32 @@ TEST(GameFact, TheSubjectKeepsTheIdsItReadUntilTheDataIsWritten) {
   const std::vector<Id> after = {Id("enemy"), Id("player"), Id("attack"), Id()};
   struct Case {
     const char* name;
-    bool shared;
-    void (*write)(FactData&);
+    void (*put)(FactData&, const char* key, Value value);
   };
   const Case cases[] = {
-      {"set", false,
-       [](FactData& d) {
-         d.set("actor_id", "enemy");
-         d.set("target_id", "player");
-         d.set("action_category", "attack");
-         d.erase("delivery");
-       }},
-      {"set on a shared body", true,
-       [](FactData& d) {
-         d.set("actor_id", "enemy");
-         d.set("target_id", "player");
-         d.set("action_category", "attack");
-         d.erase("delivery");
-       }},
-      {"edit", false,
-       [](FactData& d) {
-         Dict& own = d.edit();
-         own.set("actor_id", "enemy");
-         own.set("target_id", "player");
-         own.set("action_category", "attack");
-         own.erase("delivery");
-       }},
-      {"subscript on a shared body", true,
-       [](FactData& d) {
-         d["actor_id"] = Value("enemy");
-         d["target_id"] = Value("player");
-         d["action_category"] = Value("attack");
-         d.erase("delivery");
-       }},
+      {"set", [](FactData& d, const char* key, Value value) { d.set(key, std::move(value)); }},
+      {"edit", [](FactData& d, const char* key, Value value) { d.edit().set(key, std::move(value)); }},
+      {"subscript", [](FactData& d, const char* key, Value value) { d[key] = std::move(value); }},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto f = c.shared ? std::make_shared<GameFact>(GameFact::ACTION_USED, std::make_shared<const Dict>(given))
+    for (const bool shared : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (shared ? " on a shared body" : ""));
+      auto f = shared ? std::make_shared<GameFact>(GameFact::ACTION_USED, std::make_shared<const Dict>(given))
                       : fact(GameFact::ACTION_USED, given);
-    EXPECT_EQ(read_all(*f), before);
-    EXPECT_TRUE(f->subject.is_direct());
-    const FactSubject copy = f->subject;
-    c.write(f->data);
-    EXPECT_TRUE(f->subject.kept_ids_hold());
-    EXPECT_EQ(read_all(*f), after);
-    EXPECT_FALSE(f->subject.is_direct());
-    EXPECT_TRUE(f->subject.kept_ids_hold());
-    if (!c.shared) {
-      EXPECT_EQ(copy.actor_id(), Id("enemy"));
+      EXPECT_EQ(read_all(*f), before);
+      EXPECT_TRUE(f->subject.is_direct());
+      const FactSubject copy = f->subject;
+      c.put(f->data, "actor_id", Value("enemy"));
+      c.put(f->data, "target_id", Value("player"));
+      c.put(f->data, "action_category", Value("attack"));
+      f->data.erase("delivery");
+      EXPECT_TRUE(f->subject.kept_ids_hold());
+      EXPECT_EQ(read_all(*f), after);
+      EXPECT_FALSE(f->subject.is_direct());
+      EXPECT_TRUE(f->subject.kept_ids_hold());
+      if (!shared) {
+        EXPECT_EQ(copy.actor_id(), Id("enemy"));
+      }
     }
   }
 
