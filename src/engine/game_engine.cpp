@@ -404,14 +404,25 @@ class Words {
 };
 
 // A reaction reads its fact's data as it was when it reacted; reacting only
-// reads the fact, so one copy, made at the first reaction, serves them all,
-// and a body the fact shares, which nobody writes, needs none.
-const SharedDict& causal_of(const GameFact& fact, SharedDict& kept) {
-  if (kept.empty() && !fact.data.empty())
-    kept = fact.data.shared_body() ? SharedDict(fact.data.shared_body()) : SharedDict(fact.data.get());
+// reads the fact, and nobody writes a fact's data once it is delivered, so the
+// reactions hold the fact's own body, lent at the first of them, with no copy.
+const SharedDict& causal_of(GameFact& fact, SharedDict& kept) {
+  if (kept.empty() && !fact.data.empty()) {
+    // Checked, the lent body is what a copy would have held.
+    const Dict copied = GameState::verify_holdings ? fact.data.get() : Dict();
+    kept = SharedDict(fact.data.lend());
+    WF_CHECK(!GameState::verify_holdings || same_bits(kept.get(), copied),
+             "The lent data of a %s fact differs from a copy of it", fact.kind.str());
+  }
   WF_CHECK(!GameState::verify_holdings || same_bits(kept.get(), fact.data.get()),
            "The kept data of a %s fact differs from the fact's", fact.kind.str());
   return kept;
+}
+
+// The ids a fact's subject kept for its listeners must be what its data holds.
+void check_kept_subject(const GameFact& fact) {
+  WF_CHECK(!GameState::verify_holdings || fact.subject.kept_ids_hold(),
+           "The ids kept of a %s fact differ from its data", fact.kind.str());
 }
 
 }  // namespace
@@ -501,6 +512,7 @@ void GameEngine::deliver(const FactRef& fact, const ExecutionRef& execution) {
     return source.definition->may_react(*fact, question) ? Word::MAY : Word::DECLINES;
   };
   const Words words(listeners, word_of);
+  check_kept_subject(*fact);
   if (words.first() == listeners.end()) return;
   std::shared_ptr<const ContextSnapshot> snapshot = shared_snapshot();
   // The list may be the index's own, which only a rebuild changes; reacting
@@ -509,7 +521,7 @@ void GameEngine::deliver(const FactRef& fact, const ExecutionRef& execution) {
   Rng unheard = rng;
   Rng& generator = words.none_may() ? unheard : rng;
   EffectList reactions;
-  SharedDict causal;  // the fact's data, copied once for all its reactions
+  SharedDict causal;  // the fact's data, lent once to all its reactions
   // One context serves each run of listeners of one owner, rebound to the
   // next instance as ask_sources does: most listeners are the player's.
   std::optional<RuleContext> context;
@@ -544,6 +556,7 @@ void GameEngine::deliver(const FactRef& fact, const ExecutionRef& execution) {
     reactions.insert(reactions.end(), std::make_move_iterator(answer.begin()),
                      std::make_move_iterator(answer.end()));
   }
+  check_kept_subject(*fact);
   enqueue(reactions);
 }
 
@@ -590,6 +603,11 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
 bool GameEngine::has_askers(Id actor_id, AdjustmentPhase phase, const ExecutionRef& execution) const {
   return !rule_index.indexed(actor_id, phase).empty() ||
          (execution && execution->actor_id == actor_id && !execution->prepared.empty());
+}
+
+const Frozen<Dict>& GameEngine::frozen_paid(const Dict& paid) {
+  if (!same_bits(paid_seen_.get(), paid)) paid_seen_ = Frozen<Dict>(paid);
+  return paid_seen_;
 }
 
 RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, const Query& query, double amount,
@@ -643,7 +661,7 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
     const bool actor = target.is_string() && snapshot->vitals(target.as_id(), target_hp, target_mp);
     WF_CHECK(actor, "Adjustment query for a target that is not an actor: %s", target.debug_text());
   }
-  Frozen<Dict> paid = frame.paid ? Frozen<Dict>(*frame.paid) : Frozen<Dict>();
+  const Frozen<Dict> paid = frame.paid ? frozen_paid(*frame.paid) : Frozen<Dict>();
 
   auto status_of = [](const PhaseSource& source) {
     return source.applied_status ? &source.status() : nullptr;

@@ -26,6 +26,7 @@
 #include "engine/game_state.h"
 #include "engine/rule_index.h"
 #include "engine/sync_stamp.h"
+#include "model/contexts/frozen.h"
 #include "model/definitions/content_registry.h"
 #include "model/records/ancestry.h"
 #include "model/records/build_snapshot.h"
@@ -368,6 +369,10 @@ class GameEngine {
     InstanceRef instance;
   };
   SourceSeen source_seen_;
+  // An execution's payment is read by question after question while it
+  // stands: the frozen copy made last serves every one that finds the same.
+  Frozen<Dict> paid_seen_;
+  const Frozen<Dict>& frozen_paid(const Dict& paid);
   const ContentInstance* find_source(const std::string& uid);
   // The live instance that the cause came from, whose definition names its facts' source.
   const ContentInstance* cause_source(const EffectRef& cause);

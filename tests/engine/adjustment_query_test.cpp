@@ -10,6 +10,7 @@
 #include "engine/context_snapshot.h"
 #include "battle/action_execution.h"
 #include "fixtures/engine_fixture.h"
+#include "model/contexts/frozen.h"
 #include "model/definitions/action_definition.h"
 #include "support/check_message.h"
 #include "support/holdings_check.h"
@@ -157,8 +158,10 @@ TEST_F(Adjustments, EstimatesRollACopyOfTheGenerator) {
 
 TEST_F(Adjustments, TheContextCarriesTheTargetsResourcesAndWhatWasPaid) {
   std::vector<double> seen;
+  Frozen<Dict> kept;  // what a source may hold of a question's payment
   f.scripted("T1", {}, {Phase::DAMAGE}).on_before = [&](Phase, const AdjustmentContext& context) {
     seen = {context.target_hp, context.target_mp, context.paid->at("mp").as_real()};
+    if (kept.get().empty()) kept = context.paid;
     return RuleAdjustments{};
   };
   GameEngine& engine = start();
@@ -171,6 +174,16 @@ TEST_F(Adjustments, TheContextCarriesTheTargetsResourcesAndWhatWasPaid) {
   execution->paid = {{"mp", 6.0}};
   engine.before("player", Phase::DAMAGE, {{"target_id", "enemy"}}, 1, execution);
   EXPECT_EQ(seen, (std::vector<double>{30, 4, 6}));
+  // Questions of one payment share its frozen copy; a payment written anew,
+  // or another execution's, is read as it is now, and what was kept stays.
+  execution->paid = {{"mp", 9.0}};
+  engine.before("player", Phase::DAMAGE, {{"target_id", "enemy"}}, 1, execution);
+  EXPECT_EQ(seen, (std::vector<double>{30, 4, 9}));
+  auto other = std::make_shared<ActionExecution>();
+  other->paid = {{"mp", 2.0}};
+  engine.before("player", Phase::DAMAGE, {{"target_id", "enemy"}}, 1, other);
+  EXPECT_EQ(seen, (std::vector<double>{30, 4, 2}));
+  EXPECT_EQ(kept->at("mp"), Value(6.0));
   EXPECT_EQ(check_message([&] {
               engine.before("player", Phase::DAMAGE, {{"target_id", "ghost"}}, 1);
             }),

@@ -4,6 +4,8 @@
 
 #include <cctype>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/check_message.h"
 
@@ -128,6 +130,83 @@ TEST(GameFact, AWriteToASharedBodyStaysWithTheFactWritten) {
   EXPECT_TRUE(identical(Value(sibling->data), Value(given)));
   EXPECT_EQ(sibling->subject.actor_id(), Id("player"));
   EXPECT_TRUE(sibling->attack().hit());
+}
+
+// Listeners ask a fact's subject the same ids again and again: it keeps them
+// until the data is written, by any way of writing, on its own data or on a
+// shared body. A copy of the subject shares what it keeps.
+TEST(GameFact, TheSubjectKeepsTheIdsItReadUntilTheDataIsWritten) {
+  const Dict given = {{"actor_id", "player"},
+                      {"target_id", "enemy"},
+                      {"action_category", "magic"},
+                      {"delivery", "direct"}};
+  auto read_all = [](const GameFact& f) {
+    return std::vector<Id>{f.subject.actor_id(), f.subject.target_id(), f.subject.category(),
+                           f.subject.delivery()};
+  };
+  const std::vector<Id> before = {Id("player"), Id("enemy"), Id("magic"), Id("direct")};
+  const std::vector<Id> after = {Id("enemy"), Id("player"), Id("attack"), Id()};
+  struct Case {
+    const char* name;
+    void (*put)(FactData&, const char* key, Value value);
+  };
+  const Case cases[] = {
+      {"set", [](FactData& d, const char* key, Value value) { d.set(key, std::move(value)); }},
+      {"edit", [](FactData& d, const char* key, Value value) { d.edit().set(key, std::move(value)); }},
+      {"subscript", [](FactData& d, const char* key, Value value) { d[key] = std::move(value); }},
+  };
+  for (const Case& c : cases) {
+    for (const bool shared : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (shared ? " on a shared body" : ""));
+      auto f = shared ? std::make_shared<GameFact>(GameFact::ACTION_USED, std::make_shared<const Dict>(given))
+                      : fact(GameFact::ACTION_USED, given);
+      EXPECT_EQ(read_all(*f), before);
+      EXPECT_TRUE(f->subject.is_direct());
+      const FactSubject copy = f->subject;
+      c.put(f->data, "actor_id", Value("enemy"));
+      c.put(f->data, "target_id", Value("player"));
+      c.put(f->data, "action_category", Value("attack"));
+      f->data.erase("delivery");
+      EXPECT_TRUE(f->subject.kept_ids_hold());
+      EXPECT_EQ(read_all(*f), after);
+      EXPECT_FALSE(f->subject.is_direct());
+      EXPECT_TRUE(f->subject.kept_ids_hold());
+      if (!shared) {
+        EXPECT_EQ(copy.actor_id(), Id("enemy"));
+      }
+    }
+  }
+
+  // A write through a reference taken before the reads is what the check catches.
+  auto f = fact(GameFact::ACTION_USED, given);
+  Dict& own = f->data.edit();
+  EXPECT_EQ(f->subject.actor_id(), Id("player"));
+  own.set("actor_id", "enemy");
+  EXPECT_FALSE(f->subject.kept_ids_hold());
+}
+
+// A fact lends its own data as a body, with no copy: the fact reads on as
+// before, and a later write leaves the lent body as it was lent.
+TEST(GameFact, LentDataStaysAsLentWhileTheFactReadsOn) {
+  const Dict given = {{"actor_id", "player"}, {"hit", true}, {"hp_loss", 5.0}};
+  auto f = fact(GameFact::DAMAGE_DEALT, given);
+  const AttackFactView& view = f->attack();
+  EXPECT_EQ(f->subject.actor_id(), Id("player"));
+
+  const std::shared_ptr<const Dict> lent = f->data.lend();
+  EXPECT_EQ(lent, f->data.shared_body());
+  EXPECT_EQ(&f->data.lend(), &f->data.shared_body());  // lent once
+  EXPECT_TRUE(identical(Value(*lent), Value(given)));
+  EXPECT_EQ(f->subject.actor_id(), Id("player"));
+  EXPECT_TRUE(f->subject.kept_ids_hold());
+  EXPECT_TRUE(view.hit());
+  EXPECT_EQ(view.hp_loss(), 5.0);
+
+  f->data.set("actor_id", "enemy");
+  f->data.set("hit", false);
+  EXPECT_EQ(f->subject.actor_id(), Id("enemy"));
+  EXPECT_FALSE(view.hit());
+  EXPECT_TRUE(identical(Value(*lent), Value(given)));
 }
 
 TEST(GameFact, ViewsOnlyForTheirKinds) {

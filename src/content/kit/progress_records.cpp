@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "content/kit/hook_helpers.h"
+#include "platform/value.h"
 
 namespace wf::content {
 
@@ -41,8 +42,10 @@ namespace {
 // not a timer of this unit (an edited save), which reads as ready: the next
 // start writes it anew, and the run goes on.
 std::optional<double> awaited_count(const Value* timer, GameClock::Unit unit) {
-  const Value* stored_unit = timer && timer->is_dict() ? timer->as_dict().find("unit") : nullptr;
-  const Value* ready_at = timer && timer->is_dict() ? timer->as_dict().find("ready_at") : nullptr;
+  // Asked of every listener with a timer, for every fact it hears: the keys are made once.
+  static const Key UNIT("unit"), READY_AT("ready_at");
+  const Value* stored_unit = timer && timer->is_dict() ? timer->as_dict().find(UNIT) : nullptr;
+  const Value* ready_at = timer && timer->is_dict() ? timer->as_dict().find(READY_AT) : nullptr;
   const bool well_formed = stored_unit && stored_unit->is_int() &&
                            stored_unit->as_int() == static_cast<int64_t>(unit) && ready_at &&
                            ready_at->is_number() && std::isfinite(ready_at->as_real());

@@ -97,12 +97,44 @@ double FactSubject::as_real(const Value* value, double fallback) {
     return convert;                                 \
   }
 
-WF_ID_READER(FactSubject, actor_id, "actor_id")
-WF_ID_READER(FactSubject, target_id, "target_id")
+const FactSubject::Field& FactSubject::kept_field(KeptIds::Slot slot) {
+  static const Field fields[KeptIds::COUNT] = {Field("actor_id"), Field("target_id"), Field("action_category"),
+                                               Field("delivery")};
+  return fields[slot];
+}
+
+Id FactSubject::kept(KeptIds::Slot slot, const Field& key) const {
+  KeptIds* ids = kept_ids();
+  if (ids == nullptr) return as_id(find(key));
+  const auto bit = static_cast<uint8_t>(1u << slot);
+  if (ids->known & bit) return ids->ids[slot];
+  ids->ids[slot] = as_id(find(key));
+  ids->known |= bit;
+  return ids->ids[slot];
+}
+
+bool FactSubject::kept_ids_hold() const {
+  const KeptIds* ids = kept_ids();
+  if (ids == nullptr) return true;
+  for (int slot = 0; slot < KeptIds::COUNT; ++slot) {
+    const auto kind = static_cast<KeptIds::Slot>(slot);
+    if ((ids->known & (1u << slot)) && ids->ids[slot] != as_id(find(kept_field(kind)))) return false;
+  }
+  return true;
+}
+
+#define WF_KEPT_READER(name, slot)              \
+  Id FactSubject::name() const {                \
+    static const Field& key = kept_field(slot); \
+    return kept(slot, key);                     \
+  }
+WF_KEPT_READER(actor_id, KeptIds::ACTOR)
+WF_KEPT_READER(target_id, KeptIds::TARGET)
+WF_KEPT_READER(category, KeptIds::CATEGORY)
+WF_KEPT_READER(delivery, KeptIds::DELIVERY)
+#undef WF_KEPT_READER
 WF_ID_READER(FactSubject, action_id, "action_id")
-WF_ID_READER(FactSubject, category, "action_category")
 WF_ID_READER(FactSubject, damage_type, "damage_type")
-WF_ID_READER(FactSubject, delivery, "delivery")
 WF_ID_READER(FactSubject, effect_key, "effect_key")
 WF_INT_READER(FactSubject, execution_id, "execution_id", 0)
 WF_BOOL_READER(FactSubject, extra_execution, "extra_execution")

@@ -15,10 +15,20 @@ namespace wf {
 
 class FactSubject {
  public:
-  explicit FactSubject(const Dict& values) : dict_(&values) {}
+  explicit FactSubject(const Dict& values) : dict_(&values), kept_(nullptr) {}
   explicit FactSubject(const Query& values) : query_(&values) {}
   explicit FactSubject(Dict&&) = delete;  // the reader keeps a pointer
   explicit FactSubject(Query&&) = delete;
+  // The ids a fact's listeners ask again and again, each read once and kept
+  // by the fact until its data is next written.
+  struct KeptIds {
+    enum Slot : uint8_t { ACTOR, TARGET, CATEGORY, DELIVERY, COUNT };
+    uint8_t known = 0;  // one bit a slot
+    Id ids[COUNT];
+  };
+  // A fact's subject: it reads the kept ids through, and keeps what it reads.
+  FactSubject(const Dict& values, KeptIds& kept) : dict_(&values), kept_(&kept) {}
+  FactSubject(Dict&&, KeptIds&) = delete;
 
   Id actor_id() const;
   Id target_id() const;
@@ -44,6 +54,9 @@ class FactSubject {
   bool is_to(Id actor) const { return target_id() == actor; }
   bool is_direct() const;
 
+  // Checked: every kept id is what the data holds now.
+  bool kept_ids_hold() const;
+
  protected:
   // A key prepared once for both dictionary and query lookup.
   struct Field;
@@ -59,8 +72,18 @@ class FactSubject {
   static double as_real(const Value* value, double fallback);
 
  private:
+  // The id under key, kept in the slot when the fact keeps ids.
+  Id kept(KeptIds::Slot slot, const Field& key) const;
+  static const Field& kept_field(KeptIds::Slot slot);
+  KeptIds* kept_ids() const { return dict_ != nullptr ? kept_ : nullptr; }
+
   const Dict* dict_ = nullptr;
-  const Query* query_ = nullptr;
+  // Over a query, the query; over a dictionary, the ids its fact keeps (none
+  // for any other), shared by every copy: a reader stays two words.
+  union {
+    const Query* query_ = nullptr;
+    KeptIds* kept_;
+  };
 };
 
 // Data of "attack_resolved", "critical_resolved", "damage_resolved",

@@ -42,7 +42,18 @@ const std::vector<Id>& GameFact::kinds() {
   return all;
 }
 
+const std::shared_ptr<const Dict>& FactData::lend() {
+  if (!shared_) {
+    shared_ = std::make_shared<const Dict>(std::move(own_));
+    own_ = Dict();
+    owner_.follow_data(true);
+  }
+  return shared_;
+}
+
 Dict& FactData::edit() {
+  // The caller writes what it was given: the ids the subject kept may change.
+  owner_.kept_ids_.known = 0;
   if (shared_) {
     own_ = *shared_;
     retired_ = std::move(shared_);  // leaves shared_ null
@@ -54,16 +65,17 @@ Dict& FactData::edit() {
 GameFact::GameFact(Id fact_kind, Dict fact_data, std::string uid, Ancestry chain)
     : kind(fact_kind),
       data(*this, std::move(fact_data)),
-      subject(data.get()),
+      subject(data.get(), kept_ids_),
       source_uid(std::move(uid)),
       ancestry(std::move(chain)) {}
 
 GameFact::GameFact(Id fact_kind, std::shared_ptr<const Dict> fact_data)
-    : kind(fact_kind), data(*this, std::move(fact_data)), subject(data.get()) {}
+    : kind(fact_kind), data(*this, std::move(fact_data)), subject(data.get(), kept_ids_) {}
 
-void GameFact::follow_data() {
+void GameFact::follow_data(bool same_data) {
   const Dict& body = data.get();
-  subject = FactSubject(body);
+  if (!same_data) kept_ids_.known = 0;
+  subject = FactSubject(body, kept_ids_);
   // Assigned in place: a reference to a view stays good and reads the new body.
   if (attack_view_) *attack_view_ = AttackFactView(body);
   if (action_view_) *action_view_ = ActionFactView(body);

@@ -41,6 +41,12 @@ class FactData {
   // The body the fact shares with others, while it has no copy of its own.
   const std::shared_ptr<const Dict>& shared_body() const { return shared_; }
 
+  // The data as a body others may hold as it is now: a dictionary of the
+  // fact's own moves into one, which the fact then shares like a body it was
+  // made over, so a later write leaves the holders' copy as it was. Only the
+  // fact's subject and views follow the move: take no other reference to the
+  // data across a call that may lend it.
+  const std::shared_ptr<const Dict>& lend();
   // The private dictionary, copied from the shared body on the first write.
   Dict& edit();
   void set(const Key& key, Value value) { edit().set(key, std::move(value)); }
@@ -109,9 +115,12 @@ class GameFact {
 
  private:
   friend class FactData;
-  // Points the subject and the views made so far at the data's current body.
-  void follow_data();
+  // Points the subject and the views made so far at the data's current body;
+  // the ids the subject kept stand when the body holds the same data.
+  void follow_data(bool same_data = false);
 
+  // The ids the subject keeps for the listeners; cleared by every write.
+  FactSubject::KeptIds kept_ids_;
   mutable std::optional<AttackFactView> attack_view_;
   mutable std::optional<ActionFactView> action_view_;
   mutable std::optional<CooldownFactView> cooldown_view_;
