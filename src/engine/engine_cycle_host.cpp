@@ -1,5 +1,7 @@
 #include "engine/engine_cycle_host.h"
 
+#include <memory>
+
 #include "engine/game_engine.h"
 #include "model/contexts/rule_context.h"
 
@@ -22,7 +24,8 @@ std::optional<JourneyCycleHost::Instance> EngineCycleHost::open(const std::strin
   if (!instance) return std::nullopt;
   const ContentDefinition* definition = engine_.registry.find(instance->definition_id);
   if (!definition) return std::nullopt;
-  auto context = std::make_shared<RuleContext>(engine_.context(*instance));
+  auto held = std::make_shared<RuleContext>(engine_.context(*instance));
+  const RuleContext* context = held.get();
   Instance opened;
   opened.owner = instance->owner_id;
   opened.accumulate_cycle = [context](Id key, double amount, double threshold) {
@@ -31,6 +34,7 @@ std::optional<JourneyCycleHost::Instance> EngineCycleHost::open(const std::strin
   opened.on_journey_cycle = [context, definition](Id key, int64_t count) {
     return definition->on_journey_cycle(key, count, *context);
   };
+  opened.held = std::move(held);
   return opened;
 }
 
