@@ -1,9 +1,109 @@
 #include "engine/engine_cycle_host.h"
 
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "content/kit/names.h"
+#include "engine/active_source.h"
+#include "engine/actor_state.h"
+#include "engine/context_snapshot.h"
 #include "engine/game_engine.h"
+#include "engine/game_state.h"
+#include "model/contexts/frozen.h"
 #include "model/contexts/rule_context.h"
+#include "model/definitions/content_definition.h"
+#include "model/records/content_instance.h"
+#include "model/records/resource_request.h"
+#include "model/records/rule_effect.h"
+#include "model/values/stat_map.h"
+#include "platform/check.h"
+#include "platform/id.h"
+#include "platform/rng.h"
+#include "platform/value.h"
+#include "stats/stat_sheet.h"
 
 namespace wf {
+namespace {
+
+const Id CYCLE_BONUS("advance_cycle_bonus");
+
+bool same_real(double a, double b) {
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+// Field by field, the parts of an effect that cycle hooks reading only the
+// build fill (growths, gold, searches, recoveries); anything else they would
+// fill must be absent from both.
+bool same_cycle_effect(const RuleEffect& a, const RuleEffect& b) {
+  if (a.kind != b.kind || a.definition_id != b.definition_id || a.stat != b.stat || !same_real(a.amount, b.amount) ||
+      a.reason != b.reason || !same_bits(a.parameters, b.parameters) || a.entry_key != b.entry_key ||
+      a.count != b.count || a.actor_id != b.actor_id || a.target_uid != b.target_uid || a.modifier != b.modifier)
+    return false;
+  if (!a.children.empty() || !b.children.empty() || a.fact || b.fact) return false;
+  if (!a.resource_request || !b.resource_request) return !a.resource_request && !b.resource_request;
+  const ResourceRequest& x = *a.resource_request;
+  const ResourceRequest& y = *b.resource_request;
+  return x.operation == y.operation && x.resource == y.resource && same_real(x.amount, y.amount) &&
+         x.target_id == y.target_id && x.actor_id == y.actor_id;
+}
+
+bool same_cycle_effects(const EffectList& a, const EffectList& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!same_cycle_effect(*a[i], *b[i])) return false;
+  return true;
+}
+
+// The context of a cycle hook that declares it reads only its instance, the
+// owner's build, the generator and the cycle rate: those as a snapshot would
+// give them, without taking one. Its periods belong to owned travel talents,
+// which a snapshot gives the player's rate.
+RuleContext build_context(GameEngine& engine, const ContentInstance& instance) {
+  RuleContext made(instance, engine.build(instance.owner_id), Frozen<StatMap>(), engine.rng);
+  const ActorState* player = engine.state.find_actor(names::PLAYER);
+  if (player && instance.location == ContentInstance::Location::OWNED)
+    made.cycle_rate = 1.0 + player->stats.value(CYCLE_BONUS);
+  return made;
+}
+
+// Such a context and, while the holdings are verified, one beside it made
+// from a full snapshot on a copy of the generator: that one must give the
+// same rate, the same answers and the same draws, or the hook reads more than
+// it declares. Neither context moves once made: the full one draws from the
+// copy held here.
+struct CheckedCycle {
+  CheckedCycle(GameEngine& engine, const ContentInstance& instance, const ContextSnapshot& snapshot)
+      : light(build_context(engine, instance)),
+        generator(engine.rng),
+        full(instance, engine.build(instance.owner_id), snapshot.stats(instance.owner_id), generator) {
+    snapshot.fill(full, instance);
+    WF_CHECK(same_real(light.cycle_rate, full.cycle_rate), "%s: its cycle rate read from the sheet is %g, not %g",
+             instance.definition_id.str(), light.cycle_rate, full.cycle_rate);
+  }
+  CheckedCycle(const CheckedCycle&) = delete;
+  CheckedCycle& operator=(const CheckedCycle&) = delete;
+
+  EffectList answer(const ContentDefinition& definition, Id key, int64_t count) {
+    generator = light.generator;
+    const EffectList checked = definition.on_journey_cycle(key, count, full);
+    EffectList effects = definition.on_journey_cycle(key, count, light);
+    WF_CHECK(same_cycle_effects(effects, checked) && generator == light.generator,
+             "%s: its cycle hook reads more than its instance, the build and the generator",
+             definition.id.str());
+    return effects;
+  }
+
+  RuleContext light;
+  Rng generator;
+  RuleContext full;
+};
+
+}  // namespace
 
 std::vector<JourneyCycleHost::Source> EngineCycleHost::active_sources(Id actor) const {
   std::vector<Source> sources;
@@ -22,15 +122,30 @@ std::optional<JourneyCycleHost::Instance> EngineCycleHost::open(const std::strin
   if (!instance) return std::nullopt;
   const ContentDefinition* definition = engine_.registry.find(instance->definition_id);
   if (!definition) return std::nullopt;
-  auto context = std::make_shared<RuleContext>(engine_.context(*instance));
   Instance opened;
   opened.owner = instance->owner_id;
+  if (definition->journey_cycle_reads_build() && GameState::verify_holdings) {
+    auto held = std::make_shared<CheckedCycle>(engine_, *instance, *engine_.snapshot());
+    CheckedCycle* checked = held.get();
+    opened.accumulate_cycle = [checked](Id key, double amount, double threshold) {
+      return checked->light.accumulate_cycle(key, amount, threshold);
+    };
+    opened.on_journey_cycle = [checked, definition](Id key, int64_t count) {
+      return checked->answer(*definition, key, count);
+    };
+    opened.held = std::move(held);
+    return opened;
+  }
+  auto held = std::make_shared<RuleContext>(definition->journey_cycle_reads_build() ? build_context(engine_, *instance)
+                                                                                    : engine_.context(*instance));
+  const RuleContext* context = held.get();
   opened.accumulate_cycle = [context](Id key, double amount, double threshold) {
     return context->accumulate_cycle(key, amount, threshold);
   };
   opened.on_journey_cycle = [context, definition](Id key, int64_t count) {
     return definition->on_journey_cycle(key, count, *context);
   };
+  opened.held = std::move(held);
   return opened;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -259,13 +260,29 @@ void generate(GameEngine& engine) {
   }
   const std::vector<Id> guarantees = std::move(draw.guarantees);
   draw.guarantees.clear();
-  for (Id tag : guarantees) {
-    if (draw.candidates.size() >= count) break;
+  // Guarantees mostly repeat one tag: its talents are found once, and their
+  // places follow each take.
+  auto carrying = [&remaining](Id tag) {
     std::vector<size_t> tagged;
     for (size_t i = 0; i < remaining.size(); ++i)
       if (has_tag(*remaining[i], tag)) tagged.push_back(i);
+    return tagged;
+  };
+  std::optional<Id> tagged_for;
+  std::vector<size_t> tagged;
+  for (Id tag : guarantees) {
+    if (draw.candidates.size() >= count) break;
+    if (tagged_for != tag) tagged = carrying(tag);
+    tagged_for = tag;
+    WF_CHECK(!GameState::verify_holdings || tagged == carrying(tag),
+             "The kept places of the talents carrying %s differ from the pool's", tag.str());
     if (tagged.empty()) continue;
-    take(remaining, tagged[rng->random_index(tagged.size())], draw.candidates);
+    const size_t pick = rng->random_index(tagged.size());
+    const size_t taken = tagged[pick];
+    take(remaining, taken, draw.candidates);
+    tagged.erase(tagged.begin() + static_cast<ptrdiff_t>(pick));
+    for (size_t& place : tagged)
+      if (place > taken) --place;
   }
   while (draw.candidates.size() < count && !remaining.empty())
     take(remaining, rng->random_index(remaining.size()), draw.candidates);

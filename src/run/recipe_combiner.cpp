@@ -98,16 +98,31 @@ bool RecipeCombiner::settle(GameEngine& engine) {
   // Without a recipe's materials, only a reservation would be lost, and there is none.
   if (materials.ready.empty() && state.recipe_reservations.empty() && !verify) return false;
   // Holdings are scanned only for a recipe whose materials are all there.
-  const RecipeSelection selection = RecipeSelection::choose(
-      engine.registry, state.battle.is_active(), state.recipe_reservations,
-      [&](const RecipeDefinition& recipe) {
-        const bool owned = materials.has(recipe);
-        WF_CHECK(!verify || owned == recipe.materials_ready(*build, false, engine.registry),
-                 "The kept materials of %s differ from the build's", recipe.id.str());
-        return owned && !holds_product(engine, recipe) && recipe.eligible(world_context(engine));
-      });
-  for (Id lost : selection.lost_reservations) drop_reservation(engine, lost);
-  return selection.recipe && combine(engine, *selection.recipe);
+  auto combinable = [&](const RecipeDefinition& recipe) {
+    const bool owned = materials.has(recipe);
+    WF_CHECK(!verify || owned == recipe.materials_ready(*build, false, engine.registry),
+             "The kept materials of %s differ from the build's", recipe.id.str());
+    return owned && !holds_product(engine, recipe) && recipe.eligible(world_context(engine));
+  };
+  // With nothing reserved no reservation can be lost and only a recipe whose
+  // materials are owned can combine: those alone are asked, in the same order.
+  const bool unreserved = !state.battle.is_active() && state.recipe_reservations.empty();
+  const RecipeDefinition* chosen = nullptr;
+  if (unreserved)
+    for (const RecipeDefinition* recipe : materials.ready)
+      if (!recipe->reservation_required && combinable(*recipe)) {
+        chosen = recipe;
+        break;
+      }
+  if (!unreserved || verify) {
+    const RecipeSelection selection = RecipeSelection::choose(
+        engine.registry, state.battle.is_active(), state.recipe_reservations, combinable);
+    WF_CHECK(!unreserved || selection.recipe == chosen, "The owned materials' recipes chose %s, the walk %s",
+             chosen ? chosen->id.str() : "none", selection.recipe ? selection.recipe->id.str() : "none");
+    for (Id lost : selection.lost_reservations) drop_reservation(engine, lost);
+    chosen = selection.recipe;
+  }
+  return chosen && combine(engine, *chosen);
 }
 
 void RecipeCombiner::reserve(GameEngine& engine, Id recipe_id) {

@@ -25,6 +25,10 @@ using ::testing::ElementsAre;
 struct CombinerRecipe : RecipeDefinition {
   std::function<Dict(const Array&)> parameters;
   EffectList after;
+  bool refused = false;
+  bool eligible(const WorldContext& context) const override {
+    return !refused && RecipeDefinition::eligible(context);
+  }
   Dict product_parameters(const Array& records, const WorldContext&) const override {
     return parameters ? parameters(records) : Dict();
   }
@@ -41,8 +45,8 @@ struct CombinerProduct : ContentDefinition {
 // Materials M.1 and M.2, the kept talent M.keep, and the products P.ur (UR)
 // and P.ssr (SSR) of the recipes recipe.ur (M.1 + M.2, keeping M.keep) and
 // recipe.ssr (M.1 alone). Effects labelled through ACQUIRE are logged.
-struct Recipes : ::testing::Test {
-  Recipes() {
+struct RecipeRun {
+  RecipeRun() {
     for (const char* id : {"M.1", "M.2", "M.keep"}) f.scripted(id);
     CombinerProduct& ur = f.content.define<CombinerProduct>("P.ur");
     ur.quality = Quality::UR;
@@ -87,6 +91,8 @@ struct Recipes : ::testing::Test {
   CombinerRecipe* ssr_recipe = nullptr;
 };
 
+struct Recipes : ::testing::Test, RecipeRun {};
+
 TEST_F(Recipes, TheBestReadyRecipeCombinesAndItsEffectsRunBeforeItsFacts) {
   GameEngine& engine = start();
   own({"M.1", "M.2", "M.keep"});
@@ -102,6 +108,38 @@ TEST_F(Recipes, TheBestReadyRecipeCombinesAndItsEffectsRunBeforeItsFacts) {
   EXPECT_EQ(fact_log(engine).back(), R"(combined {"recipe_id":"recipe.ur","product_id":"P.ur"})");
   EXPECT_EQ(engine.state.history.acquisitions.at("P.ur"), Value(1));
   EXPECT_TRUE(checkpoint_round_trips(engine));
+}
+
+// With nothing reserved, the best recipe whose materials are owned but may
+// not combine is passed over for the next one, or for none.
+TEST_F(Recipes, ARecipeThatMayNotCombineIsPassedOverForTheNext) {
+  struct Case {
+    const char* name;
+    std::function<void(RecipeRun&)> hinder;
+    std::vector<std::string> owned_after;
+  };
+  const std::vector<Case> cases = {
+      {"product held", [](RecipeRun& t) { t.f.own("P.ur"); }, {"P.ur", "M.2", "M.keep", "P.ssr"}},
+      {"not eligible", [](RecipeRun& t) { t.ur_recipe->refused = true; }, {"M.2", "M.keep", "P.ssr"}},
+      {"reservation required", [](RecipeRun& t) { t.ur_recipe->reservation_required = true; },
+       {"M.2", "M.keep", "P.ssr"}},
+      {"neither may",
+       [](RecipeRun& t) {
+         t.ur_recipe->refused = true;
+         t.f.own("P.ssr");
+       },
+       {"P.ssr", "M.1", "M.2", "M.keep"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecipeRun t;
+    GameEngine& engine = t.start();
+    c.hinder(t);
+    t.own({"M.1", "M.2", "M.keep"});
+    t.settle();
+    EXPECT_EQ(engine.error_message, "");
+    EXPECT_EQ(t.owned(), c.owned_after);
+  }
 }
 
 TEST_F(Recipes, AProductHeldDormantIsNeverMadeAgain) {

@@ -105,7 +105,8 @@ DefinitionTable::Hooks RowTalent::hooks_of(const TalentRow& row) {
   return {.before = row.before != nullptr || !row.shield.empty(),
           .on_acquired = row.acquired != nullptr,
           .react = row.react != nullptr,
-          .declared_reads = terms_only_reads(row).has_value()};
+          .declared_reads = terms_only_reads(row).has_value(),
+          .cycle_reads_build = row.cycle_reads_build};
 }
 
 EffectList RowTalent::on_acquired(const RuleContext& context) const {

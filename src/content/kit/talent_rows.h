@@ -146,6 +146,11 @@ struct TalentRow {
   List<Phase, 1> observed{};  // of these, also asked when another actor's value passes them
   List<Ref, 4> references{};
   List<CycleRow, 1> cycles{};
+  // The journey_cycle hook reads of its context only the instance, the
+  // owner's build and tag counts, the generator and the cycle rate (never the
+  // level, stats or resources): its period opens without a context snapshot.
+  // Held to a full context's answer while the holdings are verified.
+  bool cycle_reads_build = false;
   // The journey entries offered on every step while the talent is held.
   List<EventId, 1> entries{};
   // The items every merchant stocks while the talent is held (referenced).

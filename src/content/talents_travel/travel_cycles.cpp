@@ -34,6 +34,7 @@ constexpr TalentRow ROWS[] = {
      .icon = "compass",
      .n = {.a = pct(80), .b = tag::TRADE * 80.0, .c = (tag::TRADE * 0.05).as_percent(), .d = num(SIX_STEPS)},
      .cycles = {{STEPS, SIX_STEPS}},
+     .cycle_reads_build = true,
      .journey_cycle = [](const TalentRow& row, Id, int64_t count, const RuleContext& c) -> EffectList {
        static const Id TRAVEL_TRADE("travel_trade");
        EffectList effects;
@@ -55,6 +56,7 @@ constexpr TalentRow ROWS[] = {
                flat(stat::MAGICAL_BLOCK_FLAT, 30)},
      .n = {.a = tag::KNOWLEDGE * 3.0, .b = num(SIX_STEPS)},
      .cycles = {{STEPS, SIX_STEPS}},
+     .cycle_reads_build = true,
      .journey_cycle = [](const TalentRow& row, Id, int64_t count, const RuleContext& c) -> EffectList {
        return grow_primary(row.n.a(c) * static_cast<double>(count));
      }},
@@ -65,6 +67,7 @@ constexpr TalentRow ROWS[] = {
      .terms = {flat(stat::MP_MAX_GROWTH, 8)},
      .n = {.a = tag::KNOWLEDGE * 3.0, .b = num(SIX_STEPS)},
      .cycles = {{STEPS, SIX_STEPS}},
+     .cycle_reads_build = true,
      .journey_cycle = [](const TalentRow& row, Id, int64_t count, const RuleContext& c) -> EffectList {
        return {RuleEffect::grow(stat::INTELLIGENCE.id(), row.n.a(c) * static_cast<double>(count))};
      }},
@@ -76,6 +79,7 @@ constexpr TalentRow ROWS[] = {
      .n = {.a = num(60), .b = num(15), .c = tag::TRAVEL * 3.0, .d = num(SIX_STEPS)},
      .references = {ROAD_NOTES},
      .cycles = {{STEPS, SIX_STEPS}},
+     .cycle_reads_build = true,
      .journey_cycle = [](const TalentRow& row, Id, int64_t count, const RuleContext& c) -> EffectList {
        const double cycles = static_cast<double>(count);
        EffectList effects{RuleEffect::grow(stat::HP_MAX.id(), row.n.a(c) * cycles),
@@ -99,6 +103,7 @@ constexpr TalentRow ROWS[] = {
                increase(stat::INTELLIGENCE_GROWTH, 0.3, pool::GROWTH).shown_as("growth_rate")},
      .n = {.a = tag::TRAVEL * 2.0, .b = num(EVERY_STEP)},
      .cycles = {{STEPS, EVERY_STEP}},
+     .cycle_reads_build = true,
      .journey_cycle = [](const TalentRow& row, Id, int64_t count, const RuleContext& c) -> EffectList {
        return per_cycle(count, [&] { return RuleEffect::grow(stat::AGILITY.id(), row.n.a(c)); });
      }},
@@ -122,6 +127,7 @@ constexpr TalentRow ROWS[] = {
      .icon = "star",
      .n = {.a = num(1), .b = num(EVERY_STEP)},
      .cycles = {{STEPS, EVERY_STEP}},
+     .cycle_reads_build = true,
      .journey_cycle = [](const TalentRow& row, Id, int64_t count, const RuleContext& c) -> EffectList {
        return per_cycle(count, [&] { return RuleEffect::grow(stat::AGILITY.id(), row.n.a(c)); });
      }},
@@ -131,6 +137,7 @@ constexpr TalentRow ROWS[] = {
      .icon = "compass",
      .n = {.a = num(3) + tag::TRAVEL * 2.0, .b = num(EVERY_STEP)},
      .cycles = {{STEPS, EVERY_STEP}},
+     .cycle_reads_build = true,
      .journey_cycle = [](const TalentRow& row, Id, int64_t count, const RuleContext& c) -> EffectList {
        return per_cycle(count, [&] { return recover(c, "mp", row.n.a(c)); });
      }},

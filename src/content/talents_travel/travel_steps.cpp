@@ -74,6 +74,7 @@ constexpr TalentRow ROWS[] = {
      .search_source = true,
      .facts = {fact::SEARCH_SUCCEEDED},
      .cycles = {{STEPS, EVERY_STEP}},
+     .cycle_reads_build = true,
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!own_search_succeeded(f, c, TRAVEL_SEARCH)) return {};
        Crossings counted = SEARCHES.add(c, 1, row.n.b(c));
@@ -106,6 +107,7 @@ constexpr TalentRow PRODUCTS[] = {
      .n = {.a = num(150), .b = num(60), .c = num(THREE_STEPS), .d = num(9), .e = num(9)},
      .facts = {fact::ACTION_FINISHED, fact::LOCATION_ENTERED},
      .cycles = {{STEPS, THREE_STEPS}},
+     .cycle_reads_build = true,
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!compass_counts(f, c.actor_id)) return {};
        if (f.kind == GameFact::LOCATION_ENTERED) return {RuleEffect::advance_journey_cycles(0, true)};
@@ -140,6 +142,7 @@ constexpr TalentRow PRODUCTS[] = {
      .facts = {fact::ADVANCED, fact::RESOURCE_RECOVERED},
      .phases = {phase::DAMAGE},
      .cycles = {{STEPS, EVERY_STEP}},
+     .cycle_reads_build = true,
      .shield = SHIELD,
      .react = [](const TalentRow&, const GameFact& f, const RuleContext& c) -> EffectList {
        // Every advance is the owner's journey: the fact names no actor.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ class JourneyCycleHost {
     std::function<ProgressAccumulation(Id key, double amount, double threshold)> accumulate_cycle;
     // The definition's on_journey_cycle with the context.
     std::function<EffectList(Id key, int64_t count)> on_journey_cycle;
+    // Whatever the two calls use, held as long as they are: they may then
+    // capture it by plain pointer, which a call stores without allocating.
+    std::shared_ptr<const void> held;
   };
   using Task = std::function<void(JourneyCycleHost&)>;
 

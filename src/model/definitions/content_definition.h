@@ -207,6 +207,11 @@ class ContentDefinition {
   const StatHookReads* stat_hook_reads() const {
     return stat_hooks_declare_reads_ ? declared_stat_reads() : nullptr;
   }
+  // Whether on_journey_cycle() reads of its context only the instance, the
+  // owner's build and tag counts, the generator and the cycle rate: a context
+  // of those alone then answers and rolls as a full one would. Vouched for by
+  // the definition table like stat_hook_reads(); unknown counts as not.
+  bool journey_cycle_reads_build() const { return journey_cycle_reads_build_; }
   // Whether, of the hooks the stat assembly and the build snapshot ask, it
   // may answer any but modifiers() (luck, equipment scales, carries,
   // conversions, exchanges, tag contributions); the others give nothing and
@@ -231,6 +236,7 @@ class ContentDefinition {
   bool overrides_build_hooks_ = true;
   bool stat_hooks_read_only_progress_ = false;
   bool stat_hooks_declare_reads_ = false;
+  bool journey_cycle_reads_build_ = false;
   bool overrides_hooks_beyond_modifiers_ = true;
   bool overrides_action_grants_ = true;
   bool overrides_suspension_ = true;

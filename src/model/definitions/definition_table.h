@@ -41,6 +41,10 @@ class DefinitionTable {
     // Short of reading only the progress, the stat hooks read only what the
     // definition declares (declared_stat_reads()); unknown counts as not.
     bool declared_reads = false;
+    // on_journey_cycle() reads only the instance, the owner's build and tag
+    // counts, the generator and the cycle rate (a row's cycle_reads_build);
+    // unknown counts as reading more.
+    bool cycle_reads_build = false;
     // A hook the grant sync asks, and suspensions of other sources; unknown
     // counts as overriding. A row answers them only where its class has them.
     bool grants = true;
@@ -54,6 +58,7 @@ class DefinitionTable {
               stat_hooks_read_run || other.stat_hooks_read_run,
               beyond_modifiers || other.beyond_modifiers,
               declared_reads && other.declared_reads,  // what both vouch for
+              cycle_reads_build && other.cycle_reads_build,
               grants || other.grants,
               suspends || other.suspends};
     }
@@ -119,6 +124,9 @@ class DefinitionTable {
       // A subclass's own stat hooks read what the row does not declare.
       hooks.declared_reads =
           T::hooks_of(row).declared_reads && !hooks_below<T, typename T::RowClass>().build_hooks;
+      // And its own cycle hook reads what the row does not declare.
+      hooks.cycle_reads_build = T::hooks_of(row).cycle_reads_build &&
+                                !detail::declared_below<typename T::RowClass>(&T::on_journey_cycle);
     }
     add_constructor(
         std::move(class_path),

@@ -37,7 +37,8 @@ void JourneyCycle::advance_step(JourneyCycleHost& host, const std::shared_ptr<Ru
   if (!instance) return;  // removed by an earlier period
   int64_t count = 1;
   EffectList effects;
-  const Value* complete = cause->parameters.find("complete");
+  static const Id COMPLETE("complete");
+  const Value* complete = cause->parameters.find(COMPLETE);
   if (complete == nullptr || !complete->is_bool() || !complete->as_bool()) {
     ProgressAccumulation accumulation = instance->accumulate_cycle(cycle.key, cause->amount, cycle.steps);
     count = accumulation.count();

@@ -21,8 +21,10 @@
 #include "model/records/content_instance.h"
 #include "model/values/attribute_conversion.h"
 #include "platform/check.h"
+#include "platform/rng.h"
 #include "stats/luck_fluctuation.h"
 #include "support/content_harness.h"
+#include "support/holdings_check.h"
 
 namespace wf {
 namespace {
@@ -65,6 +67,37 @@ constexpr kit::TalentRow READER{
 
 // A travel talent for the search to find.
 constexpr kit::TalentRow ROAD{.id = "test.talent.road", .tags = {kit::tag::TRAVEL}};
+
+// Cycle hooks declared to read only their instance, the build and the
+// generator: one that does (a tag count and a roll), one that reads the level
+// and one whose draws the level decides.
+constexpr kit::TalentRow BUILD_READER{
+    .id = "test.talent.build_reader",
+    .tags = {kit::tag::TRAVEL},
+    .n = {.a = kit::tag::TRAVEL * 2.0, .b = kit::pct(50)},
+    .cycles = {{CYCLE, 1}},
+    .cycle_reads_build = true,
+    .journey_cycle = [](const kit::TalentRow& row, Id, int64_t, const RuleContext& c) -> EffectList {
+      if (!c.roll(row.n.b(c))) return {};
+      return {RuleEffect::grow(kit::stat::AGILITY.id(), row.n.a(c))};
+    }};
+constexpr kit::TalentRow LEVEL_READER{
+    .id = "test.talent.level_reader",
+    .tags = {kit::tag::TRAVEL},
+    .cycles = {{CYCLE, 1}},
+    .cycle_reads_build = true,
+    .journey_cycle = [](const kit::TalentRow&, Id, int64_t, const RuleContext& c) -> EffectList {
+      return {RuleEffect::grow(kit::stat::AGILITY.id(), static_cast<double>(c.level))};
+    }};
+constexpr kit::TalentRow LEVEL_ROLLER{
+    .id = "test.talent.level_roller",
+    .tags = {kit::tag::TRAVEL},
+    .cycles = {{CYCLE, 1}},
+    .cycle_reads_build = true,
+    .journey_cycle = [](const kit::TalentRow&, Id, int64_t, const RuleContext& c) -> EffectList {
+      if (c.level > 1) (void)c.roll(0.5);
+      return {};
+    }};
 
 class Walker {
  public:
@@ -111,6 +144,74 @@ TEST(TalentRowHooks, TheCycleHookAnswersTheCyclesCompletedAtTheTravelRate) {
     EXPECT_DOUBLE_EQ(walker.h.stat(PLAYER, kit::stat::AGILITY.id()) - before, c.agility);
     EXPECT_DOUBLE_EQ(walker.rest(), c.rest);
   }
+}
+
+// A period whose cycle hook is declared to read only the build opens without
+// a snapshot; with the holdings verified the hook is held to a full context's
+// answers and draws, so a declaration that leaves out the level fails, and a
+// true one answers as the shortcut alone does.
+TEST(TalentRowHooks, ACycleHookDeclaredToReadOnlyTheBuildIsHeldToAFullContext) {
+  const struct {
+    const char* name;
+    const kit::TalentRow& row;
+    bool holds;
+  } cases[] = {
+      {"a tag count and a roll", BUILD_READER, true},
+      {"the level", LEVEL_READER, false},
+      {"a roll the level decides", LEVEL_ROLLER, false},
+  };
+  struct Walked {
+    std::string failure;
+    double agility = 0;
+    Rng generator;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto walk = [&] {
+      ContentHarness h;
+      h.fixture().content.add(DefinitionTable::make_row<kit::RowTalent>(c.row, nullptr));
+      h.start(7);
+      h.engine().state.level = 3;
+      h.engine().rebuild();
+      EXPECT_TRUE(h.engine().registry.find(Id(c.row.id.text))->journey_cycle_reads_build());
+      EffectRef acquire = RuleEffect::acquire(Id(c.row.id.text));
+      acquire->actor_id = PLAYER;
+      h.run({acquire});
+      const double agility = h.stat(PLAYER, kit::stat::AGILITY.id());
+      EffectRef advance = RuleEffect::advance_journey_cycles(8);
+      advance->actor_id = PLAYER;
+      h.fixture().command({advance});
+      if (!h.engine().error_message.empty()) return Walked{h.engine().error_message, 0, h.engine().rng};
+      return Walked{"", h.stat(PLAYER, kit::stat::AGILITY.id()) - agility, h.engine().rng};
+    };
+    const Walked checked = walk();
+    if (!c.holds) {
+      EXPECT_NE(checked.failure.find("its cycle hook reads more than"), std::string::npos) << checked.failure;
+      continue;
+    }
+    EXPECT_EQ(checked.failure, "");
+    EXPECT_GT(checked.agility, 0);
+    testing_support::UncheckedHoldings unchecked;
+    const Walked trusted = walk();
+    EXPECT_EQ(trusted.agility, checked.agility);
+    EXPECT_TRUE(trusted.generator == checked.generator);
+  }
+}
+
+// A subclass's own cycle hook reads what the row does not declare.
+struct OwnCycle : kit::RowTalent {
+  using RowTalent::RowTalent;
+  EffectList on_journey_cycle(Id, int64_t, const RuleContext& c) const override {
+    return {RuleEffect::grow(kit::stat::AGILITY.id(), static_cast<double>(c.level))};
+  }
+};
+
+TEST(TalentRowHooks, ASubclassVoidsItsRowsCycleDeclaration) {
+  DefinitionTable table;
+  table.add<kit::RowTalent>("row", BUILD_READER);
+  table.add<OwnCycle>("own", BUILD_READER);
+  EXPECT_TRUE(table.make("row")->journey_cycle_reads_build());
+  EXPECT_FALSE(table.make("own")->journey_cycle_reads_build());
 }
 
 TEST(TalentRowHooks, ConversionsFollowTheirInputsWhileTheTalentIsHeld) {
