@@ -166,9 +166,13 @@ void grow_stat(GameEngine& engine, const EffectRef& effect) {
       sheet.grow(stat, gain);
       grown = true;
     }
-    facts.push_back(std::make_shared<GameFact>(
-        GameFact::STAT_GAINED,
-        Dict{{names::ACTOR_ID, effect->actor_id}, {names::STAT, stat}, {names::AMOUNT, gain}}));
+    // Appended, not listed: the three keys are distinct and nothing is copied on the way.
+    Dict data;
+    data.reserve(3);
+    data.append(names::ACTOR_ID, effect->actor_id);
+    data.append(names::STAT, stat);
+    data.append(names::AMOUNT, gain);
+    facts.push_back(std::make_shared<GameFact>(GameFact::STAT_GAINED, std::move(data)));
   }
   effect->amount = gains.get(effect->stat);
   engine.rebuild_after_growth(*effect, grown);

@@ -781,6 +781,7 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
   if (!busy_) state.recheck_holdings();
   ++rebuilds_;
   bool player_held = false;
+  bool player_grown_at_rest = false;
   bool changed = false;
   bool clamps_held = true;
   rebuild_synced_ = false;
@@ -875,7 +876,10 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
     if (actor.id == PLAYER) player_held = build_held;
     changed = changed || !build_held;
     if (!build_held && grown_only == nullptr && &actor != rebuild_grown_) rebuild_others_held_ = false;
-    if (actor.initialized && !clamp_resources(actor, build_held, grown)) clamps_held = false;
+    // Held through a growth at rest, nothing but the growth wrote the actor's sheet since the last rebuild.
+    const bool grown_at_rest = grown && (&actor == grown_only || &actor == rebuild_grown_);
+    if (actor.id == PLAYER) player_grown_at_rest = grown_at_rest;
+    if (actor.initialized && !clamp_resources(actor, build_held, grown, grown_at_rest)) clamps_held = false;
   }
   grant_sync.forget_pass();
   // Nothing since the syncs changed what the index reads: on the stamped run it holds.
@@ -884,7 +888,7 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
   WF_CHECK(!index_held || !rebuild_indexed_, "The rule index changed on a run that reads as it was made on");
   if (!grown_only) index_stamped_ = synced_before || sync_stamp_.taken();
   if (rebuild_indexed_) changed = true;
-  if (!projection_copy && refresh_loadout_check(player_held)) changed = true;
+  if (!projection_copy && refresh_loadout_check(player_held, player_grown_at_rest)) changed = true;
   rebuild_changed_ = changed || !clamps_held;
   rebuild_clamps_held_ = clamps_held;
   // Whatever changed the holdings since the check above said so.
@@ -941,7 +945,7 @@ void GameEngine::rebuild_after_growth(const RuleEffect& growth, bool changed) {
   at_rest_ = own_task && rebuild_clamps_held_ ? stirs_ : NOT_AT_REST;
 }
 
-bool GameEngine::clamp_resources(ActorState& actor, bool build_held, bool grown) {
+bool GameEngine::clamp_resources(ActorState& actor, bool build_held, bool grown, bool grown_at_rest) {
   auto kept = std::find_if(clamped_.begin(), clamped_.end(),
                            [&](const ClampedResources& entry) { return entry.actor_id == actor.id; });
   if (kept == clamped_.end()) {
@@ -951,10 +955,14 @@ bool GameEngine::clamp_resources(ActorState& actor, bool build_held, bool grown)
   }
   const StatSheet& stats = actor.stats;
   // The bounds last read stand while the sheet reads as then: under a build
-  // that held since, or through builds and growths that left their reads.
+  // that held since, or through builds and growths that left their reads. A
+  // growth at rest wrote nothing else since the last clamp: the bounds' own
+  // reads tell it.
+  const bool same_sheet = kept->sheet == stats.serial.value() && kept->sheet != 0;
+  const bool clamped_before = kept->rebuild + 1 == rebuilds_;
   const bool bounds_stand =
-      kept->sheet == stats.serial.value() && kept->sheet != 0 &&
-      ((build_held && kept->rebuild + 1 == rebuilds_) || (kept->keyed && stats.same_reads(kept->reads)));
+      same_sheet && ((build_held && clamped_before) || (kept->keyed && stats.same_reads(kept->reads)) ||
+                     (grown_at_rest && clamped_before && stats.same_target_reads(kept->since)));
   // A clamp also ends a deferred death of the living: only without one is it
   // passed over. A clamp is its own fixed point, so resources it left stay.
   const bool unchanged = bounds_stand && same_bits(kept->hp, actor.hp) && same_bits(kept->mp, actor.mp) &&
@@ -974,6 +982,7 @@ bool GameEngine::clamp_resources(ActorState& actor, bool build_held, bool grown)
     kept->bounds = LifeRules::bounds_of(stats);
     kept->keyed = !grown;
     if (kept->keyed) kept->reads = stats.read_key(LifeRules::bound_stats());
+    stats.take_target_reads(LifeRules::bound_stats(), kept->since);
     kept->sheet = stats.serial.value();
   }
   kept->rebuild = rebuilds_;
@@ -990,7 +999,7 @@ bool GameEngine::clamp_resources(ActorState& actor, bool build_held, bool grown)
   return held;
 }
 
-bool GameEngine::refresh_loadout_check(bool player_held) {
+bool GameEngine::refresh_loadout_check(bool player_held, bool player_grown_at_rest) {
   // The check reads the player's sheet (only the plan's stats), the loadout,
   // the build's body actions and the registry, which is the engine's for its lifetime.
   const StatSheet& stats = state.player().stats;
@@ -1008,6 +1017,13 @@ bool GameEngine::refresh_loadout_check(bool player_held) {
     if (player_held && checked_before) {
       WF_CHECK(!GameState::verify_holdings || inputs_hold(),
                "The loadout check's inputs changed under a player's build that held");
+      return false;
+    }
+    // A growth at rest wrote nothing but the sheet, and its build (with the
+    // body actions) held through it: only the plan's reads may have moved.
+    if (player_grown_at_rest && checked_before && stats.same_target_reads(held->stats.since)) {
+      WF_CHECK(!GameState::verify_holdings || inputs_hold(),
+               "The loadout check's inputs changed under a growth at rest that left the plan's reads");
       return false;
     }
     if (inputs_hold()) return false;

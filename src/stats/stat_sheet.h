@@ -70,11 +70,18 @@ class StatSheet {
     // of it still hold, in whichever generation the sheet is.
     std::vector<std::pair<uint32_t, uint64_t>> since;
   };
+  using TargetReads = std::vector<std::pair<uint32_t, uint64_t>>;
   ReadKey read_key() const;
   // The same for the reads of the given stats only: it also holds across
   // builds that left their terms, and what those read, as they were.
   ReadKey read_key(const std::vector<Id>& stats) const;
   bool same_reads(const ReadKey& key) const;
+  // The targets' part of such a key alone, taken into the caller's storage,
+  // and its check: for a caller that knows nothing but growths wrote the
+  // persisted values since (base and scales as they were), the targets read
+  // as they did while it holds, without the maps copied or compared.
+  void take_target_reads(const std::vector<Id>& stats, TargetReads& into) const;
+  bool same_target_reads(const TargetReads& reads) const;
 
   // Reading. The query defaults to the empty query.
   double value(Id stat) const { return value(stat, EMPTY_QUERY); }
