@@ -960,14 +960,19 @@ bool GameEngine::clamp_resources(ActorState& actor, bool build_held, bool grown,
   // reads tell it.
   const bool same_sheet = kept->sheet == stats.serial.value() && kept->sheet != 0;
   const bool clamped_before = kept->rebuild + 1 == rebuilds_;
-  const bool bounds_stand =
-      same_sheet && ((build_held && clamped_before) || (kept->keyed && stats.same_reads(kept->reads)) ||
-                     (grown_at_rest && clamped_before && stats.same_target_reads(kept->since)));
+  bool bounds_stand =
+      same_sheet && ((build_held && clamped_before) || (kept->keyed && stats.same_reads(kept->reads)));
+  // Through a growth at rest only the bounds whose reads it reached are read again.
+  bool refreshed = false;
+  if (!bounds_stand && same_sheet && grown_at_rest && clamped_before && !kept->since.empty()) {
+    refreshed = refresh_moved_bounds(stats, *kept);
+    bounds_stand = !refreshed;
+  }
   // A clamp also ends a deferred death of the living: only without one is it
   // passed over. A clamp is its own fixed point, so resources it left stay.
   const bool unchanged = bounds_stand && same_bits(kept->hp, actor.hp) && same_bits(kept->mp, actor.mp) &&
                          (actor.hp <= 0 || actor.death_grace.empty());
-  if (bounds_stand && GameState::verify_holdings) {
+  if ((bounds_stand || refreshed) && GameState::verify_holdings) {
     const LifeRules::Bounds fresh = LifeRules::bounds_of(stats, kept->bounds.floor_read);
     WF_CHECK(same_bits(fresh.hp_max, kept->bounds.hp_max) && same_bits(fresh.mp_max, kept->bounds.mp_max) &&
                  same_bits(fresh.live_floor, kept->bounds.live_floor),
@@ -978,7 +983,8 @@ bool GameEngine::clamp_resources(ActorState& actor, bool build_held, bool grown,
                "The resources of %s were left unclamped where a clamp changes them", actor.id.str());
     }
   }
-  if (!bounds_stand) {
+  if (refreshed) kept->keyed = false;
+  if (!bounds_stand && !refreshed) {
     kept->bounds = LifeRules::bounds_of(stats);
     kept->keyed = !grown;
     if (kept->keyed) kept->reads = stats.read_key(LifeRules::bound_stats());
@@ -997,6 +1003,20 @@ bool GameEngine::clamp_resources(ActorState& actor, bool build_held, bool grown,
   kept->hp = actor.hp;
   kept->mp = actor.mp;
   return held;
+}
+
+bool GameEngine::refresh_moved_bounds(const StatSheet& stats, ClampedResources& kept) {
+  bool moved = false;
+  for (size_t which = 0; which < kept.since.size(); ++which) {
+    auto& [target, stamp] = kept.since[which];
+    const uint64_t now = stats.target_reads_stamp(target);
+    if (now == stamp) continue;
+    moved = true;
+    stamp = now;
+    // The live floor is read when living hit points first ask for it.
+    if (which < 2 || kept.bounds.floor_read) kept.bounds.at(which) = LifeRules::bound_of(stats, which);
+  }
+  return moved;
 }
 
 bool GameEngine::refresh_loadout_check(bool player_held, bool player_grown_at_rest) {

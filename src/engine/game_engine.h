@@ -284,6 +284,9 @@ class GameEngine {
   // next growth at rest (grown_at_rest: its build held through a growth, and
   // nothing else wrote the sheet since the last clamp).
   bool clamp_resources(ActorState& actor, bool build_held, bool grown = false, bool grown_at_rest = false);
+  struct ClampedResources;
+  // The kept bounds whose reads moved, read again; false when none moved.
+  static bool refresh_moved_bounds(const StatSheet& stats, ClampedResources& kept);
   // In the verified mode's rebuild after a growth at rest: the growth moved,
   // and the grown actor's kept inputs hold through it without their walk
   // (held_at_rest) as they do with it (held).

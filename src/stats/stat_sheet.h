@@ -82,6 +82,8 @@ class StatSheet {
   // as they did while it holds, without the maps copied or compared.
   void take_target_reads(const std::vector<Id>& stats, TargetReads& into) const;
   bool same_target_reads(const TargetReads& reads) const;
+  // One target's stamp in such a key: another stamp, and its reads may have moved.
+  uint64_t target_reads_stamp(uint32_t target) const { return reads_since(target); }
 
   // Reading. The query defaults to the empty query.
   double value(Id stat) const { return value(stat, EMPTY_QUERY); }
