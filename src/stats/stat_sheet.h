@@ -58,6 +58,8 @@ class StatSheet {
   // the persisted values) means every cached value is still what a read returns.
   ObjectSerial serial;
   uint64_t generation() const { return generation_; }
+  // Per target read, a stamp of the term state its reads hold from (below).
+  using TargetReads = std::vector<std::pair<uint32_t, uint64_t>>;
   // All that the sheet's reads depend on, for callers that keep what they
   // read: while same_reads(key) holds, every read returns what it did when the
   // key was taken, on this sheet or on any copy of it.
@@ -68,9 +70,8 @@ class StatSheet {
     std::vector<Id> scale_exempt_stats;
     // Of a key of some targets' reads: per target, the generation whose reads
     // of it still hold, in whichever generation the sheet is.
-    std::vector<std::pair<uint32_t, uint64_t>> since;
+    TargetReads since;
   };
-  using TargetReads = std::vector<std::pair<uint32_t, uint64_t>>;
   ReadKey read_key() const;
   // The same for the reads of the given stats only: it also holds across
   // builds that left their terms, and what those read, as they were.
