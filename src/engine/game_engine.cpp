@@ -934,9 +934,13 @@ void GameEngine::rebuild_after_growth(const RuleEffect& growth, bool changed) {
   if (grown && !GameState::verify_holdings) {
     rebuild_run(Id(), grown);
   } else {
+    // Cleared on every way out, a failed check inside the rebuild too.
+    struct Clear {
+      const ActorState*& grown;
+      ~Clear() { grown = nullptr; }
+    } clear{rebuild_grown_};
     rebuild_grown_ = grown;
     rebuild();
-    rebuild_grown_ = nullptr;
     WF_CHECK(!at_rest || changed || !rebuild_changed_,
              "A growth that changed nothing found the run changed since the last growth's rebuild");
     WF_CHECK(!grown || (!rebuild_synced_ && !rebuild_indexed_ && rebuild_others_held_),
