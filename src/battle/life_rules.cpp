@@ -236,10 +236,20 @@ const Bound& bound(int which) {
 }  // namespace
 
 LifeRules::Bounds LifeRules::bounds_of(const StatSheet& stats, bool with_floor) {
-  return {.hp_max = Numeric::normalized(bound(0).read(stats)),
-          .mp_max = Numeric::normalized(bound(1).read(stats)),
-          .live_floor = with_floor ? bound(2).read(stats) : 0.0,
+  return {.hp_max = bound_of(stats, 0),
+          .mp_max = bound_of(stats, 1),
+          .live_floor = with_floor ? bound_of(stats, 2) : 0.0,
           .floor_read = with_floor};
+}
+
+double LifeRules::bound_of(const StatSheet& stats, size_t which) {
+  WF_CHECK(which < 3, "No resource bound at %d", static_cast<int64_t>(which));
+  const double read = bound(static_cast<int>(which)).read(stats);
+  return which == 2 ? read : Numeric::normalized(read);
+}
+
+double& LifeRules::Bounds::at(size_t which) {
+  return which == 0 ? hp_max : which == 1 ? mp_max : live_floor;
 }
 
 const std::vector<Id>& LifeRules::bound_stats() {

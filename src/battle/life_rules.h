@@ -5,6 +5,7 @@
 // their bounds after every rebuild, and handles EXECUTE_LIFE and RESTORE_HP.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "model/records/game_fact.h"
@@ -53,9 +54,12 @@ class LifeRules {
   struct Bounds {
     double hp_max = 0, mp_max = 0, live_floor = 0;
     bool floor_read = false;
+    double& at(size_t which);  // by the place of its stat in bound_stats()
   };
   static Bounds bounds_of(const StatSheet& stats, bool with_floor = false);
   static const std::vector<Id>& bound_stats();  // the stats the bounds are read from
+  // One bound as bounds_of reads it, by the place of its stat in bound_stats().
+  static double bound_of(const StatSheet& stats, size_t which);
   static Clamped clamped_resources(const ActorState& actor, Bounds& bounds);
   // EXECUTE_LIFE: the target dies; no deferral is asked, revivals still apply.
   static void execute(GameEngine& engine, const EffectRef& effect);

@@ -156,13 +156,21 @@ void remove_random(GameEngine& engine, const EffectRef& effect) {
   engine.enqueue(listed);
 }
 
+// Appended, not listed: the three keys are distinct and nothing is copied on the way.
+FactRef stat_gained(Id actor_id, Id stat, double gain) {
+  Dict data;
+  data.reserve(3);
+  data.append(names::ACTOR_ID, actor_id);
+  data.append(names::STAT, stat);
+  data.append(names::AMOUNT, gain);
+  return std::make_shared<GameFact>(GameFact::STAT_GAINED, std::move(data));
+}
+
 void grow_stat(GameEngine& engine, const EffectRef& effect) {
   WF_CHECK(!effect->stat.empty(), "Stat growth without a stat");
   effect->amount = Numeric::stored(effect->amount);
   const StatMap gains = ContentExecutor::primary_gains(engine, *effect);
   StatSheet& sheet = engine.state.actor(effect->actor_id).stats;
-  std::vector<FactRef> facts;
-  facts.reserve(gains.size());
   bool grown = false;
   for (const auto& [stat, gain] : gains) {
     // A gain that leaves the growth as it was (0 on a grown stat) leaves every read of the sheet standing.
@@ -171,12 +179,18 @@ void grow_stat(GameEngine& engine, const EffectRef& effect) {
       sheet.grow(stat, gain);
       grown = true;
     }
-    facts.push_back(std::make_shared<GameFact>(
-        GameFact::STAT_GAINED,
-        Dict{{names::ACTOR_ID, effect->actor_id}, {names::STAT, stat}, {names::AMOUNT, gain}}));
   }
   effect->amount = gains.get(effect->stat);
   engine.rebuild_after_growth(*effect, grown);
+  // Most growths gain one stat: its fact needs no list.
+  if (gains.size() == 1) {
+    const auto& [stat, gain] = *gains.begin();
+    engine.publish(stat_gained(effect->actor_id, stat, gain), effect, effect->execution);
+    return;
+  }
+  std::vector<FactRef> facts;
+  facts.reserve(gains.size());
+  for (const auto& [stat, gain] : gains) facts.push_back(stat_gained(effect->actor_id, stat, gain));
   engine.publish_all(facts, effect, effect->execution);
 }
 

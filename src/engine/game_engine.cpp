@@ -806,6 +806,7 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
   rebuilding_ = true;
   ++rebuilds_;
   bool player_held = false;
+  bool player_grown_at_rest = false;
   bool changed = false;
   bool clamps_held = true;
   rebuild_synced_ = false;
@@ -900,7 +901,10 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
     if (actor.id == PLAYER) player_held = build_held;
     changed = changed || !build_held;
     if (!build_held && grown_only == nullptr && &actor != rebuild_grown_) rebuild_others_held_ = false;
-    if (actor.initialized && !clamp_resources(actor, build_held, grown)) clamps_held = false;
+    // Held through a growth at rest, nothing but the growth wrote the actor's sheet since the last rebuild.
+    const bool grown_at_rest = grown && (&actor == grown_only || &actor == rebuild_grown_);
+    if (actor.id == PLAYER) player_grown_at_rest = grown_at_rest;
+    if (actor.initialized && !clamp_resources(actor, build_held, grown, grown_at_rest)) clamps_held = false;
   }
   grant_sync.forget_pass();
   // Nothing since the syncs changed what the index reads: on the stamped run it holds.
@@ -909,7 +913,7 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
   WF_CHECK(!index_held || !rebuild_indexed_, "The rule index changed on a run that reads as it was made on");
   if (!grown_only) index_stamped_ = synced_before || sync_stamp_.taken();
   if (rebuild_indexed_) changed = true;
-  if (!projection_copy && refresh_loadout_check(player_held)) changed = true;
+  if (!projection_copy && refresh_loadout_check(player_held, player_grown_at_rest)) changed = true;
   rebuild_changed_ = changed || !clamps_held;
   rebuild_clamps_held_ = clamps_held;
   // Whatever changed the holdings since the check above said so.
@@ -955,9 +959,13 @@ void GameEngine::rebuild_after_growth(const RuleEffect& growth, bool changed) {
   if (grown && !GameState::verify_holdings) {
     rebuild_run(Id(), grown);
   } else {
+    // Cleared on every way out, a failed check inside the rebuild too.
+    struct Clear {
+      const ActorState*& grown;
+      ~Clear() { grown = nullptr; }
+    } clear{rebuild_grown_};
     rebuild_grown_ = grown;
     rebuild();
-    rebuild_grown_ = nullptr;
     WF_CHECK(!at_rest || changed || !rebuild_changed_,
              "A growth that changed nothing found the run changed since the last growth's rebuild");
     WF_CHECK(!grown || (!rebuild_synced_ && !rebuild_indexed_ && rebuild_others_held_),
@@ -1000,7 +1008,7 @@ void GameEngine::rebuild_after_progress(const RuleEffect& write, const ContentIn
   at_rest_ = own_task && rebuild_clamps_held_ ? stirs_ : NOT_AT_REST;
 }
 
-bool GameEngine::clamp_resources(ActorState& actor, bool build_held, bool grown) {
+bool GameEngine::clamp_resources(ActorState& actor, bool build_held, bool grown, bool grown_at_rest) {
   auto kept = std::find_if(clamped_.begin(), clamped_.end(),
                            [&](const ClampedResources& entry) { return entry.actor_id == actor.id; });
   if (kept == clamped_.end()) {
@@ -1010,15 +1018,24 @@ bool GameEngine::clamp_resources(ActorState& actor, bool build_held, bool grown)
   }
   const StatSheet& stats = actor.stats;
   // The bounds last read stand while the sheet reads as then: under a build
-  // that held since, or through builds and growths that left their reads.
-  const bool bounds_stand =
-      kept->sheet == stats.serial.value() && kept->sheet != 0 &&
-      ((build_held && kept->rebuild + 1 == rebuilds_) || (kept->keyed && stats.same_reads(kept->reads)));
+  // that held since, or through builds and growths that left their reads. A
+  // growth at rest wrote nothing else since the last clamp: the bounds' own
+  // reads tell it.
+  const bool same_sheet = kept->sheet == stats.serial.value() && kept->sheet != 0;
+  const bool clamped_before = kept->rebuild + 1 == rebuilds_;
+  bool bounds_stand =
+      same_sheet && ((build_held && clamped_before) || (kept->keyed && stats.same_reads(kept->reads)));
+  // Through a growth at rest only the bounds whose reads it reached are read again.
+  bool refreshed = false;
+  if (!bounds_stand && same_sheet && grown_at_rest && clamped_before && !kept->since.empty()) {
+    refreshed = refresh_moved_bounds(stats, *kept);
+    bounds_stand = !refreshed;
+  }
   // A clamp also ends a deferred death of the living: only without one is it
   // passed over. A clamp is its own fixed point, so resources it left stay.
   const bool unchanged = bounds_stand && same_bits(kept->hp, actor.hp) && same_bits(kept->mp, actor.mp) &&
                          (actor.hp <= 0 || actor.death_grace.empty());
-  if (bounds_stand && GameState::verify_holdings) {
+  if ((bounds_stand || refreshed) && GameState::verify_holdings) {
     const LifeRules::Bounds fresh = LifeRules::bounds_of(stats, kept->bounds.floor_read);
     WF_CHECK(same_bits(fresh.hp_max, kept->bounds.hp_max) && same_bits(fresh.mp_max, kept->bounds.mp_max) &&
                  same_bits(fresh.live_floor, kept->bounds.live_floor),
@@ -1029,10 +1046,12 @@ bool GameEngine::clamp_resources(ActorState& actor, bool build_held, bool grown)
                "The resources of %s were left unclamped where a clamp changes them", actor.id.str());
     }
   }
-  if (!bounds_stand) {
+  if (refreshed) kept->keyed = false;
+  if (!bounds_stand && !refreshed) {
     kept->bounds = LifeRules::bounds_of(stats);
     kept->keyed = !grown;
     if (kept->keyed) kept->reads = stats.read_key(LifeRules::bound_stats());
+    stats.take_target_reads(LifeRules::bound_stats(), kept->since);
     kept->sheet = stats.serial.value();
   }
   kept->rebuild = rebuilds_;
@@ -1049,7 +1068,21 @@ bool GameEngine::clamp_resources(ActorState& actor, bool build_held, bool grown)
   return held;
 }
 
-bool GameEngine::refresh_loadout_check(bool player_held) {
+bool GameEngine::refresh_moved_bounds(const StatSheet& stats, ClampedResources& kept) {
+  bool moved = false;
+  for (size_t which = 0; which < kept.since.size(); ++which) {
+    auto& [target, stamp] = kept.since[which];
+    const uint64_t now = stats.target_reads_stamp(target);
+    if (now == stamp) continue;
+    moved = true;
+    stamp = now;
+    // The live floor is read when living hit points first ask for it.
+    if (which < 2 || kept.bounds.floor_read) kept.bounds.at(which) = LifeRules::bound_of(stats, which);
+  }
+  return moved;
+}
+
+bool GameEngine::refresh_loadout_check(bool player_held, bool player_grown_at_rest) {
   // The check reads the player's sheet (only the plan's stats), the loadout,
   // the build's body actions and the registry, which is the engine's for its lifetime.
   const StatSheet& stats = state.player().stats;
@@ -1067,6 +1100,13 @@ bool GameEngine::refresh_loadout_check(bool player_held) {
     if (player_held && checked_before) {
       WF_CHECK(!GameState::verify_holdings || inputs_hold(),
                "The loadout check's inputs changed under a player's build that held");
+      return false;
+    }
+    // A growth at rest wrote nothing but the sheet, and its build (with the
+    // body actions) held through it: only the plan's reads may have moved.
+    if (player_grown_at_rest && checked_before && stats.same_target_reads(held->stats.since)) {
+      WF_CHECK(!GameState::verify_holdings || inputs_hold(),
+               "The loadout check's inputs changed under a growth at rest that left the plan's reads");
       return false;
     }
     if (inputs_hold()) return false;

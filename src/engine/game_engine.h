@@ -285,9 +285,10 @@ class GameEngine {
   std::shared_ptr<const ContextSnapshot> shared_snapshot();
   void exchange(RunParts& parts);
   // The loadout check, made again unless what it reads holds; the player's
-  // build held in this rebuild vouches for the sheet, loadout and body actions.
+  // build held in this rebuild vouches for the sheet, loadout and body actions;
+  // held through a growth at rest, for all but the reads the growth reached.
   // True when it was made again.
-  bool refresh_loadout_check(bool player_held);
+  bool refresh_loadout_check(bool player_held, bool player_grown_at_rest = false);
   // The rebuild; of the one actor's build alone when the run is as a rebuild
   // left it but for that actor's growth.
   void rebuild_run(Id source_id, const ActorState* grown_only);
@@ -295,9 +296,14 @@ class GameEngine {
   // the bounds stand (its build held in this rebuild, or the sheet's reads
   // of them hold) and the resources stand as the last clamp left them. True
   // when the clamp changed nothing. Right after a growth the bounds are read
-  // without keeping what they read: the next reader of the sheet would pay
-  // for them anyway.
-  bool clamp_resources(ActorState& actor, bool build_held, bool grown = false);
+  // without keeping the whole key of what they read: the next reader of the
+  // sheet would pay for them anyway; the bounds' own reads are kept, for the
+  // next growth at rest (grown_at_rest: its build held through a growth, and
+  // nothing else wrote the sheet since the last clamp).
+  bool clamp_resources(ActorState& actor, bool build_held, bool grown = false, bool grown_at_rest = false);
+  struct ClampedResources;
+  // The kept bounds whose reads moved, read again; false when none moved.
+  static bool refresh_moved_bounds(const StatSheet& stats, ClampedResources& kept);
   // In the verified mode's rebuild after a growth at rest: the growth moved,
   // and the grown actor's kept inputs hold through it without their walk
   // (held_at_rest) as they do with it (held).
@@ -347,6 +353,7 @@ class GameEngine {
     LifeRules::Bounds bounds;
     StatSheet::ReadKey reads;
     bool keyed = false;  // reads names what bounds were read under
+    StatSheet::TargetReads since;  // the bounds' own reads, kept with every read of them
   };
   std::vector<ClampedResources> clamped_;
   uint64_t loadout_checked_ = 0;

@@ -365,22 +365,29 @@ StatSheet::ReadKey StatSheet::read_key() const {
 
 StatSheet::ReadKey StatSheet::read_key(const std::vector<Id>& stats) const {
   ReadKey key = read_key();
-  key.since.reserve(stats.size());
+  take_target_reads(stats, key.since);
+  return key;
+}
+
+void StatSheet::take_target_reads(const std::vector<Id>& stats, TargetReads& into) const {
+  into.clear();
+  into.reserve(stats.size());
   for (Id stat : stats) {
     const uint32_t target = index_of(stat);
-    key.since.emplace_back(target, reads_since(target));
+    into.emplace_back(target, reads_since(target));
   }
-  return key;
+}
+
+bool StatSheet::same_target_reads(const TargetReads& reads) const {
+  return !reads.empty() && std::all_of(reads.begin(), reads.end(), [&](const auto& read) {
+    return reads_since(read.first) == read.second;
+  });
 }
 
 bool StatSheet::same_reads(const ReadKey& key) const {
   // One generation is one term state; a key of some targets also holds in another.
   const bool same_generation = key.generation == generation_;
-  const bool same_terms =
-      same_generation ||
-      (!key.since.empty() && std::all_of(key.since.begin(), key.since.end(), [&](const auto& read) {
-        return reads_since(read.first) == read.second;
-      }));
+  const bool same_terms = same_generation || same_target_reads(key.since);
   // The persisted values are written directly, without a new generation; only
   // a growth writes the permanent ones, and it tells the reads it reached.
   return same_terms && same_bits(key.numerical_scale, numerical_scale) &&

@@ -61,6 +61,8 @@ class StatSheet {
   // the persisted values) means every cached value is still what a read returns.
   ObjectSerial serial;
   uint64_t generation() const { return generation_; }
+  // Per target read, a stamp of the term state its reads hold from (below).
+  using TargetReads = std::vector<std::pair<uint32_t, uint64_t>>;
   // All that the sheet's reads depend on, for callers that keep what they
   // read: while same_reads(key) holds, every read returns what it did when the
   // key was taken, on this sheet or on any copy of it.
@@ -71,13 +73,21 @@ class StatSheet {
     std::vector<Id> scale_exempt_stats;
     // Of a key of some targets' reads: per target, the generation whose reads
     // of it still hold, in whichever generation the sheet is.
-    std::vector<std::pair<uint32_t, uint64_t>> since;
+    TargetReads since;
   };
   ReadKey read_key() const;
   // The same for the reads of the given stats only: it also holds across
   // builds that left their terms, and what those read, as they were.
   ReadKey read_key(const std::vector<Id>& stats) const;
   bool same_reads(const ReadKey& key) const;
+  // The targets' part of such a key alone, taken into the caller's storage,
+  // and its check: for a caller that knows nothing but growths wrote the
+  // persisted values since (base and scales as they were), the targets read
+  // as they did while it holds, without the maps copied or compared.
+  void take_target_reads(const std::vector<Id>& stats, TargetReads& into) const;
+  bool same_target_reads(const TargetReads& reads) const;
+  // One target's stamp in such a key: another stamp, and its reads may have moved.
+  uint64_t target_reads_stamp(uint32_t target) const { return reads_since(target); }
 
   // Reading. The query defaults to the empty query.
   double value(Id stat) const { return value(stat, EMPTY_QUERY); }

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "battle/loadout_planner.h"
 #include "engine/experience_rules.h"
 #include "fixtures/engine_fixture.h"
 #include "fixtures/fixture_items.h"
@@ -769,6 +771,55 @@ TEST_F(ProgressWrites, WhatLeavesTheRunAtRestForAWriteHeldThrough) {
     EXPECT_EQ(engine.error_message.find("A progress write its kept reads held through found the run changed") == 0,
               c.rests)
         << engine.error_message;
+  }
+}
+
+// A growth at rest after another: the clamp and the wheel's check pass over
+// what the growth did not reach and follow what it did, checked or not, as
+// a fresh clamp and a fresh check would.
+TEST_F(Growth, AGrowthAtRestMovesTheBoundsAndTheWheelCheckItReaches) {
+  struct Case {
+    const char* name;
+    Id stat;
+    double gain;
+  };
+  const Case cases[] = {
+      {"attack grown: nothing bounded moves", Id("atk"), 3},
+      {"hit points' bound lowered under them", Id("hp_max"), -40},
+      {"mana's bound lowered under it", Id("mp_max"), -30},
+      {"the wheel's capacity grown", LoadoutPlanner::plan_stats().front(), 2},
+  };
+  propose({});
+  GameEngine& engine = start();
+  f.own("T.growth");
+  engine.state.player().initialized = true;
+  engine.rebuild();
+  ASSERT_EQ(f.command({RuleEffect::grow("hp_max", 50), RuleEffect::grow("mp_max", 40)}), Err::OK);
+  // A checkpoint's load makes the actors anew: the player is looked up after each.
+  ActorState& player = engine.state.player();
+  player.hp = player.stats.value("hp_max");
+  player.mp = player.stats.value("mp_max");
+  engine.rebuild();
+  ASSERT_GT(player.hp, 40);
+  ASSERT_GT(player.mp, 30);
+  const Value before = engine.capture_checkpoint();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto play = [&] {
+      EXPECT_EQ(f.command({RuleEffect::grow("atk", 1), RuleEffect::grow(c.stat, c.gain)}), Err::OK);
+      EXPECT_EQ(engine.error_message, "");
+      const ActorState& player = engine.state.player();
+      const StatSheet& stats = player.stats;
+      EXPECT_EQ(player.hp, std::min(player.hp, stats.value("hp_max")));
+      EXPECT_EQ(player.mp, std::min(player.mp, stats.value("mp_max")));
+      EXPECT_EQ(engine.loadout_check, LoadoutPlanner::current(engine).to_record());
+      return std::make_tuple(player.hp, player.mp, encode_value(engine.capture_checkpoint()));
+    };
+    ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
+    const auto checked = play();
+    ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
+    testing_support::UncheckedHoldings unchecked;
+    EXPECT_EQ(play(), checked);
   }
 }
 

@@ -80,9 +80,10 @@ class GameFact {
   // Every kind, in declaration order.
   static const std::vector<Id>& kinds();
 
-  // Takes its own copy of data and ancestry; the last two arguments serve copies
-  // of existing facts.
-  explicit GameFact(Id kind = Id(), Dict data = {}, std::string source_uid = "", Ancestry ancestry = {});
+  // Takes its own copy of data; a fresh fact gets its cause's uid and ancestry
+  // when published, so only copies of existing facts pass them here.
+  explicit GameFact(Id kind = Id(), Dict data = {});
+  GameFact(Id kind, Dict data, std::string source_uid, Ancestry ancestry = {});
   // Over a body other facts may share: none of them writes it in place.
   GameFact(Id kind, std::shared_ptr<const Dict> data);
   GameFact(const GameFact&) = delete;
