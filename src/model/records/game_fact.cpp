@@ -62,7 +62,8 @@ Dict& FactData::edit() {
   return own_;
 }
 
-GameFact::GameFact(Id fact_kind, Dict fact_data) : kind(fact_kind), data(*this, std::move(fact_data)), subject(data.get()) {}
+GameFact::GameFact(Id fact_kind, Dict fact_data)
+    : kind(fact_kind), data(*this, std::move(fact_data)), subject(data.get(), kept_ids_) {}
 
 GameFact::GameFact(Id fact_kind, Dict fact_data, std::string uid, Ancestry chain)
     : kind(fact_kind),
