@@ -78,9 +78,12 @@ struct BuildRecipe {
     bool accumulated;       // whether the source's list had accumulated terms
     std::shared_ptr<const std::vector<ValueModifier>> terms;  // the hooks' terms, stamped
     std::vector<AttributeExchange> exchanges;
-    // Of the declared reads: the tag counts named, in their order, and the level.
+    // Of the declared reads: the tag counts named, in their order, the level
+    // and, where declared, the loadout and the counts by quality.
     std::vector<int64_t> tag_values;
     int64_t level = 0;
+    std::vector<BuildSnapshot::LoadoutEntry> loadout;
+    BuildSnapshot::QualityCounts qualities{};
     bool originals_read = false;  // which a held build's originals vouch for
   };
   // In source order; shared with the recipes of later builds they answer in.
@@ -557,6 +560,8 @@ const std::shared_ptr<const BuildRecipe::Answer>* held_answer(const BuildRecipe*
     if (!answer.progress.same(progress) && (reads == nullptr || !same_read_progress(answer, progress.get())))
       return nullptr;
     if (reads != nullptr && (build == nullptr || (reads->level && answer.level != build->level) ||
+                             (reads->loadout && answer.loadout != build->loadout) ||
+                             (reads->qualities && answer.qualities != build->quality_counts) ||
                              answer.tag_values != tag_values(*reads, build->context_tag_counts())))
       return nullptr;
     return &answers[at];
@@ -903,7 +908,10 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
         instance.serial.value(), uid, source.definition, progress_of(instance, *source.definition, vouched),
         std::move(kept_read), accumulated != 0, own, source.exchanges,
         declared != nullptr ? tag_values(*declared, build.context_tag_counts()) : std::vector<int64_t>(),
-        build.level, source.originals_read}));
+        build.level,
+        declared != nullptr && declared->loadout ? build.loadout : std::vector<BuildSnapshot::LoadoutEntry>(),
+        declared != nullptr && declared->qualities ? build.quality_counts : BuildSnapshot::QualityCounts{},
+        source.originals_read}));
   }
   const bool reads_taken = taken.sources != 0 && spent->reads_through.size() == taken.answers + 1;
   if (reads_taken) {

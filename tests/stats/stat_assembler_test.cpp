@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "content/kit/hook_helpers.h"
 #include "content/kit/status_row.h"
 #include "content/kit/talent_rows.h"
 #include "engine/context_snapshot.h"
 #include "fixtures/engine_fixture.h"
 #include "model/contexts/stat_reader.h"
+#include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/equipment_definition.h"
@@ -1441,7 +1443,8 @@ namespace {
 // Talent rows whose stat hooks are their terms alone: one of a counter in its
 // progress, its tag count and the level; one of the owner's strength and a
 // constant. A row of the hit points, or with a hook of its own, declares
-// nothing.
+// nothing. Rows whose hooks state what they read beyond their numbers: the
+// guard count and a counter of their own, the loadout, the counts by quality.
 constexpr content::TalentRow DECLARED_ROWS[] = {
     {.id = "T.counted",
      .tags = {content::tag::GUARD},
@@ -1455,6 +1458,24 @@ constexpr content::TalentRow DECLARED_ROWS[] = {
      .modifiers = [](const content::TalentRow&, const ModifierContext&) -> std::vector<ValueModifier> {
        return {ValueModifier::flat("armor", 1)};
      }},
+    {.id = "T.gated",
+     .n = {.a = content::num(2), .b = content::quantity::LEVEL * 1.0},
+     .modifiers = [](const content::TalentRow& row, const ModifierContext& c) -> std::vector<ValueModifier> {
+       const bool on = content::tag_count(c, content::tag::GUARD) >= row.n.a(c);
+       return {ValueModifier::flat("armor", on ? 5.0 + content::progress_real(c, "stacks") : 0.0)};
+     },
+     .modifier_reads = content::reads_only({content::tag::GUARD})},
+    {.id = "T.slotted",
+     .modifiers = [](const content::TalentRow&, const ModifierContext& c) -> std::vector<ValueModifier> {
+       return {ValueModifier::flat("atk", 3.0 * static_cast<double>(c.build->loadout.size()))};
+     },
+     .modifier_reads = content::reads_only_loadout()},
+    {.id = "T.ranked",
+     .modifiers = [](const content::TalentRow&, const ModifierContext& c) -> std::vector<ValueModifier> {
+       const auto ssr = static_cast<size_t>(ContentDefinition::Quality::SSR);
+       return {ValueModifier::flat("hp_max", 10.0 * static_cast<double>(c.build->quality_counts[ssr]))};
+     },
+     .modifier_reads = content::reads_only_qualities()},
 };
 
 TEST(AssemblyAnswers, TalentRowsOfTermsAloneDeclareWhatTheyRead) {
@@ -1463,11 +1484,17 @@ TEST(AssemblyAnswers, TalentRowsOfTermsAloneDeclareWhatTheyRead) {
     bool declared;
     std::vector<Id> tags;
     bool level;
+    bool loadout = false;
+    bool qualities = false;
   };
   const Case cases[] = {{&DECLARED_ROWS[0], true, {Id("guard")}, true},
                         {&DECLARED_ROWS[1], true, {}, false},
                         {&DECLARED_ROWS[2], false, {}, false},
-                        {&DECLARED_ROWS[3], false, {}, false}};
+                        {&DECLARED_ROWS[3], false, {}, false},
+                        // Its numbers' reads beside the tag it states.
+                        {&DECLARED_ROWS[4], true, {Id("guard")}, true},
+                        {&DECLARED_ROWS[5], true, {}, false, true},
+                        {&DECLARED_ROWS[6], true, {}, false, false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row->id.text);
     const auto talent = DefinitionTable::make_row<content::RowTalent>(*c.row, nullptr);
@@ -1477,6 +1504,8 @@ TEST(AssemblyAnswers, TalentRowsOfTermsAloneDeclareWhatTheyRead) {
     if (!reads) continue;
     EXPECT_EQ(reads->tags, c.tags);
     EXPECT_EQ(reads->level, c.level);
+    EXPECT_EQ(reads->loadout, c.loadout);
+    EXPECT_EQ(reads->qualities, c.qualities);
   }
   EXPECT_EQ(Talent().stat_hook_reads(), nullptr);  // made by hand: unknown
 }
@@ -1507,6 +1536,8 @@ GameEngine& start_declared(EngineFixture& fixture) {
     fixture.content.add(DefinitionTable::make_row<content::RowTalent>(row, nullptr));
   fixture.content.define<Talent>("T.converter").late = {converts("strength", "atk", 0.1)};
   fixture.content.define<Talent>("T.guard").tags = {"guard"};
+  fixture.content.define<Talent>("T.rare").quality = ContentDefinition::Quality::SSR;
+  fixture.content.define<ActionDefinition>("A.strike");
   GameEngine& engine = fixture.start();
   engine.state.player().stats.base = {{"strength", 20}, {"hp_max", 100}};
   return engine;
@@ -1519,12 +1550,15 @@ GameEngine& start_declared(EngineFixture& fixture) {
 // assembly's, read by read.
 TEST(AssemblyAnswers, DeclaredTalentAnswersReadAsAFullAssembly) {
   struct Scene {
-    InstanceRef counted, plain;
+    InstanceRef counted, plain, gated;
     EngineFixture& fixture;
   };
   const SceneChange<Scene> cases[] = {
       {"nothing", [](Scene&) {}},
       {"the counter read changed", [](Scene& s) { s.counted->edit_progress().set("stacks", 5.0); }},
+      {"the hook's counter changed", [](Scene& s) { s.gated->edit_progress().set("stacks", 4.0); }},
+      {"the loadout changed", [](Scene& s) { s.fixture.engine().state.loadout.push_back("A.strike"); }},
+      {"a talent of another quality owned", [](Scene& s) { s.fixture.own("T.rare"); }},
       {"a counter unread changed", [](Scene& s) { s.counted->edit_progress().set("seen", 2.0); }},
       {"the tag count changed", [](Scene& s) { s.fixture.own("T.guard"); }},
       {"the level changed", [](Scene& s) { s.fixture.engine().state.level = 4; }},
@@ -1542,9 +1576,13 @@ TEST(AssemblyAnswers, DeclaredTalentAnswersReadAsAFullAssembly) {
     SCOPED_TRACE(c.name);
     EngineFixture fixture;
     GameEngine& engine = start_declared(fixture);
-    Scene scene{fixture.own("T.counted"), fixture.own("T.plain"), fixture};
+    Scene scene{fixture.own("T.counted"), fixture.own("T.plain"), fixture.own("T.gated"), fixture};
+    fixture.own("T.slotted");
+    fixture.own("T.ranked");
+    fixture.own("T.guard");  // the gated hook's guard count reached with the counted row's
     fixture.own("T.converter");
     scene.counted->edit_progress().set("stacks", 2.0);
+    scene.gated->edit_progress().set("stacks", 1.0);
     expect_change_read_as_full(engine, scene, c);
   }
 }
@@ -1607,23 +1645,79 @@ struct Undeclared : content::RowTalent {
   }
 };
 
+// Rows whose hooks state less than they read: the guard count unstated, the
+// loadout and the counts by quality stated as tags.
+constexpr content::TalentRow UNDERSTATED_ROWS[] = {
+    {.id = "T.understated",
+     .modifiers = [](const content::TalentRow&, const ModifierContext& c) -> std::vector<ValueModifier> {
+       return {ValueModifier::flat("armor", content::tag_count(c, content::tag::GUARD))};
+     },
+     .modifier_reads = content::reads_only({})},
+    {.id = "T.understated",
+     .modifiers = [](const content::TalentRow&, const ModifierContext& c) -> std::vector<ValueModifier> {
+       return {ValueModifier::flat("atk", static_cast<double>(c.build->loadout.size()))};
+     },
+     .modifier_reads = content::reads_only({content::tag::GUARD})},
+    {.id = "T.understated",
+     .modifiers = [](const content::TalentRow&, const ModifierContext& c) -> std::vector<ValueModifier> {
+       const auto ssr = static_cast<size_t>(ContentDefinition::Quality::SSR);
+       return {ValueModifier::flat("atk", static_cast<double>(c.build->quality_counts[ssr]))};
+     },
+     .modifier_reads = content::reads_only({content::tag::GUARD})},
+};
+
 TEST(AssemblyAnswers, AHeldAnswerThatNoLongerHoldsFailsTheVerifiedAssembly) {
   ASSERT_TRUE(GameState::verify_holdings);
-  EngineFixture fixture;
-  DefinitionTable table;
-  table.add<Undeclared>("undeclared", DECLARED_ROWS[0]);
-  fixture.content.add(table.make("undeclared"));
-  fixture.content.define<Talent>("T.guard").tags = {"guard"};
-  GameEngine& engine = fixture.start();
-  ASSERT_NE(engine.registry.find(Id("T.counted"))->stat_hook_reads(), nullptr);
-  fixture.own("T.counted");
-  assemble_tracked(engine);
-  fixture.own("T.guard");
-  try {
+  struct Case {
+    const char* name;
+    std::function<void(DefinitionTable&, EngineFixture&)> define;
+    Id owned;
+    std::function<void(EngineFixture&)> change;
+  };
+  const auto guard_owned = [](EngineFixture& f) { f.own("T.guard"); };
+  const Case cases[] = {
+      {"a class that declares nothing",
+       [](DefinitionTable& table, EngineFixture& f) {
+         table.add<Undeclared>("undeclared", DECLARED_ROWS[0]);
+         f.content.add(table.make("undeclared"));
+       },
+       "T.counted", guard_owned},
+      {"a hook that reads an unstated tag",
+       [](DefinitionTable&, EngineFixture& f) {
+         f.content.add(DefinitionTable::make_row<content::RowTalent>(UNDERSTATED_ROWS[0], nullptr));
+       },
+       "T.understated", guard_owned},
+      {"a hook that reads the unstated loadout",
+       [](DefinitionTable&, EngineFixture& f) {
+         f.content.add(DefinitionTable::make_row<content::RowTalent>(UNDERSTATED_ROWS[1], nullptr));
+       },
+       "T.understated", [](EngineFixture& f) { f.engine().state.loadout.push_back("A.strike"); }},
+      {"a hook that reads the unstated counts by quality",
+       [](DefinitionTable&, EngineFixture& f) {
+         f.content.add(DefinitionTable::make_row<content::RowTalent>(UNDERSTATED_ROWS[2], nullptr));
+       },
+       "T.understated", [](EngineFixture& f) { f.own("T.rare"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineFixture fixture;
+    DefinitionTable table;
+    c.define(table, fixture);
+    fixture.content.define<Talent>("T.guard").tags = {"guard"};
+    fixture.content.define<Talent>("T.rare").quality = ContentDefinition::Quality::SSR;
+    fixture.content.define<ActionDefinition>("A.strike");
+    GameEngine& engine = fixture.start();
+    ASSERT_NE(engine.registry.find(c.owned)->stat_hook_reads(), nullptr);
+    fixture.own(c.owned);
     assemble_tracked(engine);
-    ADD_FAILURE() << "the assembly kept an answer its hooks no longer give";
-  } catch (const CheckFailure& failure) {
-    EXPECT_NE(std::string(failure.what()).find("A held answer differs"), std::string::npos) << failure.what();
+    c.change(fixture);
+    engine.state.renew_holdings("player");
+    try {
+      assemble_tracked(engine);
+      ADD_FAILURE() << "the assembly kept an answer its hooks no longer give";
+    } catch (const CheckFailure& failure) {
+      EXPECT_NE(std::string(failure.what()).find("A held answer differs"), std::string::npos) << failure.what();
+    }
   }
 }
 

@@ -121,7 +121,8 @@ constexpr TalentRow ROWS[] = {
        for (size_t index = 0; index < row.gated.size(); ++index)
          out.push_back(gated_term(row, index, c, categories));
        return out;
-     }},
+     },
+     .modifier_reads = reads_only_loadout()},
     // T144: the primary growths; attack actions deliver more for each unit of
     // wheel capacity the loadout leaves free
     {.id = "T144",
