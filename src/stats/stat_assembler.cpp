@@ -10,6 +10,7 @@
 #include "engine/game_state.h"
 #include "engine/status_list.h"
 #include "model/contexts/content_context.h"
+#include "model/contexts/stat_reader.h"
 #include "model/definitions/actor_definition.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/equipment_definition.h"
@@ -67,8 +68,8 @@ struct BuildRecipe {
   };
   // What a source whose stat hooks read only its progress, or only what its
   // definition declares, answered (with no luck terms, equipment scales,
-  // carries or conversions): the same definition on the same progress, tag
-  // counts and level answers it again.
+  // carries, early or conditional conversions): the same definition on the
+  // same progress and declared reads answers it again.
   struct Answer {
     uint64_t serial;  // of the instance
     Id uid;           // of the instance, interned once for the replayed reads
@@ -78,6 +79,7 @@ struct BuildRecipe {
     bool accumulated;       // whether the source's list had accumulated terms
     std::shared_ptr<const std::vector<ValueModifier>> terms;  // the hooks' terms, stamped
     std::vector<AttributeExchange> exchanges;
+    std::vector<AttributeConversion> conversions;  // late ones, without conditions
     // Of the declared reads: the tag counts named, in their order, the level
     // and, where declared, the loadout and the counts by quality.
     std::vector<int64_t> tag_values;
@@ -185,6 +187,7 @@ struct Source {
   // early conversions.
   bool plain = false;
   std::vector<AttributeExchange> exchanges;  // what it answered
+  std::vector<AttributeConversion> conversions;  // and of its late conversions, when it may answer
   bool originals_read = false;  // by its declared reads, asked or answered
 };
 
@@ -571,23 +574,36 @@ const std::shared_ptr<const BuildRecipe::Answer>* held_answer(const BuildRecipe*
 
 bool same_exchanges(const std::vector<AttributeExchange>& a, const std::vector<AttributeExchange>& b);
 
+// Whether the conversions are the held ones: the same templates and inputs,
+// no conditions, and the same amounts from the sheet as it stands.
+bool same_conversions(const std::vector<AttributeConversion>& now, const std::vector<AttributeConversion>& held,
+                      const StatSheet& sheet) {
+  return std::equal(now.begin(), now.end(), held.begin(), held.end(), [&](const auto& a, const auto& b) {
+    if (a.condition || b.condition || !(a.modifier == b.modifier) || a.inputs != b.inputs) return false;
+    return same_bits(a.formula(StatReader(sheet, a.inputs)), b.formula(StatReader(sheet, b.inputs)));
+  });
+}
+
 // With the holdings verified, a held answer against asking the source's
 // hooks (in a context that records nothing): the same terms, and nothing
-// beyond them but the same exchanges.
+// beyond them but the same exchanges and late conversions.
 void check_answer(const BuildRecipe::Answer& answer, const Source& source, const ModifierContext& context,
-                  const Dict* rolled) {
+                  const Dict* rolled, const StatSheet& sheet) {
   const ContentDefinition& definition = *source.definition;
   Terms terms = definition.modifiers(context);
   bool beyond = false;
   std::vector<AttributeExchange> exchanges;
+  std::vector<AttributeConversion> conversions;
   if (definition.overrides_hooks_beyond_modifiers()) {
     beyond = add_luck_terms(definition, context, rolled, terms) ||
              !definition.equipment_scales(context).empty() || !definition.unequipped_carries(context).empty() ||
-             !definition.early_conversions(context).empty() || !definition.conversions(context).empty();
+             !definition.early_conversions(context).empty();
     exchanges = definition.attribute_exchanges(context);
+    conversions = definition.conversions(context);
   }
   stamp_family(terms, source.family);
-  WF_CHECK(!beyond && StatSheet::same_terms(terms, *answer.terms) && same_exchanges(exchanges, answer.exchanges),
+  WF_CHECK(!beyond && StatSheet::same_terms(terms, *answer.terms) && same_exchanges(exchanges, answer.exchanges) &&
+               same_conversions(conversions, answer.conversions, sheet),
            "A held answer differs from what the hooks of %s answer now", source.instance->uid);
 }
 
@@ -711,6 +727,7 @@ void check_kept(const BuildRecipe& held, const BuildSnapshot::Input& input,
     WF_CHECK(answer != nullptr && found == &held.answers[at] && source.answered == answer &&
                  source.shared == &answer->terms && source.known_same && source.uid == answer->uid &&
                  !answer->accumulated && source.instance->accumulated.empty() && answer->exchanges.empty() &&
+                 answer->conversions.empty() &&
                  !source.definition->affects_numerical_scale && source.terms.empty() &&
                  source.held_list == listed && (listed ? source.part == part : source.part == NO_PART) &&
                  (!listed || (part < held.sources.size() && held.sources[part].shared == *source.shared)),
@@ -744,7 +761,7 @@ void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input
           (!fresh && source.answered != &answer) ||
           active.definition->kind != ContentDefinition::Kind::STATUS ||
           active.definition->affects_numerical_scale || answer.accumulated || !instance.accumulated.empty() ||
-          !answer.exchanges.empty())
+          !answer.exchanges.empty() || !answer.conversions.empty())
         break;
       const bool listed = !answer.terms->empty();
       if (listed && (part == recipe.sources.size() || recipe.sources[part].uid != answer.uid ||
@@ -761,6 +778,7 @@ void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input
       source.context = NO_CONTEXT;
       source.terms.clear();
       source.exchanges.clear();
+      source.conversions.clear();
       part += listed ? 1 : 0;
       ++at;
     }
@@ -906,7 +924,7 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
     kept_read.share();
     recipe.answers.push_back(std::make_shared<const BuildRecipe::Answer>(BuildRecipe::Answer{
         instance.serial.value(), uid, source.definition, progress_of(instance, *source.definition, vouched),
-        std::move(kept_read), accumulated != 0, own, source.exchanges,
+        std::move(kept_read), accumulated != 0, own, source.exchanges, std::move(source.conversions),
         declared != nullptr ? tag_values(*declared, build.context_tag_counts()) : std::vector<int64_t>(),
         build.level,
         declared != nullptr && declared->loadout ? build.loadout : std::vector<BuildSnapshot::LoadoutEntry>(),
@@ -1223,7 +1241,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
         check_answer(*answer, source,
                      ModifierContext(*source.instance, build, originals, actor.hp, actor.mp, actor.gold,
                                      build->level),
-                     rolled_values(luck_values, definition.id));
+                     rolled_values(luck_values, definition.id), sheet);
       source.known_same = !answer->accumulated && source.instance->accumulated.empty();
       if (source.instance->accumulated.empty()) {
         source.shared = &answer->terms;
@@ -1423,11 +1441,24 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   std::vector<std::pair<AttributeConversion, bool>> decided;
   bool late_condition = false;
   for (size_t i = standing.sources; i < sources.size(); ++i) {
-    // An answered source answered no conversions.
-    if (sources[i].answered || !sources[i].definition->overrides_hooks_beyond_modifiers()) continue;
-    for (AttributeConversion& conversion : sources[i].definition->conversions(contexts[sources[i].context])) {
+    Source& source = sources[i];
+    // An answered source's are held, none of them conditional.
+    if (const BuildRecipe::Answer* answer = source.answered) {
+      for (const AttributeConversion& conversion : answer->conversions) {
+        refill();
+        sheet.add_conversion(source.instance->uid, source.family, conversion);
+        late = true;
+      }
+      continue;
+    }
+    if (!source.definition->overrides_hooks_beyond_modifiers()) continue;
+    // Those of a source that may answer are kept with its answer, while none is conditional.
+    const bool kept = source.plain && answerable(*source.definition) && tracking.progress_reads != nullptr;
+    for (AttributeConversion& conversion : source.definition->conversions(contexts[source.context])) {
       refill();
+      if (kept) source.conversions.push_back(conversion);
       if (conversion.condition) {
+        source.plain = false;
         late_condition = true;
         condition_inputs.insert(condition_inputs.end(), conversion.condition_inputs.begin(),
                                 conversion.condition_inputs.end());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "content/kit/hook_helpers.h"
+#include "content/kit/item_rows.h"
 #include "content/kit/status_row.h"
 #include "content/kit/talent_rows.h"
 #include "engine/context_snapshot.h"
@@ -1444,7 +1445,16 @@ namespace {
 // progress, its tag count and the level; one of the owner's strength and a
 // constant. A row of the hit points, or with a hook of its own, declares
 // nothing. Rows whose hooks state what they read beyond their numbers: the
-// guard count and a counter of their own, the loadout, the counts by quality.
+// guard count and a counter of their own, the loadout, the counts by quality,
+// and a conversion of the loadout.
+// A conversion of the owner's strength onto attack, more for each slotted action.
+AttributeConversion slotted_strength(const ModifierContext& c) {
+  const double slots = static_cast<double>(c.build->loadout.size());
+  return AttributeConversion(ValueModifier::flat("atk", 0), {Id("strength")}, [slots](const StatReader& reader) {
+    return (slots + 1.0) * 0.1 * reader.value("strength");
+  });
+}
+
 constexpr content::TalentRow DECLARED_ROWS[] = {
     {.id = "T.counted",
      .tags = {content::tag::GUARD},
@@ -1464,18 +1474,23 @@ constexpr content::TalentRow DECLARED_ROWS[] = {
        const bool on = content::tag_count(c, content::tag::GUARD) >= row.n.a(c);
        return {ValueModifier::flat("armor", on ? 5.0 + content::progress_real(c, "stacks") : 0.0)};
      },
-     .modifier_reads = content::reads_only({content::tag::GUARD})},
+     .hook_reads = content::reads_only({content::tag::GUARD})},
     {.id = "T.slotted",
      .modifiers = [](const content::TalentRow&, const ModifierContext& c) -> std::vector<ValueModifier> {
        return {ValueModifier::flat("atk", 3.0 * static_cast<double>(c.build->loadout.size()))};
      },
-     .modifier_reads = content::reads_only_loadout()},
+     .hook_reads = content::reads_only_loadout()},
     {.id = "T.ranked",
      .modifiers = [](const content::TalentRow&, const ModifierContext& c) -> std::vector<ValueModifier> {
        const auto ssr = static_cast<size_t>(ContentDefinition::Quality::SSR);
        return {ValueModifier::flat("hp_max", 10.0 * static_cast<double>(c.build->quality_counts[ssr]))};
      },
-     .modifier_reads = content::reads_only_qualities()},
+     .hook_reads = content::reads_only_qualities()},
+    {.id = "T.freed",
+     .conversions = [](const content::TalentRow&, const ModifierContext& c) -> std::vector<AttributeConversion> {
+       return {slotted_strength(c)};
+     },
+     .hook_reads = content::reads_only_loadout()},
 };
 
 TEST(AssemblyAnswers, TalentRowsOfTermsAloneDeclareWhatTheyRead) {
@@ -1494,7 +1509,8 @@ TEST(AssemblyAnswers, TalentRowsOfTermsAloneDeclareWhatTheyRead) {
                         // Its numbers' reads beside the tag it states.
                         {&DECLARED_ROWS[4], true, {Id("guard")}, true},
                         {&DECLARED_ROWS[5], true, {}, false, true},
-                        {&DECLARED_ROWS[6], true, {}, false, false, true}};
+                        {&DECLARED_ROWS[6], true, {}, false, false, true},
+                        {&DECLARED_ROWS[7], true, {}, false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row->id.text);
     const auto talent = DefinitionTable::make_row<content::RowTalent>(*c.row, nullptr);
@@ -1579,6 +1595,7 @@ TEST(AssemblyAnswers, DeclaredTalentAnswersReadAsAFullAssembly) {
     Scene scene{fixture.own("T.counted"), fixture.own("T.plain"), fixture.own("T.gated"), fixture};
     fixture.own("T.slotted");
     fixture.own("T.ranked");
+    fixture.own("T.freed");
     fixture.own("T.guard");  // the gated hook's guard count reached with the counted row's
     fixture.own("T.converter");
     scene.counted->edit_progress().set("stacks", 2.0);
@@ -1635,6 +1652,55 @@ TEST(AssemblyAnswers, HeldItemTermsReadAsAFullAssembly) {
   }
 }
 
+// Equipment rows as sources: one of a hook term and a derived term reads
+// nothing of its context; one with a modifiers hook of its own declares nothing.
+constexpr content::EquipmentRow SOURCE_ROWS[] = {
+    {.id = "test.item.charm",
+     .derived = {content::flat(content::stat::ATK, content::stat::STRENGTH * 0.2)},
+     .hook_terms = {content::flat(content::stat::ARMOR, 3)},
+     .random_grant = false,
+     .random_sale = false},
+    {.id = "test.item.hooked",
+     .random_grant = false,
+     .random_sale = false,
+     .modifiers = [](const content::EquipmentRow&, const ModifierContext& c) -> std::vector<ValueModifier> {
+       return {ValueModifier::flat("armor", static_cast<double>(c.build->loadout.size()))};
+     }},
+};
+
+// A worn piece without stat hooks of its own is answered from the held build
+// as a source, its derived conversion with it: for each change, the sheet so
+// assembled is compared with a full assembly's.
+TEST(AssemblyAnswers, EquipmentRowsWithoutHooksAnswerAsAFullAssembly) {
+  EXPECT_NE(DefinitionTable::make_row<content::RowEquipment>(SOURCE_ROWS[0], nullptr)->stat_hook_reads(), nullptr);
+  EXPECT_EQ(DefinitionTable::make_row<content::RowEquipment>(SOURCE_ROWS[1], nullptr)->stat_hook_reads(), nullptr);
+  struct Scene {
+    InstanceRef charm;
+    EngineFixture& fixture;
+  };
+  const SceneChange<Scene> cases[] = {
+      {"nothing", [](Scene&) {}},
+      {"a talent owned", [](Scene& s) { s.fixture.own("T.guard"); }},
+      {"the owner's strength changed",
+       [](Scene& s) { s.fixture.engine().state.player().stats.base.set("strength", 30); }},
+      {"the piece taken off", [](Scene& s) { s.charm->equipped = false; }},
+  };
+  for (const SceneChange<Scene>& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineFixture fixture;
+    for (const content::EquipmentRow& row : SOURCE_ROWS)
+      fixture.content.add(DefinitionTable::make_row<content::RowEquipment>(row, nullptr));
+    fixture.content.define<Talent>("T.guard").terms = {ValueModifier::flat("armor", 2)};
+    GameEngine& engine = fixture.start();
+    engine.state.player().stats.base = {{"strength", 20}, {"hp_max", 100}};
+    Scene scene{fixture.own("test.item.charm"), fixture};
+    scene.charm->equipped = true;
+    engine.state.item_order.push_back(scene.charm->uid);
+    engine.state.renew_holdings("player");
+    expect_change_read_as_full(engine, scene, c);
+  }
+}
+
 // A definition that reads more than it declares breaks what the answer is
 // kept on: the verified mode asks its hooks beside the held answer and says so.
 struct Undeclared : content::RowTalent {
@@ -1646,24 +1712,29 @@ struct Undeclared : content::RowTalent {
 };
 
 // Rows whose hooks state less than they read: the guard count unstated, the
-// loadout and the counts by quality stated as tags.
+// loadout and the counts by quality stated as tags, a conversion's loadout unstated.
 constexpr content::TalentRow UNDERSTATED_ROWS[] = {
     {.id = "T.understated",
      .modifiers = [](const content::TalentRow&, const ModifierContext& c) -> std::vector<ValueModifier> {
        return {ValueModifier::flat("armor", content::tag_count(c, content::tag::GUARD))};
      },
-     .modifier_reads = content::reads_only({})},
+     .hook_reads = content::reads_only({})},
     {.id = "T.understated",
      .modifiers = [](const content::TalentRow&, const ModifierContext& c) -> std::vector<ValueModifier> {
        return {ValueModifier::flat("atk", static_cast<double>(c.build->loadout.size()))};
      },
-     .modifier_reads = content::reads_only({content::tag::GUARD})},
+     .hook_reads = content::reads_only({content::tag::GUARD})},
     {.id = "T.understated",
      .modifiers = [](const content::TalentRow&, const ModifierContext& c) -> std::vector<ValueModifier> {
        const auto ssr = static_cast<size_t>(ContentDefinition::Quality::SSR);
        return {ValueModifier::flat("atk", static_cast<double>(c.build->quality_counts[ssr]))};
      },
-     .modifier_reads = content::reads_only({content::tag::GUARD})},
+     .hook_reads = content::reads_only({content::tag::GUARD})},
+    {.id = "T.understated",
+     .conversions = [](const content::TalentRow&, const ModifierContext& c) -> std::vector<AttributeConversion> {
+       return {slotted_strength(c)};
+     },
+     .hook_reads = content::reads_only({})},
 };
 
 TEST(AssemblyAnswers, AHeldAnswerThatNoLongerHoldsFailsTheVerifiedAssembly) {
@@ -1697,6 +1768,11 @@ TEST(AssemblyAnswers, AHeldAnswerThatNoLongerHoldsFailsTheVerifiedAssembly) {
          f.content.add(DefinitionTable::make_row<content::RowTalent>(UNDERSTATED_ROWS[2], nullptr));
        },
        "T.understated", [](EngineFixture& f) { f.own("T.rare"); }},
+      {"a conversion that reads the unstated loadout",
+       [](DefinitionTable&, EngineFixture& f) {
+         f.content.add(DefinitionTable::make_row<content::RowTalent>(UNDERSTATED_ROWS[3], nullptr));
+       },
+       "T.understated", [](EngineFixture& f) { f.engine().state.loadout.push_back("A.strike"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1707,6 +1783,7 @@ TEST(AssemblyAnswers, AHeldAnswerThatNoLongerHoldsFailsTheVerifiedAssembly) {
     fixture.content.define<Talent>("T.rare").quality = ContentDefinition::Quality::SSR;
     fixture.content.define<ActionDefinition>("A.strike");
     GameEngine& engine = fixture.start();
+    engine.state.player().stats.base = {{"strength", 20}};  // a conversion's amounts differ only from some
     ASSERT_NE(engine.registry.find(c.owned)->stat_hook_reads(), nullptr);
     fixture.own(c.owned);
     assemble_tracked(engine);

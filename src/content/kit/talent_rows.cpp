@@ -47,19 +47,20 @@ bool note_reads(const Formula& formula, StatHookReads& reads) {
   return true;
 }
 
-// What the row's stat hooks read, where they are its terms, and its
-// modifiers hook where it states its reads: its terms, gated terms and
-// numbers may read the progress, the original values, tag counts and the
-// level, the hook what it states besides. The assembly keeps their answer
-// while those stand. Else nothing.
+// What the row's stat hooks read, where they are its terms, and its own
+// hooks (modifiers, conversions) where it states their reads: its terms,
+// gated terms and numbers may read the progress, the original values, tag
+// counts and the level, the hooks what it states besides. The assembly keeps
+// their answer while those stand. Else nothing.
 std::optional<StatHookReads> terms_only_reads(const TalentRow& row) {
-  if ((row.modifiers && !row.modifier_reads.stated) || row.conversions || row.equipment_scales ||
-      !row.derived.empty() || !row.fluctuations.empty())
+  const bool hooked = row.modifiers || row.conversions;
+  if ((hooked && !row.hook_reads.stated) || row.equipment_scales || !row.derived.empty() ||
+      !row.fluctuations.empty())
     return std::nullopt;
   StatHookReads reads;
   for (const TermRow& term : row.terms)
     if (!note_reads(term.amount, reads)) return std::nullopt;
-  if (!row.modifiers) return reads;
+  if (!hooked) return reads;
   // The hook may make its gated terms and read any of its numbers.
   for (const TermRow& term : row.gated)
     if (!note_reads(term.amount, reads)) return std::nullopt;
@@ -68,11 +69,11 @@ std::optional<StatHookReads> terms_only_reads(const TalentRow& row) {
     if (!note_reads(*number, reads)) return std::nullopt;
   for (const NamedNumber& number : row.named)
     if (!note_reads(number.value, reads)) return std::nullopt;
-  for (Tag tag : row.modifier_reads.tags)
+  for (Tag tag : row.hook_reads.tags)
     if (std::find(reads.tags.begin(), reads.tags.end(), tag.id()) == reads.tags.end())
       reads.tags.push_back(tag.id());
-  reads.loadout = row.modifier_reads.loadout;
-  reads.qualities = row.modifier_reads.qualities;
+  reads.loadout = row.hook_reads.loadout;
+  reads.qualities = row.hook_reads.qualities;
   return reads;
 }
 

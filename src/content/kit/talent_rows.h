@@ -80,8 +80,8 @@ struct NamedNumber {
   Formula value{};
 };
 
-// What a row's modifiers hook reads beyond the row's own numbers and its
-// instance's progress, stated beside it (reads_only): the counts of these
+// What a row's own stat hooks (modifiers, conversions) read beyond the row's
+// numbers and its instance's progress, stated beside them (reads_only): the counts of these
 // tags, the loadout, the counts by quality of what the build holds. Stated,
 // the assembly keeps the hook's answer while those stand; while the holdings
 // are verified, the hook is asked all the same.
@@ -177,8 +177,8 @@ struct TalentRow {
   talent_hooks::Before before = nullptr;
   talent_hooks::Asks asks = nullptr;  // every question of its phases when null
   talent_hooks::Modifiers modifiers = nullptr;  // beside the row's terms
-  HookReads modifier_reads{};                    // what modifiers reads, where stated
   talent_hooks::Conversions conversions = nullptr;
+  HookReads hook_reads{};  // what modifiers and conversions read, where stated
   talent_hooks::Scales equipment_scales = nullptr;
   talent_hooks::Cycle journey_cycle = nullptr;
   talent_hooks::Search search = nullptr;

@@ -329,7 +329,7 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
        return own_action_of(f, c, "attack") && f.subject.critical() ? grow_effects(row, c) : EffectList();
      },
      .modifiers = martial_apex_terms,
-     .modifier_reads = reads_only({tag::CRITICAL, tag::MARTIAL})},
+     .hook_reads = reads_only({tag::CRITICAL, tag::MARTIAL})},
     // T40: the owner's criticals chain without limit; an evasion of the
     // owner's earns three sure criticals
     {.id = ENDLESS_EYE,
@@ -401,7 +401,7 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
                                               Numeric::product(row.n.b(c), held(Quality::UR)));
        return {ValueModifier::flat(stat::CRIT_MULTIPLIER.id(), multiplier)};
      },
-     .modifier_reads = reads_only_qualities()},
+     .hook_reads = reads_only_qualities()},
 };
 
 // T41 of T37 and T40 among others; T305 and T40 share two materials, and
