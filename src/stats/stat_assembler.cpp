@@ -1082,6 +1082,25 @@ bool same_exchanges(const std::vector<AttributeExchange>& a, const std::vector<A
                     [](const auto& x, const auto& y) { return x.left == y.left && x.right == y.right; });
 }
 
+// With the holdings verified, the sheet's lists against the recipe's: each
+// item's its part, each other source's its own.
+void check_lists_held(const StatSheet& sheet, const BuildRecipe& recipe) {
+  auto holds = [&sheet](const BuildRecipe::Part& part) {
+    Terms stamped = part.list();
+    for (ValueModifier& term : stamped) term.source_uid = part.uid;
+    return StatSheet::same_terms(sheet.source_terms(part.uid.str()), stamped);
+  };
+  auto an_item = [&recipe](Id uid) {
+    return std::any_of(recipe.items.begin(), recipe.items.end(),
+                       [uid](const BuildRecipe::Part& item) { return item.uid == uid; });
+  };
+  for (const BuildRecipe::Part& part : recipe.sources)
+    WF_CHECK(an_item(part.uid) || holds(part), "The sheet holds another list of %s than its last build",
+             part.uid.str());
+  for (const BuildRecipe::Part& item : recipe.items)
+    WF_CHECK(holds(item), "The sheet holds another list of %s than its last build", item.uid.str());
+}
+
 // Conditions whose inputs read only themselves follow only the inputs' own
 // growth; any other is decided again after a growth.
 void record_conditions(const StatSheet& sheet, std::vector<std::pair<AttributeConversion, bool>> decided,
@@ -1297,6 +1316,9 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   // ones it would add again: a held build has no others.
   bool conversions_kept = false;
   std::vector<uint8_t> kept_parts;  // of the held build's sources, those whose lists stay
+  // The recipe whose lists the sheet holds, to be patched: the held one, or
+  // that of a build the sheet holds the lists of on other persisted values.
+  const BuildRecipe* listed_by = held;
   auto fill_sources = [&] {
     if (patch) {
       // Every held list stays but those of the held uids that no source
@@ -1304,10 +1326,10 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
       // The kept sources' stay.
       sheet.reopen_sources(conversions_kept);
       sheet.keep_held_sources();
-      for (size_t at = standing.parts; at < held->sources.size(); ++at)
-        if (!kept_parts[at]) sheet.drop_held_source(held->sources[at].uid.str());
-      for (const BuildRecipe::Part& item : held->items)
-        if (!kept_part(*held, kept_parts, item.uid, standing.parts)) sheet.drop_held_source(item.uid.str());
+      for (size_t at = standing.parts; at < listed_by->sources.size(); ++at)
+        if (!kept_parts[at]) sheet.drop_held_source(listed_by->sources[at].uid.str());
+      for (const BuildRecipe::Part& item : listed_by->items)
+        if (!kept_part(*listed_by, kept_parts, item.uid, standing.parts)) sheet.drop_held_source(item.uid.str());
     } else {
       sheet.reset_sources();
     }
@@ -1354,8 +1376,17 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     if (primary_done) fill_primary();
   };
 
-  if (held == nullptr || !early.empty() || !same_bits(source_scale, sheet.source_scale) ||
-      scale_exempt_stats != sheet.scale_exempt_stats) {
+  const bool same_scales =
+      early.empty() && same_bits(source_scale, sheet.source_scale) && scale_exempt_stats == sheet.scale_exempt_stats;
+  if (held == nullptr && same_scales && answering != nullptr && sheet.lists_as_finished()) {
+    // Grown since (or its values reset), the sheet still holds the lists of
+    // the last build: those that stand are kept, and no read is carried.
+    listed_by = answering;
+    if (GameState::verify_holdings) check_lists_held(sheet, *listed_by);
+    checked_held_lists(sources, listed_by->sources, kept_parts, prefix, standing, listed_by->parts_serial);
+    patch = true;
+    refill();
+  } else if (held == nullptr || !same_scales) {
     refill();
   } else if (held->late) {
     // Its late conversions are made anew, so it never comes out as the held

@@ -1652,6 +1652,64 @@ TEST(AssemblyAnswers, HeldItemTermsReadAsAFullAssembly) {
   }
 }
 
+// A sheet grown since its last build still holds that build's lists, and is
+// patched from them: for each change after a growth, the sheet so assembled
+// is compared with a full assembly's. A list written by hand since is no
+// build's, and has the sheet refilled.
+TEST(AssemblyAnswers, AGrownSheetPatchedFromItsLastBuildReadsAsAFullAssembly) {
+  struct Scene {
+    InstanceRef counted;
+    EngineFixture& fixture;
+    StatSheet& sheet() { return fixture.engine().state.player().stats; }
+  };
+  const SceneChange<Scene> cases[] = {
+      {"grown alone", [](Scene& s) { s.sheet().grow("strength", 5); }},
+      {"grown, then a talent owned",
+       [](Scene& s) {
+         s.sheet().grow("hp_max", 30);
+         s.fixture.own("T.guard");
+       }},
+      {"grown, then the counter read changed",
+       [](Scene& s) {
+         s.sheet().grow("strength", 5);
+         s.counted->edit_progress().set("stacks", 6.0);
+       }},
+      {"a permanent term grown, then the converter left",
+       [](Scene& s) {
+         s.sheet().grow_modifier(ValueModifier::flat("atk", 4));
+         std::erase_if(s.fixture.engine().state.instances.edit(),
+                       [](const InstanceRef& i) { return i->definition_id == Id("T.converter"); });
+       }},
+      {"grown, then a status of terms expired",
+       [](Scene& s) {
+         s.sheet().grow("strength", 5);
+         s.fixture.engine().state.player().effects.erase_if(
+             [](const StatusRef& status) { return status->definition_id == Id("status.test.steady"); });
+       }},
+      {"grown, then a list set by hand",
+       [](Scene& s) {
+         s.sheet().grow("strength", 5);
+         s.sheet().set_source(Id("by_hand"), {ValueModifier::flat("armor", 3)});
+       }},
+  };
+  for (const SceneChange<Scene>& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineFixture fixture;
+    // One reads the owner's original values, which the growth moves.
+    for (const content::StatusRow& row : {ANSWERED_ROWS[0], ANSWERED_ROWS[2]})
+      fixture.content.add(DefinitionTable::make_row<content::RowStatus>(row, nullptr));
+    GameEngine& engine = start_declared(fixture);
+    Scene scene{fixture.own("T.counted"), fixture};
+    fixture.own("T.plain");
+    fixture.own("T.slotted");
+    fixture.own("T.converter");
+    scene.counted->edit_progress().set("stacks", 2.0);
+    fixture.apply_status("status.test.steady");
+    fixture.apply_status("status.test.mirrored");
+    expect_change_read_as_full(engine, scene, c);
+  }
+}
+
 // Equipment rows as sources: one of a hook term and a derived term reads
 // nothing of its context; one with a modifiers hook of its own declares nothing.
 constexpr content::EquipmentRow SOURCE_ROWS[] = {
