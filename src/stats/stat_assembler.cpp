@@ -205,6 +205,14 @@ std::vector<int64_t> tag_values(const StatHookReads& reads, const CountMap& coun
   return values;
 }
 
+// Whether the counts give the tag values, told without a copy of them.
+bool same_tag_values(const StatHookReads& reads, const CountMap& counts, const std::vector<int64_t>& values) {
+  if (values.size() != reads.tags.size()) return false;
+  for (size_t i = 0; i < values.size(); ++i)
+    if (counts.get(reads.tags[i]) != values[i]) return false;
+  return true;
+}
+
 // A list from the given place on, as a range: its bounds are read once
 // however much the loop body calls.
 template <class T>
@@ -565,7 +573,7 @@ const std::shared_ptr<const BuildRecipe::Answer>* held_answer(const BuildRecipe*
     if (reads != nullptr && (build == nullptr || (reads->level && answer.level != build->level) ||
                              (reads->loadout && answer.loadout != build->loadout) ||
                              (reads->qualities && answer.qualities != build->quality_counts) ||
-                             answer.tag_values != tag_values(*reads, build->context_tag_counts())))
+                             !same_tag_values(*reads, build->context_tag_counts(), answer.tag_values)))
       return nullptr;
     return &answers[at];
   }

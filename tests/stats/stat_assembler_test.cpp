@@ -1455,6 +1455,8 @@ AttributeConversion slotted_strength(const ModifierContext& c) {
   });
 }
 
+constexpr content::TermRow DERIVED_HP[] = {content::flat(content::stat::HP_MAX, content::stat::STRENGTH * 0.5)};
+
 constexpr content::TalentRow DECLARED_ROWS[] = {
     {.id = "T.counted",
      .tags = {content::tag::GUARD},
@@ -1491,6 +1493,16 @@ constexpr content::TalentRow DECLARED_ROWS[] = {
        return {slotted_strength(c)};
      },
      .hook_reads = content::reads_only_loadout()},
+    {.id = "T.derived", .derived = DERIVED_HP},
+    // Its number of the hit points is another hook's.
+    {.id = "T.constant",
+     .n = {.a = content::num(2), .b = content::quantity::HP * 0.1},
+     .conversions = [](const content::TalentRow& row, const ModifierContext&) -> std::vector<AttributeConversion> {
+       const double share = row.n.a.value();
+       return {AttributeConversion(ValueModifier::flat("armor", 0), {Id("strength")},
+                                   [share](const StatReader& reader) { return share * reader.value("strength"); })};
+     },
+     .hook_reads = content::reads_row_alone()},
 };
 
 TEST(AssemblyAnswers, TalentRowsOfTermsAloneDeclareWhatTheyRead) {
@@ -1510,7 +1522,9 @@ TEST(AssemblyAnswers, TalentRowsOfTermsAloneDeclareWhatTheyRead) {
                         {&DECLARED_ROWS[4], true, {Id("guard")}, true},
                         {&DECLARED_ROWS[5], true, {}, false, true},
                         {&DECLARED_ROWS[6], true, {}, false, false, true},
-                        {&DECLARED_ROWS[7], true, {}, false, true}};
+                        {&DECLARED_ROWS[7], true, {}, false, true},
+                        {&DECLARED_ROWS[8], true, {}, false},
+                        {&DECLARED_ROWS[9], true, {}, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row->id.text);
     const auto talent = DefinitionTable::make_row<content::RowTalent>(*c.row, nullptr);
@@ -1596,6 +1610,8 @@ TEST(AssemblyAnswers, DeclaredTalentAnswersReadAsAFullAssembly) {
     fixture.own("T.slotted");
     fixture.own("T.ranked");
     fixture.own("T.freed");
+    fixture.own("T.derived");
+    fixture.own("T.constant");
     fixture.own("T.guard");  // the gated hook's guard count reached with the counted row's
     fixture.own("T.converter");
     scene.counted->edit_progress().set("stacks", 2.0);

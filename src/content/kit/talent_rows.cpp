@@ -47,16 +47,15 @@ bool note_reads(const Formula& formula, StatHookReads& reads) {
   return true;
 }
 
-// What the row's stat hooks read, where they are its terms, and its own
-// hooks (modifiers, conversions) where it states their reads: its terms,
+// What the row's stat hooks read, where they are its terms and derived
+// terms, and its own hooks (modifiers, conversions) where it states their reads: its terms,
 // gated terms and numbers may read the progress, the original values, tag
 // counts and the level, the hooks what it states besides. The assembly keeps
 // their answer while those stand. Else nothing.
 std::optional<StatHookReads> terms_only_reads(const TalentRow& row) {
   const bool hooked = row.modifiers || row.conversions;
-  if ((hooked && !row.hook_reads.stated) || row.equipment_scales || !row.derived.empty() ||
-      !row.fluctuations.empty())
-    return std::nullopt;
+  // Derived terms are computed from the stats they name, read of no context.
+  if ((hooked && !row.hook_reads.stated) || row.equipment_scales || !row.fluctuations.empty()) return std::nullopt;
   StatHookReads reads;
   for (const TermRow& term : row.terms)
     if (!note_reads(term.amount, reads)) return std::nullopt;
@@ -65,10 +64,12 @@ std::optional<StatHookReads> terms_only_reads(const TalentRow& row) {
   for (const TermRow& term : row.gated)
     if (!note_reads(term.amount, reads)) return std::nullopt;
   const Numbers& n = row.n;
-  for (const Formula* number : {&n.a, &n.b, &n.c, &n.d, &n.e, &n.f, &n.g, &n.h})
-    if (!note_reads(*number, reads)) return std::nullopt;
-  for (const NamedNumber& number : row.named)
-    if (!note_reads(number.value, reads)) return std::nullopt;
+  if (row.hook_reads.numbers) {
+    for (const Formula* number : {&n.a, &n.b, &n.c, &n.d, &n.e, &n.f, &n.g, &n.h})
+      if (!note_reads(*number, reads)) return std::nullopt;
+    for (const NamedNumber& number : row.named)
+      if (!note_reads(number.value, reads)) return std::nullopt;
+  }
   for (Tag tag : row.hook_reads.tags)
     if (std::find(reads.tags.begin(), reads.tags.end(), tag.id()) == reads.tags.end())
       reads.tags.push_back(tag.id());
