@@ -300,11 +300,26 @@ const ContentInstance* item_instance(const BuildSnapshot::Input& input, const st
   return nullptr;
 }
 
-// Looked for from the first given on: the kept sources are statuses.
-const Source* source_of(const std::vector<Source>& sources, const std::string& uid, size_t from) {
+// Looked for from the first given on: the kept sources are statuses. The
+// input's items and sources point at the same instances, told apart by
+// their addresses; with the holdings verified, held against their uids.
+const Source* source_of(const std::vector<Source>& sources, const ContentInstance& instance, size_t from) {
+  const Source* found = nullptr;
   for (const Source& source : from_on(sources, from))
-    if (source.instance->uid == uid) return &source;
-  return nullptr;
+    if (source.instance == &instance) {
+      found = &source;
+      break;
+    }
+  if (GameState::verify_holdings) {
+    const Source* by_uid = nullptr;
+    for (const Source& source : from_on(sources, from))
+      if (source.instance->uid == instance.uid) {
+        by_uid = &source;
+        break;
+      }
+    WF_CHECK(by_uid == found, "The source of item %s told by its address differs from its uid's", instance.uid);
+  }
+  return found;
 }
 
 std::vector<ValueModifier> amplified_terms(const EquipmentDefinition& definition,
@@ -1455,10 +1470,10 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
       copy.source_uid = uid;
     }
     build->item_attribute_terms.emplace_back(item.uid, std::move(amplified));
-    if (item.equipped) build->equipment_terms.emplace_back(item.uid, kept);
     Terms terms;
-    if (const Source* source = source_of(sources, item.uid, standing.sources)) terms = source->list();
+    if (const Source* source = source_of(sources, *instance, standing.sources)) terms = source->list();
     append(terms, kept);
+    if (item.equipped) build->equipment_terms.emplace_back(item.uid, std::move(kept));
     made.items.push_back({uid, std::move(terms), nullptr});
   }
   items_done = true;
