@@ -1105,14 +1105,50 @@ bool same_exchanges(const std::vector<AttributeExchange>& a, const std::vector<A
                     [](const auto& x, const auto& y) { return x.left == y.left && x.right == y.right; });
 }
 
+// Whether the sheet holds the part's list, as set_source files it.
+bool holds_list(const StatSheet& sheet, const BuildRecipe::Part& part) {
+  Terms stamped = part.list();
+  for (ValueModifier& term : stamped) term.source_uid = part.uid;
+  return StatSheet::same_terms(sheet.source_terms(part.uid.str()), stamped);
+}
+
+bool owned_item(const BuildSnapshot& build, Id uid) {
+  return std::any_of(build.owned_equipment.begin(), build.owned_equipment.end(),
+                     [&](const BuildSnapshot::EquipmentEntry& item) { return item.uid == uid.str(); });
+}
+
+// Whether the held recipe lists the item's very list.
+bool held_item_list(const BuildRecipe& held, const BuildRecipe::Part& item) {
+  return std::any_of(held.items.begin(), held.items.end(), [&](const BuildRecipe::Part& part) {
+    return part.uid == item.uid && StatSheet::same_terms(part.list(), item.list());
+  });
+}
+
+// Whether a patched sheet may keep the held item lists while the items are
+// amplified: with no conversions kept, nothing reads them into the
+// amplification but their own terms on it, of which they have none; and no
+// item is a source of a list of its own, which would be set over them.
+bool items_keep(const BuildRecipe& held, const BuildSnapshot::Input& input, const std::vector<Source>& sources,
+                bool conversions_kept) {
+  if (conversions_kept || held.items.empty()) return false;
+  for (const BuildRecipe::Part& item : held.items) {
+    for (const ValueModifier& term : item.list())
+      if (term.target == EQUIPMENT_AMPLIFICATION) return false;
+    for (const BuildRecipe::Part& part : held.sources)
+      if (part.uid == item.uid) return false;
+  }
+  for (const Source& source : sources) {
+    if (source.list().empty()) continue;
+    for (const BuildSnapshot::Item& item : input.items)
+      if (item.instance == source.instance) return false;
+  }
+  return true;
+}
+
 // With the holdings verified, the sheet's lists against the recipe's: each
 // item's its part, each other source's its own.
 void check_lists_held(const StatSheet& sheet, const BuildRecipe& recipe) {
-  auto holds = [&sheet](const BuildRecipe::Part& part) {
-    Terms stamped = part.list();
-    for (ValueModifier& term : stamped) term.source_uid = part.uid;
-    return StatSheet::same_terms(sheet.source_terms(part.uid.str()), stamped);
-  };
+  auto holds = [&sheet](const BuildRecipe::Part& part) { return holds_list(sheet, part); };
   auto an_item = [&recipe](Id uid) {
     return std::any_of(recipe.items.begin(), recipe.items.end(),
                        [uid](const BuildRecipe::Part& item) { return item.uid == uid; });
@@ -1342,17 +1378,24 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   // The recipe whose lists the sheet holds, to be patched: the held one, or
   // that of a build the sheet holds the lists of on other persisted values.
   const BuildRecipe* listed_by = held;
+  // Whether a patched sheet keeps the held lists of the items still owned,
+  // each until its own list is found to differ.
+  bool items_kept = false;
   auto fill_sources = [&] {
     if (patch) {
+      items_kept = items_keep(*listed_by, input, sources, conversions_kept);
       // Every held list stays but those of the held uids that no source
-      // kept: gone, changed, or an item's (which its own list replaces).
+      // kept: gone, changed, or an item's (which its own list replaces,
+      // unless kept).
       // The kept sources' stay.
       sheet.reopen_sources(conversions_kept);
       sheet.keep_held_sources();
       for (size_t at = standing.parts; at < listed_by->sources.size(); ++at)
         if (!kept_parts[at]) sheet.drop_held_source(listed_by->sources[at].uid.str());
       for (const BuildRecipe::Part& item : listed_by->items)
-        if (!kept_part(*listed_by, kept_parts, item.uid, standing.parts)) sheet.drop_held_source(item.uid.str());
+        if (!(items_kept ? owned_item(*build, item.uid)
+                         : kept_part(*listed_by, kept_parts, item.uid, standing.parts)))
+          sheet.drop_held_source(item.uid.str());
     } else {
       sheet.reset_sources();
     }
@@ -1384,8 +1427,18 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     }
   };
   auto fill_items = [&] {
-    for (const BuildRecipe::Part& item : made.items) sheet.set_source(item.uid, item.list());
-    if (!made.items.empty()) sheet.rebuild_index();
+    bool set = false;
+    for (const BuildRecipe::Part& item : made.items) {
+      if (items_kept && held_item_list(*listed_by, item)) {
+        WF_CHECK(!GameState::verify_holdings || holds_list(sheet, item),
+                 "A kept item list differs from the one set: %s", item.uid.str());
+        continue;
+      }
+      sheet.set_source(item.uid, item.list());
+      set = true;
+    }
+    // Kept whole, the item lists were indexed with the sources'.
+    if (set) sheet.rebuild_index();
   };
   auto fill_primary = [&] {
     if (!conversions_kept) sheet.add_conversions(*made.primary, actor.baked_attributes);

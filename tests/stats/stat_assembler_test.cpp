@@ -1622,7 +1622,9 @@ TEST(AssemblyAnswers, DeclaredTalentAnswersReadAsAFullAssembly) {
 
 // An item's amplified terms are kept while its definition, item growth,
 // enhancement and the amplification stand, and no talent scales equipment:
-// for each change, the sheet so assembled is compared with a full assembly's.
+// for each change, the sheet so assembled is compared with a full assembly's;
+// also where an item raises the amplification itself (which the items are
+// never amplified with, so their held lists cannot stand while they are).
 TEST(AssemblyAnswers, HeldItemTermsReadAsAFullAssembly) {
   struct Scene {
     InstanceRef sword, shield;
@@ -1642,8 +1644,10 @@ TEST(AssemblyAnswers, HeldItemTermsReadAsAFullAssembly) {
       {"the items swapped places", [](Scene& s) { std::swap(s.sword->order, s.shield->order); }},
       {"an item taken off", [](Scene& s) { s.shield->equipped = false; }},
   };
+  for (const bool amplifying : {false, true})
   for (const SceneChange<Scene>& c : cases) {
     SCOPED_TRACE(c.name);
+    SCOPED_TRACE(amplifying ? "the shield amplifies" : "");
     EngineFixture fixture;
     Gear& sword = fixture.content.define<Gear>("W.sword");
     sword.category = ItemCategory::WEAPON;
@@ -1651,6 +1655,7 @@ TEST(AssemblyAnswers, HeldItemTermsReadAsAFullAssembly) {
     Gear& shield = fixture.content.define<Gear>("W.shield");
     shield.category = ItemCategory::ARMOR;
     shield.stat_modifiers = {ValueModifier::flat("armor", 6)};
+    if (amplifying) shield.stat_modifiers.push_back(ValueModifier::flat("equipment_amplification", 0.25));
     Talent& smith = fixture.content.define<Talent>("T.smith");
     smith.terms = {ValueModifier::flat("equipment_amplification", 0.2)};
     smith.late = {converts("strength", "atk", 0.1)};
