@@ -317,7 +317,8 @@ const Source* source_of(const std::vector<Source>& sources, const ContentInstanc
         by_uid = &source;
         break;
       }
-    WF_CHECK(by_uid == found, "The source of item %s told by its address differs from its uid's", instance.uid);
+    WF_CHECK(by_uid == found, "The source of item %s told by its address differs from its uid's",
+             instance.uid);
   }
   return found;
 }
@@ -599,8 +600,8 @@ bool same_exchanges(const std::vector<AttributeExchange>& a, const std::vector<A
 
 // Whether the conversions are the held ones: the same templates and inputs,
 // no conditions, and the same amounts from the sheet as it stands.
-bool same_conversions(const std::vector<AttributeConversion>& now, const std::vector<AttributeConversion>& held,
-                      const StatSheet& sheet) {
+bool same_conversions(const std::vector<AttributeConversion>& now,
+                      const std::vector<AttributeConversion>& held, const StatSheet& sheet) {
   return std::equal(now.begin(), now.end(), held.begin(), held.end(), [&](const auto& a, const auto& b) {
     if (a.condition || b.condition || !(a.modifier == b.modifier) || a.inputs != b.inputs) return false;
     return same_bits(a.formula(StatReader(sheet, a.inputs)), b.formula(StatReader(sheet, b.inputs)));
@@ -618,14 +619,15 @@ void check_answer(const BuildRecipe::Answer& answer, const Source& source, const
   std::vector<AttributeExchange> exchanges;
   std::vector<AttributeConversion> conversions;
   if (definition.overrides_hooks_beyond_modifiers()) {
-    beyond = add_luck_terms(definition, context, rolled, terms) ||
-             !definition.equipment_scales(context).empty() || !definition.unequipped_carries(context).empty() ||
-             !definition.early_conversions(context).empty();
+    beyond =
+        add_luck_terms(definition, context, rolled, terms) || !definition.equipment_scales(context).empty() ||
+        !definition.unequipped_carries(context).empty() || !definition.early_conversions(context).empty();
     exchanges = definition.attribute_exchanges(context);
     conversions = definition.conversions(context);
   }
   stamp_family(terms, source.family);
-  WF_CHECK(!beyond && StatSheet::same_terms(terms, *answer.terms) && same_exchanges(exchanges, answer.exchanges) &&
+  WF_CHECK(!beyond && StatSheet::same_terms(terms, *answer.terms) &&
+               same_exchanges(exchanges, answer.exchanges) &&
                same_conversions(conversions, answer.conversions, sheet),
            "A held answer differs from what the hooks of %s answer now", source.instance->uid);
 }
@@ -750,9 +752,9 @@ void check_kept(const BuildRecipe& held, const BuildSnapshot::Input& input,
     WF_CHECK(answer != nullptr && found == &held.answers[at] && source.answered == answer &&
                  source.shared == &answer->terms && source.known_same && source.uid == answer->uid &&
                  !answer->accumulated && source.instance->accumulated.empty() && answer->exchanges.empty() &&
-                 answer->conversions.empty() &&
-                 !source.definition->affects_numerical_scale && source.terms.empty() &&
-                 source.held_list == listed && (listed ? source.part == part : source.part == NO_PART) &&
+                 answer->conversions.empty() && !source.definition->affects_numerical_scale &&
+                 source.terms.empty() && source.held_list == listed &&
+                 (listed ? source.part == part : source.part == NO_PART) &&
                  (!listed || (part < held.sources.size() && held.sources[part].shared == *source.shared)),
              "A kept source is not what the held build answered for it: %s", active.instance->uid);
     part += listed ? 1 : 0;
@@ -1128,8 +1130,8 @@ bool held_item_list(const BuildRecipe& held, const BuildRecipe::Part& item) {
 // amplified: with no conversions kept, nothing reads them into the
 // amplification but their own terms on it, of which they have none; and no
 // item is a source of a list of its own, which would be set over them.
-bool items_keep(const BuildRecipe& held, const BuildSnapshot::Input& input, const std::vector<Source>& sources,
-                bool conversions_kept) {
+bool items_keep(const BuildRecipe& held, const BuildSnapshot::Input& input,
+                const std::vector<Source>& sources, bool conversions_kept) {
   if (conversions_kept || held.items.empty()) return false;
   for (const BuildRecipe::Part& item : held.items) {
     for (const ValueModifier& term : item.list())
@@ -1316,10 +1318,10 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     stamp_family(source.instance->accumulated, source.family);
     if (const BuildRecipe::Answer* answer = source.answered) {
       if (GameState::verify_holdings)
-        check_answer(*answer, source,
-                     ModifierContext(*source.instance, build, originals, actor.hp, actor.mp, actor.gold,
-                                     build->level),
-                     rolled_values(luck_values, definition.id), sheet);
+        check_answer(
+            *answer, source,
+            ModifierContext(*source.instance, build, originals, actor.hp, actor.mp, actor.gold, build->level),
+            rolled_values(luck_values, definition.id), sheet);
       source.known_same = !answer->accumulated && source.instance->accumulated.empty();
       if (source.instance->accumulated.empty()) {
         source.shared = &answer->terms;
@@ -1452,8 +1454,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     if (primary_done) fill_primary();
   };
 
-  const bool same_scales =
-      early.empty() && same_bits(source_scale, sheet.source_scale) && scale_exempt_stats == sheet.scale_exempt_stats;
+  const bool same_scales = early.empty() && same_bits(source_scale, sheet.source_scale) &&
+                           scale_exempt_stats == sheet.scale_exempt_stats;
   if (held == nullptr && same_scales && answering != nullptr && sheet.lists_as_finished()) {
     // Grown since (or its values reset), the sheet still holds the lists of
     // the last build: those that stand are kept, and no read is carried.

@@ -1450,12 +1450,13 @@ namespace {
 // A conversion of the owner's strength onto attack, more for each slotted action.
 AttributeConversion slotted_strength(const ModifierContext& c) {
   const double slots = static_cast<double>(c.build->loadout.size());
-  return AttributeConversion(ValueModifier::flat("atk", 0), {Id("strength")}, [slots](const StatReader& reader) {
-    return (slots + 1.0) * 0.1 * reader.value("strength");
-  });
+  return AttributeConversion(
+      ValueModifier::flat("atk", 0), {Id("strength")},
+      [slots](const StatReader& reader) { return (slots + 1.0) * 0.1 * reader.value("strength"); });
 }
 
-constexpr content::TermRow DERIVED_HP[] = {content::flat(content::stat::HP_MAX, content::stat::STRENGTH * 0.5)};
+constexpr content::TermRow DERIVED_HP[] = {
+    content::flat(content::stat::HP_MAX, content::stat::STRENGTH * 0.5)};
 
 constexpr content::TalentRow DECLARED_ROWS[] = {
     {.id = "T.counted",
@@ -1489,18 +1490,19 @@ constexpr content::TalentRow DECLARED_ROWS[] = {
      },
      .hook_reads = content::reads_only_qualities()},
     {.id = "T.freed",
-     .conversions = [](const content::TalentRow&, const ModifierContext& c) -> std::vector<AttributeConversion> {
-       return {slotted_strength(c)};
-     },
+     .conversions = [](const content::TalentRow&, const ModifierContext& c)
+         -> std::vector<AttributeConversion> { return {slotted_strength(c)}; },
      .hook_reads = content::reads_only_loadout()},
     {.id = "T.derived", .derived = DERIVED_HP},
     // Its number of the hit points is another hook's.
     {.id = "T.constant",
      .n = {.a = content::num(2), .b = content::quantity::HP * 0.1},
-     .conversions = [](const content::TalentRow& row, const ModifierContext&) -> std::vector<AttributeConversion> {
+     .conversions = [](const content::TalentRow& row,
+                       const ModifierContext&) -> std::vector<AttributeConversion> {
        const double share = row.n.a.value();
-       return {AttributeConversion(ValueModifier::flat("armor", 0), {Id("strength")},
-                                   [share](const StatReader& reader) { return share * reader.value("strength"); })};
+       return {AttributeConversion(
+           ValueModifier::flat("armor", 0), {Id("strength")},
+           [share](const StatReader& reader) { return share * reader.value("strength"); })};
      },
      .hook_reads = content::reads_row_alone()},
 };
@@ -1645,32 +1647,32 @@ TEST(AssemblyAnswers, HeldItemTermsReadAsAFullAssembly) {
       {"an item taken off", [](Scene& s) { s.shield->equipped = false; }},
   };
   for (const bool amplifying : {false, true})
-  for (const SceneChange<Scene>& c : cases) {
-    SCOPED_TRACE(c.name);
-    SCOPED_TRACE(amplifying ? "the shield amplifies" : "");
-    EngineFixture fixture;
-    Gear& sword = fixture.content.define<Gear>("W.sword");
-    sword.category = ItemCategory::WEAPON;
-    sword.stat_modifiers = {ValueModifier::flat("atk", 10), ValueModifier::flat("hp_max", 50)};
-    Gear& shield = fixture.content.define<Gear>("W.shield");
-    shield.category = ItemCategory::ARMOR;
-    shield.stat_modifiers = {ValueModifier::flat("armor", 6)};
-    if (amplifying) shield.stat_modifiers.push_back(ValueModifier::flat("equipment_amplification", 0.25));
-    Talent& smith = fixture.content.define<Talent>("T.smith");
-    smith.terms = {ValueModifier::flat("equipment_amplification", 0.2)};
-    smith.late = {converts("strength", "atk", 0.1)};
-    GameEngine& engine = fixture.start();
-    engine.state.player().stats.base = {{"strength", 20}, {"hp_max", 100}};
-    Scene scene{fixture.own("W.sword"), fixture.own("W.shield"), smith, fixture};
-    for (const InstanceRef& worn : {scene.sword, scene.shield}) {
-      worn->equipped = true;
-      engine.state.item_order.push_back(worn->uid);
+    for (const SceneChange<Scene>& c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(amplifying ? "the shield amplifies" : "");
+      EngineFixture fixture;
+      Gear& sword = fixture.content.define<Gear>("W.sword");
+      sword.category = ItemCategory::WEAPON;
+      sword.stat_modifiers = {ValueModifier::flat("atk", 10), ValueModifier::flat("hp_max", 50)};
+      Gear& shield = fixture.content.define<Gear>("W.shield");
+      shield.category = ItemCategory::ARMOR;
+      shield.stat_modifiers = {ValueModifier::flat("armor", 6)};
+      if (amplifying) shield.stat_modifiers.push_back(ValueModifier::flat("equipment_amplification", 0.25));
+      Talent& smith = fixture.content.define<Talent>("T.smith");
+      smith.terms = {ValueModifier::flat("equipment_amplification", 0.2)};
+      smith.late = {converts("strength", "atk", 0.1)};
+      GameEngine& engine = fixture.start();
+      engine.state.player().stats.base = {{"strength", 20}, {"hp_max", 100}};
+      Scene scene{fixture.own("W.sword"), fixture.own("W.shield"), smith, fixture};
+      for (const InstanceRef& worn : {scene.sword, scene.shield}) {
+        worn->equipped = true;
+        engine.state.item_order.push_back(worn->uid);
+      }
+      scene.sword->enhancement = 0.1;
+      fixture.own("T.smith");
+      engine.state.renew_holdings("player");
+      expect_change_read_as_full(engine, scene, c);
     }
-    scene.sword->enhancement = 0.1;
-    fixture.own("T.smith");
-    engine.state.renew_holdings("player");
-    expect_change_read_as_full(engine, scene, c);
-  }
 }
 
 // A sheet grown since its last build still holds that build's lists, and is
@@ -1751,8 +1753,10 @@ constexpr content::EquipmentRow SOURCE_ROWS[] = {
 // as a source, its derived conversion with it: for each change, the sheet so
 // assembled is compared with a full assembly's.
 TEST(AssemblyAnswers, EquipmentRowsWithoutHooksAnswerAsAFullAssembly) {
-  EXPECT_NE(DefinitionTable::make_row<content::RowEquipment>(SOURCE_ROWS[0], nullptr)->stat_hook_reads(), nullptr);
-  EXPECT_EQ(DefinitionTable::make_row<content::RowEquipment>(SOURCE_ROWS[1], nullptr)->stat_hook_reads(), nullptr);
+  EXPECT_NE(DefinitionTable::make_row<content::RowEquipment>(SOURCE_ROWS[0], nullptr)->stat_hook_reads(),
+            nullptr);
+  EXPECT_EQ(DefinitionTable::make_row<content::RowEquipment>(SOURCE_ROWS[1], nullptr)->stat_hook_reads(),
+            nullptr);
   struct Scene {
     InstanceRef charm;
     EngineFixture& fixture;
@@ -1810,9 +1814,8 @@ constexpr content::TalentRow UNDERSTATED_ROWS[] = {
      },
      .hook_reads = content::reads_only({content::tag::GUARD})},
     {.id = "T.understated",
-     .conversions = [](const content::TalentRow&, const ModifierContext& c) -> std::vector<AttributeConversion> {
-       return {slotted_strength(c)};
-     },
+     .conversions = [](const content::TalentRow&, const ModifierContext& c)
+         -> std::vector<AttributeConversion> { return {slotted_strength(c)}; },
      .hook_reads = content::reads_only({})},
 };
 
@@ -1872,7 +1875,8 @@ TEST(AssemblyAnswers, AHeldAnswerThatNoLongerHoldsFailsTheVerifiedAssembly) {
       assemble_tracked(engine);
       ADD_FAILURE() << "the assembly kept an answer its hooks no longer give";
     } catch (const CheckFailure& failure) {
-      EXPECT_NE(std::string(failure.what()).find("A held answer differs"), std::string::npos) << failure.what();
+      EXPECT_NE(std::string(failure.what()).find("A held answer differs"), std::string::npos)
+          << failure.what();
     }
   }
 }

@@ -55,7 +55,8 @@ bool note_reads(const Formula& formula, StatHookReads& reads) {
 std::optional<StatHookReads> terms_only_reads(const TalentRow& row) {
   const bool hooked = row.modifiers || row.conversions;
   // Derived terms are computed from the stats they name, read of no context.
-  if ((hooked && !row.hook_reads.stated) || row.equipment_scales || !row.fluctuations.empty()) return std::nullopt;
+  if ((hooked && !row.hook_reads.stated) || row.equipment_scales || !row.fluctuations.empty())
+    return std::nullopt;
   StatHookReads reads;
   for (const TermRow& term : row.terms)
     if (!note_reads(term.amount, reads)) return std::nullopt;

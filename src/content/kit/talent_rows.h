@@ -94,10 +94,18 @@ struct HookReads {
   // their plain values (Formula::value()), the numbers being another hook's.
   bool numbers = true;
 };
-constexpr HookReads reads_only(List<Tag, 3> tags) { return {.stated = true, .tags = tags}; }
-constexpr HookReads reads_row_alone() { return {.stated = true, .numbers = false}; }
-constexpr HookReads reads_only_loadout() { return {.stated = true, .loadout = true}; }
-constexpr HookReads reads_only_qualities() { return {.stated = true, .qualities = true}; }
+constexpr HookReads reads_only(List<Tag, 3> tags) {
+  return {.stated = true, .tags = tags};
+}
+constexpr HookReads reads_row_alone() {
+  return {.stated = true, .numbers = false};
+}
+constexpr HookReads reads_only_loadout() {
+  return {.stated = true, .loadout = true};
+}
+constexpr HookReads reads_only_qualities() {
+  return {.stated = true, .qualities = true};
+}
 
 struct TalentRow;
 namespace talent_hooks {
