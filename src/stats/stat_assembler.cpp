@@ -10,6 +10,7 @@
 #include "engine/game_state.h"
 #include "engine/status_list.h"
 #include "model/contexts/content_context.h"
+#include "model/contexts/stat_reader.h"
 #include "model/definitions/actor_definition.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/equipment_definition.h"
@@ -67,8 +68,8 @@ struct BuildRecipe {
   };
   // What a source whose stat hooks read only its progress, or only what its
   // definition declares, answered (with no luck terms, equipment scales,
-  // carries or conversions): the same definition on the same progress, tag
-  // counts and level answers it again.
+  // carries, early or conditional conversions): the same definition on the
+  // same progress and declared reads answers it again.
   struct Answer {
     uint64_t serial;  // of the instance
     Id uid;           // of the instance, interned once for the replayed reads
@@ -78,9 +79,13 @@ struct BuildRecipe {
     bool accumulated;       // whether the source's list had accumulated terms
     std::shared_ptr<const std::vector<ValueModifier>> terms;  // the hooks' terms, stamped
     std::vector<AttributeExchange> exchanges;
-    // Of the declared reads: the tag counts named, in their order, and the level.
+    std::vector<AttributeConversion> conversions;  // late ones, without conditions
+    // Of the declared reads: the tag counts named, in their order, the level
+    // and, where declared, the loadout and the counts by quality.
     std::vector<int64_t> tag_values;
     int64_t level = 0;
+    std::vector<BuildSnapshot::LoadoutEntry> loadout;
+    BuildSnapshot::QualityCounts qualities{};
     bool originals_read = false;  // which a held build's originals vouch for
   };
   // In source order; shared with the recipes of later builds they answer in.
@@ -182,6 +187,7 @@ struct Source {
   // early conversions.
   bool plain = false;
   std::vector<AttributeExchange> exchanges;  // what it answered
+  std::vector<AttributeConversion> conversions;  // and of its late conversions, when it may answer
   bool originals_read = false;  // by its declared reads, asked or answered
 };
 
@@ -197,6 +203,14 @@ std::vector<int64_t> tag_values(const StatHookReads& reads, const CountMap& coun
   values.reserve(reads.tags.size());
   for (Id tag : reads.tags) values.push_back(counts.get(tag));
   return values;
+}
+
+// Whether the counts give the tag values, told without a copy of them.
+bool same_tag_values(const StatHookReads& reads, const CountMap& counts, const std::vector<int64_t>& values) {
+  if (values.size() != reads.tags.size()) return false;
+  for (size_t i = 0; i < values.size(); ++i)
+    if (counts.get(reads.tags[i]) != values[i]) return false;
+  return true;
 }
 
 // A list from the given place on, as a range: its bounds are read once
@@ -286,15 +300,9 @@ const ContentInstance* item_instance(const BuildSnapshot::Input& input, const st
   return nullptr;
 }
 
-// Looked for from the first given on: the kept sources are statuses.
-const Source* source_of(const std::vector<Source>& sources, const std::string& uid, size_t from) {
-  for (const Source& source : from_on(sources, from))
-    if (source.instance->uid == uid) return &source;
-  return nullptr;
-}
-
-// The same by the instance itself, which an item's source holds: no uid
-// compared for every source before it.
+// Looked for from the first given on: the kept sources are statuses. The
+// input's items and sources point at the same instances, told apart by
+// their addresses; with the holdings verified, held against their uids.
 const Source* source_of(const std::vector<Source>& sources, const ContentInstance& instance, size_t from) {
   const Source* found = nullptr;
   for (const Source& source : from_on(sources, from))
@@ -302,8 +310,16 @@ const Source* source_of(const std::vector<Source>& sources, const ContentInstanc
       found = &source;
       break;
     }
-  WF_CHECK(!GameState::verify_holdings || found == source_of(sources, instance.uid, from),
-           "The source of %s found by its instance is not the one of its uid", instance.uid);
+  if (GameState::verify_holdings) {
+    const Source* by_uid = nullptr;
+    for (const Source& source : from_on(sources, from))
+      if (source.instance->uid == instance.uid) {
+        by_uid = &source;
+        break;
+      }
+    WF_CHECK(by_uid == found, "The source of item %s told by its address differs from its uid's",
+             instance.uid);
+  }
   return found;
 }
 
@@ -571,7 +587,9 @@ const std::shared_ptr<const BuildRecipe::Answer>* held_answer(const BuildRecipe*
     if (!answer.progress.same(progress) && (reads == nullptr || !same_read_progress(answer, progress.get())))
       return nullptr;
     if (reads != nullptr && (build == nullptr || (reads->level && answer.level != build->level) ||
-                             answer.tag_values != tag_values(*reads, build->context_tag_counts())))
+                             (reads->loadout && answer.loadout != build->loadout) ||
+                             (reads->qualities && answer.qualities != build->quality_counts) ||
+                             !same_tag_values(*reads, build->context_tag_counts(), answer.tag_values)))
       return nullptr;
     return &answers[at];
   }
@@ -580,23 +598,37 @@ const std::shared_ptr<const BuildRecipe::Answer>* held_answer(const BuildRecipe*
 
 bool same_exchanges(const std::vector<AttributeExchange>& a, const std::vector<AttributeExchange>& b);
 
+// Whether the conversions are the held ones: the same templates and inputs,
+// no conditions, and the same amounts from the sheet as it stands.
+bool same_conversions(const std::vector<AttributeConversion>& now,
+                      const std::vector<AttributeConversion>& held, const StatSheet& sheet) {
+  return std::equal(now.begin(), now.end(), held.begin(), held.end(), [&](const auto& a, const auto& b) {
+    if (a.condition || b.condition || !(a.modifier == b.modifier) || a.inputs != b.inputs) return false;
+    return same_bits(a.formula(StatReader(sheet, a.inputs)), b.formula(StatReader(sheet, b.inputs)));
+  });
+}
+
 // With the holdings verified, a held answer against asking the source's
 // hooks (in a context that records nothing): the same terms, and nothing
-// beyond them but the same exchanges.
+// beyond them but the same exchanges and late conversions.
 void check_answer(const BuildRecipe::Answer& answer, const Source& source, const ModifierContext& context,
-                  const Dict* rolled) {
+                  const Dict* rolled, const StatSheet& sheet) {
   const ContentDefinition& definition = *source.definition;
   Terms terms = definition.modifiers(context);
   bool beyond = false;
   std::vector<AttributeExchange> exchanges;
+  std::vector<AttributeConversion> conversions;
   if (definition.overrides_hooks_beyond_modifiers()) {
-    beyond = add_luck_terms(definition, context, rolled, terms) ||
-             !definition.equipment_scales(context).empty() || !definition.unequipped_carries(context).empty() ||
-             !definition.early_conversions(context).empty() || !definition.conversions(context).empty();
+    beyond =
+        add_luck_terms(definition, context, rolled, terms) || !definition.equipment_scales(context).empty() ||
+        !definition.unequipped_carries(context).empty() || !definition.early_conversions(context).empty();
     exchanges = definition.attribute_exchanges(context);
+    conversions = definition.conversions(context);
   }
   stamp_family(terms, source.family);
-  WF_CHECK(!beyond && StatSheet::same_terms(terms, *answer.terms) && same_exchanges(exchanges, answer.exchanges),
+  WF_CHECK(!beyond && StatSheet::same_terms(terms, *answer.terms) &&
+               same_exchanges(exchanges, answer.exchanges) &&
+               same_conversions(conversions, answer.conversions, sheet),
            "A held answer differs from what the hooks of %s answer now", source.instance->uid);
 }
 
@@ -720,8 +752,9 @@ void check_kept(const BuildRecipe& held, const BuildSnapshot::Input& input,
     WF_CHECK(answer != nullptr && found == &held.answers[at] && source.answered == answer &&
                  source.shared == &answer->terms && source.known_same && source.uid == answer->uid &&
                  !answer->accumulated && source.instance->accumulated.empty() && answer->exchanges.empty() &&
-                 !source.definition->affects_numerical_scale && source.terms.empty() &&
-                 source.held_list == listed && (listed ? source.part == part : source.part == NO_PART) &&
+                 answer->conversions.empty() && !source.definition->affects_numerical_scale &&
+                 source.terms.empty() && source.held_list == listed &&
+                 (listed ? source.part == part : source.part == NO_PART) &&
                  (!listed || (part < held.sources.size() && held.sources[part].shared == *source.shared)),
              "A kept source is not what the held build answered for it: %s", active.instance->uid);
     part += listed ? 1 : 0;
@@ -753,7 +786,7 @@ void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input
           (!fresh && source.answered != &answer) ||
           active.definition->kind != ContentDefinition::Kind::STATUS ||
           active.definition->affects_numerical_scale || answer.accumulated || !instance.accumulated.empty() ||
-          !answer.exchanges.empty())
+          !answer.exchanges.empty() || !answer.conversions.empty())
         break;
       const bool listed = !answer.terms->empty();
       if (listed && (part == recipe.sources.size() || recipe.sources[part].uid != answer.uid ||
@@ -770,6 +803,7 @@ void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input
       source.context = NO_CONTEXT;
       source.terms.clear();
       source.exchanges.clear();
+      source.conversions.clear();
       part += listed ? 1 : 0;
       ++at;
     }
@@ -915,9 +949,12 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
     kept_read.share();
     recipe.answers.push_back(std::make_shared<const BuildRecipe::Answer>(BuildRecipe::Answer{
         instance.serial.value(), uid, source.definition, progress_of(instance, *source.definition, vouched),
-        std::move(kept_read), accumulated != 0, own, source.exchanges,
+        std::move(kept_read), accumulated != 0, own, source.exchanges, std::move(source.conversions),
         declared != nullptr ? tag_values(*declared, build.context_tag_counts()) : std::vector<int64_t>(),
-        build.level, source.originals_read}));
+        build.level,
+        declared != nullptr && declared->loadout ? build.loadout : std::vector<BuildSnapshot::LoadoutEntry>(),
+        declared != nullptr && declared->qualities ? build.quality_counts : BuildSnapshot::QualityCounts{},
+        source.originals_read}));
   }
   const bool reads_taken = taken.sources != 0 && spent->reads_through.size() == taken.answers + 1;
   if (reads_taken) {
@@ -1068,6 +1105,61 @@ bool kept_part(const BuildRecipe& held, const std::vector<uint8_t>& kept, Id uid
 bool same_exchanges(const std::vector<AttributeExchange>& a, const std::vector<AttributeExchange>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                     [](const auto& x, const auto& y) { return x.left == y.left && x.right == y.right; });
+}
+
+// Whether the sheet holds the part's list, as set_source files it.
+bool holds_list(const StatSheet& sheet, const BuildRecipe::Part& part) {
+  Terms stamped = part.list();
+  for (ValueModifier& term : stamped) term.source_uid = part.uid;
+  return StatSheet::same_terms(sheet.source_terms(part.uid.str()), stamped);
+}
+
+bool owned_item(const BuildSnapshot& build, Id uid) {
+  return std::any_of(build.owned_equipment.begin(), build.owned_equipment.end(),
+                     [&](const BuildSnapshot::EquipmentEntry& item) { return item.uid == uid.str(); });
+}
+
+// Whether the held recipe lists the item's very list.
+bool held_item_list(const BuildRecipe& held, const BuildRecipe::Part& item) {
+  return std::any_of(held.items.begin(), held.items.end(), [&](const BuildRecipe::Part& part) {
+    return part.uid == item.uid && StatSheet::same_terms(part.list(), item.list());
+  });
+}
+
+// Whether a patched sheet may keep the held item lists while the items are
+// amplified: with no conversions kept, nothing reads them into the
+// amplification but their own terms on it, of which they have none; and no
+// item is a source of a list of its own, which would be set over them.
+bool items_keep(const BuildRecipe& held, const BuildSnapshot::Input& input,
+                const std::vector<Source>& sources, bool conversions_kept) {
+  if (conversions_kept || held.items.empty()) return false;
+  for (const BuildRecipe::Part& item : held.items) {
+    for (const ValueModifier& term : item.list())
+      if (term.target == EQUIPMENT_AMPLIFICATION) return false;
+    for (const BuildRecipe::Part& part : held.sources)
+      if (part.uid == item.uid) return false;
+  }
+  for (const Source& source : sources) {
+    if (source.list().empty()) continue;
+    for (const BuildSnapshot::Item& item : input.items)
+      if (item.instance == source.instance) return false;
+  }
+  return true;
+}
+
+// With the holdings verified, the sheet's lists against the recipe's: each
+// item's its part, each other source's its own.
+void check_lists_held(const StatSheet& sheet, const BuildRecipe& recipe) {
+  auto holds = [&sheet](const BuildRecipe::Part& part) { return holds_list(sheet, part); };
+  auto an_item = [&recipe](Id uid) {
+    return std::any_of(recipe.items.begin(), recipe.items.end(),
+                       [uid](const BuildRecipe::Part& item) { return item.uid == uid; });
+  };
+  for (const BuildRecipe::Part& part : recipe.sources)
+    WF_CHECK(an_item(part.uid) || holds(part), "The sheet holds another list of %s than its last build",
+             part.uid.str());
+  for (const BuildRecipe::Part& item : recipe.items)
+    WF_CHECK(holds(item), "The sheet holds another list of %s than its last build", item.uid.str());
 }
 
 // Conditions whose inputs read only themselves follow only the inputs' own
@@ -1226,10 +1318,10 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     stamp_family(source.instance->accumulated, source.family);
     if (const BuildRecipe::Answer* answer = source.answered) {
       if (GameState::verify_holdings)
-        check_answer(*answer, source,
-                     ModifierContext(*source.instance, build, originals, actor.hp, actor.mp, actor.gold,
-                                     build->level),
-                     rolled_values(luck_values, definition.id));
+        check_answer(
+            *answer, source,
+            ModifierContext(*source.instance, build, originals, actor.hp, actor.mp, actor.gold, build->level),
+            rolled_values(luck_values, definition.id), sheet);
       source.known_same = !answer->accumulated && source.instance->accumulated.empty();
       if (source.instance->accumulated.empty()) {
         source.shared = &answer->terms;
@@ -1285,17 +1377,27 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   // ones it would add again: a held build has no others.
   bool conversions_kept = false;
   std::vector<uint8_t> kept_parts;  // of the held build's sources, those whose lists stay
+  // The recipe whose lists the sheet holds, to be patched: the held one, or
+  // that of a build the sheet holds the lists of on other persisted values.
+  const BuildRecipe* listed_by = held;
+  // Whether a patched sheet keeps the held lists of the items still owned,
+  // each until its own list is found to differ.
+  bool items_kept = false;
   auto fill_sources = [&] {
     if (patch) {
+      items_kept = items_keep(*listed_by, input, sources, conversions_kept);
       // Every held list stays but those of the held uids that no source
-      // kept: gone, changed, or an item's (which its own list replaces).
+      // kept: gone, changed, or an item's (which its own list replaces,
+      // unless kept).
       // The kept sources' stay.
       sheet.reopen_sources(conversions_kept);
       sheet.keep_held_sources();
-      for (size_t at = standing.parts; at < held->sources.size(); ++at)
-        if (!kept_parts[at]) sheet.drop_held_source(held->sources[at].uid);
-      for (const BuildRecipe::Part& item : held->items)
-        if (!kept_part(*held, kept_parts, item.uid, standing.parts)) sheet.drop_held_source(item.uid);
+      for (size_t at = standing.parts; at < listed_by->sources.size(); ++at)
+        if (!kept_parts[at]) sheet.drop_held_source(listed_by->sources[at].uid);
+      for (const BuildRecipe::Part& item : listed_by->items)
+        if (!(items_kept ? owned_item(*build, item.uid)
+                         : kept_part(*listed_by, kept_parts, item.uid, standing.parts)))
+          sheet.drop_held_source(item.uid);
     } else {
       sheet.reset_sources();
     }
@@ -1327,8 +1429,18 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     }
   };
   auto fill_items = [&] {
-    for (const BuildRecipe::Part& item : made.items) sheet.set_source(item.uid, item.list());
-    if (!made.items.empty()) sheet.rebuild_index();
+    bool set = false;
+    for (const BuildRecipe::Part& item : made.items) {
+      if (items_kept && held_item_list(*listed_by, item)) {
+        WF_CHECK(!GameState::verify_holdings || holds_list(sheet, item),
+                 "A kept item list differs from the one set: %s", item.uid.str());
+        continue;
+      }
+      sheet.set_source(item.uid, item.list());
+      set = true;
+    }
+    // Kept whole, the item lists were indexed with the sources'.
+    if (set) sheet.rebuild_index();
   };
   auto fill_primary = [&] {
     if (!conversions_kept) sheet.add_conversions(*made.primary, actor.baked_attributes);
@@ -1342,8 +1454,17 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     if (primary_done) fill_primary();
   };
 
-  if (held == nullptr || !early.empty() || !same_bits(source_scale, sheet.source_scale) ||
-      scale_exempt_stats != sheet.scale_exempt_stats) {
+  const bool same_scales = early.empty() && same_bits(source_scale, sheet.source_scale) &&
+                           scale_exempt_stats == sheet.scale_exempt_stats;
+  if (held == nullptr && same_scales && answering != nullptr && sheet.lists_as_finished()) {
+    // Grown since (or its values reset), the sheet still holds the lists of
+    // the last build: those that stand are kept, and no read is carried.
+    listed_by = answering;
+    if (GameState::verify_holdings) check_lists_held(sheet, *listed_by);
+    checked_held_lists(sources, listed_by->sources, kept_parts, prefix, standing, listed_by->parts_serial);
+    patch = true;
+    refill();
+  } else if (held == nullptr || !same_scales) {
     refill();
   } else if (held->late) {
     // Its late conversions are made anew, so it never comes out as the held
@@ -1432,11 +1553,24 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   std::vector<std::pair<AttributeConversion, bool>> decided;
   bool late_condition = false;
   for (size_t i = standing.sources; i < sources.size(); ++i) {
-    // An answered source answered no conversions.
-    if (sources[i].answered || !sources[i].definition->overrides_hooks_beyond_modifiers()) continue;
-    for (AttributeConversion& conversion : sources[i].definition->conversions(contexts[sources[i].context])) {
+    Source& source = sources[i];
+    // An answered source's are held, none of them conditional.
+    if (const BuildRecipe::Answer* answer = source.answered) {
+      for (const AttributeConversion& conversion : answer->conversions) {
+        refill();
+        sheet.add_conversion(source.instance->uid, source.family, conversion);
+        late = true;
+      }
+      continue;
+    }
+    if (!source.definition->overrides_hooks_beyond_modifiers()) continue;
+    // Those of a source that may answer are kept with its answer, while none is conditional.
+    const bool kept = source.plain && answerable(*source.definition) && tracking.progress_reads != nullptr;
+    for (AttributeConversion& conversion : source.definition->conversions(contexts[source.context])) {
       refill();
+      if (kept) source.conversions.push_back(conversion);
       if (conversion.condition) {
+        source.plain = false;
         late_condition = true;
         condition_inputs.insert(condition_inputs.end(), conversion.condition_inputs.begin(),
                                 conversion.condition_inputs.end());

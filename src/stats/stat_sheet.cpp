@@ -999,6 +999,7 @@ void StatSheet::note_scope(const ValueModifier& term) {
 }
 
 void StatSheet::reset_sources() {
+  ++list_writes_;
   reopened_ = false;
   conversions_kept_ = false;
   carry_.possible = false;
@@ -1023,6 +1024,7 @@ void StatSheet::reset_sources() {
 }
 
 void StatSheet::reopen_sources(bool keep_conversions) {
+  ++list_writes_;
   reopened_ = true;
   // Kept conversions keep their place after the lists; nothing scoped, the
   // registry stays empty whatever lists are added without scoped terms.
@@ -1030,9 +1032,12 @@ void StatSheet::reopen_sources(bool keep_conversions) {
                      std::memchr(scoped_.data(), 1, scoped_.size()) == nullptr;
   kept_lists_.assign(lists_.size(), 0);
   next_kept_ = sources_.begin();
-  // Exchanges and conditions read final values of anything: no carry past them.
-  carry_.possible =
-      conditional_.empty() && std::memchr(exchanged_.data(), 1, exchanged_.size()) == nullptr;
+  // Exchanges and conditions read final values of anything: no carry past
+  // them, nor past a change since the build finished (a growth), which
+  // finish_build would find.
+  const Finished* finished = finished_.held.get();
+  carry_.possible = finished != nullptr && finished->generation == generation_ && conditional_.empty() &&
+                    std::memchr(exchanged_.data(), 1, exchanged_.size()) == nullptr;
   carry_.from = generation_;
   carry_.touched.assign(count_, 0);
   carry_.dropped.clear();
@@ -1065,6 +1070,7 @@ void StatSheet::touch_targets(const Terms& terms) {
 }
 
 void StatSheet::set_source(Id uid, const Terms& terms) {
+  ++list_writes_;
   clear_caches();
   Terms copies = terms;
   for (ValueModifier& term : copies) {
@@ -1317,6 +1323,7 @@ void StatSheet::index_conversion(std::shared_ptr<const AttributeConversion> conv
 }
 
 void StatSheet::add_conversion(Id uid, Id family, AttributeConversion conversion) {
+  ++list_writes_;
   clear_caches();
   // A reopened build that dropped its conversions tells the targets whose
   // conversions changed at its end; one that kept them holds no list to tell them by.
@@ -1331,6 +1338,7 @@ void StatSheet::add_conversion(Id uid, Id family, AttributeConversion conversion
 
 void StatSheet::add_conversions(const std::vector<std::shared_ptr<const AttributeConversion>>& conversions,
                                 const std::vector<Id>& skipped_targets) {
+  ++list_writes_;
   WF_CHECK(!conversions_kept_, "Conversions added again to a build that kept them");
   clear_caches();
   conversions_.reserve(conversions_.size() + conversions.size());
@@ -1386,6 +1394,7 @@ StatSheet::Terms StatSheet::conversion_terms(Id uid) const {
 }
 
 void StatSheet::clear_conversions() {
+  ++list_writes_;
   clear_caches();
   conversions_kept_ = false;
   conversion_revision_ = next_generation();
@@ -1518,6 +1527,7 @@ void StatSheet::finish_build(std::shared_ptr<BuildRecipe> recipe) {
     if (GameState::verify_holdings) check_carried_reads();
   }
   finished.set_aside = false;
+  finished.list_writes = list_writes_;
 }
 
 void StatSheet::touch_changed_conversions() {
@@ -1722,6 +1732,11 @@ const BuildRecipe* StatSheet::recipe() const {
 
 const BuildRecipe* StatSheet::last_recipe() const {
   return finished_.held ? finished_.held->recipe.get() : nullptr;
+}
+
+bool StatSheet::lists_as_finished() const {
+  const Finished* finished = finished_.held.get();
+  return finished != nullptr && !finished->set_aside && finished->list_writes == list_writes_;
 }
 
 std::shared_ptr<BuildRecipe> StatSheet::take_recipe() {

@@ -249,6 +249,10 @@ class StatSheet {
   const BuildRecipe* recipe() const;
   // That recipe whatever changed since, for what it says of sources alone.
   const BuildRecipe* last_recipe() const;
+  // Whether the sheet's lists and conversions are still the last finished
+  // build's, whatever the persisted values and scales did since: the build
+  // operations have not been called since it finished.
+  bool lists_as_finished() const;
   // Hands over the recipe kept with the last finished build, which the sheet
   // alone holds, for the next build's recipe to be made of its parts; the
   // sheet keeps none after it.
@@ -461,6 +465,7 @@ class StatSheet {
     double numerical_scale = 1.0, source_scale = 1.0;
     std::vector<Id> scale_exempt_stats;
     bool set_aside = false;  // the members below hold that build, the sheet's own another
+    uint64_t list_writes = 0;  // the sheet's when it finished
     std::vector<Terms> lists;
     SourceLists sources;
     std::vector<std::vector<TermRef>> index;
@@ -617,6 +622,7 @@ class StatSheet {
   // of since_generation_, and for no other generation.
   std::vector<uint64_t> reads_since_;
   uint64_t since_generation_ = 0;
+  uint64_t list_writes_ = 0;  // calls of the build operations that change lists or conversions
   uint64_t reads_since(uint32_t target) const {
     return since_generation_ == generation_ ? reads_since_[target] : generation_;
   }

@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "content/kit/hook_helpers.h"
+#include "content/kit/item_rows.h"
 #include "content/kit/status_row.h"
 #include "content/kit/talent_rows.h"
 #include "engine/context_snapshot.h"
 #include "fixtures/engine_fixture.h"
 #include "model/contexts/stat_reader.h"
+#include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/equipment_definition.h"
@@ -1441,7 +1444,20 @@ namespace {
 // Talent rows whose stat hooks are their terms alone: one of a counter in its
 // progress, its tag count and the level; one of the owner's strength and a
 // constant. A row of the hit points, or with a hook of its own, declares
-// nothing.
+// nothing. Rows whose hooks state what they read beyond their numbers: the
+// guard count and a counter of their own, the loadout, the counts by quality,
+// and a conversion of the loadout.
+// A conversion of the owner's strength onto attack, more for each slotted action.
+AttributeConversion slotted_strength(const ModifierContext& c) {
+  const double slots = static_cast<double>(c.build->loadout.size());
+  return AttributeConversion(
+      ValueModifier::flat("atk", 0), {Id("strength")},
+      [slots](const StatReader& reader) { return (slots + 1.0) * 0.1 * reader.value("strength"); });
+}
+
+constexpr content::TermRow DERIVED_HP[] = {
+    content::flat(content::stat::HP_MAX, content::stat::STRENGTH * 0.5)};
+
 constexpr content::TalentRow DECLARED_ROWS[] = {
     {.id = "T.counted",
      .tags = {content::tag::GUARD},
@@ -1455,6 +1471,40 @@ constexpr content::TalentRow DECLARED_ROWS[] = {
      .modifiers = [](const content::TalentRow&, const ModifierContext&) -> std::vector<ValueModifier> {
        return {ValueModifier::flat("armor", 1)};
      }},
+    {.id = "T.gated",
+     .n = {.a = content::num(2), .b = content::quantity::LEVEL * 1.0},
+     .modifiers = [](const content::TalentRow& row, const ModifierContext& c) -> std::vector<ValueModifier> {
+       const bool on = content::tag_count(c, content::tag::GUARD) >= row.n.a(c);
+       return {ValueModifier::flat("armor", on ? 5.0 + content::progress_real(c, "stacks") : 0.0)};
+     },
+     .hook_reads = content::reads_only({content::tag::GUARD})},
+    {.id = "T.slotted",
+     .modifiers = [](const content::TalentRow&, const ModifierContext& c) -> std::vector<ValueModifier> {
+       return {ValueModifier::flat("atk", 3.0 * static_cast<double>(c.build->loadout.size()))};
+     },
+     .hook_reads = content::reads_only_loadout()},
+    {.id = "T.ranked",
+     .modifiers = [](const content::TalentRow&, const ModifierContext& c) -> std::vector<ValueModifier> {
+       const auto ssr = static_cast<size_t>(ContentDefinition::Quality::SSR);
+       return {ValueModifier::flat("hp_max", 10.0 * static_cast<double>(c.build->quality_counts[ssr]))};
+     },
+     .hook_reads = content::reads_only_qualities()},
+    {.id = "T.freed",
+     .conversions = [](const content::TalentRow&, const ModifierContext& c)
+         -> std::vector<AttributeConversion> { return {slotted_strength(c)}; },
+     .hook_reads = content::reads_only_loadout()},
+    {.id = "T.derived", .derived = DERIVED_HP},
+    // Its number of the hit points is another hook's.
+    {.id = "T.constant",
+     .n = {.a = content::num(2), .b = content::quantity::HP * 0.1},
+     .conversions = [](const content::TalentRow& row,
+                       const ModifierContext&) -> std::vector<AttributeConversion> {
+       const double share = row.n.a.value();
+       return {AttributeConversion(
+           ValueModifier::flat("armor", 0), {Id("strength")},
+           [share](const StatReader& reader) { return share * reader.value("strength"); })};
+     },
+     .hook_reads = content::reads_row_alone()},
 };
 
 TEST(AssemblyAnswers, TalentRowsOfTermsAloneDeclareWhatTheyRead) {
@@ -1463,11 +1513,20 @@ TEST(AssemblyAnswers, TalentRowsOfTermsAloneDeclareWhatTheyRead) {
     bool declared;
     std::vector<Id> tags;
     bool level;
+    bool loadout = false;
+    bool qualities = false;
   };
   const Case cases[] = {{&DECLARED_ROWS[0], true, {Id("guard")}, true},
                         {&DECLARED_ROWS[1], true, {}, false},
                         {&DECLARED_ROWS[2], false, {}, false},
-                        {&DECLARED_ROWS[3], false, {}, false}};
+                        {&DECLARED_ROWS[3], false, {}, false},
+                        // Its numbers' reads beside the tag it states.
+                        {&DECLARED_ROWS[4], true, {Id("guard")}, true},
+                        {&DECLARED_ROWS[5], true, {}, false, true},
+                        {&DECLARED_ROWS[6], true, {}, false, false, true},
+                        {&DECLARED_ROWS[7], true, {}, false, true},
+                        {&DECLARED_ROWS[8], true, {}, false},
+                        {&DECLARED_ROWS[9], true, {}, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row->id.text);
     const auto talent = DefinitionTable::make_row<content::RowTalent>(*c.row, nullptr);
@@ -1477,6 +1536,8 @@ TEST(AssemblyAnswers, TalentRowsOfTermsAloneDeclareWhatTheyRead) {
     if (!reads) continue;
     EXPECT_EQ(reads->tags, c.tags);
     EXPECT_EQ(reads->level, c.level);
+    EXPECT_EQ(reads->loadout, c.loadout);
+    EXPECT_EQ(reads->qualities, c.qualities);
   }
   EXPECT_EQ(Talent().stat_hook_reads(), nullptr);  // made by hand: unknown
 }
@@ -1507,6 +1568,8 @@ GameEngine& start_declared(EngineFixture& fixture) {
     fixture.content.add(DefinitionTable::make_row<content::RowTalent>(row, nullptr));
   fixture.content.define<Talent>("T.converter").late = {converts("strength", "atk", 0.1)};
   fixture.content.define<Talent>("T.guard").tags = {"guard"};
+  fixture.content.define<Talent>("T.rare").quality = ContentDefinition::Quality::SSR;
+  fixture.content.define<ActionDefinition>("A.strike");
   GameEngine& engine = fixture.start();
   engine.state.player().stats.base = {{"strength", 20}, {"hp_max", 100}};
   return engine;
@@ -1519,12 +1582,15 @@ GameEngine& start_declared(EngineFixture& fixture) {
 // assembly's, read by read.
 TEST(AssemblyAnswers, DeclaredTalentAnswersReadAsAFullAssembly) {
   struct Scene {
-    InstanceRef counted, plain;
+    InstanceRef counted, plain, gated;
     EngineFixture& fixture;
   };
   const SceneChange<Scene> cases[] = {
       {"nothing", [](Scene&) {}},
       {"the counter read changed", [](Scene& s) { s.counted->edit_progress().set("stacks", 5.0); }},
+      {"the hook's counter changed", [](Scene& s) { s.gated->edit_progress().set("stacks", 4.0); }},
+      {"the loadout changed", [](Scene& s) { s.fixture.engine().state.loadout.push_back("A.strike"); }},
+      {"a talent of another quality owned", [](Scene& s) { s.fixture.own("T.rare"); }},
       {"a counter unread changed", [](Scene& s) { s.counted->edit_progress().set("seen", 2.0); }},
       {"the tag count changed", [](Scene& s) { s.fixture.own("T.guard"); }},
       {"the level changed", [](Scene& s) { s.fixture.engine().state.level = 4; }},
@@ -1542,16 +1608,25 @@ TEST(AssemblyAnswers, DeclaredTalentAnswersReadAsAFullAssembly) {
     SCOPED_TRACE(c.name);
     EngineFixture fixture;
     GameEngine& engine = start_declared(fixture);
-    Scene scene{fixture.own("T.counted"), fixture.own("T.plain"), fixture};
+    Scene scene{fixture.own("T.counted"), fixture.own("T.plain"), fixture.own("T.gated"), fixture};
+    fixture.own("T.slotted");
+    fixture.own("T.ranked");
+    fixture.own("T.freed");
+    fixture.own("T.derived");
+    fixture.own("T.constant");
+    fixture.own("T.guard");  // the gated hook's guard count reached with the counted row's
     fixture.own("T.converter");
     scene.counted->edit_progress().set("stacks", 2.0);
+    scene.gated->edit_progress().set("stacks", 1.0);
     expect_change_read_as_full(engine, scene, c);
   }
 }
 
 // An item's amplified terms are kept while its definition, item growth,
 // enhancement and the amplification stand, and no talent scales equipment:
-// for each change, the sheet so assembled is compared with a full assembly's.
+// for each change, the sheet so assembled is compared with a full assembly's;
+// also where an item raises the amplification itself (which the items are
+// never amplified with, so their held lists cannot stand while they are).
 TEST(AssemblyAnswers, HeldItemTermsReadAsAFullAssembly) {
   struct Scene {
     InstanceRef sword, shield;
@@ -1571,27 +1646,139 @@ TEST(AssemblyAnswers, HeldItemTermsReadAsAFullAssembly) {
       {"the items swapped places", [](Scene& s) { std::swap(s.sword->order, s.shield->order); }},
       {"an item taken off", [](Scene& s) { s.shield->equipped = false; }},
   };
+  for (const bool amplifying : {false, true})
+    for (const SceneChange<Scene>& c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(amplifying ? "the shield amplifies" : "");
+      EngineFixture fixture;
+      Gear& sword = fixture.content.define<Gear>("W.sword");
+      sword.category = ItemCategory::WEAPON;
+      sword.stat_modifiers = {ValueModifier::flat("atk", 10), ValueModifier::flat("hp_max", 50)};
+      Gear& shield = fixture.content.define<Gear>("W.shield");
+      shield.category = ItemCategory::ARMOR;
+      shield.stat_modifiers = {ValueModifier::flat("armor", 6)};
+      if (amplifying) shield.stat_modifiers.push_back(ValueModifier::flat("equipment_amplification", 0.25));
+      Talent& smith = fixture.content.define<Talent>("T.smith");
+      smith.terms = {ValueModifier::flat("equipment_amplification", 0.2)};
+      smith.late = {converts("strength", "atk", 0.1)};
+      GameEngine& engine = fixture.start();
+      engine.state.player().stats.base = {{"strength", 20}, {"hp_max", 100}};
+      Scene scene{fixture.own("W.sword"), fixture.own("W.shield"), smith, fixture};
+      for (const InstanceRef& worn : {scene.sword, scene.shield}) {
+        worn->equipped = true;
+        engine.state.item_order.push_back(worn->uid);
+      }
+      scene.sword->enhancement = 0.1;
+      fixture.own("T.smith");
+      engine.state.renew_holdings("player");
+      expect_change_read_as_full(engine, scene, c);
+    }
+}
+
+// A sheet grown since its last build still holds that build's lists, and is
+// patched from them: for each change after a growth, the sheet so assembled
+// is compared with a full assembly's. A list written by hand since is no
+// build's, and has the sheet refilled.
+TEST(AssemblyAnswers, AGrownSheetPatchedFromItsLastBuildReadsAsAFullAssembly) {
+  struct Scene {
+    InstanceRef counted;
+    EngineFixture& fixture;
+    StatSheet& sheet() { return fixture.engine().state.player().stats; }
+  };
+  const SceneChange<Scene> cases[] = {
+      {"grown alone", [](Scene& s) { s.sheet().grow("strength", 5); }},
+      {"grown, then a talent owned",
+       [](Scene& s) {
+         s.sheet().grow("hp_max", 30);
+         s.fixture.own("T.guard");
+       }},
+      {"grown, then the counter read changed",
+       [](Scene& s) {
+         s.sheet().grow("strength", 5);
+         s.counted->edit_progress().set("stacks", 6.0);
+       }},
+      {"a permanent term grown, then the converter left",
+       [](Scene& s) {
+         s.sheet().grow_modifier(ValueModifier::flat("atk", 4));
+         std::erase_if(s.fixture.engine().state.instances.edit(),
+                       [](const InstanceRef& i) { return i->definition_id == Id("T.converter"); });
+       }},
+      {"grown, then a status of terms expired",
+       [](Scene& s) {
+         s.sheet().grow("strength", 5);
+         s.fixture.engine().state.player().effects.erase_if(
+             [](const StatusRef& status) { return status->definition_id == Id("status.test.steady"); });
+       }},
+      {"grown, then a list set by hand",
+       [](Scene& s) {
+         s.sheet().grow("strength", 5);
+         s.sheet().set_source(Id("by_hand"), {ValueModifier::flat("armor", 3)});
+       }},
+  };
   for (const SceneChange<Scene>& c : cases) {
     SCOPED_TRACE(c.name);
     EngineFixture fixture;
-    Gear& sword = fixture.content.define<Gear>("W.sword");
-    sword.category = ItemCategory::WEAPON;
-    sword.stat_modifiers = {ValueModifier::flat("atk", 10), ValueModifier::flat("hp_max", 50)};
-    Gear& shield = fixture.content.define<Gear>("W.shield");
-    shield.category = ItemCategory::ARMOR;
-    shield.stat_modifiers = {ValueModifier::flat("armor", 6)};
-    Talent& smith = fixture.content.define<Talent>("T.smith");
-    smith.terms = {ValueModifier::flat("equipment_amplification", 0.2)};
-    smith.late = {converts("strength", "atk", 0.1)};
+    // One reads the owner's original values, which the growth moves.
+    for (const content::StatusRow& row : {ANSWERED_ROWS[0], ANSWERED_ROWS[2]})
+      fixture.content.add(DefinitionTable::make_row<content::RowStatus>(row, nullptr));
+    GameEngine& engine = start_declared(fixture);
+    Scene scene{fixture.own("T.counted"), fixture};
+    fixture.own("T.plain");
+    fixture.own("T.slotted");
+    fixture.own("T.converter");
+    scene.counted->edit_progress().set("stacks", 2.0);
+    fixture.apply_status("status.test.steady");
+    fixture.apply_status("status.test.mirrored");
+    expect_change_read_as_full(engine, scene, c);
+  }
+}
+
+// Equipment rows as sources: one of a hook term and a derived term reads
+// nothing of its context; one with a modifiers hook of its own declares nothing.
+constexpr content::EquipmentRow SOURCE_ROWS[] = {
+    {.id = "test.item.charm",
+     .derived = {content::flat(content::stat::ATK, content::stat::STRENGTH * 0.2)},
+     .hook_terms = {content::flat(content::stat::ARMOR, 3)},
+     .random_grant = false,
+     .random_sale = false},
+    {.id = "test.item.hooked",
+     .random_grant = false,
+     .random_sale = false,
+     .modifiers = [](const content::EquipmentRow&, const ModifierContext& c) -> std::vector<ValueModifier> {
+       return {ValueModifier::flat("armor", static_cast<double>(c.build->loadout.size()))};
+     }},
+};
+
+// A worn piece without stat hooks of its own is answered from the held build
+// as a source, its derived conversion with it: for each change, the sheet so
+// assembled is compared with a full assembly's.
+TEST(AssemblyAnswers, EquipmentRowsWithoutHooksAnswerAsAFullAssembly) {
+  EXPECT_NE(DefinitionTable::make_row<content::RowEquipment>(SOURCE_ROWS[0], nullptr)->stat_hook_reads(),
+            nullptr);
+  EXPECT_EQ(DefinitionTable::make_row<content::RowEquipment>(SOURCE_ROWS[1], nullptr)->stat_hook_reads(),
+            nullptr);
+  struct Scene {
+    InstanceRef charm;
+    EngineFixture& fixture;
+  };
+  const SceneChange<Scene> cases[] = {
+      {"nothing", [](Scene&) {}},
+      {"a talent owned", [](Scene& s) { s.fixture.own("T.guard"); }},
+      {"the owner's strength changed",
+       [](Scene& s) { s.fixture.engine().state.player().stats.base.set("strength", 30); }},
+      {"the piece taken off", [](Scene& s) { s.charm->equipped = false; }},
+  };
+  for (const SceneChange<Scene>& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineFixture fixture;
+    for (const content::EquipmentRow& row : SOURCE_ROWS)
+      fixture.content.add(DefinitionTable::make_row<content::RowEquipment>(row, nullptr));
+    fixture.content.define<Talent>("T.guard").terms = {ValueModifier::flat("armor", 2)};
     GameEngine& engine = fixture.start();
     engine.state.player().stats.base = {{"strength", 20}, {"hp_max", 100}};
-    Scene scene{fixture.own("W.sword"), fixture.own("W.shield"), smith, fixture};
-    for (const InstanceRef& worn : {scene.sword, scene.shield}) {
-      worn->equipped = true;
-      engine.state.item_order.push_back(worn->uid);
-    }
-    scene.sword->enhancement = 0.1;
-    fixture.own("T.smith");
+    Scene scene{fixture.own("test.item.charm"), fixture};
+    scene.charm->equipped = true;
+    engine.state.item_order.push_back(scene.charm->uid);
     engine.state.renew_holdings("player");
     expect_change_read_as_full(engine, scene, c);
   }
@@ -1607,23 +1794,90 @@ struct Undeclared : content::RowTalent {
   }
 };
 
+// Rows whose hooks state less than they read: the guard count unstated, the
+// loadout and the counts by quality stated as tags, a conversion's loadout unstated.
+constexpr content::TalentRow UNDERSTATED_ROWS[] = {
+    {.id = "T.understated",
+     .modifiers = [](const content::TalentRow&, const ModifierContext& c) -> std::vector<ValueModifier> {
+       return {ValueModifier::flat("armor", content::tag_count(c, content::tag::GUARD))};
+     },
+     .hook_reads = content::reads_only({})},
+    {.id = "T.understated",
+     .modifiers = [](const content::TalentRow&, const ModifierContext& c) -> std::vector<ValueModifier> {
+       return {ValueModifier::flat("atk", static_cast<double>(c.build->loadout.size()))};
+     },
+     .hook_reads = content::reads_only({content::tag::GUARD})},
+    {.id = "T.understated",
+     .modifiers = [](const content::TalentRow&, const ModifierContext& c) -> std::vector<ValueModifier> {
+       const auto ssr = static_cast<size_t>(ContentDefinition::Quality::SSR);
+       return {ValueModifier::flat("atk", static_cast<double>(c.build->quality_counts[ssr]))};
+     },
+     .hook_reads = content::reads_only({content::tag::GUARD})},
+    {.id = "T.understated",
+     .conversions = [](const content::TalentRow&, const ModifierContext& c)
+         -> std::vector<AttributeConversion> { return {slotted_strength(c)}; },
+     .hook_reads = content::reads_only({})},
+};
+
 TEST(AssemblyAnswers, AHeldAnswerThatNoLongerHoldsFailsTheVerifiedAssembly) {
   ASSERT_TRUE(GameState::verify_holdings);
-  EngineFixture fixture;
-  DefinitionTable table;
-  table.add<Undeclared>("undeclared", DECLARED_ROWS[0]);
-  fixture.content.add(table.make("undeclared"));
-  fixture.content.define<Talent>("T.guard").tags = {"guard"};
-  GameEngine& engine = fixture.start();
-  ASSERT_NE(engine.registry.find(Id("T.counted"))->stat_hook_reads(), nullptr);
-  fixture.own("T.counted");
-  assemble_tracked(engine);
-  fixture.own("T.guard");
-  try {
+  struct Case {
+    const char* name;
+    std::function<void(DefinitionTable&, EngineFixture&)> define;
+    Id owned;
+    std::function<void(EngineFixture&)> change;
+  };
+  const auto guard_owned = [](EngineFixture& f) { f.own("T.guard"); };
+  const Case cases[] = {
+      {"a class that declares nothing",
+       [](DefinitionTable& table, EngineFixture& f) {
+         table.add<Undeclared>("undeclared", DECLARED_ROWS[0]);
+         f.content.add(table.make("undeclared"));
+       },
+       "T.counted", guard_owned},
+      {"a hook that reads an unstated tag",
+       [](DefinitionTable&, EngineFixture& f) {
+         f.content.add(DefinitionTable::make_row<content::RowTalent>(UNDERSTATED_ROWS[0], nullptr));
+       },
+       "T.understated", guard_owned},
+      {"a hook that reads the unstated loadout",
+       [](DefinitionTable&, EngineFixture& f) {
+         f.content.add(DefinitionTable::make_row<content::RowTalent>(UNDERSTATED_ROWS[1], nullptr));
+       },
+       "T.understated", [](EngineFixture& f) { f.engine().state.loadout.push_back("A.strike"); }},
+      {"a hook that reads the unstated counts by quality",
+       [](DefinitionTable&, EngineFixture& f) {
+         f.content.add(DefinitionTable::make_row<content::RowTalent>(UNDERSTATED_ROWS[2], nullptr));
+       },
+       "T.understated", [](EngineFixture& f) { f.own("T.rare"); }},
+      {"a conversion that reads the unstated loadout",
+       [](DefinitionTable&, EngineFixture& f) {
+         f.content.add(DefinitionTable::make_row<content::RowTalent>(UNDERSTATED_ROWS[3], nullptr));
+       },
+       "T.understated", [](EngineFixture& f) { f.engine().state.loadout.push_back("A.strike"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineFixture fixture;
+    DefinitionTable table;
+    c.define(table, fixture);
+    fixture.content.define<Talent>("T.guard").tags = {"guard"};
+    fixture.content.define<Talent>("T.rare").quality = ContentDefinition::Quality::SSR;
+    fixture.content.define<ActionDefinition>("A.strike");
+    GameEngine& engine = fixture.start();
+    engine.state.player().stats.base = {{"strength", 20}};  // a conversion's amounts differ only from some
+    ASSERT_NE(engine.registry.find(c.owned)->stat_hook_reads(), nullptr);
+    fixture.own(c.owned);
     assemble_tracked(engine);
-    ADD_FAILURE() << "the assembly kept an answer its hooks no longer give";
-  } catch (const CheckFailure& failure) {
-    EXPECT_NE(std::string(failure.what()).find("A held answer differs"), std::string::npos) << failure.what();
+    c.change(fixture);
+    engine.state.renew_holdings("player");
+    try {
+      assemble_tracked(engine);
+      ADD_FAILURE() << "the assembly kept an answer its hooks no longer give";
+    } catch (const CheckFailure& failure) {
+      EXPECT_NE(std::string(failure.what()).find("A held answer differs"), std::string::npos)
+          << failure.what();
+    }
   }
 }
 

@@ -179,8 +179,24 @@ RowEquipment::RowEquipment(SharedRow<EquipmentRow> row, const ContentTexts* text
   description_text = item_lines({row_.terms.begin(), row_.terms.size()}, description_text);
 }
 
+namespace {
+// Whether the piece's stat hooks as a source give its row's terms and
+// conversions alone.
+bool reads_nothing(const EquipmentRow& row) {
+  return !row.modifiers && !row.convert && !row.early_convert && !row.carries;
+}
+}  // namespace
+
 DefinitionTable::Hooks RowEquipment::hooks_of(const EquipmentRow& row) {
-  return {.before = row.before != nullptr, .on_acquired = row.acquired != nullptr, .react = row.react != nullptr};
+  return {.before = row.before != nullptr,
+          .on_acquired = row.acquired != nullptr,
+          .react = row.react != nullptr,
+          .declared_reads = reads_nothing(row)};
+}
+
+const StatHookReads* RowEquipment::declared_stat_reads() const {
+  static const StatHookReads NOTHING;
+  return reads_nothing(row_) ? &NOTHING : nullptr;
 }
 
 EffectList RowEquipment::on_acquired(const RuleContext& context) const {

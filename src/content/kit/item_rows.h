@@ -133,6 +133,9 @@ class RowEquipment : public TextBound<EquipmentDefinition> {
   std::vector<ValueModifier> modifiers(const ModifierContext& context) const override;
   std::vector<AttributeConversion> early_conversions(const ModifierContext& context) const override;
   std::vector<UnequippedCarry> unequipped_carries(const ModifierContext& context) const override;
+  // Without stat hooks of its own, its hook terms and derived conversions are
+  // its row's alone: they read nothing.
+  const StatHookReads* declared_stat_reads() const override;
 
  private:
   SharedRow<EquipmentRow> held_;

@@ -22,34 +22,60 @@
 namespace wf::content {
 namespace {
 
-// What the row's stat hooks read, where they are its terms alone and those
-// read only the progress, the original values, tag counts and the level; the
-// assembly keeps their answer while those stand. Else nothing.
+// Adds what the formula reads to reads; false where it reads more than the
+// progress, the original values, tag counts and the level.
+bool note_reads(const Formula& formula, StatHookReads& reads) {
+  for (const FormulaPart& part : formula.parts()) {
+    if (!part.per().empty() && part.per() != "level") return false;
+    reads.level = reads.level || !part.per().empty();
+    switch (part.source()) {
+      case FormulaPart::Source::PARAM:
+      case FormulaPart::Source::STAT:
+        break;
+      case FormulaPart::Source::TAG:
+        if (std::find(reads.tags.begin(), reads.tags.end(), Id(part.name())) == reads.tags.end())
+          reads.tags.emplace_back(part.name());
+        break;
+      case FormulaPart::Source::QUANTITY:
+        if (part.name() != "level") return false;
+        reads.level = true;
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+// What the row's stat hooks read, where they are its terms and derived
+// terms, and its own hooks (modifiers, conversions) where it states their reads: its terms,
+// gated terms and numbers may read the progress, the original values, tag
+// counts and the level, the hooks what it states besides. The assembly keeps
+// their answer while those stand. Else nothing.
 std::optional<StatHookReads> terms_only_reads(const TalentRow& row) {
-  if (row.modifiers || row.conversions || row.equipment_scales || !row.derived.empty() ||
-      !row.fluctuations.empty())
+  const bool hooked = row.modifiers || row.conversions;
+  // Derived terms are computed from the stats they name, read of no context.
+  if ((hooked && !row.hook_reads.stated) || row.equipment_scales || !row.fluctuations.empty())
     return std::nullopt;
   StatHookReads reads;
   for (const TermRow& term : row.terms)
-    for (const FormulaPart& part : term.amount.parts()) {
-      if (!part.per().empty() && part.per() != "level") return std::nullopt;
-      reads.level = reads.level || !part.per().empty();
-      switch (part.source()) {
-        case FormulaPart::Source::PARAM:
-        case FormulaPart::Source::STAT:
-          break;
-        case FormulaPart::Source::TAG:
-          if (std::find(reads.tags.begin(), reads.tags.end(), Id(part.name())) == reads.tags.end())
-            reads.tags.emplace_back(part.name());
-          break;
-        case FormulaPart::Source::QUANTITY:
-          if (part.name() != "level") return std::nullopt;
-          reads.level = true;
-          break;
-        default:
-          return std::nullopt;
-      }
-    }
+    if (!note_reads(term.amount, reads)) return std::nullopt;
+  if (!hooked) return reads;
+  // The hook may make its gated terms and read any of its numbers.
+  for (const TermRow& term : row.gated)
+    if (!note_reads(term.amount, reads)) return std::nullopt;
+  const Numbers& n = row.n;
+  if (row.hook_reads.numbers) {
+    for (const Formula* number : {&n.a, &n.b, &n.c, &n.d, &n.e, &n.f, &n.g, &n.h})
+      if (!note_reads(*number, reads)) return std::nullopt;
+    for (const NamedNumber& number : row.named)
+      if (!note_reads(number.value, reads)) return std::nullopt;
+  }
+  for (Tag tag : row.hook_reads.tags)
+    if (std::find(reads.tags.begin(), reads.tags.end(), tag.id()) == reads.tags.end())
+      reads.tags.push_back(tag.id());
+  reads.loadout = row.hook_reads.loadout;
+  reads.qualities = row.hook_reads.qualities;
   return reads;
 }
 

@@ -80,6 +80,33 @@ struct NamedNumber {
   Formula value{};
 };
 
+// What a row's own stat hooks (modifiers, conversions) read beyond the row's
+// numbers and its instance's progress, stated beside them (reads_only): the counts of these
+// tags, the loadout, the counts by quality of what the build holds. Stated,
+// the assembly keeps the hook's answer while those stand; while the holdings
+// are verified, the hook is asked all the same.
+struct HookReads {
+  bool stated = false;
+  List<Tag, 3> tags{};
+  bool loadout = false;
+  bool qualities = false;
+  // Whether they read the row's numbers in their context; without, only
+  // their plain values (Formula::value()), the numbers being another hook's.
+  bool numbers = true;
+};
+constexpr HookReads reads_only(List<Tag, 3> tags) {
+  return {.stated = true, .tags = tags};
+}
+constexpr HookReads reads_row_alone() {
+  return {.stated = true, .numbers = false};
+}
+constexpr HookReads reads_only_loadout() {
+  return {.stated = true, .loadout = true};
+}
+constexpr HookReads reads_only_qualities() {
+  return {.stated = true, .qualities = true};
+}
+
 struct TalentRow;
 namespace talent_hooks {
 using Acquired = EffectList (*)(const TalentRow& row, const RuleContext& context);
@@ -168,6 +195,7 @@ struct TalentRow {
   talent_hooks::Asks asks = nullptr;  // every question of its phases when null
   talent_hooks::Modifiers modifiers = nullptr;  // beside the row's terms
   talent_hooks::Conversions conversions = nullptr;
+  HookReads hook_reads{};  // what modifiers and conversions read, where stated
   talent_hooks::Scales equipment_scales = nullptr;
   talent_hooks::Cycle journey_cycle = nullptr;
   talent_hooks::Search search = nullptr;
@@ -215,7 +243,7 @@ class RowTalent : public TextBound<ContentDefinition> {
   const TalentRow& row_;
   std::vector<LuckFluctuation> fluctuations_;  // made once: a bad range is refused at registration
   MadeTerms terms_;
-  std::optional<StatHookReads> reads_;  // where the row's stat hooks are its terms alone
+  std::optional<StatHookReads> reads_;  // where the row's stat hooks read only what it declares
 };
 
 struct GrowthTalentRow;

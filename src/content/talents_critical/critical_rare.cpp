@@ -328,7 +328,8 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        return own_action_of(f, c, "attack") && f.subject.critical() ? grow_effects(row, c) : EffectList();
      },
-     .modifiers = martial_apex_terms},
+     .modifiers = martial_apex_terms,
+     .hook_reads = reads_only({tag::CRITICAL, tag::MARTIAL})},
     // T40: the owner's criticals chain without limit; an evasion of the
     // owner's earns three sure criticals
     {.id = ENDLESS_EYE,
@@ -399,7 +400,8 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
        const double multiplier = Numeric::sum(Numeric::product(row.n.a(c), held(Quality::SSR)),
                                               Numeric::product(row.n.b(c), held(Quality::UR)));
        return {ValueModifier::flat(stat::CRIT_MULTIPLIER.id(), multiplier)};
-     }},
+     },
+     .hook_reads = reads_only_qualities()},
 };
 
 // T41 of T37 and T40 among others; T305 and T40 share two materials, and

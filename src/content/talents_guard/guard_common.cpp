@@ -118,7 +118,8 @@ constexpr TalentRow ROWS[] = {
      .n = {.a = num(6)},
      .modifiers = [](const TalentRow& row, const ModifierContext& c) -> std::vector<ValueModifier> {
        return gated_or_zero(row, c, guard_count_reaches(c, row.n.a(c)));
-     }},
+     },
+     .hook_reads = reads_only({tag::GUARD})},
     // T176: every third advance grows the HP maximum at a cost of current HP;
     // armor and ratio blocks once it has grown enough
     {.id = "T176",
@@ -146,7 +147,8 @@ constexpr TalentRow ROWS[] = {
      },
      .modifiers = [](const TalentRow& row, const ModifierContext& c) -> std::vector<ValueModifier> {
        return gated_or_zero(row, c, progress_real(c, HP_GAINED) >= row.n.d(c));
-     }},
+     },
+     .hook_reads = reads_only({})},
     // T178: armor now for armor growth
     {.id = "T178",
      .tags = {tag::GUARD},

@@ -486,7 +486,8 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .modifiers = [](const TalentRow& row, const ModifierContext& c) -> std::vector<ValueModifier> {
        if (!loadout_holds(c, ATTACK_CATEGORY) || !loadout_holds(c, MAGIC_CATEGORY)) return {};
        return {gated_term(row, 0, c, 1.0)};
-     }},
+     },
+     .hook_reads = reads_only_loadout()},
     // T17: experience and MP maximum growth; spells hit harder by the MP
     // maximum, and their direct attacks by the MP held
     {.id = "T17",
@@ -513,7 +514,9 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
              std::floor(Numeric::normalized(reader.value(stat::MP_MAX.id())) / r->n.b.value());
          return Numeric::product(thousands, r->n.a.value());
        })};
-     }},
+     },
+     // Its numbers in context are the attack hook's.
+     .hook_reads = reads_row_alone()},
 };
 
 // T16 of T171, itself made of two SSR talents with a weapon worn; the other

@@ -121,7 +121,8 @@ constexpr TalentRow ROWS[] = {
        for (size_t index = 0; index < row.gated.size(); ++index)
          out.push_back(gated_term(row, index, c, categories));
        return out;
-     }},
+     },
+     .hook_reads = reads_only_loadout()},
     // T144: the primary growths; attack actions deliver more for each unit of
     // wheel capacity the loadout leaves free
     {.id = "T144",
@@ -141,7 +142,8 @@ constexpr TalentRow ROWS[] = {
                                    [share, loadout = std::move(loadout)](const StatReader& reader) {
                                      return Numeric::product(share, std::max(0.0, reader.free_capacity(loadout)));
                                    })};
-     }},
+     },
+     .hook_reads = reads_only_loadout()},
     // T145: a little HP on every spin of the owner; every third spin a blow of
     // its primaries that cannot miss, and a share of what it took comes back
     {.id = "T145",
