@@ -40,6 +40,9 @@ class StatusSyncKey {
   // make it now, made of the key and those alone.
   void take_gained(const GameState& state, const ContentRegistry& registry);
   bool operator==(const StatusSyncKey&) const = default;
+  // Whether a sync reads the status's progress: a depleting status's count, a
+  // suspending status's suspensions. The others' revisions move nothing it reads.
+  static bool progress_read(const ContentRegistry& registry, const EffectInstance& status);
 
  private:
   struct Status {

@@ -815,7 +815,7 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
   // no sheet, and the other actors' builds read none of this one's.
   // On a run that reads as syncs that changed nothing left it, they would
   // change nothing again: asked only to check that they agree.
-  const bool synced_before = !grown_only && sync_stamp_.holds(state);
+  const bool synced_before = !grown_only && sync_stamp_.holds(state, registry);
   if (synced_before) grant_sync.forget_pass();
   for (; !grown_only && (!synced_before || GameState::verify_holdings);) {
     // What the grant sync leaves is used below only when it comes from the last pass.
@@ -829,7 +829,7 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
   }
   if (!grown_only && !synced_before) {
     if (grant_sync.left_alone().size() == state.actors.size())
-      sync_stamp_.take(state);
+      sync_stamp_.take(state, registry);
     else
       sync_stamp_.forget();
     index_stamped_ = false;

@@ -1,14 +1,16 @@
 #include "engine/sync_stamp.h"
 
+#include "battle/status_sync_key.h"
 #include "engine/actor_state.h"
 #include "engine/game_state.h"
+#include "model/definitions/content_registry.h"
 #include "model/records/effect_instance.h"
 #include "platform/check.h"
 
 namespace wf {
 
-bool SyncStamp::holds(const GameState& state) const {
-  if (!taken_ || battle_ != state.battle.is_active() || actors_.size() != state.actors.size() ||
+bool SyncStamp::holds(const GameState& state, const ContentRegistry& registry) const {
+  if (!taken_ || registry_ != registry.serial.value() || battle_ != state.battle.is_active() || actors_.size() != state.actors.size() ||
       loadout_ != state.loadout)
     return false;
   for (size_t i = 0; i < actors_.size(); ++i) {
@@ -30,14 +32,16 @@ bool SyncStamp::holds(const GameState& state) const {
 bool SyncStamp::statuses_stand(const Actor& seen, const ActorState& actor, size_t from) {
   for (size_t at = from; at < seen.statuses.size(); ++at) {
     const EffectInstance& status = *actor.effects[at];
-    if (seen.statuses[at].first != status.serial.value() || seen.statuses[at].second != status.revision.value())
-      return false;
+    const auto& [serial, revision] = seen.statuses[at];
+    if (serial != status.serial.value() || (revision != 0 && revision != status.revision.value())) return false;
   }
   return true;
 }
 
-void SyncStamp::take(const GameState& state) {
+void SyncStamp::take(const GameState& state, const ContentRegistry& registry) {
+  const bool same_registry = taken_ && registry_ == registry.serial.value();
   taken_ = true;
+  registry_ = registry.serial.value();
   battle_ = state.battle.is_active();
   loadout_ = state.loadout;
   actors_.resize(state.actors.size());
@@ -52,10 +56,13 @@ void SyncStamp::take(const GameState& state) {
     seen.passive_actions = actor.passive_actions;
     // The statuses seen last that still stand are kept; only those after them are read.
     size_t kept = actor.effects.unchanged_since(seen.list);
-    if (seen.id != actor.id) kept = 0;
+    if (seen.id != actor.id || !same_registry) kept = 0;
     seen.statuses.resize(kept);
-    for (size_t at = kept; at < actor.effects.size(); ++at)
-      seen.statuses.emplace_back(actor.effects[at]->serial.value(), actor.effects[at]->revision.value());
+    for (size_t at = kept; at < actor.effects.size(); ++at) {
+      const EffectInstance& status = *actor.effects[at];
+      const bool read = StatusSyncKey::progress_read(registry, status);
+      seen.statuses.emplace_back(status.serial.value(), read ? status.revision.value() : 0);
+    }
     seen.list = actor.effects.mark();
     WF_CHECK(!GameState::verify_holdings || statuses_stand(seen, actor),
              "The statuses of %s changed under an unchanged list number", actor.id.str());

@@ -1,11 +1,14 @@
 // What the syncs of a rebuild read of a run whose every actor the grant sync
-// left alone: each actor's statuses (serial and revision), holdings number,
+// left alone: each actor's statuses (by serial, and by revision those whose
+// progress the status sync reads), holdings number,
 // character, body and action lists, the loadout and whether a battle is on.
 // The status sync, a grant sync that asks no hook and the rule index read
 // nothing else, so while a run reads as a stamp taken after syncs that
 // changed nothing, they would change nothing again and need not be asked.
 // Serials and revisions are never reused, so equal ones are the same
-// statuses, unchanged.
+// statuses, unchanged as far as the syncs read them: a status renewed, ticked
+// or applied again keeps its definition, owner and place, and of what moved
+// only a read one's progress is asked.
 #pragma once
 
 #include <cstdint>
@@ -18,14 +21,14 @@
 namespace wf {
 
 class ActorState;
-
+class ContentRegistry;
 class GameState;
 
 class SyncStamp {
  public:
   // Whether the run reads as it did when the stamp was taken; never for one not taken.
-  bool holds(const GameState& state) const;
-  void take(const GameState& state);
+  bool holds(const GameState& state, const ContentRegistry& registry) const;
+  void take(const GameState& state, const ContentRegistry& registry);
   void forget() { taken_ = false; }
   bool taken() const { return taken_; }
 
@@ -34,7 +37,7 @@ class SyncStamp {
     Id id, definition, body;
     uint64_t holdings = 0;
     std::vector<Id> actions, passive_actions;
-    std::vector<std::pair<uint64_t, uint64_t>> statuses;  // serial, revision
+    std::vector<std::pair<uint64_t, uint64_t>> statuses;  // serial, revision (0 for one not read)
     StatusList::Mark list;  // the list as statuses was taken from it
   };
   // Whether the actor's statuses are, in order, the ones seen, at the
@@ -42,6 +45,7 @@ class SyncStamp {
   static bool statuses_stand(const Actor& seen, const ActorState& actor, size_t from = 0);
 
   bool taken_ = false;
+  uint64_t registry_ = 0;  // the serial of the definitions it was taken over
   bool battle_ = false;
   std::vector<Id> loadout_;
   std::vector<Actor> actors_;

@@ -1,21 +1,38 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/actor_state.h"
+#include "engine/game_engine.h"
 #include "engine/game_state.h"
 #include "engine/sync_stamp.h"
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
+#include "model/definitions/content_registry.h"
+#include "model/definitions/definition_table.h"
+#include "model/definitions/status_definition.h"
 #include "support/check_message.h"
 
 namespace wf {
 namespace {
 
 using fixtures::EngineFixture;
+
+// A status of a class the table knows, so that it is known to hook nothing.
+StatusDefinition& plain_status(EngineFixture& f, Id id) {
+  DefinitionTable table;
+  table.add<StatusDefinition>("Plain");
+  std::unique_ptr<ContentDefinition> made = table.make("Plain");
+  auto& definition = static_cast<StatusDefinition&>(*made);
+  definition.id = id;
+  definition.display_name = id.str();
+  f.content.add(std::move(made));
+  return definition;
+}
 
 // Every write the syncs read ends the stamp; writes they do not read leave it.
 TEST(SyncStamp, HoldsUntilSomethingTheSyncsReadIsWritten) {
@@ -29,8 +46,14 @@ TEST(SyncStamp, HoldsUntilSomethingTheSyncsReadIsWritten) {
       {"resources", [](EngineFixture& f) { EngineFixture::stand(f.engine().state.player(), 3, 2); }, true},
       {"gold", [](EngineFixture& f) { f.engine().state.player().gold += 5; }, true},
       {"a status", [](EngineFixture& f) { f.apply_status("S.calm"); }, false},
-      {"a status's progress",
+      // The status sync reads the progress of a depleting status and of one
+      // that may suspend sources; a plain one's is read by none of the syncs.
+      {"a suspending status's progress",
        [](EngineFixture& f) { f.engine().state.player().effects[0]->edit_progress().set("count", 2); }, false},
+      {"a depleting status's count",
+       [](EngineFixture& f) { f.engine().state.player().effects[1]->edit_progress().set("left", 2); }, false},
+      {"a plain status's progress",
+       [](EngineFixture& f) { f.engine().state.player().effects[2]->edit_progress().set("count", 2); }, true},
       {"a status gone", [](EngineFixture& f) { f.engine().state.player().effects.clear(); }, false},
       {"an owned instance", [](EngineFixture& f) { f.own("A1"); }, false},
       {"the loadout", [](EngineFixture& f) { f.engine().state.loadout.push_back(Id("A1")); }, false},
@@ -48,18 +71,23 @@ TEST(SyncStamp, HoldsUntilSomethingTheSyncsReadIsWritten) {
     EngineFixture f;
     f.content.define<ActionDefinition>("A1");
     f.status("S.calm");
+    plain_status(f, "S.ward").depletion_key = "left";
+    plain_status(f, "S.plain");
     f.start();
     f.add_enemy();
     f.apply_status("S.calm");
+    f.apply_status("S.ward")->edit_progress().set("left", 3);
+    f.apply_status("S.plain");
+    const ContentRegistry& registry = f.engine().registry;
     SyncStamp stamp;
-    EXPECT_FALSE(stamp.holds(f.engine().state));  // never taken
-    stamp.take(f.engine().state);
+    EXPECT_FALSE(stamp.holds(f.engine().state, registry));  // never taken
+    stamp.take(f.engine().state, registry);
     c.apply(f);
-    EXPECT_EQ(stamp.holds(f.engine().state), c.holds);
-    stamp.take(f.engine().state);
-    EXPECT_TRUE(stamp.holds(f.engine().state));
+    EXPECT_EQ(stamp.holds(f.engine().state, registry), c.holds);
+    stamp.take(f.engine().state, registry);
+    EXPECT_TRUE(stamp.holds(f.engine().state, registry));
     stamp.forget();
-    EXPECT_FALSE(stamp.holds(f.engine().state));
+    EXPECT_FALSE(stamp.holds(f.engine().state, registry));
   }
 }
 
@@ -68,9 +96,9 @@ TEST(SyncStamp, HoldsUntilSomethingTheSyncsReadIsWritten) {
 // retake that keeps the statuses seen before, and says so.
 TEST(SyncStamp, AStatusChangedBehindItsListFailsTheVerifiedStamp) {
   ASSERT_TRUE(GameState::verify_holdings);
-  const std::vector<std::pair<const char*, std::function<void(SyncStamp&, const GameState&)>>> readers = {
-      {"the check", [](SyncStamp& stamp, const GameState& state) { stamp.holds(state); }},
-      {"a retake", [](SyncStamp& stamp, const GameState& state) { stamp.take(state); }},
+  const std::vector<std::pair<const char*, std::function<void(SyncStamp&, const GameEngine&)>>> readers = {
+      {"the check", [](SyncStamp& stamp, const GameEngine& engine) { stamp.holds(engine.state, engine.registry); }},
+      {"a retake", [](SyncStamp& stamp, const GameEngine& engine) { stamp.take(engine.state, engine.registry); }},
   };
   for (const auto& [name, read] : readers) {
     SCOPED_TRACE(name);
@@ -79,9 +107,9 @@ TEST(SyncStamp, AStatusChangedBehindItsListFailsTheVerifiedStamp) {
     f.start();
     f.apply_status("S.calm");
     SyncStamp stamp;
-    stamp.take(f.engine().state);
+    stamp.take(f.engine().state, f.engine().registry);
     f.engine().state.player().effects.front()->serial.renew();
-    const std::string said = check_message([&] { read(stamp, f.engine().state); });
+    const std::string said = check_message([&] { read(stamp, f.engine()); });
     EXPECT_NE(said.find("changed under an unchanged list number"), std::string::npos) << said;
   }
 }
