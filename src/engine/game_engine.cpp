@@ -1179,19 +1179,6 @@ bool take_owned(const GameState& state, const ContentRegistry& registry, Id acto
   return true;
 }
 
-// What take_owned gave of an actor's holdings, under the actor's holdings
-// number, the run's item order being unique: it reads nothing else, so while
-// the number stands its parts are taken over instead of looked up again.
-struct OwnedInput {
-  bool made = false;
-  Id actor;
-  uint64_t holdings = 0;
-  uint64_t registry = 0;
-  CountMap owned_counts;
-  std::vector<const ContentInstance*> talents;
-  std::vector<BuildSnapshot::Item> items;
-};
-
 bool same_owned(const BuildSnapshot::Input& a, const BuildSnapshot::Input& b) {
   auto same_item = [](const BuildSnapshot::Item& x, const BuildSnapshot::Item& y) {
     return x.instance == y.instance && x.category == y.category;
@@ -1201,14 +1188,14 @@ bool same_owned(const BuildSnapshot::Input& a, const BuildSnapshot::Input& b) {
 }
 
 // take_owned, its parts taken over from the last one under the same number.
+// The run's item order being unique, take_owned reads nothing else than the
+// actor's holdings.
 bool take_owned_kept(const GameState& state, const ContentRegistry& registry, Id actor_id,
-                     BuildSnapshot::Input& input) {
+                     BuildSnapshot::Input& input, GameEngine::OwnedInputs& kept) {
   if (!state.order_unique()) return false;
-  thread_local std::array<OwnedInput, 4> kept;
-  thread_local size_t next = 0;
   const uint64_t holdings = state.holdings_of(actor_id);
   const uint64_t definitions = registry.serial.value();
-  for (const OwnedInput& entry : kept) {
+  for (const GameEngine::OwnedInputs::Entry& entry : kept.entries) {
     if (!entry.made || entry.holdings != holdings || entry.actor != actor_id || entry.registry != definitions)
       continue;
     input.owned_counts = entry.owned_counts;
@@ -1223,7 +1210,7 @@ bool take_owned_kept(const GameState& state, const ContentRegistry& registry, Id
     return true;
   }
   if (!take_owned(state, registry, actor_id, input)) return false;
-  OwnedInput& entry = kept[next++ % kept.size()];
+  GameEngine::OwnedInputs::Entry& entry = kept.entries[kept.next++ % kept.entries.size()];
   entry = {.made = true,
            .actor = actor_id,
            .holdings = holdings,
@@ -1250,7 +1237,7 @@ void take_every_instance(const GameState& state, const ContentRegistry& registry
 }  // namespace
 
 BuildSnapshot::Input GameEngine::build_input(const GameState& state, const ContentRegistry& registry,
-                                             Id actor_id, bool owned_kept) {
+                                             Id actor_id, OwnedInputs* owned_kept) {
   BuildSnapshot::Input input;
   input.actor_id = actor_id;
   // The player's alone: the inputs of another actor's build leave the run's level out.
@@ -1271,7 +1258,7 @@ BuildSnapshot::Input GameEngine::build_input(const GameState& state, const Conte
       input.unbodied_action = character->unbodied_action;
     input.unbodied_evasion = state.battle.encounter.unbodied_evasion;
   }
-  const bool owned = owned_kept ? take_owned_kept(state, registry, actor_id, input)
+  const bool owned = owned_kept ? take_owned_kept(state, registry, actor_id, input, *owned_kept)
                                 : take_owned(state, registry, actor_id, input);
   if (!owned) take_every_instance(state, registry, input);
   ActiveSource::collect_input(state, registry, actor_id, input.active_sources, input.status_categories);

@@ -7,6 +7,8 @@
 // first, and everything an item causes runs before the next one.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -214,13 +216,28 @@ class GameEngine {
   }
   // What a build snapshot of the actor reads of the run now.
   BuildSnapshot::Input build_input(Id actor_id) const {
-    return build_input(state, registry, actor_id, rebuilding_);
+    return build_input(state, registry, actor_id, rebuilding_ ? &owned_inputs_ : nullptr);
   }
-  // The same of any run state, such as a projected copy. With owned_kept, the
-  // caller vouches that the run's holdings numbers name its holdings: the
-  // owned instances taken under the actor's number last are taken over.
+  // What take_owned gave of the last few actors' holdings, each under the
+  // actor's holdings number: while the number stands its parts are taken over.
+  struct OwnedInputs {
+    struct Entry {
+      bool made = false;
+      Id actor;
+      uint64_t holdings = 0;
+      uint64_t registry = 0;
+      CountMap owned_counts;
+      std::vector<const ContentInstance*> talents;
+      std::vector<BuildSnapshot::Item> items;
+    };
+    std::array<Entry, 4> entries{};
+    size_t next = 0;
+  };
+  // The same of any run state, such as a projected copy. With kept owned
+  // inputs, the caller vouches that the run's holdings numbers name its
+  // holdings: the owned instances taken under the actor's number are taken over.
   static BuildSnapshot::Input build_input(const GameState& state, const ContentRegistry& registry,
-                                          Id actor_id, bool owned_kept = false);
+                                          Id actor_id, OwnedInputs* owned_kept = nullptr);
   ExecutionFrame read_execution(const ExecutionRef& execution) const;
   // The effect acts for the enemy of a duel in which the rival spins its own wheel.
   bool rival_enemy_effect(const RuleEffect& effect) const;
@@ -394,6 +411,7 @@ class GameEngine {
   bool rebuild_others_held_ = true;
   // Within a rebuild, whose start renews the holdings numbers of a run set up by hand.
   bool rebuilding_ = false;
+  mutable OwnedInputs owned_inputs_;  // of the builds made while rebuilding
   // The run as the last syncs that changed nothing and left every actor
   // alone found it, and whether the rule index was last made or held on it.
   SyncStamp sync_stamp_;

@@ -484,8 +484,9 @@ TEST_F(Inputs, TheOwnedPartOfABuildInputIsKeptUnderTheOwnersNumber) {
   GameEngine& engine = start();
   f.add_enemy();
   f.own("T.first");
+  GameEngine::OwnedInputs kept;
   auto talents = [&] {
-    return GameEngine::build_input(engine.state, engine.registry, "player", true).talents.size();
+    return GameEngine::build_input(engine.state, engine.registry, "player", &kept).talents.size();
   };
   EXPECT_EQ(talents(), 1u);
   engine.state.instances.push_back(engine.state.make_numbered("T.second", "player"));
