@@ -1,7 +1,6 @@
 #include "battle/attack_resolver.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <iterator>
 #include <optional>
@@ -31,6 +30,7 @@
 #include "model/records/resource_request.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
+#include "platform/value.h"
 #include "stats/resource_resolver.h"
 #include "stats/stat_calculator.h"
 #include "stats/stat_sheet.h"
@@ -234,7 +234,7 @@ KeptDamage::Report make_damage_report(const StatSheet& stats, const AttackResult
 void check_kept_damage(Id attacker, const StatSheet& stats, const AttackResult& result, const Query& query,
                        const KeptDamage::Report& kept) {
   const KeptDamage::Report made = make_damage_report(stats, result, query);
-  WF_CHECK(std::bit_cast<uint64_t>(made.result) == std::bit_cast<uint64_t>(kept.result) &&
+  WF_CHECK(same_bits(made.result, kept.result) &&
                same_bits(Value(made.record), Value(kept.record)),
            "The kept damage report of %s differs from the one made again", attacker.str());
 }

@@ -45,9 +45,6 @@ double clamped_ratio(double value) {
   return std::clamp(Numeric::normalized(value), 0.0, 1.0);
 }
 
-bool same_real(double a, double b) {
-  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
-}
 
 // What a capture reads of the target's sheet, then of the attacker's.
 const Id TARGET_STATS[] = {
@@ -135,10 +132,10 @@ bool KeptDefense::worth_keeping(const GameEngine& engine, Id actor_id, Id target
 
 bool DefenseSnapshot::same_as(const DefenseSnapshot& other) const {
   return profile == other.profile && identical(taken_report.to_record(), other.taken_report.to_record()) &&
-         same_real(reduction, other.reduction) && same_bits(reduction_record, other.reduction_record) &&
-         same_real(armor_factor, other.armor_factor) && same_real(block_ratio, other.block_ratio) &&
-         same_real(block_flat, other.block_flat) && mitigable == other.mitigable &&
-         same_real(reduction_power, other.reduction_power);
+         same_bits(reduction, other.reduction) && same_bits(reduction_record, other.reduction_record) &&
+         same_bits(armor_factor, other.armor_factor) && same_bits(block_ratio, other.block_ratio) &&
+         same_bits(block_flat, other.block_flat) && mitigable == other.mitigable &&
+         same_bits(reduction_power, other.reduction_power);
 }
 
 std::shared_ptr<DefenseSnapshot> DefenseSnapshot::capture_kept(const GameEngine& engine,
@@ -228,7 +225,7 @@ void DefenseSnapshot::apply(double amount, AttackResult& result, bool merged) co
         !GameState::verify_holdings ||
             [&] {
               const Taken made = taken_on(amount);
-              return same_real(made.result, last_taken_->result) &&
+              return same_bits(made.result, last_taken_->result) &&
                      same_bits(made.record, last_taken_->record);
             }(),
         "The damage taken kept for %g differs from the one made again", amount);

@@ -37,7 +37,7 @@ bool ScopeAnswers::same(const Query& query) const {
 }
 
 bool same_term(const ValueModifier& a, const ValueModifier& b) {
-  return a == b && std::bit_cast<uint64_t>(a.amount) == std::bit_cast<uint64_t>(b.amount);
+  return a == b && same_bits(a.amount, b.amount);
 }
 
 const KeptDamage::Report* KeptDamage::find(const StatSheet& stats, double base, const Query& query,

@@ -14,7 +14,10 @@
 namespace wf {
 
 bool StatusSyncKey::progress_read(const ContentRegistry& registry, const EffectInstance& status) {
-  const auto* definition = registry.find_as<StatusDefinition>(status.definition_id);
+  return progress_read(registry.find_as<StatusDefinition>(status.definition_id));
+}
+
+bool StatusSyncKey::progress_read(const StatusDefinition* definition) {
   return definition && (!definition->depletion_key.empty() || definition->overrides_suspension());
 }
 
@@ -22,7 +25,7 @@ StatusSyncKey::Status StatusSyncKey::status_entry(const ContentRegistry& registr
                                                   const EffectInstance& status) {
   // A status without a definition is never dropped, nor does it suspend anything.
   const auto* definition = registry.find_as<StatusDefinition>(status.definition_id);
-  const bool read = progress_read(registry, status);
+  const bool read = progress_read(definition);
   const bool bound = definition && status.copy_lineage.empty() &&
                      definition->binding == StatusDefinition::Binding::WHILE_SOURCE_ACTIVE;
   // Only a read status's revision is compared: the others keep none, so nothing follows their writes.

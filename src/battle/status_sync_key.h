@@ -23,6 +23,7 @@ class ActorState;
 class ContentRegistry;
 class EffectInstance;
 class GameState;
+class StatusDefinition;
 
 class StatusSyncKey {
  public:
@@ -43,6 +44,7 @@ class StatusSyncKey {
   // Whether a sync reads the status's progress: a depleting status's count, a
   // suspending status's suspensions. The others' revisions move nothing it reads.
   static bool progress_read(const ContentRegistry& registry, const EffectInstance& status);
+  static bool progress_read(const StatusDefinition* definition);
 
  private:
   struct Status {

@@ -217,7 +217,7 @@ void set_progress(GameEngine& engine, const EffectRef& effect) {
   instance->edit_progress().set(effect->entry_key.str(), effect->entry_value);
   // A status's progress is read by the status sync: its writes take the whole rebuild.
   if (listed)
-    engine.rebuild_after_progress(*effect, *instance, effect->entry_key);
+    engine.rebuild_after_progress(*effect, *instance);
   else
     engine.rebuild();
 }

@@ -1,6 +1,5 @@
 #include "engine/engine_cycle_host.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -32,15 +31,11 @@ namespace {
 
 const Id CYCLE_BONUS("advance_cycle_bonus");
 
-bool same_real(double a, double b) {
-  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
-}
-
 // Field by field, the parts of an effect that cycle hooks reading only the
 // build fill (growths, gold, searches, recoveries); anything else they would
 // fill must be absent from both.
 bool same_cycle_effect(const RuleEffect& a, const RuleEffect& b) {
-  if (a.kind != b.kind || a.definition_id != b.definition_id || a.stat != b.stat || !same_real(a.amount, b.amount) ||
+  if (a.kind != b.kind || a.definition_id != b.definition_id || a.stat != b.stat || !same_bits(a.amount, b.amount) ||
       a.reason != b.reason || !same_bits(a.parameters, b.parameters) || a.entry_key != b.entry_key ||
       a.count != b.count || a.actor_id != b.actor_id || a.target_uid != b.target_uid || a.modifier != b.modifier)
     return false;
@@ -48,7 +43,7 @@ bool same_cycle_effect(const RuleEffect& a, const RuleEffect& b) {
   if (!a.resource_request || !b.resource_request) return !a.resource_request && !b.resource_request;
   const ResourceRequest& x = *a.resource_request;
   const ResourceRequest& y = *b.resource_request;
-  return x.operation == y.operation && x.resource == y.resource && same_real(x.amount, y.amount) &&
+  return x.operation == y.operation && x.resource == y.resource && same_bits(x.amount, y.amount) &&
          x.target_id == y.target_id && x.actor_id == y.actor_id;
 }
 
@@ -82,7 +77,7 @@ struct CheckedCycle {
         generator(engine.rng),
         full(instance, engine.build(instance.owner_id), snapshot.stats(instance.owner_id), generator) {
     snapshot.fill(full, instance);
-    WF_CHECK(same_real(light.cycle_rate, full.cycle_rate), "%s: its cycle rate read from the sheet is %g, not %g",
+    WF_CHECK(same_bits(light.cycle_rate, full.cycle_rate), "%s: its cycle rate read from the sheet is %g, not %g",
              instance.definition_id.str(), light.cycle_rate, full.cycle_rate);
   }
   CheckedCycle(const CheckedCycle&) = delete;

@@ -982,12 +982,13 @@ void GameEngine::rest_after_change(const RuleEffect& change, bool rebuilt) {
     at_rest_ = stirs_;
 }
 
-void GameEngine::rebuild_after_progress(const RuleEffect& write, const ContentInstance& instance, Id key) {
+void GameEngine::rebuild_after_progress(const RuleEffect& write, const ContentInstance& instance) {
   // As for a growth: only a write applied as its own task, with nothing after
   // its rebuild, may note or find the run at rest. Of an instance's progress,
   // neither the status sync nor the rule index, the loadout check or the
   // clamps read anything: only the builds and the grant hooks do, as far as
-  // their kept reads say (the syncs' stamp taken, no hook was asked). Those
+  // their kept reads say (the syncs' stamp taken, or the grant hooks' kept
+  // reads of the instance holding). Those
   // hold through a write to a key they did not read, or one that keeps a
   // key read as a band in that band.
   const bool own_task = task_effect_ == &write;
@@ -1004,7 +1005,7 @@ void GameEngine::rebuild_after_progress(const RuleEffect& write, const ContentIn
   WF_CHECK(
       !held || !rebuild_changed_,
       "A progress write its kept reads held through found the run changed since the last rebuild: %s of %s",
-      key.str(), instance.uid);
+      write.entry_key.str(), instance.uid);
   at_rest_ = own_task && rebuild_clamps_held_ ? stirs_ : NOT_AT_REST;
 }
 

@@ -189,10 +189,11 @@ class GameEngine {
   // The rebuild after a write of one progress key of a listed instance (no
   // status). On a run as the last rebuild left it, a write that every kept
   // build reads as it read the instance before (the key unread, or kept in
-  // its band), by syncs that asked no hook, leaves everything standing:
+  // its band), by syncs that asked no hook or whose kept reads of the
+  // instance hold, leaves everything standing:
   // nothing is checked (the checked mode rebuilds in full and fails the
   // engine if that changed anything).
-  void rebuild_after_progress(const RuleEffect& write, const ContentInstance& instance, Id key);
+  void rebuild_after_progress(const RuleEffect& write, const ContentInstance& instance);
   // Said at the end of a change applied as its own task: rebuilt, its last
   // write of the run was a full rebuild, which leaves the run at rest when
   // no clamp moved a resource; else it wrote nothing, and a rest noted

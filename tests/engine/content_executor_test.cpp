@@ -810,8 +810,8 @@ TEST_F(Growth, AGrowthAtRestMovesTheBoundsAndTheWheelCheckItReaches) {
       EXPECT_EQ(engine.error_message, "");
       const ActorState& player = engine.state.player();
       const StatSheet& stats = player.stats;
-      EXPECT_EQ(player.hp, std::min(player.hp, stats.value("hp_max")));
-      EXPECT_EQ(player.mp, std::min(player.mp, stats.value("mp_max")));
+      EXPECT_LE(player.hp, stats.value("hp_max"));
+      EXPECT_LE(player.mp, stats.value("mp_max"));
       EXPECT_EQ(engine.loadout_check, LoadoutPlanner::current(engine).to_record());
       return std::make_tuple(player.hp, player.mp, encode_value(engine.capture_checkpoint()));
     };

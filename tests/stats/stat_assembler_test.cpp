@@ -1441,12 +1441,6 @@ TEST(AssemblyAnswers, AnAnsweredSourceStaysReadSoThatItsProgressAssemblesAgain) 
 namespace wf::stat_assembler_test {
 namespace {
 
-// Talent rows whose stat hooks are their terms alone: one of a counter in its
-// progress, its tag count and the level; one of the owner's strength and a
-// constant. A row of the hit points, or with a hook of its own, declares
-// nothing. Rows whose hooks state what they read beyond their numbers: the
-// guard count and a counter of their own, the loadout, the counts by quality,
-// and a conversion of the loadout.
 // A conversion of the owner's strength onto attack, more for each slotted action.
 AttributeConversion slotted_strength(const ModifierContext& c) {
   const double slots = static_cast<double>(c.build->loadout.size());
@@ -1458,6 +1452,12 @@ AttributeConversion slotted_strength(const ModifierContext& c) {
 constexpr content::TermRow DERIVED_HP[] = {
     content::flat(content::stat::HP_MAX, content::stat::STRENGTH * 0.5)};
 
+// Talent rows whose stat hooks are their terms alone: one of a counter in its
+// progress, its tag count and the level; one of the owner's strength and a
+// constant. A row of the hit points, or with a hook of its own, declares
+// nothing. Rows whose hooks state what they read beyond their numbers: the
+// guard count and a counter of their own, the loadout, the counts by quality,
+// and a conversion of the loadout.
 constexpr content::TalentRow DECLARED_ROWS[] = {
     {.id = "T.counted",
      .tags = {content::tag::GUARD},

@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "content/content_catalog.h"
 #include "content/kit/status_row.h"
 #include "content/kit/terms.h"
 #include "content/kit/vocabulary.h"
@@ -162,10 +161,10 @@ void set_up_player(GameEngine& engine, int64_t talents, Id strike) {
   player.hp = 1e9;
   player.mp = 100;
   player.initialized = true;
-  engine.state.instances.push_back(engine.state.make_numbered(strike, Id("player")));
+  engine.state.instances.push_back(engine.state.make_numbered(strike, PLAYER));
   for (int i = 0; i < talents; ++i)
     engine.state.instances.push_back(
-        engine.state.make_numbered(Id(wf::printf_format("bench.talent.%03d", i)), Id("player")));
+        engine.state.make_numbered(Id(wf::printf_format("bench.talent.%03d", i)), PLAYER));
   engine.state.loadout.push_back(strike);
   engine.rebuild();
 }
@@ -186,10 +185,7 @@ constexpr size_t LATE_BUILD = 24;
 // The shipped catalog's definitions, made as the game makes them, beside the
 // fixture battle's own and these, committed.
 ContentRegistry shipped_with_fixture(std::vector<std::unique_ptr<ContentDefinition>> more = {}) {
-  DefinitionTable table;
-  register_content(table);
-  std::vector<std::unique_ptr<ContentDefinition>> list;
-  for (const std::string& name : table.names()) list.push_back(table.make(name, &fixtures::shipped_texts()));
+  std::vector<std::unique_ptr<ContentDefinition>> list = fixtures::shipped_definitions();
   for (std::unique_ptr<ContentDefinition>& own : fixture_battle_definitions()) list.push_back(std::move(own));
   for (std::unique_ptr<ContentDefinition>& own : more) list.push_back(std::move(own));
   ContentRegistry made;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/game_engine.h"
+#include "content/kit/names.h"
 #include "model/definitions/content_definition.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/definition_table.h"
@@ -19,7 +20,8 @@
 
 namespace wf::build_battles {
 
-inline const Id PLAYER("player"), ENEMY("enemy");
+using names::ENEMY;
+using names::PLAYER;
 
 // Made through a definition table, as catalog content is, so that the engine
 // knows which hooks each class overrides.

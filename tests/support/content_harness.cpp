@@ -8,7 +8,6 @@
 #include <string>
 #include <utility>
 
-#include "content/content_catalog.h"
 #include "content/kit/action_row.h"
 #include "engine/game_engine.h"
 #include "fixtures/fixture_texts.h"
@@ -52,9 +51,7 @@ constexpr ActionRow HARNESS_ACTIONS[] = {
 
 // Every registered definition of the game, made as the shipped catalog makes it.
 void add_registered_content(ContentFixture& content) {
-  DefinitionTable table;
-  register_content(table);
-  for (const std::string& name : table.names()) content.add(table.make(name, &shipped_texts()));
+  for (std::unique_ptr<ContentDefinition>& definition : shipped_definitions()) content.add(std::move(definition));
 }
 
 // A failed harness check ends the test there: what it would read next is of

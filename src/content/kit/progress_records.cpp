@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "content/kit/hook_helpers.h"
+#include "content/kit/names.h"
 #include "platform/value.h"
 
 namespace wf::content {
@@ -43,7 +44,7 @@ namespace {
 // start writes it anew, and the run goes on.
 std::optional<double> awaited_count(const Value* timer, GameClock::Unit unit) {
   // Asked of every listener with a timer, for every fact it hears: the keys are made once.
-  static const Key UNIT("unit"), READY_AT("ready_at");
+  static const Key UNIT(names::UNIT), READY_AT("ready_at");
   const Value* stored_unit = timer && timer->is_dict() ? timer->as_dict().find(UNIT) : nullptr;
   const Value* ready_at = timer && timer->is_dict() ? timer->as_dict().find(READY_AT) : nullptr;
   const bool well_formed = stored_unit && stored_unit->is_int() &&
