@@ -12,9 +12,12 @@
 #include "content/kit/terms.h"
 #include "model/contexts/action_context.h"
 #include "model/contexts/content_context.h"
+#include "model/contexts/rule_context.h"
 #include "model/records/content_instance.h"
 #include "model/values/numeric.h"
+#include "model/values/stat_map.h"
 #include "platform/check.h"
+#include "platform/rng.h"
 
 namespace wf::content {
 namespace {
@@ -236,6 +239,38 @@ TEST(Formula, CountsFromRealsAreClampedBeforeTheCast) {
   for (const Case& c : {Case{2.7, 2}, Case{-1.5, -1}, Case{NaN, 128}, Case{Numeric::INF, 128},
                         Case{-Numeric::INF, -3}, Case{1e300, 128}, Case{-1e300, -3}})
     EXPECT_EQ(count_of(c.value, -3, 128), c.count) << c.value;
+}
+
+// A stat the owner holds reads as held, a held 0 included; only one it lacks
+// reads as its table's default, whichever inputs or helper reads it.
+TEST(Formula, AStatReadsAsHeldElseAsItsTableDefault) {
+  struct Case {
+    const char* name;
+    StatMap held;
+    double read;
+  };
+  const Case cases[] = {{"absent", {}, 1.0},
+                        {"held above the default", {{Id("action_power"), 2.5}}, 2.5},
+                        {"held at 0", {{Id("action_power"), 0.0}}, 0.0},
+                        {"only another stat held", {{Id("atk"), 7.0}}, 1.0}};
+  const Formula power = stat::ACTION_POWER * 1.0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ActionContext action;
+    action.actor_stats = c.held;
+    action.target_stats = c.held;
+    const ActionInputs action_inputs(action);
+    EXPECT_EQ(power.evaluate(action_inputs), c.read);
+    EXPECT_EQ(action_inputs.target_stat(Id("action_power")), c.read);
+    Rng rng(1);
+    const ContentInstance instance;
+    RuleContext rule(instance, nullptr, c.held, rng);
+    rule.opponent_stats = c.held;
+    const RuleInputs rule_inputs(rule);
+    EXPECT_EQ(power.evaluate(rule_inputs), c.read);
+    EXPECT_EQ(rule_inputs.target_stat(Id("action_power")), c.read);
+    EXPECT_EQ(stat_of(rule, stat::ACTION_POWER), c.read);
+  }
 }
 
 // Counts that content grows one by one (hits, revivals) stop at the end of

@@ -53,6 +53,14 @@ double default_of(Id target) {
   return entry ? entry->default_value : 0.0;
 }
 
+// The map's value, else the target's default: that default is searched for by
+// its text through the whole table, so only for a stat the map lacks.
+template <class Map>
+double value_or_default(const Map& values, Id target) {
+  const double* found = values.find(target);
+  return found != nullptr ? *found : default_of(target);
+}
+
 const Dict NO_PROGRESS;
 
 double real_of(const Value* value) {
@@ -158,10 +166,10 @@ double ProgressInputs::param(Id key) const {
 RuleInputs::RuleInputs(const RuleContext& context) : ProgressInputs(context.progress()), context_(context) {}
 
 double RuleInputs::stat(Id target) const {
-  return context_.stats->get(target, default_of(target));
+  return value_or_default(*context_.stats, target);
 }
 double RuleInputs::target_stat(Id target) const {
-  return context_.opponent_stats->get(target, default_of(target));
+  return value_or_default(*context_.opponent_stats, target);
 }
 double RuleInputs::tag(Id tag) const {
   return context_.tag_counts ? static_cast<double>(context_.tag_counts->get(tag)) : 0.0;
@@ -195,7 +203,7 @@ double ModifierInputs::param(Id key) const {
 }
 
 double ModifierInputs::stat(Id target) const {
-  return context_.original_values().get(target, default_of(target));
+  return value_or_default(context_.original_values(), target);
 }
 double ModifierInputs::tag(Id tag) const {
   return context_.tag_counts ? static_cast<double>(context_.tag_counts->get(tag)) : 0.0;
@@ -214,10 +222,10 @@ ActionInputs::ActionInputs(const ActionContext& context)
     : ProgressInputs(context.source_progress), context_(context) {}
 
 double ActionInputs::stat(Id target) const {
-  return context_.actor_stats.get(target, default_of(target));
+  return value_or_default(context_.actor_stats, target);
 }
 double ActionInputs::target_stat(Id target) const {
-  return context_.target_stats.get(target, default_of(target));
+  return value_or_default(context_.target_stats, target);
 }
 double ActionInputs::quantity(std::string_view name) const {
   if (const Id stat = equipment_stat(name); !stat.empty()) return context_.equipment.get(stat, 0.0);

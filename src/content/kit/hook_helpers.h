@@ -104,9 +104,11 @@ bool prices(const AdjustmentContext& context, Name resource);
 void cancel_named_action(const StatusRow& row, AdjustmentPhase phase, const AdjustmentContext& context,
                          RuleAdjustments& out);
 
-// The owner's current value of a stat.
+// The owner's current value of a stat; the default, searched for by its text,
+// only for a stat the owner lacks.
 inline double stat_of(const RuleContext& context, Stat stat) {
-  return context.stats->get(stat.id(), target_of(stat).default_value);
+  const double* found = context.stats->find(stat.id());
+  return found != nullptr ? *found : target_of(stat).default_value;
 }
 
 // A term adjustment made from a term row for the owner.

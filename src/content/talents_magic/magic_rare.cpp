@@ -81,9 +81,10 @@ bool own_long_spell(const GameFact& fact, const RuleContext& c, const Formula& f
 }
 // The same asked of a subject before a context is made: a floor that reads
 // the run is judged by the hook alone.
+// The floor first: most of the owner's spells are short, and it fails them at one key.
 bool may_be_own_long_spell(const FactSubject& subject, Id owner, const Formula& floor) {
-  return subject.is_from(owner) && subject.category() == MAGIC_CATEGORY &&
-         (!floor.constant_only() || static_cast<double>(subject.base_cooldown()) >= floor.value());
+  return (!floor.constant_only() || static_cast<double>(subject.base_cooldown()) >= floor.value()) &&
+         subject.is_from(owner) && subject.category() == MAGIC_CATEGORY;
 }
 
 // T212's: the spell's drawn damage ratio fell below the bound.
@@ -215,7 +216,8 @@ constexpr TalentRow ROWS[] = {
      },
      .hears =
          [](const TalentRow&, const GameFact& f, const FactQuestion& q) {
-           if (f.kind == GameFact::DAMAGE_DEALT) return own_direct_damage(f, q.actor_id) && T147_BURST.ready(q);
+           // The timer reads the instance's own progress, dearer fact keys only while it is ready.
+           if (f.kind == GameFact::DAMAGE_DEALT) return T147_BURST.ready(q) && own_direct_damage(f, q.actor_id);
            return f.subject.is_to(q.actor_id) && f.resource_result().resource() == Id("mp");
          }},
     // T166: the primaries and their growths; mana regained charges the next spell
@@ -304,7 +306,7 @@ constexpr TalentRow ROWS[] = {
      },
      .hears =
          [](const TalentRow&, const GameFact& f, const FactQuestion& q) {
-           return own_direct_damage(f, q.actor_id) && T213_PURSUIT.ready(q);
+           return T213_PURSUIT.ready(q) && own_direct_damage(f, q.actor_id);
          }},
     // T283: magical damage and intelligence growth; every spell cuts the
     // cooldowns of the owner's other spells
