@@ -81,10 +81,16 @@ bool own_long_spell(const GameFact& fact, const RuleContext& c, const Formula& f
 }
 // The same asked of a subject before a context is made: a floor that reads
 // the run is judged by the hook alone.
-// The floor first: most of the owner's spells are short, and it fails them at one key.
 bool may_be_own_long_spell(const FactSubject& subject, Id owner, const Formula& floor) {
+  return subject.is_from(owner) && subject.category() == MAGIC_CATEGORY &&
+         (!floor.constant_only() || static_cast<double>(subject.base_cooldown()) >= floor.value());
+}
+// The same of a question, which keeps none of its keys as a fact keeps the
+// owner's: the floor first, as most of the owner's spells are short.
+bool may_be_own_long_spell(const AdjustmentQuestion& question, const Formula& floor) {
+  const FactSubject subject = question.subject();
   return (!floor.constant_only() || static_cast<double>(subject.base_cooldown()) >= floor.value()) &&
-         subject.is_from(owner) && subject.category() == MAGIC_CATEGORY;
+         subject.is_from(question.actor_id) && subject.category() == MAGIC_CATEGORY;
 }
 
 // T212's: the spell's drawn damage ratio fell below the bound.
@@ -430,7 +436,7 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
          },
      .asks =
          [](const TalentRow& row, Phase, const AdjustmentQuestion& q) {
-           return may_be_own_long_spell(q.subject(), q.actor_id, row.n.a);
+           return may_be_own_long_spell(q, row.n.a);
          }},
     // T15: every spell repeated once per UR talent held, without MP; now and
     // then a dragon's pursuit, and a weakening every few spells
