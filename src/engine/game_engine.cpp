@@ -45,6 +45,7 @@
 
 namespace wf {
 namespace {
+
 using Kind = RuleEffect::Kind;
 
 using names::ENEMY;
@@ -1007,7 +1008,7 @@ bool GameEngine::rebuild_grown_at_rest(ActorState& grown) {
 }
 
 BuildInputs* GameEngine::rest_growth_holds(const ActorState& grown, std::optional<RestClamp>& clamp) {
-  // The check reads the player's sheet: grown, only its reads the growth reached may have moved.
+  // The loadout check reads the player's sheet, and of it only what the growth reached may have moved.
   if (grown.id != PLAYER) return nullptr;
   if (!projection_copy && !(loadout_check_inputs_ && loadout_checked_ == rebuilds_ &&
                             same_record(loadout_check_inputs_->record, loadout_check) &&
