@@ -156,6 +156,26 @@ void remove_random(GameEngine& engine, const EffectRef& effect) {
   engine.enqueue(listed);
 }
 
+// The effect's own stat's gain, and the shares of it that sources split off
+// to other stats (none for most growths, which then grow their stat alone).
+struct OwnGain {
+  double amount = 0;
+  RuleAdjustments shares;
+};
+
+OwnGain own_gain(GameEngine& engine, const RuleEffect& effect, bool estimated) {
+  const Id stat = effect.stat;
+  OwnGain own;
+  own.amount = ContentExecutor::growth_amount(engine, effect, stat, Id(), effect.amount, estimated);
+  const std::vector<Id>& primary = AttributeGroup::primary();
+  if (own.amount > 0 && std::find(primary.begin(), primary.end(), stat) != primary.end() &&
+      engine.has_askers(effect.actor_id, AdjustmentPhase::PRIMARY_GROWTH, effect.execution))
+    own.shares = engine.before(effect.actor_id, AdjustmentPhase::PRIMARY_GROWTH,
+                               Query{{names::ACTOR_ID, effect.actor_id}, {names::STAT, stat}}, own.amount,
+                               effect.execution, {}, estimated);
+  return own;
+}
+
 // Appended, not listed: the three keys are distinct and nothing is copied on the way.
 FactRef stat_gained(Id actor_id, Id stat, double gain) {
   Dict data;
@@ -166,28 +186,36 @@ FactRef stat_gained(Id actor_id, Id stat, double gain) {
   return std::make_shared<GameFact>(GameFact::STAT_GAINED, std::move(data));
 }
 
+// Unless the gain leaves the growth as it was (0 on a grown stat), which
+// leaves every read of the sheet standing; true when the sheet grew.
+bool grow_sheet(StatSheet& sheet, Id stat, double gain) {
+  const double* held = sheet.permanent.find(stat);
+  if (held && same_bits(sheet.rules().profile(stat).stack(*held, gain), *held)) return false;
+  sheet.grow(stat, gain);
+  return true;
+}
+
 void grow_stat(GameEngine& engine, const EffectRef& effect) {
   WF_CHECK(!effect->stat.empty(), "Stat growth without a stat");
   effect->amount = Numeric::stored(effect->amount);
-  const StatMap gains = ContentExecutor::primary_gains(engine, *effect);
+  const OwnGain own = own_gain(engine, *effect, false);
   StatSheet& sheet = engine.state.actor(effect->actor_id).stats;
-  bool grown = false;
-  for (const auto& [stat, gain] : gains) {
-    // A gain that leaves the growth as it was (0 on a grown stat) leaves every read of the sheet standing.
-    const double* held = sheet.permanent.find(stat);
-    if (!held || !same_bits(sheet.rules().profile(stat).stack(*held, gain), *held)) {
-      sheet.grow(stat, gain);
-      grown = true;
-    }
-  }
-  effect->amount = gains.get(effect->stat);
-  engine.rebuild_after_growth(*effect, grown);
-  // Most growths gain one stat: its fact needs no list.
-  if (gains.size() == 1) {
-    const auto& [stat, gain] = *gains.begin();
-    engine.publish(stat_gained(effect->actor_id, stat, gain), effect, effect->execution);
+  // Most growths gain their one stat: neither the gains nor the facts need a list.
+  if (own.shares.empty()) {
+    const bool grown = grow_sheet(sheet, effect->stat, own.amount);
+    effect->amount = own.amount;
+    engine.rebuild_after_growth(*effect, grown);
+    engine.publish(stat_gained(effect->actor_id, effect->stat, own.amount), effect, effect->execution);
     return;
   }
+  StatMap gains;
+  for (const auto& [stat, gain] : RuleAdjustment::primary_growth_gains(own.shares, effect->stat, own.amount))
+    gains.set(stat, gain);
+  bool grown = false;
+  for (const auto& [stat, gain] : gains)
+    if (grow_sheet(sheet, stat, gain)) grown = true;
+  effect->amount = gains.get(effect->stat);
+  engine.rebuild_after_growth(*effect, grown);
   std::vector<FactRef> facts;
   facts.reserve(gains.size());
   for (const auto& [stat, gain] : gains) facts.push_back(stat_gained(effect->actor_id, stat, gain));
@@ -509,22 +537,14 @@ double ContentExecutor::growth_amount(GameEngine& engine, const RuleEffect& effe
 }
 
 StatMap ContentExecutor::primary_gains(GameEngine& engine, const RuleEffect& effect, bool estimated) {
-  const Id stat = effect.stat;
-  const double a = growth_amount(engine, effect, stat, Id(), effect.amount, estimated);
-  const std::vector<Id>& primary = AttributeGroup::primary();
-  RuleAdjustments shares;
-  if (a > 0 && std::find(primary.begin(), primary.end(), stat) != primary.end() &&
-      engine.has_askers(effect.actor_id, AdjustmentPhase::PRIMARY_GROWTH, effect.execution))
-    shares = engine.before(effect.actor_id, AdjustmentPhase::PRIMARY_GROWTH,
-                           Query{{names::ACTOR_ID, effect.actor_id}, {names::STAT, stat}}, a,
-                           effect.execution, {}, estimated);
+  const OwnGain own = own_gain(engine, effect, estimated);
   StatMap gains;
   // Without shares the stat grows alone.
-  if (shares.empty()) {
-    gains.set(stat, a);
+  if (own.shares.empty()) {
+    gains.set(effect.stat, own.amount);
     return gains;
   }
-  for (const auto& [grown, gain] : RuleAdjustment::primary_growth_gains(shares, stat, a))
+  for (const auto& [grown, gain] : RuleAdjustment::primary_growth_gains(own.shares, effect.stat, own.amount))
     gains.set(grown, gain);
   return gains;
 }

@@ -52,6 +52,19 @@ using names::ENEMY;
 using names::PLAYER;
 using names::TARGET_ID;
 
+// A flag raised for a scope, lowered again to what it was on every way out.
+class Raised {
+ public:
+  explicit Raised(bool& flag) : flag_(flag), was_(flag) { flag = true; }
+  ~Raised() { flag_ = was_; }
+  Raised(const Raised&) = delete;
+  Raised& operator=(const Raised&) = delete;
+
+ private:
+  bool& flag_;
+  const bool was_;
+};
+
 // Recomputes the actor's sheet, recording what the hooks read into the
 // inputs' containers; from the prepared build when one is given (taking it over).
 std::shared_ptr<BuildSnapshot> assemble(GameEngine& engine, Id actor, BuildInputs& inputs,
@@ -798,12 +811,7 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
   // Outside a command the run may have been set up by hand, statuses written
   // in place among it.
   if (!busy_) state.recheck_holdings();
-  struct Rebuilding {
-    bool& on;
-    const bool was = on;
-    ~Rebuilding() { on = was; }
-  } rebuilding{rebuilding_};
-  rebuilding_ = true;
+  const Raised rebuilding(rebuilding_);
   ++rebuilds_;
   bool player_held = false;
   bool player_grown_at_rest = false;
@@ -957,21 +965,108 @@ void GameEngine::rebuild_after_growth(const RuleEffect& growth, bool changed) {
     return;
   }
   if (grown && !GameState::verify_holdings) {
-    rebuild_run(Id(), grown);
+    if (!rebuild_grown_at_rest(*grown)) rebuild_run(Id(), grown);
   } else {
     // Cleared on every way out, a failed check inside the rebuild too.
     struct Clear {
       const ActorState*& grown;
       ~Clear() { grown = nullptr; }
     } clear{rebuild_grown_};
+    // What the rebuild without a count would have kept, held against the whole one.
+    std::optional<RestClamp> clamp;
+    const bool rest_held = grown && rest_growth_holds(*grown, clamp) != nullptr;
+    const Value loadout_before = rest_held ? loadout_check : Value();
     rebuild_grown_ = grown;
     rebuild();
     WF_CHECK(!at_rest || changed || !rebuild_changed_,
              "A growth that changed nothing found the run changed since the last growth's rebuild");
     WF_CHECK(!grown || (!rebuild_synced_ && !rebuild_indexed_ && rebuild_others_held_),
              "A growth found more of the run changed since the last growth's rebuild than its actor's sheet");
+    if (rest_held) check_rest_growth(*grown, *clamp, loadout_before);
   }
   at_rest_ = own_task && rebuild_clamps_held_ ? stirs_ : NOT_AT_REST;
+}
+
+bool GameEngine::rebuild_grown_at_rest(ActorState& grown) {
+  std::optional<RestClamp> clamp;
+  BuildInputs* inputs = rest_growth_holds(grown, clamp);
+  if (!inputs) return false;
+  const Raised rebuilding(rebuilding_);
+  inputs->take_growth(grown);
+  actor_build_changed.emit(grown.id, gain_depth_, source_id_);
+  if (clamp->moved) {
+    ClampedResources& kept = *clamp->kept;
+    for (auto& [target, stamp] : kept.since) stamp = grown.stats.target_reads_stamp(target);
+    kept.bounds = clamp->bounds;
+    kept.keyed = false;
+  }
+  rebuild_changed_ = true;
+  rebuild_clamps_held_ = true;
+  rebuild_synced_ = rebuild_indexed_ = false;
+  rebuild_others_held_ = true;
+  return true;
+}
+
+BuildInputs* GameEngine::rest_growth_holds(const ActorState& grown, std::optional<RestClamp>& clamp) {
+  // The loadout check reads the player's sheet, and of it only what the growth reached may have moved.
+  if (grown.id != PLAYER) return nullptr;
+  if (!projection_copy && !(loadout_check_inputs_ && loadout_checked_ == rebuilds_ &&
+                            same_record(loadout_check_inputs_->record, loadout_check) &&
+                            grown.stats.same_target_reads(loadout_check_inputs_->stats.since)))
+    return nullptr;
+  auto held = std::find_if(build_inputs_.begin(), build_inputs_.end(),
+                           [&](const auto& entry) { return entry.first == grown.id; });
+  if (held == build_inputs_.end() || grant_sync.pass(grown.id) ||
+      !held->second.holds_through_growth(state, grown.id, true))
+    return nullptr;
+  clamp = rest_clamp(grown);
+  return clamp ? &held->second : nullptr;
+}
+
+std::optional<GameEngine::RestClamp> GameEngine::rest_clamp(const ActorState& actor) {
+  RestClamp rest;
+  if (!actor.initialized) return rest;
+  auto kept = std::find_if(clamped_.begin(), clamped_.end(),
+                           [&](const ClampedResources& entry) { return entry.actor_id == actor.id; });
+  const StatSheet& stats = actor.stats;
+  // As the clamp after a growth at rest reads them: kept by the last rebuild
+  // on this sheet, the resources as it left them.
+  if (kept == clamped_.end() || kept->rebuild != rebuilds_ || kept->sheet != stats.serial.value() ||
+      kept->sheet == 0 || !same_bits(kept->hp, actor.hp) || !same_bits(kept->mp, actor.mp) ||
+      (actor.hp > 0 && !actor.death_grace.empty()))
+    return std::nullopt;
+  rest.kept = &*kept;
+  rest.bounds = kept->bounds;
+  if (kept->keyed && stats.same_reads(kept->reads)) return rest;
+  if (kept->since.empty()) return std::nullopt;
+  for (size_t which = 0; which < kept->since.size(); ++which) {
+    const auto& [target, stamp] = kept->since[which];
+    if (stats.target_reads_stamp(target) == stamp) continue;
+    rest.moved = true;
+    // The live floor is read when living hit points first ask for it.
+    if (which < 2 || rest.bounds.floor_read) rest.bounds.at(which) = LifeRules::bound_of(stats, which);
+  }
+  if (!rest.moved) return rest;
+  const LifeRules::Clamped clamped = LifeRules::clamped_resources(actor, rest.bounds);
+  if (!same_bits(clamped.hp, actor.hp) || !same_bits(clamped.mp, actor.mp) || clamped.ends_grace)
+    return std::nullopt;
+  return rest;
+}
+
+void GameEngine::check_rest_growth(const ActorState& grown, const RestClamp& clamp,
+                                   const Value& loadout_before) const {
+  WF_CHECK(rebuild_clamps_held_,
+           "A clamp moved a resource after a growth at rest that held every clamp of %s", grown.id.str());
+  WF_CHECK(identical(loadout_before, loadout_check),
+           "The loadout check changed after a growth at rest that held its reads");
+  if (!clamp.kept) return;
+  auto kept = std::find_if(clamped_.begin(), clamped_.end(),
+                           [&](const ClampedResources& entry) { return entry.actor_id == grown.id; });
+  WF_CHECK(kept != clamped_.end() && same_bits(kept->bounds.hp_max, clamp.bounds.hp_max) &&
+               same_bits(kept->bounds.mp_max, clamp.bounds.mp_max) &&
+               kept->bounds.floor_read == clamp.bounds.floor_read &&
+               (!clamp.bounds.floor_read || same_bits(kept->bounds.live_floor, clamp.bounds.live_floor)),
+           "The bounds of %s after a growth at rest are not those its moved reads give", grown.id.str());
 }
 
 void GameEngine::rest_after_change(const RuleEffect& change, bool rebuilt) {

@@ -322,6 +322,26 @@ class GameEngine {
   struct ClampedResources;
   // The kept bounds whose reads moved, read again; false when none moved.
   static bool refresh_moved_bounds(const StatSheet& stats, ClampedResources& kept);
+  // The rebuild after a growth at rest of the player, when its kept inputs
+  // hold through the growth and neither its clamp nor the loadout check
+  // would change anything but the bounds the growth moved: the growth is
+  // taken, the build announced and those bounds kept, without a rebuild's
+  // count (the other actors' clamps and the check stand as the last left
+  // them). False, with nothing done, where any of it would not hold.
+  bool rebuild_grown_at_rest(ActorState& grown);
+  // What that rebuild would keep of the grown actor's clamp: its entry, the
+  // bounds with those the growth moved read again, and whether any moved.
+  struct RestClamp {
+    ClampedResources* kept = nullptr;
+    LifeRules::Bounds bounds;
+    bool moved = false;
+  };
+  std::optional<RestClamp> rest_clamp(const ActorState& actor);
+  // The grown actor's kept inputs where all of it holds, the clamp as it would be kept; else null.
+  BuildInputs* rest_growth_holds(const ActorState& grown, std::optional<RestClamp>& clamp);
+  // In the verified mode, after the whole rebuild of a growth that rebuild
+  // would have taken: it left what that rebuild would keep.
+  void check_rest_growth(const ActorState& grown, const RestClamp& clamp, const Value& loadout_before) const;
   // In the verified mode's rebuild after a growth at rest: the growth moved,
   // and the grown actor's kept inputs hold through it without their walk
   // (held_at_rest) as they do with it (held).

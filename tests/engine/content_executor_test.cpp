@@ -785,6 +785,8 @@ TEST_F(Growth, AGrowthAtRestMovesTheBoundsAndTheWheelCheckItReaches) {
   };
   const Case cases[] = {
       {"attack grown: nothing bounded moves", Id("atk"), 3},
+      {"hit points' bound raised over them", Id("hp_max"), 40},
+      {"mana's bound raised over it", Id("mp_max"), 30},
       {"hit points' bound lowered under them", Id("hp_max"), -40},
       {"mana's bound lowered under it", Id("mp_max"), -30},
       {"the wheel's capacity grown", LoadoutPlanner::plan_stats().front(), 2},
@@ -813,6 +815,11 @@ TEST_F(Growth, AGrowthAtRestMovesTheBoundsAndTheWheelCheckItReaches) {
       EXPECT_LE(player.hp, stats.value("hp_max"));
       EXPECT_LE(player.mp, stats.value("mp_max"));
       EXPECT_EQ(engine.loadout_check, LoadoutPlanner::current(engine).to_record());
+      // Filled to the bounds read now, the resources stay where the kept bounds are those.
+      ActorState& filled = engine.state.player();
+      filled.hp = stats.value("hp_max");
+      filled.mp = stats.value("mp_max");
+      engine.rebuild();
       return std::make_tuple(player.hp, player.mp, encode_value(engine.capture_checkpoint()));
     };
     ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
