@@ -208,6 +208,17 @@ bool answerable(const ContentDefinition& definition) {
   return definition.stat_hooks_read_only_progress() || definition.stat_hook_reads() != nullptr;
 }
 
+// The same, told once with what it declares: null for hooks that read only the progress.
+struct AnswerReads {
+  bool answerable = false;
+  const StatHookReads* declared = nullptr;
+};
+AnswerReads answer_reads(const ContentDefinition& definition) {
+  if (definition.stat_hooks_read_only_progress()) return {true, nullptr};
+  const StatHookReads* declared = definition.stat_hook_reads();
+  return {declared != nullptr, declared};
+}
+
 // The tag counts the declared reads name, as the counts give them.
 std::vector<int64_t> tag_values(const StatHookReads& reads, const CountMap& counts) {
   std::vector<int64_t> values;
@@ -670,11 +681,12 @@ bool same_read_progress(const BuildRecipe::Answer& answer, const Dict& progress)
 // The held answer for the source, when its hooks would answer the same:
 // sources mostly keep their places, so the search starts where the last ended.
 // Of a definition with declared reads, only while they read what they read
-// then in the build (of whose counts a context is made now).
+// then in the build (of whose counts a context is made now). The source is
+// answerable, with reads as its definition declares.
 const std::shared_ptr<const BuildRecipe::Answer>* held_answer(const BuildRecipe* held, const Source& source,
-                                                              size_t& from, bool vouched,
-                                                              const BuildSnapshot* build = nullptr) {
-  if (held == nullptr || !answerable(*source.definition)) return nullptr;
+                                                              const StatHookReads* reads, size_t& from,
+                                                              bool vouched, const BuildSnapshot* build = nullptr) {
+  if (held == nullptr) return nullptr;
   const std::vector<std::shared_ptr<const BuildRecipe::Answer>>& answers = held->answers;
   const uint64_t serial = source.instance->serial.value();
   if (serial > held->last_serial) return nullptr;
@@ -686,9 +698,6 @@ const std::shared_ptr<const BuildRecipe::Answer>* held_answer(const BuildRecipe*
              "An instance answered under another uid: %s", source.instance->uid);
     from = at + 1;
     if (answer.definition != source.definition) return nullptr;
-    const StatHookReads* reads = source.definition->stat_hooks_read_only_progress()
-                                     ? nullptr
-                                     : source.definition->stat_hook_reads();
     const Frozen<Dict>& progress = progress_of(*source.instance, *source.definition, vouched);
     // A declared reader's counters move while the keys its hooks read stand.
     if (!answer.progress.same(progress) && (reads == nullptr || !same_read_progress(answer, progress.get())))
@@ -860,7 +869,8 @@ void check_kept(const BuildRecipe& held, const BuildSnapshot::Input& input,
              "A kept source out of its place: %s", active.instance->uid);
     const Source& source = sources[at];
     size_t from = at;
-    const auto* found = held_answer(&held, source, from, true);
+    const AnswerReads reads = answer_reads(*source.definition);
+    const auto* found = reads.answerable ? held_answer(&held, source, reads.declared, from, true) : nullptr;
     const BuildRecipe::Answer* answer = found != nullptr ? found->get() : nullptr;
     const bool listed = answer != nullptr && !answer->terms->empty();
     WF_CHECK(answer != nullptr && found == &held.answers[at] && source.answered == answer &&
@@ -1410,8 +1420,10 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   bool declared_sources = false;       // whose reads of the originals are told apart
   for (Source& source : from_on(sources, standing.sources)) {
     // Asked only of the sources it may answer: most that read more are many.
-    const bool may_answer = answerable(*source.definition);
-    source.held = may_answer ? held_answer(answering, source, answer_from, tracking.revisions_vouch, build.get())
+    const AnswerReads answers = answer_reads(*source.definition);
+    const bool may_answer = answers.answerable;
+    source.held = may_answer ? held_answer(answering, source, answers.declared, answer_from,
+                                           tracking.revisions_vouch, build.get())
                              : nullptr;
     if (source.held != nullptr && held == nullptr && (*source.held)->originals_read) source.held = nullptr;
     source.answered = source.held != nullptr ? source.held->get() : nullptr;
@@ -1425,7 +1437,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     Dict* reads = tracking.progress_reads != nullptr && may_answer ? &own_reads : tracking.progress_reads;
     replayed += reads == &own_reads ? 1 : 0;
     // A declared reader's read of the originals is kept with its answer.
-    const bool declared = may_answer && !source.definition->stat_hooks_read_only_progress();
+    const bool declared = answers.declared != nullptr;
     declared_sources = declared_sources || declared;
     source.context = contexts.size();
     contexts.emplace_back(*source.instance, build, originals, actor.hp, actor.mp, actor.gold, build->level,
@@ -1637,8 +1649,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     std::shared_ptr<const BuildRecipe::ItemAnswer> answer =
         item_answer(answering, made, item, *instance, *definition, scales, carries, sheet.rules(),
                     [&] { return modifier_context(*instance); });
-    build->item_attribute_terms.emplace_back(item.uid, *answer->amplified);
-    if (item.equipped) build->equipment_terms.emplace_back(item.uid, *answer->counted);
+    build->item_attribute_terms.emplace_back(item.uid, answer->amplified);
+    if (item.equipped) build->equipment_terms.emplace_back(item.uid, answer->counted);
     // An item that is a source too lists its own terms first.
     const Source* source = source_of(sources, *instance, standing.sources);
     if (source != nullptr && !source->list().empty()) {
