@@ -1286,16 +1286,18 @@ void check_lists_held(const StatSheet& sheet, const BuildRecipe& recipe) {
     WF_CHECK(holds(item), "The sheet holds another list of %s than its last build", item.uid.str());
 }
 
-// Adds a stamped late conversion without a condition as the very object, so
-// that the next build adding it again lets the sheet carry the reads it
-// reaches. A sheet that kept the held build's conversions (which had no late
-// ones) takes a copy, which tells it that they changed.
-void add_late(StatSheet& sheet, const std::shared_ptr<const AttributeConversion>& conversion,
+// Adds stamped late conversions without conditions as the very objects, so
+// that the next build adding them again lets the sheet carry the reads they
+// reach. A sheet that kept the held build's conversions (which had no late
+// ones) takes copies, which tell it that they changed.
+void add_late(StatSheet& sheet, const std::vector<std::shared_ptr<const AttributeConversion>>& conversions,
               bool conversions_kept) {
-  if (conversions_kept)
+  if (!conversions_kept) {
+    sheet.add_conversions(conversions);
+    return;
+  }
+  for (const std::shared_ptr<const AttributeConversion>& conversion : conversions)
     sheet.add_conversion(conversion->modifier.source_uid, conversion->modifier.source_family, *conversion);
-  else
-    sheet.add_conversions({conversion});
 }
 
 // A source's late conversion without a condition, stamped and added; kept
@@ -1305,7 +1307,7 @@ void add_late(StatSheet& sheet, Source& source, AttributeConversion conversion, 
   conversion.modifier.source_uid = uid_of(source);
   conversion.modifier.source_family = source.family;
   auto shared = std::make_shared<const AttributeConversion>(std::move(conversion));
-  add_late(sheet, shared, conversions_kept);
+  add_late(sheet, {shared}, conversions_kept);
   if (kept) source.conversions.push_back(std::move(shared));
 }
 
@@ -1684,9 +1686,9 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     Source& source = sources[i];
     // An answered source's are held, none of them conditional.
     if (const BuildRecipe::Answer* answer = source.answered) {
-      for (const std::shared_ptr<const AttributeConversion>& conversion : answer->conversions) {
+      if (!answer->conversions.empty()) {
         refill();
-        add_late(sheet, conversion, conversions_kept);
+        add_late(sheet, answer->conversions, conversions_kept);
         late = true;
       }
       continue;
