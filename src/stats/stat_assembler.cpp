@@ -17,6 +17,7 @@
 #include "model/definitions/status_definition.h"
 #include "model/definitions/unequipped_carry.h"
 #include "model/records/content_instance.h"
+#include "model/values/item_category.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
 #include "platform/object_serial.h"
@@ -79,7 +80,9 @@ struct BuildRecipe {
     bool accumulated;       // whether the source's list had accumulated terms
     std::shared_ptr<const std::vector<ValueModifier>> terms;  // the hooks' terms, stamped
     std::vector<AttributeExchange> exchanges;
-    std::vector<AttributeConversion> conversions;  // late ones, without conditions
+    // Late ones, without conditions, stamped: the very objects every build
+    // it answers in adds, so that the sheet carries their reads.
+    std::vector<std::shared_ptr<const AttributeConversion>> conversions;
     // Of the declared reads: the tag counts named, in their order, the level
     // and, where declared, the loadout and the counts by quality.
     std::vector<int64_t> tag_values;
@@ -107,16 +110,23 @@ struct BuildRecipe {
   std::vector<Part> items;     // set for the equipment, in order
   // An item's terms as amplified, without equipment scales: the same
   // definition with the same item growth, enhancement and amplification
-  // amplifies them the same.
+  // amplifies them the same. What counts of them, stamped as the item's
+  // list, follows only whether it is worn and, when not, its category's carries.
   struct ItemAnswer {
     uint64_t serial;  // of the instance
+    Id uid;           // of the instance, interned once
     const EquipmentDefinition* definition;
     Dict growth;
     double enhancement;
     double amplification;
     std::shared_ptr<const std::vector<ValueModifier>> amplified;
+    bool equipped;
+    ItemCategory category;
+    std::vector<UnequippedCarry> carries;  // the carries read, when not worn
+    std::shared_ptr<const std::vector<ValueModifier>> counted;
   };
-  std::vector<ItemAnswer> item_answers;  // in the equipment's order
+  // In the equipment's order; shared with the recipes of later builds they answer in.
+  std::vector<std::shared_ptr<const ItemAnswer>> item_answers;
   std::shared_ptr<const PrimaryAttributes::Shared> primary;
   std::vector<Id> baked;
   std::vector<AttributeExchange> exchanges;
@@ -187,7 +197,8 @@ struct Source {
   // early conversions.
   bool plain = false;
   std::vector<AttributeExchange> exchanges;  // what it answered
-  std::vector<AttributeConversion> conversions;  // and of its late conversions, when it may answer
+  // And its late conversions as added, when it may answer.
+  std::vector<std::shared_ptr<const AttributeConversion>> conversions;
   bool originals_read = false;  // by its declared reads, asked or answered
 };
 
@@ -195,6 +206,17 @@ struct Source {
 // progress, or only what its definition declares.
 bool answerable(const ContentDefinition& definition) {
   return definition.stat_hooks_read_only_progress() || definition.stat_hook_reads() != nullptr;
+}
+
+// The same, told once with what it declares: null for hooks that read only the progress.
+struct AnswerReads {
+  bool answerable = false;
+  const StatHookReads* declared = nullptr;
+};
+AnswerReads answer_reads(const ContentDefinition& definition) {
+  if (definition.stat_hooks_read_only_progress()) return {true, nullptr};
+  const StatHookReads* declared = definition.stat_hook_reads();
+  return {declared != nullptr, declared};
 }
 
 // The tag counts the declared reads name, as the counts give them.
@@ -294,10 +316,27 @@ double retained_share(const BuildSnapshot::EquipmentEntry& item, const ValueModi
   return share;
 }
 
-const ContentInstance* item_instance(const BuildSnapshot::Input& input, const std::string& uid) {
+const ContentInstance* first_item_instance(const BuildSnapshot::Input& input, const std::string& uid) {
   for (const BuildSnapshot::Item& item : input.items)
     if (item.instance->uid == uid) return item.instance;
   return nullptr;
+}
+
+// The owned equipment is made of the items in their order, so each is looked
+// for from after the one before it; with the holdings verified, held against
+// a search from the first.
+const ContentInstance* item_instance(const BuildSnapshot::Input& input, const std::string& uid, size_t& from) {
+  const ContentInstance* found = nullptr;
+  for (size_t at = from; at < input.items.size(); ++at)
+    if (input.items[at].instance->uid == uid) {
+      found = input.items[at].instance;
+      from = at + 1;
+      break;
+    }
+  if (found == nullptr) found = first_item_instance(input, uid);
+  WF_CHECK(!GameState::verify_holdings || found == first_item_instance(input, uid),
+           "The item %s found after the one before it is another", uid);
+  return found;
 }
 
 // Looked for from the first given on: the kept sources are statuses. The
@@ -342,31 +381,110 @@ std::vector<ValueModifier> amplified_terms(const EquipmentDefinition& definition
   return terms;
 }
 
-// The held amplified terms of the item, when amplifying them again would give
+// The held answer of the item, when amplifying its terms again would give
 // the same: items mostly keep their places.
-const BuildRecipe::ItemAnswer* held_item(const BuildRecipe* held, size_t at, const ContentInstance& instance,
-                                         const EquipmentDefinition& definition, double amplification) {
+const std::shared_ptr<const BuildRecipe::ItemAnswer>* held_item(const BuildRecipe* held, size_t at,
+                                                                const ContentInstance& instance,
+                                                                const EquipmentDefinition& definition,
+                                                                double amplification) {
   if (held == nullptr) return nullptr;
-  const std::vector<BuildRecipe::ItemAnswer>& answers = held->item_answers;
+  const std::vector<std::shared_ptr<const BuildRecipe::ItemAnswer>>& answers = held->item_answers;
   const uint64_t serial = instance.serial.value();
-  const BuildRecipe::ItemAnswer* answer = nullptr;
-  if (at < answers.size() && answers[at].serial == serial) {
-    answer = &answers[at];
+  const std::shared_ptr<const BuildRecipe::ItemAnswer>* found = nullptr;
+  if (at < answers.size() && answers[at]->serial == serial) {
+    found = &answers[at];
   } else {
-    for (const BuildRecipe::ItemAnswer& other : answers)
-      if (other.serial == serial) answer = &other;
+    for (const std::shared_ptr<const BuildRecipe::ItemAnswer>& other : answers)
+      if (other->serial == serial) found = &other;
   }
-  if (answer == nullptr || answer->definition != &definition ||
-      !same_bits(answer->enhancement, instance.enhancement) ||
-      !same_bits(answer->amplification, amplification) || !same_bits(answer->growth, instance.item_growth))
+  if (found == nullptr) return nullptr;
+  const BuildRecipe::ItemAnswer& answer = **found;
+  if (answer.definition != &definition || !same_bits(answer.enhancement, instance.enhancement) ||
+      !same_bits(answer.amplification, amplification) || !same_bits(answer.growth, instance.item_growth))
     return nullptr;
+  return found;
+}
+
+bool same_carries(const std::vector<UnequippedCarry>& a, const std::vector<UnequippedCarry>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return x.category == y.category && x.stat == y.stat && same_bits(x.ratio, y.ratio);
+  });
+}
+
+// Whether what counts of the answer's amplified terms counts the same for the item now.
+bool counts_same(const BuildRecipe::ItemAnswer& answer, const BuildSnapshot::EquipmentEntry& item,
+                 const std::vector<UnequippedCarry>& carries) {
+  return answer.equipped == item.equipped && answer.category == item.category &&
+         (item.equipped || same_carries(answer.carries, carries));
+}
+
+// What of an item's amplified terms counts, stamped as its list's.
+Terms counted_terms(const BuildSnapshot::EquipmentEntry& item, const Terms& amplified,
+                    const std::vector<UnequippedCarry>& carries, Id uid) {
+  Terms counted;
+  counted.reserve(amplified.size());
+  for (const ValueModifier& term : amplified) {
+    const double share = retained_share(item, term, carries);
+    if (share == 0.0) continue;
+    ValueModifier& copy = counted.emplace_back(term);
+    copy.amount = Numeric::product(copy.amount, share);
+    copy.source_family = EQUIPMENT_FAMILY;
+    copy.source_uid = uid;
+  }
+  return counted;
+}
+
+// The item's answer in the build being made: the held one while it stands,
+// else one of the held amplified terms or of terms amplified anew. Without
+// scales, an item's amplified terms follow its own fields and the
+// amplification alone. With the holdings verified, what is held is held
+// against what is made anew.
+template <class MakeContext>
+std::shared_ptr<const BuildRecipe::ItemAnswer> item_answer(const BuildRecipe* held, const BuildRecipe& made,
+                                                           const BuildSnapshot::EquipmentEntry& item,
+                                                           const ContentInstance& instance,
+                                                           const EquipmentDefinition& definition,
+                                                           const std::vector<EquipmentScale>& scales,
+                                                           const std::vector<UnequippedCarry>& carries,
+                                                           const CalculationRules& rules, MakeContext&& context) {
+  const double amplification = made.amplification;
+  const std::shared_ptr<const BuildRecipe::ItemAnswer>* known =
+      scales.empty() ? held_item(held, made.item_answers.size(), instance, definition, amplification) : nullptr;
+  auto amplify = [&] { return amplified_terms(definition, instance, context(), rules, amplification, scales); };
+  if (known != nullptr) {
+    const BuildRecipe::ItemAnswer& answer = **known;
+    WF_CHECK(!GameState::verify_holdings || StatSheet::same_terms(*answer.amplified, amplify()),
+             "The held amplified terms of %s differ from those it amplifies now", item.uid);
+    if (counts_same(answer, item, carries)) {
+      WF_CHECK(!GameState::verify_holdings ||
+                   StatSheet::same_terms(*answer.counted,
+                                         counted_terms(item, *answer.amplified, carries, answer.uid)),
+               "The held counted terms of %s differ from those that count now", item.uid);
+      return *known;
+    }
+  }
+  auto answer = std::make_shared<BuildRecipe::ItemAnswer>(BuildRecipe::ItemAnswer{
+      .serial = instance.serial.value(),
+      .uid = known != nullptr ? (*known)->uid : Id(item.uid),
+      .definition = &definition,
+      .growth = instance.item_growth,
+      .enhancement = instance.enhancement,
+      .amplification = amplification,
+      .amplified = known != nullptr ? (*known)->amplified : std::make_shared<const Terms>(amplify()),
+      .equipped = item.equipped,
+      .category = item.category,
+      .carries = item.equipped ? std::vector<UnequippedCarry>() : carries,
+      .counted = nullptr});
+  answer->counted = std::make_shared<const Terms>(counted_terms(item, *answer->amplified, carries, answer->uid));
   return answer;
 }
 
+// Lists shared from one recipe to the next are the same without a look.
+bool same_list(const Terms& a, const Terms& b) { return &a == &b || StatSheet::same_terms(a, b); }
+
 bool same_parts(const std::vector<BuildRecipe::Part>& a, const std::vector<BuildRecipe::Part>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-    return x.uid == y.uid && StatSheet::same_terms(x.list(), y.list());
-  });
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const auto& x, const auto& y) { return x.uid == y.uid && same_list(x.list(), y.list()); });
 }
 
 // The source's uid, interned when first asked for.
@@ -563,11 +681,12 @@ bool same_read_progress(const BuildRecipe::Answer& answer, const Dict& progress)
 // The held answer for the source, when its hooks would answer the same:
 // sources mostly keep their places, so the search starts where the last ended.
 // Of a definition with declared reads, only while they read what they read
-// then in the build (of whose counts a context is made now).
+// then in the build (of whose counts a context is made now). The source is
+// answerable, with reads as its definition declares.
 const std::shared_ptr<const BuildRecipe::Answer>* held_answer(const BuildRecipe* held, const Source& source,
-                                                              size_t& from, bool vouched,
-                                                              const BuildSnapshot* build = nullptr) {
-  if (held == nullptr || !answerable(*source.definition)) return nullptr;
+                                                              const StatHookReads* reads, size_t& from,
+                                                              bool vouched, const BuildSnapshot* build = nullptr) {
+  if (held == nullptr) return nullptr;
   const std::vector<std::shared_ptr<const BuildRecipe::Answer>>& answers = held->answers;
   const uint64_t serial = source.instance->serial.value();
   if (serial > held->last_serial) return nullptr;
@@ -579,9 +698,6 @@ const std::shared_ptr<const BuildRecipe::Answer>* held_answer(const BuildRecipe*
              "An instance answered under another uid: %s", source.instance->uid);
     from = at + 1;
     if (answer.definition != source.definition) return nullptr;
-    const StatHookReads* reads = source.definition->stat_hooks_read_only_progress()
-                                     ? nullptr
-                                     : source.definition->stat_hook_reads();
     const Frozen<Dict>& progress = progress_of(*source.instance, *source.definition, vouched);
     // A declared reader's counters move while the keys its hooks read stand.
     if (!answer.progress.same(progress) && (reads == nullptr || !same_read_progress(answer, progress.get())))
@@ -598,11 +714,14 @@ const std::shared_ptr<const BuildRecipe::Answer>* held_answer(const BuildRecipe*
 
 bool same_exchanges(const std::vector<AttributeExchange>& a, const std::vector<AttributeExchange>& b);
 
-// Whether the conversions are the held ones: the same templates and inputs,
-// no conditions, and the same amounts from the sheet as it stands.
+// Whether the conversions, stamped as the held ones, are those: the same
+// templates and inputs, no conditions, and the same amounts from the sheet as
+// it stands.
 bool same_conversions(const std::vector<AttributeConversion>& now,
-                      const std::vector<AttributeConversion>& held, const StatSheet& sheet) {
-  return std::equal(now.begin(), now.end(), held.begin(), held.end(), [&](const auto& a, const auto& b) {
+                      const std::vector<std::shared_ptr<const AttributeConversion>>& held,
+                      const StatSheet& sheet) {
+  return std::equal(now.begin(), now.end(), held.begin(), held.end(), [&](const auto& a, const auto& kept) {
+    const AttributeConversion& b = *kept;
     if (a.condition || b.condition || !(a.modifier == b.modifier) || a.inputs != b.inputs) return false;
     return same_bits(a.formula(StatReader(sheet, a.inputs)), b.formula(StatReader(sheet, b.inputs)));
   });
@@ -626,6 +745,10 @@ void check_answer(const BuildRecipe::Answer& answer, const Source& source, const
     conversions = definition.conversions(context);
   }
   stamp_family(terms, source.family);
+  for (AttributeConversion& conversion : conversions) {
+    conversion.modifier.source_uid = answer.uid;
+    conversion.modifier.source_family = source.family;
+  }
   WF_CHECK(!beyond && StatSheet::same_terms(terms, *answer.terms) &&
                same_exchanges(exchanges, answer.exchanges) &&
                same_conversions(conversions, answer.conversions, sheet),
@@ -746,7 +869,8 @@ void check_kept(const BuildRecipe& held, const BuildSnapshot::Input& input,
              "A kept source out of its place: %s", active.instance->uid);
     const Source& source = sources[at];
     size_t from = at;
-    const auto* found = held_answer(&held, source, from, true);
+    const AnswerReads reads = answer_reads(*source.definition);
+    const auto* found = reads.answerable ? held_answer(&held, source, reads.declared, from, true) : nullptr;
     const BuildRecipe::Answer* answer = found != nullptr ? found->get() : nullptr;
     const bool listed = answer != nullptr && !answer->terms->empty();
     WF_CHECK(answer != nullptr && found == &held.answers[at] && source.answered == answer &&
@@ -1122,7 +1246,7 @@ bool owned_item(const BuildSnapshot& build, Id uid) {
 // Whether the held recipe lists the item's very list.
 bool held_item_list(const BuildRecipe& held, const BuildRecipe::Part& item) {
   return std::any_of(held.items.begin(), held.items.end(), [&](const BuildRecipe::Part& part) {
-    return part.uid == item.uid && StatSheet::same_terms(part.list(), item.list());
+    return part.uid == item.uid && same_list(part.list(), item.list());
   });
 }
 
@@ -1160,6 +1284,31 @@ void check_lists_held(const StatSheet& sheet, const BuildRecipe& recipe) {
              part.uid.str());
   for (const BuildRecipe::Part& item : recipe.items)
     WF_CHECK(holds(item), "The sheet holds another list of %s than its last build", item.uid.str());
+}
+
+// Adds stamped late conversions without conditions as the very objects, so
+// that the next build adding them again lets the sheet carry the reads they
+// reach. A sheet that kept the held build's conversions (which had no late
+// ones) takes copies, which tell it that they changed.
+void add_late(StatSheet& sheet, const std::vector<std::shared_ptr<const AttributeConversion>>& conversions,
+              bool conversions_kept) {
+  if (!conversions_kept) {
+    sheet.add_conversions(conversions);
+    return;
+  }
+  for (const std::shared_ptr<const AttributeConversion>& conversion : conversions)
+    sheet.add_conversion(conversion->modifier.source_uid, conversion->modifier.source_family, *conversion);
+}
+
+// A source's late conversion without a condition, stamped and added; kept
+// with its answer when it may answer.
+void add_late(StatSheet& sheet, Source& source, AttributeConversion conversion, bool kept,
+              bool conversions_kept) {
+  conversion.modifier.source_uid = uid_of(source);
+  conversion.modifier.source_family = source.family;
+  auto shared = std::make_shared<const AttributeConversion>(std::move(conversion));
+  add_late(sheet, {shared}, conversions_kept);
+  if (kept) source.conversions.push_back(std::move(shared));
 }
 
 // Conditions whose inputs read only themselves follow only the inputs' own
@@ -1273,8 +1422,10 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   bool declared_sources = false;       // whose reads of the originals are told apart
   for (Source& source : from_on(sources, standing.sources)) {
     // Asked only of the sources it may answer: most that read more are many.
-    const bool may_answer = answerable(*source.definition);
-    source.held = may_answer ? held_answer(answering, source, answer_from, tracking.revisions_vouch, build.get())
+    const AnswerReads answers = answer_reads(*source.definition);
+    const bool may_answer = answers.answerable;
+    source.held = may_answer ? held_answer(answering, source, answers.declared, answer_from,
+                                           tracking.revisions_vouch, build.get())
                              : nullptr;
     if (source.held != nullptr && held == nullptr && (*source.held)->originals_read) source.held = nullptr;
     source.answered = source.held != nullptr ? source.held->get() : nullptr;
@@ -1288,7 +1439,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     Dict* reads = tracking.progress_reads != nullptr && may_answer ? &own_reads : tracking.progress_reads;
     replayed += reads == &own_reads ? 1 : 0;
     // A declared reader's read of the originals is kept with its answer.
-    const bool declared = may_answer && !source.definition->stat_hooks_read_only_progress();
+    const bool declared = answers.declared != nullptr;
     declared_sources = declared_sources || declared;
     source.context = contexts.size();
     contexts.emplace_back(*source.instance, build, originals, actor.hp, actor.mp, actor.gold, build->level,
@@ -1491,48 +1642,27 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   // One entry per item, placed once.
   build->item_attribute_terms.reserve(build->item_attribute_terms.size() + build->owned_equipment.size());
   build->equipment_terms.reserve(build->equipment_terms.size() + build->owned_equipment.size());
+  size_t item_from = 0;
   for (const BuildSnapshot::EquipmentEntry& item : build->owned_equipment) {
-    const ContentInstance* instance = item_instance(input, item.uid);
+    const ContentInstance* instance = item_instance(input, item.uid, item_from);
     WF_CHECK(instance != nullptr, "Missing equipment instance: %s", item.uid);
     const auto* definition = registry.find_as<EquipmentDefinition>(item.id);
     WF_CHECK(definition != nullptr, "Missing equipment definition: %s", item.id.str());
-    // Without scales, an item's amplified terms follow its own fields and the amplification alone.
-    const BuildRecipe::ItemAnswer* known =
-        scales.empty() ? held_item(answering, made.item_answers.size(), *instance, *definition, made.amplification)
-                       : nullptr;
-    Terms amplified;
-    if (known != nullptr) {
-      amplified = *known->amplified;
-      WF_CHECK(!GameState::verify_holdings ||
-                   StatSheet::same_terms(amplified, amplified_terms(*definition, *instance,
-                                                                    modifier_context(*instance), sheet.rules(),
-                                                                    made.amplification, scales)),
-               "The held amplified terms of %s differ from those it amplifies now", item.uid);
+    std::shared_ptr<const BuildRecipe::ItemAnswer> answer =
+        item_answer(answering, made, item, *instance, *definition, scales, carries, sheet.rules(),
+                    [&] { return modifier_context(*instance); });
+    build->item_attribute_terms.emplace_back(item.uid, answer->amplified);
+    if (item.equipped) build->equipment_terms.emplace_back(item.uid, answer->counted);
+    // An item that is a source too lists its own terms first.
+    const Source* source = source_of(sources, *instance, standing.sources);
+    if (source != nullptr && !source->list().empty()) {
+      Terms terms = source->list();
+      append(terms, *answer->counted);
+      made.items.push_back({answer->uid, std::move(terms), nullptr});
     } else {
-      amplified = amplified_terms(*definition, *instance, modifier_context(*instance), sheet.rules(),
-                                  made.amplification, scales);
+      made.items.push_back({answer->uid, Terms(), answer->counted});
     }
-    if (scales.empty())
-      made.item_answers.push_back({instance->serial.value(), definition, instance->item_growth,
-                                   instance->enhancement, made.amplification,
-                                   known != nullptr ? known->amplified : std::make_shared<const Terms>(amplified)});
-    Terms kept;
-    kept.reserve(amplified.size());
-    const Id uid(item.uid);  // interned once for all its terms
-    for (const ValueModifier& term : amplified) {
-      const double share = retained_share(item, term, carries);
-      if (share == 0.0) continue;
-      ValueModifier& copy = kept.emplace_back(term);
-      copy.amount = Numeric::product(copy.amount, share);
-      copy.source_family = EQUIPMENT_FAMILY;
-      copy.source_uid = uid;
-    }
-    build->item_attribute_terms.emplace_back(item.uid, std::move(amplified));
-    Terms terms;
-    if (const Source* source = source_of(sources, *instance, standing.sources)) terms = source->list();
-    append(terms, kept);
-    if (item.equipped) build->equipment_terms.emplace_back(item.uid, std::move(kept));
-    made.items.push_back({uid, std::move(terms), nullptr});
+    if (scales.empty()) made.item_answers.push_back(std::move(answer));
   }
   items_done = true;
   if (refilled)
@@ -1556,9 +1686,9 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     Source& source = sources[i];
     // An answered source's are held, none of them conditional.
     if (const BuildRecipe::Answer* answer = source.answered) {
-      for (const AttributeConversion& conversion : answer->conversions) {
+      if (!answer->conversions.empty()) {
         refill();
-        sheet.add_conversion(source.instance->uid, source.family, conversion);
+        add_late(sheet, answer->conversions, conversions_kept);
         late = true;
       }
       continue;
@@ -1568,18 +1698,19 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     const bool kept = source.plain && answerable(*source.definition) && tracking.progress_reads != nullptr;
     for (AttributeConversion& conversion : source.definition->conversions(contexts[source.context])) {
       refill();
-      if (kept) source.conversions.push_back(conversion);
-      if (conversion.condition) {
-        source.plain = false;
-        late_condition = true;
-        condition_inputs.insert(condition_inputs.end(), conversion.condition_inputs.begin(),
-                                conversion.condition_inputs.end());
-        // Kept only for checks through growth.
-        if (tracking.growth_read != nullptr && tracking.growth_conditions != nullptr)
-          decided.emplace_back(conversion, false);
-      }
-      sheet.add_conversion(sources[i].instance->uid, sources[i].family, std::move(conversion));
       late = true;
+      if (!conversion.condition) {
+        add_late(sheet, source, std::move(conversion), kept, conversions_kept);
+        continue;
+      }
+      source.plain = false;
+      late_condition = true;
+      condition_inputs.insert(condition_inputs.end(), conversion.condition_inputs.begin(),
+                              conversion.condition_inputs.end());
+      // Kept only for checks through growth.
+      if (tracking.growth_read != nullptr && tracking.growth_conditions != nullptr)
+        decided.emplace_back(conversion, false);
+      sheet.add_conversion(uid_of(source), source.family, std::move(conversion));
     }
   }
   if (refilled) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "fixtures/content_fixture.h"
 #include "model/contexts/content_context.h"
@@ -226,10 +228,13 @@ TEST(BuildSnapshot, StatusCategoriesAndEquipment) {
   EXPECT_EQ(build->equipped_uid(ItemCategory::ACCESSORY), "");
   EXPECT_EQ(build->count_equipped(ItemCategory::ARMOR), 0);
 
-  build->equipment_terms = {{"i00000002",
-                             {ValueModifier::flat("atk", 10), ValueModifier::final_add("atk", 100),
-                              ValueModifier::flat("atk", 5).when({{"action_category", "magic"}})}},
-                            {"i00000005", {ValueModifier::flat("atk", 3), ValueModifier::flat("armor", 7)}}};
+  using Terms = std::vector<ValueModifier>;
+  build->equipment_terms = {
+      {"i00000002", std::make_shared<const Terms>(Terms{ValueModifier::flat("atk", 10),
+                                                        ValueModifier::final_add("atk", 100),
+                                                        ValueModifier::flat("atk", 5).when({{"action_category", "magic"}})})},
+      {"i00000005",
+       std::make_shared<const Terms>(Terms{ValueModifier::flat("atk", 3), ValueModifier::flat("armor", 7)})}};
   EXPECT_EQ(build->equipment_flat("atk"), 13);
   EXPECT_EQ(build->equipment_flat("atk", "i00000002"), 10);
   EXPECT_EQ(build->equipment_flat("atk", "", Query{{"action_category", "magic"}}), 18);

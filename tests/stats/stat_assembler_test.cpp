@@ -99,7 +99,7 @@ std::vector<std::string> families(const Terms& terms) {
 const Terms& terms_of(const BuildSnapshot::TermsByUid& table, const std::string& uid) {
   static const Terms none;
   for (const auto& [held, terms] : table)
-    if (held == uid) return terms;
+    if (held == uid) return *terms;
   return none;
 }
 
@@ -466,7 +466,7 @@ void expect_same_item_terms(const BuildSnapshot::TermsByUid& a, const BuildSnaps
   ASSERT_EQ(a.size(), b.size());
   for (size_t i = 0; i < a.size(); ++i) {
     EXPECT_EQ(a[i].first, b[i].first);
-    EXPECT_TRUE(StatSheet::same_terms(a[i].second, b[i].second)) << a[i].first;
+    EXPECT_TRUE(StatSheet::same_terms(*a[i].second, *b[i].second)) << a[i].first;
   }
 }
 
@@ -1645,6 +1645,26 @@ TEST(AssemblyAnswers, HeldItemTermsReadAsAFullAssembly) {
        }},
       {"the items swapped places", [](Scene& s) { std::swap(s.sword->order, s.shield->order); }},
       {"an item taken off", [](Scene& s) { s.shield->equipped = false; }},
+      {"an item taken off under a carry",
+       [](Scene& s) {
+         s.shield->equipped = false;
+         s.smith.carries = {UnequippedCarry(ItemCategory::ARMOR, "armor", 0.5)};
+       }},
+      {"the carry of an item taken off changed",
+       [](Scene& s) {
+         s.shield->equipped = false;
+         s.smith.carries = {UnequippedCarry(ItemCategory::ARMOR, "armor", 0.5)};
+         s.fixture.engine().state.renew_holdings("player");
+         assemble_tracked(s.fixture.engine());
+         s.smith.carries = {UnequippedCarry(ItemCategory::ARMOR, "armor", 0.25)};
+       }},
+      {"the item taken off worn again",
+       [](Scene& s) {
+         s.shield->equipped = false;
+         s.fixture.engine().state.renew_holdings("player");
+         assemble_tracked(s.fixture.engine());
+         s.shield->equipped = true;
+       }},
   };
   for (const bool amplifying : {false, true})
     for (const SceneChange<Scene>& c : cases) {
@@ -1673,6 +1693,51 @@ TEST(AssemblyAnswers, HeldItemTermsReadAsAFullAssembly) {
       engine.state.renew_holdings("player");
       expect_change_read_as_full(engine, scene, c);
     }
+}
+
+// An answered talent's late conversion is added by every build as the very
+// object it answered: a build that changed nothing it reads carries the
+// sheet's reads of its target, and reads as a full assembly.
+TEST(AssemblyAnswers, AnAnsweredLateConversionCarriesTheReadsOfItsTarget) {
+  constexpr content::TalentRow WARDED = {
+      .id = "T.warded",
+      .conversions = [](const content::TalentRow&, const ModifierContext&) -> std::vector<AttributeConversion> {
+        return {converts("armor", "healing", 0.01)};
+      },
+      .hook_reads = content::reads_row_alone()};
+  struct Case {
+    const char* name;
+    Terms pumped;
+    bool carried;  // the reads of healing
+  };
+  const Case cases[] = {
+      {"another stat changed", {ValueModifier::flat("atk", 7)}, true},
+      {"the conversion's input changed", {ValueModifier::flat("armor", 7)}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineFixture fixture;
+    fixture.content.add(DefinitionTable::make_row<content::RowTalent>(WARDED, nullptr));
+    Talent& pump = fixture.content.define<Talent>("T.pump");
+    pump.terms = {ValueModifier::flat("atk", 1)};
+    GameEngine& engine = fixture.start();
+    ASSERT_NE(engine.registry.find("T.warded")->stat_hook_reads(), nullptr);
+    StatSheet& sheet = engine.state.player().stats;
+    sheet.base = {{"armor", 30}, {"hp_max", 100}};
+    fixture.own("T.warded");
+    fixture.own("T.pump");
+    engine.state.renew_holdings("player");
+    assemble_tracked(engine);
+    assemble_tracked(engine);
+    const auto healing = static_cast<uint32_t>(sheet.rules().index_of("healing"));
+    EXPECT_DOUBLE_EQ(sheet.value("healing"), 0.3);
+    const uint64_t stamp = sheet.target_reads_stamp(healing);
+    pump.terms = c.pumped;
+    engine.state.renew_holdings("player");
+    assemble_tracked(engine);
+    EXPECT_EQ(sheet.target_reads_stamp(healing) == stamp, c.carried);
+    expect_tracked_as_full(engine);
+  }
 }
 
 // A sheet grown since its last build still holds that build's lists, and is

@@ -230,7 +230,7 @@ double BuildSnapshot::equipment_flat(Id stat, std::string_view uid, const Query&
   double total = 0;
   for (const auto& [item_uid, terms] : equipment_terms) {
     if (!uid.empty() && item_uid != uid) continue;
-    for (const ValueModifier& term : terms)
+    for (const ValueModifier& term : *terms)
       if (term.target == stat && term.operation == ValueModifier::Operation::ADD && term.matches(query))
         total = Numeric::sum(total, term.amount);
   }

@@ -33,7 +33,8 @@ class BuildSnapshot {
  public:
   using Quality = ContentDefinition::Quality;
   using QualityCounts = std::array<int64_t, ContentDefinition::QUALITY_COUNT>;
-  using TermsByUid = std::vector<std::pair<std::string, std::vector<ValueModifier>>>;
+  // Shared with the assembly's held answers, which hand the same lists to later builds.
+  using TermsByUid = std::vector<std::pair<std::string, std::shared_ptr<const std::vector<ValueModifier>>>>;
 
   struct LoadoutEntry {
     Id id{};
