@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "fixtures/content_fixture.h"
 #include "model/contexts/content_context.h"
@@ -16,13 +20,18 @@ using fixtures::ContentFixture;
 using Quality = ContentDefinition::Quality;
 using Location = ContentInstance::Location;
 
-// Remembers what its contribution hook saw, and contributes by its progress.
-struct Observer : ContentDefinition {
-  Observer() {
-    id = "T_observer";
-    display_name = "观察";
+// A talent whose contribution hook is the test's.
+struct HookedTalent : ContentDefinition {
+  HookedTalent(Id talent, std::string name) {
+    id = talent;
+    display_name = std::move(name);
     kind = Kind::TALENT;
   }
+};
+
+// Remembers what its contribution hook saw, and contributes by its progress.
+struct Observer : HookedTalent {
+  Observer() : HookedTalent("T_observer", "观察") {}
   std::vector<TagContribution> tag_contributions(const ContentContext& context) const override {
     seen_counts = *context.tag_counts;
     seen_loadout = context.build->loadout.size();
@@ -31,6 +40,18 @@ struct Observer : ContentDefinition {
   }
   mutable CountMap seen_counts;
   mutable size_t seen_loadout = 99;
+};
+
+// Contributes by each part of the build so far a hook may read.
+struct Watcher : HookedTalent {
+  Watcher() : HookedTalent("T_watcher", "守望") {}
+  std::vector<TagContribution> tag_contributions(const ContentContext& context) const override {
+    int64_t amount = context.tag_counts->get("guard") * 1000;
+    if (const Value* bonus = context.progress_at("bonus")) amount += bonus->as_int();
+    if (context.build->has_status("buff")) amount += 10;
+    if (context.build->has("E1")) amount += 100;
+    return {TagContribution("echo", amount)};
+  }
 };
 
 TEST(BuildSnapshot, CountsOnlyTheActorsOwnedTalentsTags) {
@@ -129,6 +150,70 @@ TEST(BuildSnapshot, ContributionHooksSeeTheBuildSoFarAndRecordProgressReads) {
   EXPECT_EQ(build->tag_counts.get("echo"), 3);
   EXPECT_EQ(build->loadout.size(), 1u);
   EXPECT_EQ(Value(reads), Value(Dict{{"i00000002", true}}));
+}
+
+// A snapshot made from the last one equals one made anew, whatever moved
+// between them: what the talents give, the equipment, what the hooks see.
+TEST(BuildSnapshot, TakesOverFromTheLastWhatDidNotMove) {
+  using Input = BuildSnapshot::Input;
+  using Owned = std::vector<ContentInstance*>;  // the guard, the lost, the watcher, the armour
+  struct Case {
+    std::string moved;
+    std::function<void(ContentFixture&, const Owned&)> move;
+    std::function<void(Input&)> edit;  // of the input then taken
+    int64_t echo;
+    int64_t lost;
+  };
+  auto no_move = [](ContentFixture&, const Owned&) {};
+  const std::vector<Case> cases = {
+      {"nothing", no_move, nullptr, 1002, 1},
+      {"its progress", [](ContentFixture&, const Owned& owned) { owned[2]->edit_progress().set("bonus", 5); },
+       nullptr, 1005, 1},
+      {"a status category", no_move, [](Input& input) { input.status_categories = {"buff"}; }, 1012, 1},
+      {"an owned id", [](ContentFixture& content, const Owned&) { content.own("E1"); }, nullptr, 1102, 1},
+      {"a talent's tags", [](ContentFixture& content, const Owned&) { content.own("T_guard"); }, nullptr,
+       2002, 1},
+      {"a talent's definition",
+       [](ContentFixture&, const Owned& owned) { owned[0]->definition_id = "T_lost"; }, nullptr, 2, 2},
+      {"a source before it leaves", no_move,
+       [](Input& input) { input.active_sources.erase(input.active_sources.begin() + 1); }, 1002, 0},
+      {"an item's enhancement", [](ContentFixture&, const Owned& owned) { owned[3]->enhancement = 2; },
+       nullptr, 1002, 1},
+      {"an item put on", [](ContentFixture&, const Owned& owned) { owned[3]->equipped = true; }, nullptr,
+       1002, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.moved);
+    ContentFixture content;
+    content.talent({.id = "T_guard", .tags = {"guard"}})
+        .talent({.id = "T_lost", .contributions = {TagContribution("lost", 1)}})
+        .item("E1", ItemCategory::WEAPON)
+        .item("E2", ItemCategory::ARMOR);
+    content.add(std::make_unique<Watcher>());
+    const Owned owned = {&content.own("T_guard"), &content.own("T_lost"), &content.own("T_watcher"),
+                         &content.own("E2")};
+    owned[2]->progress.set("bonus", 2);
+    Dict last_reads;
+    const auto last = BuildSnapshot::make(content.input(), content.registry(), &last_reads);
+
+    c.move(content, owned);
+    Input input = content.input();
+    if (c.edit) c.edit(input);
+    Dict reads{{"i00000099", true}}, fresh_reads = reads;
+    const auto taken = BuildSnapshot::make(input, content.registry(), &reads, nullptr, last.get());
+    const auto fresh = BuildSnapshot::make(input, content.registry(), &fresh_reads);
+    EXPECT_TRUE(taken->same_as(*fresh));
+    EXPECT_EQ(Value(reads), Value(fresh_reads));
+    EXPECT_EQ(Value(reads), Value(Dict{{"i00000099", true}, {"i00000003", Dict{{"bonus", true}}}}));
+    EXPECT_EQ(taken->tag_counts.get("echo"), c.echo);
+    EXPECT_EQ(taken->tag_counts.get("lost"), c.lost);
+    EXPECT_EQ(taken->owned_equipment, fresh->owned_equipment);
+    // Made again from the one taken over, verified beside a fresh one.
+    Dict again;
+    EXPECT_EQ(BuildSnapshot::make(input, content.registry(), &again, nullptr, taken.get(), true)
+                  ->tag_counts.get("echo"),
+              c.echo);
+  }
 }
 
 TEST(BuildSnapshot, FormulaCyclesStop) {
