@@ -54,6 +54,26 @@ struct Watcher : HookedTalent {
   }
 };
 
+// Gives nothing and reads no progress but while a buff is on, counting its asks.
+struct Sleeper : HookedTalent {
+  Sleeper() : HookedTalent("T_sleeper", "沉睡") {}
+  std::vector<TagContribution> tag_contributions(const ContentContext& context) const override {
+    ++asked;
+    if (!context.build->has_status("buff")) return {};
+    return {TagContribution("calm", 1)};
+  }
+  mutable int asked = 0;
+};
+
+// Reads its progress, and gives nothing while it is not awake.
+struct Dreamer : HookedTalent {
+  Dreamer() : HookedTalent("T_dreamer", "梦者") {}
+  std::vector<TagContribution> tag_contributions(const ContentContext& context) const override {
+    if (context.progress_at("awake") == nullptr) return {};
+    return {TagContribution("dream", 1)};
+  }
+};
+
 TEST(BuildSnapshot, CountsOnlyTheActorsOwnedTalentsTags) {
   ContentFixture content;
   content.talent({.id = "T1", .quality = Quality::SR, .tags = {"artifact", "critical"}})
@@ -154,33 +174,67 @@ TEST(BuildSnapshot, ContributionHooksSeeTheBuildSoFarAndRecordProgressReads) {
 
 // A snapshot made from the last one equals one made anew, whatever moved
 // between them: what the talents give, the equipment, what the hooks see.
+// A hook that gave nothing and read no progress is asked again only when
+// the build it sees moved.
 TEST(BuildSnapshot, TakesOverFromTheLastWhatDidNotMove) {
   using Input = BuildSnapshot::Input;
-  using Owned = std::vector<ContentInstance*>;  // the guard, the lost, the watcher, the armour
+  // The guard, the lost, the watcher, the armour, the sleeper, the dreamer.
+  using Owned = std::vector<ContentInstance*>;
   struct Case {
     std::string moved;
     std::function<void(ContentFixture&, const Owned&)> move;
     std::function<void(Input&)> edit;  // of the input then taken
-    int64_t echo;
-    int64_t lost;
+    std::vector<int64_t> counts;       // echo, lost, calm, dream
+    bool asked;                        // the sleeper again
   };
   auto no_move = [](ContentFixture&, const Owned&) {};
   const std::vector<Case> cases = {
-      {"nothing", no_move, nullptr, 1002, 1},
-      {"its progress", [](ContentFixture&, const Owned& owned) { owned[2]->edit_progress().set("bonus", 5); },
-       nullptr, 1005, 1},
-      {"a status category", no_move, [](Input& input) { input.status_categories = {"buff"}; }, 1012, 1},
-      {"an owned id", [](ContentFixture& content, const Owned&) { content.own("E1"); }, nullptr, 1102, 1},
-      {"a talent's tags", [](ContentFixture& content, const Owned&) { content.own("T_guard"); }, nullptr,
-       2002, 1},
+      {"nothing", no_move, nullptr, {1002, 1, 0, 0}, false},
+      {"its progress",
+       [](ContentFixture&, const Owned& owned) { owned[2]->edit_progress().set("bonus", 5); },
+       nullptr,
+       {1005, 1, 0, 0},
+       false},
+      {"a status category",
+       no_move,
+       [](Input& input) { input.status_categories = {"buff"}; },
+       {1012, 1, 1, 0},
+       true},
+      {"an owned id",
+       [](ContentFixture& content, const Owned&) { content.own("E1"); },
+       nullptr,
+       {1102, 1, 0, 0},
+       true},
+      {"a talent's tags",
+       [](ContentFixture& content, const Owned&) { content.own("T_guard"); },
+       nullptr,
+       {2002, 1, 0, 0},
+       true},
       {"a talent's definition",
-       [](ContentFixture&, const Owned& owned) { owned[0]->definition_id = "T_lost"; }, nullptr, 2, 2},
-      {"a source before it leaves", no_move,
-       [](Input& input) { input.active_sources.erase(input.active_sources.begin() + 1); }, 1002, 0},
-      {"an item's enhancement", [](ContentFixture&, const Owned& owned) { owned[3]->enhancement = 2; },
-       nullptr, 1002, 1},
-      {"an item put on", [](ContentFixture&, const Owned& owned) { owned[3]->equipped = true; }, nullptr,
-       1002, 1},
+       [](ContentFixture&, const Owned& owned) { owned[0]->definition_id = "T_lost"; },
+       nullptr,
+       {2, 2, 0, 0},
+       true},
+      {"a source before it leaves",
+       no_move,
+       [](Input& input) { input.active_sources.erase(input.active_sources.begin() + 1); },
+       {1002, 0, 0, 0},
+       false},
+      {"an item's enhancement",
+       [](ContentFixture&, const Owned& owned) { owned[3]->enhancement = 2; },
+       nullptr,
+       {1002, 1, 0, 0},
+       false},
+      {"an item put on",
+       [](ContentFixture&, const Owned& owned) { owned[3]->equipped = true; },
+       nullptr,
+       {1002, 1, 0, 0},
+       false},
+      {"a quiet reader's progress",
+       [](ContentFixture&, const Owned& owned) { owned[5]->edit_progress().set("awake", true); },
+       nullptr,
+       {1002, 1, 0, 1},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.moved);
@@ -189,30 +243,37 @@ TEST(BuildSnapshot, TakesOverFromTheLastWhatDidNotMove) {
         .talent({.id = "T_lost", .contributions = {TagContribution("lost", 1)}})
         .item("E1", ItemCategory::WEAPON)
         .item("E2", ItemCategory::ARMOR);
-    content.add(std::make_unique<Watcher>());
-    const Owned owned = {&content.own("T_guard"), &content.own("T_lost"), &content.own("T_watcher"),
-                         &content.own("E2")};
+    content.add(std::make_unique<Watcher>())
+        .add(std::make_unique<Sleeper>())
+        .add(std::make_unique<Dreamer>());
+    const Owned owned = {&content.own("T_guard"), &content.own("T_lost"),    &content.own("T_watcher"),
+                         &content.own("E2"),      &content.own("T_sleeper"), &content.own("T_dreamer")};
     owned[2]->progress.set("bonus", 2);
+    const Sleeper& sleeper = *content.registry().find_as<Sleeper>("T_sleeper");
     Dict last_reads;
     const auto last = BuildSnapshot::make(content.input(), content.registry(), &last_reads);
 
     c.move(content, owned);
     Input input = content.input();
     if (c.edit) c.edit(input);
+    const int asked = sleeper.asked;
     Dict reads{{"i00000099", true}}, fresh_reads = reads;
     const auto taken = BuildSnapshot::make(input, content.registry(), &reads, nullptr, last.get());
+    EXPECT_EQ(sleeper.asked > asked, c.asked);
     const auto fresh = BuildSnapshot::make(input, content.registry(), &fresh_reads);
     EXPECT_TRUE(taken->same_as(*fresh));
     EXPECT_EQ(Value(reads), Value(fresh_reads));
-    EXPECT_EQ(Value(reads), Value(Dict{{"i00000099", true}, {"i00000003", Dict{{"bonus", true}}}}));
-    EXPECT_EQ(taken->tag_counts.get("echo"), c.echo);
-    EXPECT_EQ(taken->tag_counts.get("lost"), c.lost);
+    EXPECT_EQ(Value(reads), Value(Dict{{"i00000099", true},
+                                       {"i00000003", Dict{{"bonus", true}}},
+                                       {"i00000006", Dict{{"awake", true}}}}));
+    std::vector<int64_t> counts;
+    for (Id tag : {"echo", "lost", "calm", "dream"}) counts.push_back(taken->tag_counts.get(tag));
+    EXPECT_EQ(counts, c.counts);
     EXPECT_EQ(taken->owned_equipment, fresh->owned_equipment);
     // Made again from the one taken over, verified beside a fresh one.
     Dict again;
-    EXPECT_EQ(BuildSnapshot::make(input, content.registry(), &again, nullptr, taken.get(), true)
-                  ->tag_counts.get("echo"),
-              c.echo);
+    EXPECT_EQ(BuildSnapshot::make(input, content.registry(), &again, nullptr, taken.get(), true)->tag_counts,
+              taken->tag_counts);
   }
 }
 

@@ -185,6 +185,7 @@ class BuildSnapshot::Construction {
       build_.tag_quality_counts_ = last_->tag_quality_counts_;
       build_.tag_counts = last_->base_tag_counts;
       build_.base_tag_counts = last_->base_tag_counts;
+      talents_taken_ = true;
       return;
     }
     auto seen = std::make_shared<Talents>();
@@ -223,9 +224,25 @@ class BuildSnapshot::Construction {
     }
   }
 
+  // Whether a contribution hook sees here what it saw in the last
+  // construction: every field filled so far.
+  bool sees_as_last() const {
+    const BuildSnapshot& last = *last_;
+    return build_.level == last.level && build_.status_categories == last.status_categories &&
+           build_.body_actions == last.body_actions && build_.unbodied_action == last.unbodied_action &&
+           same_bits(build_.encounter_evasion, last.encounter_evasion) && build_.body_level == last.body_level &&
+           build_.id_counts == last.id_counts &&
+           (talents_taken_ ||
+            (build_.base_tag_counts == last.base_tag_counts && build_.quality_counts == last.quality_counts &&
+             build_.tag_quality_counts_ == last.tag_quality_counts_ &&
+             build_.removable_talents == last.removable_talents));
+  }
+
   // Contribution hooks see the counts so far: base tag counts, no loadout, no equipment.
   void contributions() {
     build_.assembling_ = true;
+    if (last_ != nullptr && !last_->seed_.silent.empty() && sees_as_last()) silent_ = &last_->seed_.silent;
+    if (progress_reads_ != nullptr) build_.seed_.silent.reserve(input_.active_sources.size());
     // A definition that overrides no tag hook contributes nothing.
     auto hooked = [](const Source& source) { return source.definition->overrides_hooks_beyond_modifiers(); };
     for (uint32_t at : known_.hooked)
@@ -236,19 +253,51 @@ class BuildSnapshot::Construction {
     build_.assembling_ = false;
   }
 
-  // One context rebound to each source of an owner: what a fresh one would hold, for less.
+  // One context rebound to each source of an owner: what a fresh one would
+  // hold, for less. Its reads go through own_reads_, so that a hook that read
+  // nothing is told.
   void contribute(const Source& source) {
-    if (bound_ && bound_->actor_id == source.instance->owner_id)
-      bound_->rebind(*source.instance);
+    const ContentInstance& instance = *source.instance;
+    // The context holds the item growth and the owner too.
+    const bool plain = instance.item_growth.empty() && instance.owner_id == input_.actor_id;
+    const Silent silent{instance.serial.value(), instance.order, source.definition};
+    if (plain && stays_silent(silent)) {
+      build_.seed_.silent.push_back(silent);
+      return;
+    }
+    if (bound_ && bound_->actor_id == instance.owner_id)
+      bound_->rebind(instance);
     else
-      bound_.emplace(*source.instance, snapshot_, progress_reads_);
-    for (TagContribution& contribution : source.definition->tag_contributions(*bound_)) {
+      bound_.emplace(instance, snapshot_, progress_reads_ != nullptr ? &own_reads_ : nullptr);
+    std::vector<TagContribution> given = source.definition->tag_contributions(*bound_);
+    const bool read = !own_reads_.empty();
+    if (read) {
+      for (const auto& [uid, what] : own_reads_.entries()) merge_progress_read(*progress_reads_, uid, what);
+      own_reads_.clear();
+    }
+    if (progress_reads_ != nullptr && plain && given.empty() && !read) build_.seed_.silent.push_back(silent);
+    for (TagContribution& contribution : given) {
       auto it = std::find_if(build_.tag_terms_.begin(), build_.tag_terms_.end(),
                              [&](const auto& entry) { return entry.first == contribution.tag; });
       if (it == build_.tag_terms_.end())
         it = build_.tag_terms_.insert(build_.tag_terms_.end(), {contribution.tag, {}});
       it->second.push_back(std::move(contribution));
     }
+  }
+
+  // Whether the last construction found the source silent. The sources come
+  // in the same order: the search goes on from the last one found, and stops
+  // past the source's place.
+  bool stays_silent(const Silent& source) {
+    if (silent_ == nullptr) return false;
+    for (size_t i = cursor_; i < silent_->size(); ++i) {
+      const Silent& seen = (*silent_)[i];
+      if (seen.order > source.order) break;
+      if (seen.serial != source.serial) continue;
+      cursor_ = i + 1;
+      return seen.definition == source.definition;
+    }
+    return false;
   }
 
   void loadout() {
@@ -299,6 +348,10 @@ class BuildSnapshot::Construction {
   const BuildSnapshot* last_;  // null unless of the same actor on the same definitions
   std::shared_ptr<BuildSnapshot> snapshot_;
   BuildSnapshot& build_;
+  bool talents_taken_ = false;
+  const std::vector<Silent>* silent_ = nullptr;  // the last's, while the hooks see as they did
+  size_t cursor_ = 0;
+  Dict own_reads_;  // of the hook just asked
   std::optional<ContentContext> bound_;
 };
 

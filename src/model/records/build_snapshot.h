@@ -117,8 +117,9 @@ class BuildSnapshot {
   // of the input's head is not walked again. Given the actor's last snapshot,
   // what has not moved since is taken over from it: what the talents give
   // while the same talents are walked, the equipment while the same items
-  // stand as they did. Verified, the snapshot is made anew beside and must
-  // come out the same.
+  // stand as they did; the hooks that gave nothing and read no progress are
+  // not asked again while the build so far stands. Verified, the snapshot is
+  // made anew beside and must come out the same.
   static std::shared_ptr<BuildSnapshot> make(const Input& input, const ContentRegistry& registry,
                                              Dict* progress_reads = nullptr, const KnownHead* known = nullptr,
                                              const BuildSnapshot* last = nullptr, bool verify = false);
@@ -169,6 +170,13 @@ class BuildSnapshot {
     bool equipped;
     double enhancement;
   };
+  // A source whose hooks gave no contribution and read nothing of its
+  // progress: while the build so far stands as it did, they give none again.
+  struct Silent {
+    uint64_t serial;
+    int64_t order;  // the sources come by it
+    const ContentDefinition* definition;
+  };
   // The walked talents, by serial and definition.
   using Talents = std::vector<std::pair<uint64_t, Id>>;
   // What a later construction of the same actor may take over.
@@ -178,6 +186,7 @@ class BuildSnapshot {
     Id actor_id;
     std::shared_ptr<const Talents> talents;
     std::vector<Walked> items;  // the actor's owned ones, in the input's order
+    std::vector<Silent> silent;  // in source order; only where the reads were tracked
   };
   class Construction;
 
