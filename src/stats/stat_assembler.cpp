@@ -131,6 +131,8 @@ struct BuildRecipe {
   std::vector<Id> baked;
   std::vector<AttributeExchange> exchanges;
   Frozen<StatMap> originals;  // of the persisted values the build was made on
+  // The build snapshot last assembled on the sheet, which the next takes over from.
+  mutable std::shared_ptr<const BuildSnapshot> snapshot;
   bool late = false;          // the build had late conversions: the next is refilled
   // The leading inputs whose sources are answers taken whole, one to one
   // with the first answers: while the same instance keeps the revision seen
@@ -1352,7 +1354,9 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   if (GameState::verify_holdings && standing.inputs != 0) check_kept(*held, input, sources, standing);
   if (!build) {
     const BuildSnapshot::KnownHead known = known_head(held, input, standing);
-    build = BuildSnapshot::make(input, registry, tracking.progress_reads, &known);
+    build = BuildSnapshot::make(input, registry, tracking.progress_reads, &known,
+                                answering != nullptr ? answering->snapshot.get() : nullptr,
+                                GameState::verify_holdings);
   }
   const Frozen<StatMap> originals = held != nullptr ? held->originals : Frozen<StatMap>(sheet.originals());
   BuildRecipe made;
@@ -1771,13 +1775,16 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
                   tracking.revisions_vouch, taken, prefix, *build);
       made.baked = actor.baked_attributes;
       made.late = late;
+      made.snapshot = build;
       recipe = std::make_shared<BuildRecipe>(std::move(made));
       if (tracking.revisions_vouch && tracking.progress_reads != nullptr && !sorted)
         keep_walk(*recipe, true, input, *build, actor.effects, registry.serial.value(), standing, sources);
     }
     sheet.finish_build(std::move(recipe));
-  } else if (tracking.revisions_vouch && tracking.progress_reads != nullptr && !sorted) {
-    keep_walk(*held, false, input, *build, actor.effects, registry.serial.value(), standing, sources);
+  } else {
+    if (held != nullptr) held->snapshot = build;
+    if (tracking.revisions_vouch && tracking.progress_reads != nullptr && !sorted)
+      keep_walk(*held, false, input, *build, actor.effects, registry.serial.value(), standing, sources);
   }
   return build;
 }

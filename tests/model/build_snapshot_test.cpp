@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "fixtures/content_fixture.h"
@@ -18,13 +21,18 @@ using fixtures::ContentFixture;
 using Quality = ContentDefinition::Quality;
 using Location = ContentInstance::Location;
 
-// Remembers what its contribution hook saw, and contributes by its progress.
-struct Observer : ContentDefinition {
-  Observer() {
-    id = "T_observer";
-    display_name = "观察";
+// A talent whose contribution hook is the test's.
+struct HookedTalent : ContentDefinition {
+  HookedTalent(Id talent, std::string name) {
+    id = talent;
+    display_name = std::move(name);
     kind = Kind::TALENT;
   }
+};
+
+// Remembers what its contribution hook saw, and contributes by its progress.
+struct Observer : HookedTalent {
+  Observer() : HookedTalent("T_observer", "观察") {}
   std::vector<TagContribution> tag_contributions(const ContentContext& context) const override {
     seen_counts = *context.tag_counts;
     seen_loadout = context.build->loadout.size();
@@ -33,6 +41,38 @@ struct Observer : ContentDefinition {
   }
   mutable CountMap seen_counts;
   mutable size_t seen_loadout = 99;
+};
+
+// Contributes by each part of the build so far a hook may read.
+struct Watcher : HookedTalent {
+  Watcher() : HookedTalent("T_watcher", "守望") {}
+  std::vector<TagContribution> tag_contributions(const ContentContext& context) const override {
+    int64_t amount = context.tag_counts->get("guard") * 1000;
+    if (const Value* bonus = context.progress_at("bonus")) amount += bonus->as_int();
+    if (context.build->has_status("buff")) amount += 10;
+    if (context.build->has("E1")) amount += 100;
+    return {TagContribution("echo", amount)};
+  }
+};
+
+// Gives nothing and reads no progress but while a buff is on, counting its asks.
+struct Sleeper : HookedTalent {
+  Sleeper() : HookedTalent("T_sleeper", "沉睡") {}
+  std::vector<TagContribution> tag_contributions(const ContentContext& context) const override {
+    ++asked;
+    if (!context.build->has_status("buff")) return {};
+    return {TagContribution("calm", 1)};
+  }
+  mutable int asked = 0;
+};
+
+// Reads its progress, and gives nothing while it is not awake.
+struct Dreamer : HookedTalent {
+  Dreamer() : HookedTalent("T_dreamer", "梦者") {}
+  std::vector<TagContribution> tag_contributions(const ContentContext& context) const override {
+    if (context.progress_at("awake") == nullptr) return {};
+    return {TagContribution("dream", 1)};
+  }
 };
 
 TEST(BuildSnapshot, CountsOnlyTheActorsOwnedTalentsTags) {
@@ -131,6 +171,111 @@ TEST(BuildSnapshot, ContributionHooksSeeTheBuildSoFarAndRecordProgressReads) {
   EXPECT_EQ(build->tag_counts.get("echo"), 3);
   EXPECT_EQ(build->loadout.size(), 1u);
   EXPECT_EQ(Value(reads), Value(Dict{{"i00000002", true}}));
+}
+
+// A snapshot made from the last one equals one made anew, whatever moved
+// between them: what the talents give, the equipment, what the hooks see.
+// A hook that gave nothing and read no progress is asked again only when
+// the build it sees moved.
+TEST(BuildSnapshot, TakesOverFromTheLastWhatDidNotMove) {
+  using Input = BuildSnapshot::Input;
+  // The guard, the lost, the watcher, the armour, the sleeper, the dreamer.
+  using Owned = std::vector<ContentInstance*>;
+  struct Case {
+    std::string moved;
+    std::function<void(ContentFixture&, const Owned&)> move;
+    std::function<void(Input&)> edit;  // of the input then taken
+    std::vector<int64_t> counts;       // echo, lost, calm, dream
+    bool asked;                        // the sleeper again
+  };
+  auto no_move = [](ContentFixture&, const Owned&) {};
+  const std::vector<Case> cases = {
+      {"nothing", no_move, nullptr, {1002, 1, 0, 0}, false},
+      {"its progress",
+       [](ContentFixture&, const Owned& owned) { owned[2]->edit_progress().set("bonus", 5); },
+       nullptr,
+       {1005, 1, 0, 0},
+       false},
+      {"a status category",
+       no_move,
+       [](Input& input) { input.status_categories = {"buff"}; },
+       {1012, 1, 1, 0},
+       true},
+      {"an owned id",
+       [](ContentFixture& content, const Owned&) { content.own("E1"); },
+       nullptr,
+       {1102, 1, 0, 0},
+       true},
+      {"a talent's tags",
+       [](ContentFixture& content, const Owned&) { content.own("T_guard"); },
+       nullptr,
+       {2002, 1, 0, 0},
+       true},
+      {"a talent's definition",
+       [](ContentFixture&, const Owned& owned) { owned[0]->definition_id = "T_lost"; },
+       nullptr,
+       {2, 2, 0, 0},
+       true},
+      {"a source before it leaves",
+       no_move,
+       [](Input& input) { input.active_sources.erase(input.active_sources.begin() + 1); },
+       {1002, 0, 0, 0},
+       false},
+      {"an item's enhancement",
+       [](ContentFixture&, const Owned& owned) { owned[3]->enhancement = 2; },
+       nullptr,
+       {1002, 1, 0, 0},
+       false},
+      {"an item put on",
+       [](ContentFixture&, const Owned& owned) { owned[3]->equipped = true; },
+       nullptr,
+       {1002, 1, 0, 0},
+       false},
+      {"a quiet reader's progress",
+       [](ContentFixture&, const Owned& owned) { owned[5]->edit_progress().set("awake", true); },
+       nullptr,
+       {1002, 1, 0, 1},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.moved);
+    ContentFixture content;
+    content.talent({.id = "T_guard", .tags = {"guard"}})
+        .talent({.id = "T_lost", .contributions = {TagContribution("lost", 1)}})
+        .item("E1", ItemCategory::WEAPON)
+        .item("E2", ItemCategory::ARMOR);
+    content.add(std::make_unique<Watcher>())
+        .add(std::make_unique<Sleeper>())
+        .add(std::make_unique<Dreamer>());
+    const Owned owned = {&content.own("T_guard"), &content.own("T_lost"),    &content.own("T_watcher"),
+                         &content.own("E2"),      &content.own("T_sleeper"), &content.own("T_dreamer")};
+    owned[2]->progress.set("bonus", 2);
+    const Sleeper& sleeper = *content.registry().find_as<Sleeper>("T_sleeper");
+    Dict last_reads;
+    const auto last = BuildSnapshot::make(content.input(), content.registry(), &last_reads);
+
+    c.move(content, owned);
+    Input input = content.input();
+    if (c.edit) c.edit(input);
+    const int asked = sleeper.asked;
+    Dict reads{{"i00000099", true}}, fresh_reads = reads;
+    const auto taken = BuildSnapshot::make(input, content.registry(), &reads, nullptr, last.get());
+    EXPECT_EQ(sleeper.asked > asked, c.asked);
+    const auto fresh = BuildSnapshot::make(input, content.registry(), &fresh_reads);
+    EXPECT_TRUE(taken->same_as(*fresh));
+    EXPECT_EQ(Value(reads), Value(fresh_reads));
+    EXPECT_EQ(Value(reads), Value(Dict{{"i00000099", true},
+                                       {"i00000003", Dict{{"bonus", true}}},
+                                       {"i00000006", Dict{{"awake", true}}}}));
+    std::vector<int64_t> counts;
+    for (Id tag : {"echo", "lost", "calm", "dream"}) counts.push_back(taken->tag_counts.get(tag));
+    EXPECT_EQ(counts, c.counts);
+    EXPECT_EQ(taken->owned_equipment, fresh->owned_equipment);
+    // Made again from the one taken over, verified beside a fresh one.
+    Dict again;
+    EXPECT_EQ(BuildSnapshot::make(input, content.registry(), &again, nullptr, taken.get(), true)->tag_counts,
+              taken->tag_counts);
+  }
 }
 
 TEST(BuildSnapshot, FormulaCyclesStop) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <ranges>
 #include <span>
 
 #include "model/contexts/content_context.h"
@@ -45,8 +46,7 @@ void count_owned(const BuildSnapshot::Input& input, ContentRegistry::LastEntry& 
   Id counting;
   int64_t run = 0;
   for (const ContentInstance* instance : input.instances) {
-    if (!instance->owned_by(input.actor_id))
-      continue;
+    if (!instance->owned_by(input.actor_id)) continue;
     if (run == 0 || instance->definition_id != counting) {
       if (run > 0) counts.add(counting, run);
       counting = instance->definition_id;
@@ -111,104 +111,293 @@ Err BuildSnapshot::EquipmentEntry::from_record(const Value& record, EquipmentEnt
   return Err::OK;
 }
 
+// One construction, stage by stage, taking over from the actor's last
+// snapshot what its inputs left as they were.
+class BuildSnapshot::Construction {
+ public:
+  Construction(const Input& input, const ContentRegistry& registry, Dict* progress_reads,
+               const KnownHead& known, const BuildSnapshot* last)
+      : input_(input),
+        definitions_(registry),
+        progress_reads_(progress_reads),
+        known_(known),
+        last_(last != nullptr && last->seed_.registry == &registry &&
+                      last->seed_.registry_serial == registry.serial.value() &&
+                      last->seed_.actor_id == input.actor_id
+                  ? last
+                  : nullptr),
+        snapshot_(std::make_shared<BuildSnapshot>()),
+        build_(*snapshot_) {
+    build_.seed_.registry = &registry;
+    build_.seed_.registry_serial = registry.serial.value();
+    build_.seed_.actor_id = input.actor_id;
+  }
+
+  std::shared_ptr<BuildSnapshot> run() {
+    level_and_categories();
+    body();
+    talents();
+    contributions();
+    loadout();
+    equipment();
+    return std::move(snapshot_);
+  }
+
+ private:
+  void level_and_categories() {
+    static const Id PLAYER("player");
+    build_.level = input_.actor_id == PLAYER
+                       ? input_.run_level
+                       : std::max<int64_t>(0, input_.definition_level + input_.level_offset);
+    build_.status_categories.reserve(input_.status_categories.size() - known_.categories +
+                                     known_.distinct.size());
+    build_.status_categories.assign(known_.distinct.begin(), known_.distinct.end());
+    for (Id category : std::span(input_.status_categories).subspan(known_.categories))
+      if (!contains(build_.status_categories, category)) build_.status_categories.push_back(category);
+  }
+
+  void body() {
+    static const Id PLAYER("player");
+    if (input_.actor_id != PLAYER) return;
+    build_.body_actions = input_.body_actions;
+    if (input_.wears_body) {
+      build_.body_level = input_.body_level;
+    } else if (!input_.unbodied_action.empty()) {
+      build_.unbodied_action = input_.unbodied_action;
+      build_.body_actions.push_back(input_.unbodied_action);
+      if (input_.battle_active) build_.encounter_evasion = input_.unbodied_evasion;
+    }
+  }
+
+  // The owned counts and what the talents give: taken over while the same
+  // instances of the same definitions are walked, which is all the walk reads.
+  void talents() {
+    std::vector<const ContentInstance*> counted;
+    if (input_.instances.empty())
+      build_.id_counts = input_.owned_counts;
+    else
+      count_owned(input_, definitions_, build_.id_counts, counted);
+    const std::vector<const ContentInstance*>& walked = input_.instances.empty() ? input_.talents : counted;
+    if (last_ != nullptr && last_->seed_.talents && same_talents(walked, *last_->seed_.talents)) {
+      build_.seed_.talents = last_->seed_.talents;
+      build_.removable_talents = last_->removable_talents;
+      build_.quality_counts = last_->quality_counts;
+      build_.tag_quality_counts_ = last_->tag_quality_counts_;
+      build_.tag_counts = last_->base_tag_counts;
+      build_.base_tag_counts = last_->base_tag_counts;
+      talents_taken_ = true;
+      return;
+    }
+    auto seen = std::make_shared<Talents>();
+    seen->reserve(walked.size());
+    for (const ContentInstance* instance : walked) {
+      seen->emplace_back(instance->serial.value(), instance->definition_id);
+      count_talent(*instance);
+    }
+    build_.base_tag_counts = build_.tag_counts;
+    build_.seed_.talents = std::move(seen);
+  }
+
+  static bool same_talents(const std::vector<const ContentInstance*>& walked, const Talents& seen) {
+    if (walked.size() != seen.size()) return false;
+    for (size_t i = 0; i < walked.size(); ++i)
+      if (walked[i]->serial.value() != seen[i].first || walked[i]->definition_id != seen[i].second)
+        return false;
+    return true;
+  }
+
+  void count_talent(const ContentInstance& instance) {
+    const ContentRegistry::Entry* entry = definitions_.find(instance.definition_id);
+    const ContentDefinition* definition = entry ? &entry->definition() : nullptr;
+    if (!definition || definition->kind != ContentDefinition::Kind::TALENT) return;
+    if (definition->removal_policy == ContentDefinition::RemovalPolicy::UNRESTRICTED)
+      build_.removable_talents.push_back(instance.uid);
+    const auto quality = static_cast<size_t>(definition->quality);
+    build_.quality_counts[quality] += 1;
+    for (Id tag : definition->tags) {
+      auto it = std::find_if(build_.tag_quality_counts_.begin(), build_.tag_quality_counts_.end(),
+                             [&](const auto& counted) { return counted.first == tag; });
+      if (it == build_.tag_quality_counts_.end())
+        it = build_.tag_quality_counts_.insert(build_.tag_quality_counts_.end(), {tag, QualityCounts{}});
+      it->second[quality] += 1;
+      build_.tag_counts.add(tag, 1);
+    }
+  }
+
+  // Whether a contribution hook sees here what it saw in the last
+  // construction: every field filled so far.
+  bool sees_as_last() const {
+    const BuildSnapshot& last = *last_;
+    return build_.level == last.level && build_.status_categories == last.status_categories &&
+           build_.body_actions == last.body_actions && build_.unbodied_action == last.unbodied_action &&
+           same_bits(build_.encounter_evasion, last.encounter_evasion) && build_.body_level == last.body_level &&
+           build_.id_counts == last.id_counts &&
+           (talents_taken_ ||
+            (build_.base_tag_counts == last.base_tag_counts && build_.quality_counts == last.quality_counts &&
+             build_.tag_quality_counts_ == last.tag_quality_counts_ &&
+             build_.removable_talents == last.removable_talents));
+  }
+
+  // Contribution hooks see the counts so far: base tag counts, no loadout, no equipment.
+  void contributions() {
+    build_.assembling_ = true;
+    if (last_ != nullptr && !last_->seed_.silent.empty() && sees_as_last()) silent_ = &last_->seed_.silent;
+    if (progress_reads_ != nullptr) build_.seed_.silent.reserve(input_.active_sources.size());
+    // A definition that overrides no tag hook contributes nothing.
+    auto hooked = [](const Source& source) { return source.definition->overrides_hooks_beyond_modifiers(); };
+    for (uint32_t at : known_.hooked)
+      if (hooked(input_.active_sources[at])) contribute(input_.active_sources[at]);
+    for (const Source& source : std::span(input_.active_sources).subspan(known_.sources))
+      if (hooked(source)) contribute(source);
+    for (size_t i = 0; i < build_.tag_terms_.size(); ++i) build_.resolve_tag(build_.tag_terms_[i].first);
+    build_.assembling_ = false;
+  }
+
+  // One context rebound to each source of an owner: what a fresh one would
+  // hold, for less. Its reads go through own_reads_, so that a hook that read
+  // nothing is told.
+  void contribute(const Source& source) {
+    const ContentInstance& instance = *source.instance;
+    // The context holds the item growth and the owner too.
+    const bool plain = instance.item_growth.empty() && instance.owner_id == input_.actor_id;
+    const Silent silent{instance.serial.value(), instance.order, source.definition};
+    if (plain && stays_silent(silent)) {
+      build_.seed_.silent.push_back(silent);
+      return;
+    }
+    if (bound_ && bound_->actor_id == instance.owner_id)
+      bound_->rebind(instance);
+    else
+      bound_.emplace(instance, snapshot_, progress_reads_ != nullptr ? &own_reads_ : nullptr);
+    std::vector<TagContribution> given = source.definition->tag_contributions(*bound_);
+    const bool read = !own_reads_.empty();
+    if (read) {
+      for (const auto& [uid, what] : own_reads_.entries()) merge_progress_read(*progress_reads_, uid, what);
+      own_reads_.clear();
+    }
+    if (progress_reads_ != nullptr && plain && given.empty() && !read) build_.seed_.silent.push_back(silent);
+    for (TagContribution& contribution : given) {
+      auto it = std::find_if(build_.tag_terms_.begin(), build_.tag_terms_.end(),
+                             [&](const auto& entry) { return entry.first == contribution.tag; });
+      if (it == build_.tag_terms_.end())
+        it = build_.tag_terms_.insert(build_.tag_terms_.end(), {contribution.tag, {}});
+      it->second.push_back(std::move(contribution));
+    }
+  }
+
+  // Whether the last construction found the source silent. The sources come
+  // in the same order: the search goes on from the last one found, and stops
+  // past the source's place.
+  bool stays_silent(const Silent& source) {
+    if (silent_ == nullptr) return false;
+    for (size_t i = cursor_; i < silent_->size(); ++i) {
+      const Silent& seen = (*silent_)[i];
+      if (seen.order > source.order) break;
+      if (seen.serial != source.serial) continue;
+      cursor_ = i + 1;
+      return seen.definition == source.definition;
+    }
+    return false;
+  }
+
+  void loadout() {
+    build_.loadout = input_.loadout;
+    for (LoadoutEntry& entry : build_.loadout) entry.body_action = contains(build_.body_actions, entry.id);
+  }
+
+  // The actor's equipment: taken over while the same items stand as they did.
+  void equipment() {
+    std::vector<Walked>& walked = build_.seed_.items;
+    walked.reserve(input_.items.size());
+    for (const Item& item : input_.items) {
+      const ContentInstance& instance = *item.instance;
+      if (instance.owned_by(input_.actor_id))
+        walked.push_back({instance.serial.value(), instance.definition_id, item.category, instance.equipped,
+                          instance.enhancement});
+    }
+    if (last_ != nullptr && same_items(walked, last_->seed_.items)) {
+      build_.equipment = last_->equipment;
+      build_.owned_equipment = last_->owned_equipment;
+      return;
+    }
+    build_.owned_equipment.reserve(walked.size());
+    for (const Item& item : input_.items) {
+      const ContentInstance& instance = *item.instance;
+      if (!instance.owned_by(input_.actor_id)) continue;
+      const ContentRegistry::Entry* known = definitions_.find(instance.definition_id);
+      if (!known || known->definition().kind != ContentDefinition::Kind::EQUIPMENT) continue;
+      EquipmentEntry entry{instance.uid, instance.definition_id, item.category, instance.equipped,
+                           instance.enhancement};
+      if (entry.equipped) build_.equipment.push_back(entry);
+      build_.owned_equipment.push_back(std::move(entry));
+    }
+  }
+
+  // Enhancements compare by their bits, as a record would tell them apart.
+  static bool same_items(const std::vector<Walked>& walked, const std::vector<Walked>& seen) {
+    return std::ranges::equal(walked, seen, [](const Walked& a, const Walked& b) {
+      return a.serial == b.serial && a.definition_id == b.definition_id && a.category == b.category &&
+             a.equipped == b.equipped && same_bits(a.enhancement, b.enhancement);
+    });
+  }
+
+  const Input& input_;
+  ContentRegistry::LastEntry definitions_;
+  Dict* progress_reads_;
+  const KnownHead& known_;
+  const BuildSnapshot* last_;  // null unless of the same actor on the same definitions
+  std::shared_ptr<BuildSnapshot> snapshot_;
+  BuildSnapshot& build_;
+  bool talents_taken_ = false;
+  const std::vector<Silent>* silent_ = nullptr;  // the last's, while the hooks see as they did
+  size_t cursor_ = 0;
+  Dict own_reads_;  // of the hook just asked
+  std::optional<ContentContext> bound_;
+};
+
 std::shared_ptr<BuildSnapshot> BuildSnapshot::make(const Input& input, const ContentRegistry& registry,
-                                                   Dict* progress_reads, const KnownHead* known) {
+                                                   Dict* progress_reads, const KnownHead* known,
+                                                   const BuildSnapshot* last, bool verify) {
   static const KnownHead NOTHING_KNOWN;
   if (known == nullptr) known = &NOTHING_KNOWN;
   WF_CHECK(
       known->sources <= input.active_sources.size() && known->categories <= input.status_categories.size(),
       "A known head of %zu sources and %zu categories past the input", known->sources, known->categories);
-  auto snapshot = std::make_shared<BuildSnapshot>();
-  BuildSnapshot& build = *snapshot;
-  static const Id PLAYER("player");
-  const bool player = input.actor_id == PLAYER;
+  if (!verify || last == nullptr) return Construction(input, registry, progress_reads, *known, last).run();
+  Dict fresh_reads = progress_reads != nullptr ? *progress_reads : Dict();
+  std::shared_ptr<BuildSnapshot> made = Construction(input, registry, progress_reads, *known, last).run();
+  const std::shared_ptr<BuildSnapshot> fresh =
+      Construction(input, registry, progress_reads != nullptr ? &fresh_reads : nullptr, NOTHING_KNOWN,
+                   nullptr)
+          .run();
+  WF_CHECK(
+      made->same_as(*fresh) &&
+          (progress_reads == nullptr || same_bits(Value(*progress_reads), Value(std::move(fresh_reads)))),
+      "The build snapshot of %s taken over from the last differs from one made anew", input.actor_id.str());
+  return made;
+}
 
-  build.level = player ? input.run_level : std::max<int64_t>(0, input.definition_level + input.level_offset);
-
-  build.status_categories.reserve(input.status_categories.size() - known->categories +
-                                  known->distinct.size());
-  build.status_categories.assign(known->distinct.begin(), known->distinct.end());
-  for (Id category : std::span(input.status_categories).subspan(known->categories))
-    if (!contains(build.status_categories, category)) build.status_categories.push_back(category);
-
-  if (player) {
-    build.body_actions = input.body_actions;
-    if (input.wears_body) {
-      build.body_level = input.body_level;
-    } else if (!input.unbodied_action.empty()) {
-      build.unbodied_action = input.unbodied_action;
-      build.body_actions.push_back(input.unbodied_action);
-      if (input.battle_active) build.encounter_evasion = input.unbodied_evasion;
-    }
-  }
-
-  ContentRegistry::LastEntry definitions(registry);
-  std::vector<const ContentInstance*> counted_talents;
-  if (input.instances.empty())
-    build.id_counts = input.owned_counts;
-  else
-    count_owned(input, definitions, build.id_counts, counted_talents);
-  for (const ContentInstance* instance : input.instances.empty() ? input.talents : counted_talents) {
-    const ContentRegistry::Entry* entry = definitions.find(instance->definition_id);
-    const ContentDefinition* definition = entry ? &entry->definition() : nullptr;
-    if (!definition || definition->kind != ContentDefinition::Kind::TALENT) continue;
-    if (definition->removal_policy == ContentDefinition::RemovalPolicy::UNRESTRICTED)
-      build.removable_talents.push_back(instance->uid);
-    const auto quality = static_cast<size_t>(definition->quality);
-    build.quality_counts[quality] += 1;
-    for (Id tag : definition->tags) {
-      auto it = std::find_if(build.tag_quality_counts_.begin(), build.tag_quality_counts_.end(),
-                             [&](const auto& entry) { return entry.first == tag; });
-      if (it == build.tag_quality_counts_.end())
-        it = build.tag_quality_counts_.insert(build.tag_quality_counts_.end(), {tag, QualityCounts{}});
-      it->second[quality] += 1;
-      build.tag_counts.add(tag, 1);
-    }
-  }
-  build.base_tag_counts = build.tag_counts;
-
-  // Contribution hooks see the counts so far: base tag counts, no loadout, no equipment.
-  build.assembling_ = true;
-  // One context rebound to each source of an owner: what a fresh one would hold, for less.
-  std::optional<ContentContext> bound;
-  auto contribute = [&](const Source& source) {
-    if (bound && bound->actor_id == source.instance->owner_id)
-      bound->rebind(*source.instance);
-    else
-      bound.emplace(*source.instance, snapshot, progress_reads);
-    const ContentContext& context = *bound;
-    for (TagContribution& contribution : source.definition->tag_contributions(context)) {
-      auto it = std::find_if(build.tag_terms_.begin(), build.tag_terms_.end(),
-                             [&](const auto& entry) { return entry.first == contribution.tag; });
-      if (it == build.tag_terms_.end())
-        it = build.tag_terms_.insert(build.tag_terms_.end(), {contribution.tag, {}});
-      it->second.push_back(std::move(contribution));
-    }
+bool BuildSnapshot::same_as(const BuildSnapshot& other) const {
+  auto same_terms = [](const auto& a, const auto& b) {
+    return std::ranges::equal(a, b, [](const auto& x, const auto& y) {
+      return x.first == y.first &&
+             std::ranges::equal(x.second, y.second, [](const TagContribution& p, const TagContribution& q) {
+               return p.tag == q.tag && p.amount == q.amount && p.inputs == q.inputs &&
+                      static_cast<bool>(p.formula) == static_cast<bool>(q.formula);
+             });
+    });
   };
-  // A definition that overrides no tag hook contributes nothing.
-  auto hooked = [](const Source& source) { return source.definition->overrides_hooks_beyond_modifiers(); };
-  for (uint32_t at : known->hooked)
-    if (hooked(input.active_sources[at])) contribute(input.active_sources[at]);
-  for (const Source& source : std::span(input.active_sources).subspan(known->sources))
-    if (hooked(source)) contribute(source);
-  for (size_t i = 0; i < build.tag_terms_.size(); ++i) build.resolve_tag(build.tag_terms_[i].first);
-  build.assembling_ = false;
-
-  build.loadout = input.loadout;
-  for (LoadoutEntry& entry : build.loadout) entry.body_action = contains(build.body_actions, entry.id);
-
-  for (const Item& item : input.items) {
-    const ContentInstance& instance = *item.instance;
-    if (!instance.owned_by(input.actor_id))
-      continue;
-    const ContentRegistry::Entry* known = definitions.find(instance.definition_id);
-    if (!known || known->definition().kind != ContentDefinition::Kind::EQUIPMENT) continue;
-    EquipmentEntry entry{instance.uid, instance.definition_id, item.category, instance.equipped,
-                         instance.enhancement};
-    if (entry.equipped) build.equipment.push_back(entry);
-    build.owned_equipment.push_back(std::move(entry));
-  }
-  return snapshot;
+  return id_counts == other.id_counts && base_tag_counts == other.base_tag_counts &&
+         quality_counts == other.quality_counts && loadout == other.loadout &&
+         body_actions == other.body_actions && unbodied_action == other.unbodied_action &&
+         same_bits(encounter_evasion, other.encounter_evasion) && body_level == other.body_level &&
+         tag_counts == other.tag_counts && equipment == other.equipment &&
+         owned_equipment == other.owned_equipment && removable_talents == other.removable_talents &&
+         equipment_terms == other.equipment_terms && item_attribute_terms == other.item_attribute_terms &&
+         level == other.level && status_categories == other.status_categories &&
+         same_terms(tag_terms_, other.tag_terms_) && resolving_tags_ == other.resolving_tags_ &&
+         resolved_tags_ == other.resolved_tags_ && tag_quality_counts_ == other.tag_quality_counts_ &&
+         assembling_ == other.assembling_;
 }
 
 bool BuildSnapshot::has_status(Id category) const {

@@ -115,10 +115,18 @@ class BuildSnapshot {
 
   // The construction; progress_reads (uid -> true) receives the progress reads
   // of the tag contribution hooks, null when nobody tracks them. What is known
-  // of the input's head is not walked again.
+  // of the input's head is not walked again. Given the actor's last snapshot,
+  // what has not moved since is taken over from it: what the talents give
+  // while the same talents are walked, the equipment while the same items
+  // stand as they did; the hooks that gave nothing and read no progress are
+  // not asked again while the build so far stands. Verified, the snapshot is
+  // made anew beside and must come out the same.
   static std::shared_ptr<BuildSnapshot> make(const Input& input, const ContentRegistry& registry,
-                                             Dict* progress_reads = nullptr,
-                                             const KnownHead* known = nullptr);
+                                             Dict* progress_reads = nullptr, const KnownHead* known = nullptr,
+                                             const BuildSnapshot* last = nullptr, bool verify = false);
+  // Field by field, what two constructions made (what a later one may take
+  // over of each aside).
+  bool same_as(const BuildSnapshot& other) const;
 
   bool has(Id id) const { return id_counts.contains(id); }
   bool has_status(Id category) const;
@@ -155,11 +163,40 @@ class BuildSnapshot {
   std::vector<Id> status_categories;  // each once
 
  private:
+  // One walked item, by serial and what the walk reads of it.
+  struct Walked {
+    uint64_t serial;
+    Id definition_id;
+    ItemCategory category;
+    bool equipped;
+    double enhancement;
+  };
+  // A source whose hooks gave no contribution and read nothing of its
+  // progress: while the build so far stands as it did, they give none again.
+  struct Silent {
+    uint64_t serial;
+    int64_t order;  // the sources come by it
+    const ContentDefinition* definition;
+  };
+  // The walked talents, by serial and definition.
+  using Talents = std::vector<std::pair<uint64_t, Id>>;
+  // What a later construction of the same actor may take over.
+  struct Seed {
+    const ContentRegistry* registry = nullptr;
+    uint64_t registry_serial = 0;
+    Id actor_id;
+    std::shared_ptr<const Talents> talents;
+    std::vector<Walked> items;  // the actor's owned ones, in the input's order
+    std::vector<Silent> silent;  // in source order; only where the reads were tracked
+  };
+  class Construction;
+
   std::vector<std::pair<Id, std::vector<TagContribution>>> tag_terms_;  // tags in order of first appearance
   std::vector<Id> resolving_tags_;
   std::vector<Id> resolved_tags_;
   std::vector<std::pair<Id, QualityCounts>> tag_quality_counts_;
   bool assembling_ = false;
+  Seed seed_;
 };
 
 }  // namespace wf
