@@ -151,11 +151,20 @@ template <class Sink>
   if (!terms.empty()) add_print(sink, term_print(terms));
 }
 
+// Equal in all that term_print feeds, for terms without scopes (scoped ones are printed).
+bool same_unscoped(const std::vector<ValueModifier>& a, const std::vector<ValueModifier>& b) {
+  auto same = [](const ValueModifier& x, const ValueModifier& y) {
+    return x.target == y.target && x.operation == y.operation && same_bits(x.amount, y.amount) &&
+           x.pool == y.pool && x.key == y.key && x.scope.empty() && y.scope.empty();
+  };
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
+}
+
 // The same into a check, the print passed over while the terms are those the
 // kept words were printed of.
 [[gnu::always_inline]] inline void check_terms(WordChecker& checker, const std::vector<ValueModifier>& terms,
                                                const std::vector<ValueModifier>* printed) {
-  if (terms.empty() || !printed || !StatSheet::same_terms(*printed, terms)) return add_terms(checker, terms);
+  if (terms.empty() || !printed || !same_unscoped(*printed, terms)) return add_terms(checker, terms);
   checker.add(static_cast<uint64_t>(terms.size()));
   WF_CHECK(!GameState::verify_holdings || checker.next_are(term_print(terms).words()),
            "Terms kept as printed differ from their print");
@@ -571,9 +580,11 @@ void BuildInputs::take(const GameState& state, Id actor_id, std::vector<uint64_t
 
 void BuildInputs::keep_printed_terms(const ActorState& actor) {
   const std::vector<ValueModifier>& terms = actor.stats.permanent_modifiers();
-  if (terms.empty())
+  const bool scoped =
+      std::any_of(terms.begin(), terms.end(), [](const ValueModifier& term) { return !term.scope.empty(); });
+  if (terms.empty() || scoped)
     printed_terms_.reset();
-  else if (!printed_terms_ || !StatSheet::same_terms(*printed_terms_, terms))
+  else if (!printed_terms_ || !same_unscoped(*printed_terms_, terms))
     printed_terms_ = std::make_shared<const std::vector<ValueModifier>>(terms);
 }
 

@@ -293,7 +293,7 @@ class BuildInputs {
   mutable uint64_t revisions_recheck_ = 0;
   uint64_t taken_recheck_ = 0;
   // The actor's permanent terms as the attributes print them, while there are
-  // any: a check finding them the same passes over their print.
+  // any and none is scoped: a check finding them the same passes over their print.
   std::shared_ptr<const std::vector<ValueModifier>> printed_terms_;
   // The player's run history as taken, compared in place; none for another actor.
   std::shared_ptr<const RunHistory> history_;

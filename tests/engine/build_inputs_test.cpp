@@ -1152,27 +1152,40 @@ TEST_F(Inputs, AnOwnedSourcesRevisionVouchesForItsProgressUntilARecheck) {
 
 // The print of the permanent terms is passed over only while the terms are
 // the very ones it was made of: a term merged in place, their count the
-// same, is seen.
+// same, is seen; so is one merged into a scoped term, which is printed anew.
 TEST_F(Inputs, PermanentTermsAreComparedBeforeTheirPrintIsPassedOver) {
   GameEngine& engine = start();
   StatSheet& sheet = engine.state.player().stats;
-  const std::vector<std::tuple<const char*, std::function<void()>, bool>> changes = {
-      {"nothing", [] {}, true},
-      {"merged in place", [&] { sheet.grow_modifier(ValueModifier::flat("atk", 2)); }, false},
-      {"another term", [&] { sheet.grow_modifier(ValueModifier::flat("armor", 1)); }, false},
+  auto scoped = [](double amount) {
+    ValueModifier term = ValueModifier::flat("armor", amount);
+    term.scope.set("action_category", Value("attack"));
+    return term;
+  };
+  struct Change {
+    const char* name;
+    std::function<void()> change;
+    bool adds, held;
+  };
+  const std::vector<Change> changes = {
+      {"nothing", [] {}, false, true},
+      {"merged in place", [&] { sheet.grow_modifier(ValueModifier::flat("atk", 2)); }, false, false},
+      {"another term", [&] { sheet.grow_modifier(ValueModifier::flat("hp_max", 1)); }, true, false},
+      {"a scoped term", [&] { sheet.grow_modifier(scoped(1)); }, true, false},
+      {"merged into the scoped term", [&] { sheet.grow_modifier(scoped(2)); }, false, false},
+      {"nothing beside the scoped term", [] {}, false, true},
   };
   sheet.grow_modifier(ValueModifier::flat("atk", 1));
-  for (const auto& [name, change, held] : changes) {
-    SCOPED_TRACE(name);
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
     engine.rebuild();
     BuildInputs kept(engine.state, "player", &engine.registry);
     kept.keep_read_progress();
     const size_t terms = sheet.permanent_modifiers().size();
-    change();
-    EXPECT_EQ(sheet.permanent_modifiers().size() == terms, std::string_view(name) != "another term");
+    c.change();
+    EXPECT_EQ(sheet.permanent_modifiers().size(), terms + (c.adds ? 1 : 0));
     const testing_support::UncheckedHoldings unchecked;
-    EXPECT_EQ(kept.holds(engine.state, "player"), held);
-    EXPECT_EQ(BuildInputs(engine.state, "player", &engine.registry).matches(kept), held);
+    EXPECT_EQ(kept.holds(engine.state, "player"), c.held);
+    EXPECT_EQ(BuildInputs(engine.state, "player", &engine.registry).matches(kept), c.held);
   }
 }
 
