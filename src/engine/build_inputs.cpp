@@ -68,6 +68,20 @@ class WordChecker : public WordFeed<WordChecker> {
     differences_ |= uint64_t{at_ != begin_ + from};
     at_ = begin_ + to;
   }
+  // Passes over the next kept words as equal, their equality known.
+  void pass(size_t count) {
+    if (static_cast<size_t>(end_ - at_) < count) {
+      longer_ = true;
+      at_ = end_;
+      return;
+    }
+    at_ += count;
+  }
+  // Whether the next kept words are these; none passed.
+  template <size_t N>
+  bool next_are(const std::array<uint64_t, N>& words) const {
+    return static_cast<size_t>(end_ - at_) >= N && std::equal(words.begin(), words.end(), at_);
+  }
   bool same() const { return differences_ == 0 && !longer_ && at_ == end_; }
 
  private:
@@ -135,6 +149,26 @@ template <class Sink>
 [[gnu::always_inline]] inline void add_terms(Sink& sink, const std::vector<ValueModifier>& terms) {
   sink.add(static_cast<uint64_t>(terms.size()));
   if (!terms.empty()) add_print(sink, term_print(terms));
+}
+
+// Equal in all that term_print feeds, for terms without scopes (scoped ones are printed).
+bool same_unscoped(const std::vector<ValueModifier>& a, const std::vector<ValueModifier>& b) {
+  auto same = [](const ValueModifier& x, const ValueModifier& y) {
+    return x.target == y.target && x.operation == y.operation && same_bits(x.amount, y.amount) &&
+           x.pool == y.pool && x.key == y.key && x.scope.empty() && y.scope.empty();
+  };
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
+}
+
+// The same into a check, the print passed over while the terms are those the
+// kept words were printed of.
+[[gnu::always_inline]] inline void check_terms(WordChecker& checker, const std::vector<ValueModifier>& terms,
+                                               const std::vector<ValueModifier>* printed) {
+  if (terms.empty() || !printed || !same_unscoped(*printed, terms)) return add_terms(checker, terms);
+  checker.add(static_cast<uint64_t>(terms.size()));
+  WF_CHECK(!GameState::verify_holdings || checker.next_are(term_print(terms).words()),
+           "Terms kept as printed differ from their print");
+  checker.pass(2);
 }
 
 [[gnu::noinline]] Fingerprint growth_print(const Dict& growth) {
@@ -209,10 +243,12 @@ bool unseen_by_build(const ContentRegistry* registry, const ContentInstance& sta
 // check of a build whose hooks read no original value passes over them.
 enum class Growth { FEED, SKIP, FED };
 
+// A check is given the permanent terms the kept words were printed of, if any.
 template <class Sources, class Attributes>
 [[gnu::always_inline]] inline void feed_head(const GameState& state, const ActorState& actor,
                                              Sources& sources, Attributes& attributes,
-                                             Growth growth = Growth::FEED, size_t growth_end = 0) {
+                                             Growth growth = Growth::FEED, size_t growth_end = 0,
+                                             const std::vector<ValueModifier>* printed = nullptr) {
   if constexpr (feeds_attributes<Sources, Attributes>) {
     if constexpr (std::is_same_v<Attributes, WordChecker>) {
       if (growth == Growth::SKIP)
@@ -226,7 +262,10 @@ template <class Sources, class Attributes>
     // so their identity cannot change and is left out.
     attributes.add(actor.stats.numerical_scale);
     add_stat_map(attributes, actor.stats.base);
-    add_terms(attributes, actor.stats.permanent_modifiers());
+    if constexpr (std::is_same_v<Attributes, WordChecker>)
+      check_terms(attributes, actor.stats.permanent_modifiers(), printed);
+    else
+      add_terms(attributes, actor.stats.permanent_modifiers());
     add_ids(attributes, actor.baked_attributes);
   }
   if constexpr (feeds_sources<Sources, Attributes>) {
@@ -521,6 +560,7 @@ void BuildInputs::take(const GameState& state, Id actor_id, std::vector<uint64_t
   auto visit = [this](const ContentInstance& instance) { sources_.push_back(&instance); };
   holdings_ = state.holdings_of(actor_id);
   battle_ = state.battle.is_active();
+  taken_recheck_ = state.recheck_number();
   const StatusSplits splits =
       record_actor(state, *actor, registry_, source_words, attribute_words, visit,
                    StatusRecord{status_ends_, seen_statuses_, seen_through_});
@@ -535,6 +575,17 @@ void BuildInputs::take(const GameState& state, Id actor_id, std::vector<uint64_t
   status_sources_ = sources_.size();
   feed_holdings(state, *actor, registry_, source_words, attribute_words, visit);
   resources = {actor->hp, actor->mp, actor->gold};
+  keep_printed_terms(*actor);
+}
+
+void BuildInputs::keep_printed_terms(const ActorState& actor) {
+  const std::vector<ValueModifier>& terms = actor.stats.permanent_modifiers();
+  const bool scoped =
+      std::any_of(terms.begin(), terms.end(), [](const ValueModifier& term) { return !term.scope.empty(); });
+  if (terms.empty() || scoped)
+    printed_terms_.reset();
+  else if (!printed_terms_ || !same_unscoped(*printed_terms_, terms))
+    printed_terms_ = std::make_shared<const std::vector<ValueModifier>>(terms);
 }
 
 Dict BuildInputs::resource_dict() const {
@@ -584,6 +635,7 @@ bool BuildInputs::retake_words(const GameState& state, Id actor_id) {
     holding_attributes.assign(attributes.begin() + static_cast<std::ptrdiff_t>(attribute_split_),
                               attributes.end());
   }
+  keep_printed_terms(*actor);
   std::copy(head_sources.begin(), head_sources.end(), words.begin());
   std::copy(head_attributes.begin(), head_attributes.end(),
             attributes.begin() + static_cast<std::ptrdiff_t>(growth_end_));
@@ -632,6 +684,7 @@ bool BuildInputs::retake_words(const GameState& state, Id actor_id) {
   unchanged_ = {.statuses = kept, .holdings = same_holdings};
   holdings_ = state.holdings_of(actor_id);
   battle_ = state.battle.is_active();
+  taken_recheck_ = state.recheck_number();
   if (same_holdings) {
     words.insert(words.end(), holding_sources.begin(), holding_sources.end());
     attributes.insert(attributes.end(), holding_attributes.begin(), holding_attributes.end());
@@ -752,6 +805,7 @@ void BuildInputs::keep_read_progress() {
              reads_as_kept(whole[i].values.get(), progress[i], moved);
     WF_CHECK(same, "The progress kept in place differs from the progress read");
   }
+  note_revisions(taken_recheck_);
   note_paired(paired);
   unchanged_ = Unchanged();
   retaken_ = false;
@@ -816,9 +870,29 @@ void BuildInputs::take_read_progress(size_t from, std::vector<KeptProgress>& out
     }
 }
 
-bool BuildInputs::owned_progress_holds() const {
-  for (size_t i = 0; i < owned_read_.size(); ++i)
-    if (!read_progress_holds(*owned_read_[i], progress[status_progress_ + i], &band_held_)) return false;
+void BuildInputs::note_revisions(uint64_t recheck) const {
+  owned_revisions_.resize(owned_read_.size());
+  for (size_t i = 0; i < owned_read_.size(); ++i) owned_revisions_[i] = owned_read_[i]->revision.value();
+  revisions_recheck_ = recheck;
+}
+
+bool BuildInputs::owned_progress_holds(const GameState& state) const {
+  // Inside a command every progress write renews the revision: one seen
+  // when the progress last read as kept, since the run was last rechecked
+  // for writes by hand, vouches that it still does.
+  const bool trusted = revisions_recheck_ == state.recheck_number();
+  for (size_t i = 0; i < owned_read_.size(); ++i) {
+    const ContentInstance& owned = *owned_read_[i];
+    const KeptProgress& kept = progress[status_progress_ + i];
+    if (trusted && owned.revision.value() == owned_revisions_[i]) {
+      WF_CHECK(!GameState::verify_holdings || read_progress_holds(owned, kept, &band_held_),
+               "The progress of %s changed under an unchanged revision", owned.uid);
+      continue;
+    }
+    if (!read_progress_holds(owned, kept, &band_held_)) return false;
+    owned_revisions_[i] = owned.revision.value();
+  }
+  revisions_recheck_ = state.recheck_number();
   return true;
 }
 
@@ -992,11 +1066,13 @@ bool BuildInputs::check_words(const GameState& state, const ActorState& actor, b
     if (walked.sources && walked.attributes && walked.progress) {
       holdings_ = state.holdings_of(actor.id);
       owned_read_ = std::move(owned);
+      note_revisions(state.recheck_number());
       note_statuses(actor);
     }
     return walked.progress && (!with_sources || walked.sources) && (!with_attributes || walked.attributes);
   }
-  bool same = compare_actor(state, actor, with_sources, with_attributes, growth) && owned_progress_holds();
+  bool same = compare_actor(state, actor, with_sources, with_attributes, growth) &&
+              (owned_read_.empty() || owned_progress_holds(state));
   if (GameState::verify_holdings && growth != GrowthCheck::PAST) {
     const Walked walked = walk(state, actor, nullptr);
     WF_CHECK(same == (walked.progress && (!with_sources || walked.sources) &&
@@ -1096,7 +1172,7 @@ template <class Sources, class Attributes>
 bool BuildInputs::compare(const GameState& state, const ActorState& actor, Sources& source_words,
                           Attributes& attribute_words, bool vouched, GrowthCheck growth) const {
   feed_head(state, actor, source_words, attribute_words,
-            growth == GrowthCheck::FEED ? Growth::FEED : Growth::SKIP, growth_end_);
+            growth == GrowthCheck::FEED ? Growth::FEED : Growth::SKIP, growth_end_, printed_terms_.get());
   bool same = true;
   if (vouched) {
     if constexpr (feeds_sources<Sources, Attributes>) source_words.skip(source_statuses_, statuses_end_);

@@ -32,6 +32,7 @@
 #include "model/contexts/frozen.h"
 #include "model/contexts/modifier_context.h"
 #include "model/records/build_snapshot.h"
+#include "model/records/value_modifier.h"
 #include "platform/fingerprint.h"
 #include "platform/id.h"
 #include "platform/value.h"
@@ -190,8 +191,13 @@ class BuildInputs {
   // The actor owns a source that acts only in battle (an auxiliary action);
   // always without the registry.
   bool battle_counts(const GameState& state, const ActorState& actor) const;
+  // Keeps the actor's permanent terms, as the attributes print them now.
+  void keep_printed_terms(const ActorState& actor);
   // The kept progress of the owned sources read, checked in place.
-  bool owned_progress_holds() const;
+  bool owned_progress_holds(const GameState& state) const;
+  // Notes the revisions of the owned sources read, their progress reading as
+  // kept, seen under the run's recheck number given.
+  void note_revisions(uint64_t recheck) const;
   // The growth of the growth stats is what these were taken with.
   bool read_growth_holds(const StatMap& growth) const;
   // The grown sheet decides the growth conditions as they were decided.
@@ -280,6 +286,15 @@ class BuildInputs {
   // Of the kept progress of statuses, each one's instance, key and place among the sources, in order.
   std::vector<StatusRead> status_reads_;
   mutable std::vector<const ContentInstance*> owned_read_;
+  // Of each, the revision at which its progress last read as kept, seen
+  // under the run's recheck number noted; and the number the inputs were
+  // taken under, for the revisions noted as their progress is kept.
+  mutable std::vector<uint64_t> owned_revisions_;
+  mutable uint64_t revisions_recheck_ = 0;
+  uint64_t taken_recheck_ = 0;
+  // The actor's permanent terms as the attributes print them, while there are
+  // any and none is scoped: a check finding them the same passes over their print.
+  std::shared_ptr<const std::vector<ValueModifier>> printed_terms_;
   // The player's run history as taken, compared in place; none for another actor.
   std::shared_ptr<const RunHistory> history_;
   // The sheet as the growth conditions were decided on, at the growth last

@@ -144,6 +144,7 @@ Err GameEngine::start_command(Id command) {
   tasks_.clear();
   facts_.clear();
   pending_luck_.clear();
+  state.renew_recheck_number();
   busy_ = true;
   return Err::OK;
 }

@@ -201,6 +201,7 @@ struct GameState::Sight {
 };
 
 void GameState::recheck_holdings() {
+  renew_recheck_number();
   if (!sight_) {
     renew_holdings();
     for (const auto& actor : actors)

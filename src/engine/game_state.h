@@ -167,6 +167,11 @@ class GameState {
   // name what they stand for (every writer since has renewed them).
   void recheck_holdings();
   void see_holdings();
+  // Renewed by every recheck_holdings() and as every command begins:
+  // progress written by hand between commands leaves an owned instance's
+  // revision, so only a revision seen since then vouches for the progress.
+  uint64_t recheck_number() const { return rechecks_.value(); }
+  void renew_recheck_number() { rechecks_.renew(); }
   // While on (the tests turn it on), a cache that trusts an unchanged number
   // also walks what it saved walking and fails on a difference, so that a
   // writer who forgot to renew the number shows.
@@ -260,6 +265,7 @@ class GameState {
 
  private:
   ObjectSerial holdings_;
+  ObjectSerial rechecks_;
   uint64_t borrowed_holdings_ = 0;  // the run's number while borrowed, else 0
   // The owners' numbers; a copied or moved state takes fresh ones, as it does
   // the run's.

@@ -59,6 +59,15 @@ struct Inputs : ::testing::Test {
     definition.stacking = stacking;
     f.content.add(std::move(made));
   }
+  // The player's inputs after a rebuild, kept as a computation that read the
+  // source's whole progress keeps them.
+  BuildInputs kept_reading(GameEngine& engine, const ContentInstance& source) {
+    engine.rebuild();
+    BuildInputs kept(engine.state, "player", &engine.registry);
+    kept.progress_reads.set(source.uid, true);
+    kept.keep_read_progress();
+    return kept;
+  }
   // The player's inputs kept over S.bolster then S.smolder, alone on its list.
   BuildInputs kept_over_bolster_and_smolder(GameEngine& engine) {
     engine.state.player().effects.clear();
@@ -340,8 +349,9 @@ TEST_F(Inputs, InPlaceChecksAgreeWithFreshInputs) {
   InstanceRef blade = f.own("I.blade");
   const std::vector<std::pair<const char*, std::function<void(GameEngine&)>>> changes = {
       {"nothing", [](GameEngine&) {}},
-      {"read progress", [&](GameEngine&) { counter->progress.set("stacks", 3); }},
-      {"unread progress", [&](GameEngine&) { blade->progress.set("stacks", 3); }},
+      // Progress writers renew the instance's revision, as every writer in a command does.
+      {"read progress", [&](GameEngine&) { counter->edit_progress().set("stacks", 3); }},
+      {"unread progress", [&](GameEngine&) { blade->edit_progress().set("stacks", 3); }},
       {"read resource", [](GameEngine& e) { e.state.player().mp = 7; }},
       {"unread resource", [](GameEngine& e) { e.state.player().gold = 7; }},
       // Each change of the holdings renews their number, as every writer does.
@@ -578,13 +588,7 @@ TEST_F(Inputs, UnchangedStatusRevisionsAreTrustedAndCheckedInTests) {
   define_status(table, "Counting", "S.count");
   GameEngine& engine = start();
   const StatusRef counter = f.apply_status("S.count");
-  auto kept_now = [&] {
-    engine.rebuild();
-    BuildInputs kept(engine.state, "player", &engine.registry);
-    kept.progress_reads.set(counter->uid, true);
-    kept.keep_read_progress();
-    return kept;
-  };
+  auto kept_now = [&] { return kept_reading(engine, *counter); };
   const std::vector<std::pair<const char*, std::function<void()>>> writes = {
       {"progress", [&] { counter->edit_progress().set("stacks", 2); }},
       {"a term", [&] { counter->accumulate(ValueModifier::flat("atk", 1)); }},
@@ -1102,6 +1106,86 @@ TEST_F(Inputs, APieceKeptInPlaceUnderAStaleRevisionFailsTheVerifiedMode) {
       EXPECT_EQ(retaken(trusted), 1u);
     }
     EXPECT_THROW(retaken(kept), CheckFailure);
+  }
+}
+
+// An owned source's revision, seen since the run was last rechecked for
+// writes by hand (by an idle rebuild, or as a command began), vouches for its
+// progress: a write through edit_progress is seen, one by hand passes unseen
+// until the next recheck, and the verified mode catches it.
+TEST_F(Inputs, AnOwnedSourcesRevisionVouchesForItsProgressUntilARecheck) {
+  f.scripted("T.counter").on_modifiers = [](const ModifierContext& context) {
+    const Value* stacks = context.progress().find("stacks");
+    return std::vector<ValueModifier>{ValueModifier::flat("atk", stacks ? stacks->as_real() : 0)};
+  };
+  GameEngine& engine = start();
+  const InstanceRef counter = f.own("T.counter");
+  auto kept_now = [&] { return kept_reading(engine, *counter); };
+  {
+    const BuildInputs kept = kept_now();
+    const testing_support::UncheckedHoldings unchecked;
+    EXPECT_TRUE(kept.holds(engine.state, "player"));
+    counter->edit_progress().set("stacks", 2);
+    EXPECT_FALSE(kept.holds(engine.state, "player"));
+  }
+  const std::vector<std::pair<const char*, std::function<void()>>> rechecks = {
+      {"an idle recheck", [&] { engine.state.recheck_holdings(); }},
+      {"a command begun", [&] { ASSERT_EQ(engine.start_command(), Err::OK); }},
+  };
+  double stacks = 5;
+  for (const auto& [name, recheck] : rechecks) {
+    SCOPED_TRACE(name);
+    const BuildInputs kept = kept_now();
+    counter->revision.renew();  // and nothing changed: the progress is found the same
+    EXPECT_TRUE(kept.holds(engine.state, "player"));
+    counter->progress.set("stacks", ++stacks);  // by hand, the revision left as it is
+    {
+      const testing_support::UncheckedHoldings unchecked;
+      EXPECT_TRUE(kept.holds(engine.state, "player"));
+    }
+    EXPECT_THROW(kept.holds(engine.state, "player"), CheckFailure);
+    recheck();
+    const testing_support::UncheckedHoldings unchecked;
+    EXPECT_FALSE(kept.holds(engine.state, "player"));
+  }
+}
+
+// The print of the permanent terms is passed over only while the terms are
+// the very ones it was made of: a term merged in place, their count the
+// same, is seen; so is one merged into a scoped term, which is printed anew.
+TEST_F(Inputs, PermanentTermsAreComparedBeforeTheirPrintIsPassedOver) {
+  GameEngine& engine = start();
+  StatSheet& sheet = engine.state.player().stats;
+  auto scoped = [](double amount) {
+    ValueModifier term = ValueModifier::flat("armor", amount);
+    term.scope.set("action_category", Value("attack"));
+    return term;
+  };
+  struct Change {
+    const char* name;
+    std::function<void()> change;
+    bool adds, held;
+  };
+  const std::vector<Change> changes = {
+      {"nothing", [] {}, false, true},
+      {"merged in place", [&] { sheet.grow_modifier(ValueModifier::flat("atk", 2)); }, false, false},
+      {"another term", [&] { sheet.grow_modifier(ValueModifier::flat("hp_max", 1)); }, true, false},
+      {"a scoped term", [&] { sheet.grow_modifier(scoped(1)); }, true, false},
+      {"merged into the scoped term", [&] { sheet.grow_modifier(scoped(2)); }, false, false},
+      {"nothing beside the scoped term", [] {}, false, true},
+  };
+  sheet.grow_modifier(ValueModifier::flat("atk", 1));
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    engine.rebuild();
+    BuildInputs kept(engine.state, "player", &engine.registry);
+    kept.keep_read_progress();
+    const size_t terms = sheet.permanent_modifiers().size();
+    c.change();
+    EXPECT_EQ(sheet.permanent_modifiers().size(), terms + (c.adds ? 1 : 0));
+    const testing_support::UncheckedHoldings unchecked;
+    EXPECT_EQ(kept.holds(engine.state, "player"), c.held);
+    EXPECT_EQ(BuildInputs(engine.state, "player", &engine.registry).matches(kept), c.held);
   }
 }
 
