@@ -203,6 +203,8 @@ void finish(GameEngine& engine, const ExecutionRef& execution, const EffectRef& 
     engine.push_task([&engine, execution, cause] { run_repeats(engine, execution, cause); });
   engine.publish(std::make_shared<GameFact>(GameFact::ACTION_FINISHED, execution->summary()), cause,
                  execution);
+  // The finish and the step that found the end only read the run and push tasks.
+  engine.keep_rest();
 }
 
 void run_chance(GameEngine& engine, const ExecutionRef& execution, const EffectRef& cause,

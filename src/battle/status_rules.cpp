@@ -192,6 +192,8 @@ void complete_application(GameEngine& engine, EffectInstance& status, const Stat
   engine.rebuild();
   announce_applied(engine, status, &definition, request);
   AttributeTransfer::announce_drop(engine, status.owner_id, before, request);
+  // Only facts follow the rebuild: as its own task, the application may leave the run at rest.
+  if (request) engine.rest_after_change(*request, true);
 }
 
 // A copy that shares nothing with the live status, made through its record.

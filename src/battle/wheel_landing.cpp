@@ -121,6 +121,10 @@ void after_spin(GameEngine& engine, const CountMap& cooldowns_before, const Coun
   spin_ended.append(OVERFLOW_MP, battle.overflow_mp);
   spin_ended.append(SPIN, engine.state.clock.current(Unit::SPIN));
   engine.publish(std::make_shared<GameFact>(GameFact::SPIN_ENDED, std::move(spin_ended)), cause);
+  // Of the run it wrote only the cooldowns and the idle flag, which no
+  // rebuild reads (the recoveries are tasks of their own): a rest noted
+  // before it holds for the reactions to the spin's end.
+  engine.keep_rest();
 }
 
 }  // namespace
