@@ -619,7 +619,7 @@ void StatusRules::reserve(GameEngine& engine, ActionExecution& execution) {
   }
 }
 
-void StatusRules::consume(GameEngine& engine, ActionExecution& execution, StatusDefinition::Consume kind,
+bool StatusRules::consume(GameEngine& engine, ActionExecution& execution, StatusDefinition::Consume kind,
                           const Query* query) {
   bool charged = false;
   for (const StatusRef& copy : execution.prepared) {
@@ -633,6 +633,7 @@ void StatusRules::consume(GameEngine& engine, ActionExecution& execution, Status
     charged = true;
   }
   if (charged) engine.rebuild();
+  return charged;
 }
 
 std::vector<StatusRef> StatusRules::incoming(const GameEngine& engine, Id actor_id, const Query& query) {

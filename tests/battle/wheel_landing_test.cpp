@@ -255,28 +255,33 @@ TEST(WheelLandings, ADuelLandingIsAlsoAnActOfTheRivalsOpponent) {
 }
 
 // A landing whose last write of the run was a rebuild (a status applied)
-// leaves the run at rest through the action's finish and the spin's end: a
-// progress write no build reads, answering the spin's end, rebuilds nothing.
+// leaves the run at rest through the action's finish, the start of its held
+// cooldown after its repeats, and the spin's end: a progress write no build
+// reads, answering the spin's end, rebuilds nothing.
 // A write by hand at the spin's end shows it: unchecked, the hit points stay
 // unclamped past the write; checked, the engine stops. A landing that idles
 // rests nothing: the write rebuilds, clamping them.
 TEST(WheelLandings, ASpinsEndKeepsTheRestItsLandingLeft) {
   struct Case {
     const char* name;
-    Id mark;
+    bool repeated;
     bool forbid;
     bool rests;
   };
   const Case cases[] = {
-      {"marked hit", Id("S.short"), false, true},
-      {"idled", Id("S.short"), true, false},
+      {"marked hit", false, false, true},
+      {"marked hit repeated", true, false, true},
+      {"idled", false, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto play = [&](std::string& error) {
       LandingBattle b;
-      b.a->mark = c.mark;
+      b.a->mark = Id("S.short");
       b.forbid = c.forbid;
+      b.f.scripted("T.again", {}, {Phase::EXECUTION}).on_before = [](Phase, const AdjustmentContext&) {
+        return RuleAdjustments{RuleAdjustment::repeat_execution()};
+      };
       b.f.scripted("T.count", {GameFact::SPIN_ENDED}).on_react = [](const GameFact&,
                                                                     const RuleContext& context) {
         return EffectList{RuleEffect::progress(context.source_uid, "spins", 1),
@@ -284,6 +289,7 @@ TEST(WheelLandings, ASpinsEndKeepsTheRestItsLandingLeft) {
       };
       GameEngine& engine = b.start();
       b.f.own("T.count");
+      if (c.repeated) b.f.own("T.again");
       engine.rebuild();
       ActorState& player = b.actor("player");
       const double hp_max = player.stats.value("hp_max");
@@ -296,6 +302,7 @@ TEST(WheelLandings, ASpinsEndKeepsTheRestItsLandingLeft) {
       b.f.run();
       engine.fact_published.disconnect(connection);
       error = engine.error_message;
+      if (error.empty()) EXPECT_DOUBLE_EQ(b.actor("enemy").hp, c.forbid ? 500 : c.repeated ? 480 : 490);
       return hp_after_write == hp_max + 100;
     };
     std::string error;
