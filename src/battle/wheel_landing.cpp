@@ -72,8 +72,12 @@ void execute_landing(GameEngine& engine, const Dict& draw, const CountMap& coold
   if (reason.empty()) {
     cause->source_uid = engine.owned_action(PLAYER, id)->uid;
     auto execution = ActionExecutor::start(engine, id, PLAYER, ENEMY, cause);
-    // A wind-up that absorbs the landing counts as run.
-    if (ran(execution)) return;
+    // A wind-up that absorbs the landing counts as run. A paid start's writes
+    // that a rebuild reads are each followed by one (its payment's first).
+    if (ran(execution)) {
+      if (!execution->paid.empty()) engine.rest_after_rebuild();
+      return;
+    }
     reason = execution->failure_reason;
     unpaid = execution->unpaid_resources;
   }

@@ -256,34 +256,39 @@ TEST(WheelLandings, ADuelLandingIsAlsoAnActOfTheRivalsOpponent) {
 
 // A landing whose last write of the run was a rebuild (a status applied)
 // leaves the run at rest through the action's finish, the start of its held
-// cooldown after its repeats, and the spin's end: a progress write no build
-// reads, answering the spin's end, rebuilds nothing.
-// A write by hand at the spin's end shows it: unchecked, the hit points stay
-// unclamped past the write; checked, the engine stops. A landing that idles
-// rests nothing: the write rebuilds, clamping them.
-TEST(WheelLandings, ASpinsEndKeepsTheRestItsLandingLeft) {
+// cooldown after its repeats, and the spin's end; a paid start, whose
+// payment rebuilt, leaves it at rest for the facts of its use. A progress
+// write no build reads, answering such a fact, rebuilds nothing. A write by
+// hand at the fact shows it: unchecked, the hit points stay unclamped past
+// the write; checked, the engine stops. A landing that idles, or a start
+// that paid nothing, rests nothing: the write rebuilds, clamping them.
+TEST(WheelLandings, ALandingKeepsTheRestItsRebuildsLeft) {
   struct Case {
     const char* name;
+    Id answered;  // the fact the write answers
     bool repeated;
+    bool paid;
     bool forbid;
     bool rests;
   };
   const Case cases[] = {
-      {"marked hit", false, false, true},
-      {"marked hit repeated", true, false, true},
-      {"idled", false, true, false},
+      {"marked hit", GameFact::SPIN_ENDED, false, false, false, true},
+      {"marked hit repeated", GameFact::SPIN_ENDED, true, false, false, true},
+      {"idled", GameFact::SPIN_ENDED, false, false, true, false},
+      {"paid start", GameFact::ACTION_USED, false, true, false, true},
+      {"free start", GameFact::ACTION_USED, false, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto play = [&](std::string& error) {
       LandingBattle b;
       b.a->mark = Id("S.short");
+      if (c.paid) b.a->on_costs = [](const ActionContext&) { return CostPlan().add("mp", 10); };
       b.forbid = c.forbid;
       b.f.scripted("T.again", {}, {Phase::EXECUTION}).on_before = [](Phase, const AdjustmentContext&) {
         return RuleAdjustments{RuleAdjustment::repeat_execution()};
       };
-      b.f.scripted("T.count", {GameFact::SPIN_ENDED}).on_react = [](const GameFact&,
-                                                                    const RuleContext& context) {
+      b.f.scripted("T.count", {c.answered}).on_react = [](const GameFact&, const RuleContext& context) {
         return EffectList{RuleEffect::progress(context.source_uid, "spins", 1),
                           RuleEffect::publish(std::make_shared<GameFact>(GameFact::NOTICE))};
       };
@@ -295,14 +300,16 @@ TEST(WheelLandings, ASpinsEndKeepsTheRestItsLandingLeft) {
       const double hp_max = player.stats.value("hp_max");
       double hp_after_write = 0;
       const auto connection = engine.fact_published.connect([&](const FactRef& fact) {
-        if (fact->kind == GameFact::SPIN_ENDED) player.hp = hp_max + 100;
+        if (fact->kind == c.answered) player.hp = hp_max + 100;
         if (fact->kind == GameFact::NOTICE) hp_after_write = player.hp;
       });
       EXPECT_EQ(engine.spin(), Err::OK);
       b.f.run();
       engine.fact_published.disconnect(connection);
       error = engine.error_message;
-      if (error.empty()) EXPECT_DOUBLE_EQ(b.actor("enemy").hp, c.forbid ? 500 : c.repeated ? 480 : 490);
+      if (error.empty()) {
+        EXPECT_DOUBLE_EQ(b.actor("enemy").hp, c.forbid ? 500 : c.repeated ? 480 : 490);
+      }
       return hp_after_write == hp_max + 100;
     };
     std::string error;
