@@ -159,7 +159,8 @@ void extra_attack(GameEngine& engine, const AttackRequest& request, const Execut
 }
 
 void run_repeats(GameEngine& engine, const ExecutionRef& execution, const EffectRef& cause) {
-  if (!ActionExecutor::source_valid(engine, *execution)) return;
+  if (!ActionExecutor::source_valid(engine, *execution)) return engine.keep_rest();
+  bool started = false;
   while (!execution->pending_repeats.empty()) {
     // Its own cooldown waits for the repeats: one running now was set by
     // something else, and the repeats left are dropped.
@@ -177,6 +178,7 @@ void run_repeats(GameEngine& engine, const ExecutionRef& execution, const Effect
     repeat->invocation->origin = ActionInvocation::Origin::REPEAT;
     repeat->source_uid = cause->source_uid;
     repeat->ancestry = cause->ancestry;
+    started = true;
     ActionExecutor::start(engine, execution->action_id, execution->actor_id, execution->opponent_id, repeat,
                           frame);
     if (frame->executed) return;
@@ -184,6 +186,8 @@ void run_repeats(GameEngine& engine, const ExecutionRef& execution, const Effect
   if (battle_active(engine))
     ActionCooldowns::start_cooldown(engine, execution->action_id, execution->deferred_cooldown,
                                     execution->actor_id);
+  // Without a repeat tried it wrote only the cooldown, which no rebuild reads.
+  if (!started) engine.keep_rest();
 }
 
 void finish(GameEngine& engine, const ExecutionRef& execution, const EffectRef& cause) {
@@ -197,12 +201,15 @@ void finish(GameEngine& engine, const ExecutionRef& execution, const EffectRef& 
                                     [](const auto& attack) { return attack->critical; });
   if (critical)
     engine.push_task([&engine, execution] {
-      StatusRules::consume(engine, *execution, StatusDefinition::Consume::FIRST_CRITICAL_ACTION);
+      if (!StatusRules::consume(engine, *execution, StatusDefinition::Consume::FIRST_CRITICAL_ACTION))
+        engine.keep_rest();
     });
   if (execution->deferred_cooldown >= 0)
     engine.push_task([&engine, execution, cause] { run_repeats(engine, execution, cause); });
   engine.publish(std::make_shared<GameFact>(GameFact::ACTION_FINISHED, execution->summary()), cause,
                  execution);
+  // The finish and the step that found the end only read the run and push tasks.
+  engine.keep_rest();
 }
 
 void run_chance(GameEngine& engine, const ExecutionRef& execution, const EffectRef& cause,

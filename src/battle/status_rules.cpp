@@ -192,6 +192,8 @@ void complete_application(GameEngine& engine, EffectInstance& status, const Stat
   engine.rebuild();
   announce_applied(engine, status, &definition, request);
   AttributeTransfer::announce_drop(engine, status.owner_id, before, request);
+  // Only facts follow the rebuild: as its own task, the application may leave the run at rest.
+  if (request) engine.rest_after_change(*request, true);
 }
 
 // A copy that shares nothing with the live status, made through its record.
@@ -617,7 +619,7 @@ void StatusRules::reserve(GameEngine& engine, ActionExecution& execution) {
   }
 }
 
-void StatusRules::consume(GameEngine& engine, ActionExecution& execution, StatusDefinition::Consume kind,
+bool StatusRules::consume(GameEngine& engine, ActionExecution& execution, StatusDefinition::Consume kind,
                           const Query* query) {
   bool charged = false;
   for (const StatusRef& copy : execution.prepared) {
@@ -631,6 +633,7 @@ void StatusRules::consume(GameEngine& engine, ActionExecution& execution, Status
     charged = true;
   }
   if (charged) engine.rebuild();
+  return charged;
 }
 
 std::vector<StatusRef> StatusRules::incoming(const GameEngine& engine, Id actor_id, const Query& query) {

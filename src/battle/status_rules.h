@@ -43,8 +43,9 @@ class StatusRules {
   // whose scope the execution's query meets, into the execution.
   static void reserve(GameEngine& engine, ActionExecution& execution);
   // One charge from each live status behind an unspent copy of the kind, when
-  // the copy's full scope meets the query (always without one).
-  static void consume(GameEngine& engine, ActionExecution& execution, StatusDefinition::Consume kind,
+  // the copy's full scope meets the query (always without one). Whether any
+  // was taken (else it wrote nothing).
+  static bool consume(GameEngine& engine, ActionExecution& execution, StatusDefinition::Consume kind,
                       const Query* query = nullptr);
   // Detached copies of the actor's statuses that wait for an attack against it.
   static std::vector<std::shared_ptr<EffectInstance>> incoming(const GameEngine& engine, Id actor_id,

@@ -72,8 +72,12 @@ void execute_landing(GameEngine& engine, const Dict& draw, const CountMap& coold
   if (reason.empty()) {
     cause->source_uid = engine.owned_action(PLAYER, id)->uid;
     auto execution = ActionExecutor::start(engine, id, PLAYER, ENEMY, cause);
-    // A wind-up that absorbs the landing counts as run.
-    if (ran(execution)) return;
+    // A wind-up that absorbs the landing counts as run. A paid start's writes
+    // that a rebuild reads are each followed by one (its payment's first).
+    if (ran(execution)) {
+      if (!execution->paid.empty()) engine.rest_after_rebuild();
+      return;
+    }
     reason = execution->failure_reason;
     unpaid = execution->unpaid_resources;
   }
@@ -121,6 +125,10 @@ void after_spin(GameEngine& engine, const CountMap& cooldowns_before, const Coun
   spin_ended.append(OVERFLOW_MP, battle.overflow_mp);
   spin_ended.append(SPIN, engine.state.clock.current(Unit::SPIN));
   engine.publish(std::make_shared<GameFact>(GameFact::SPIN_ENDED, std::move(spin_ended)), cause);
+  // Of the run it wrote only the cooldowns and the idle flag, which no
+  // rebuild reads (the recoveries are tasks of their own): a rest noted
+  // before it holds for the reactions to the spin's end.
+  engine.keep_rest();
 }
 
 }  // namespace

@@ -806,6 +806,7 @@ void GameEngine::rebuild(Id source_id) {
   // Whatever asked for it wrote the run: a rest noted before holds no more.
   at_rest_ = NOT_AT_REST;
   rebuild_run(source_id, nullptr);
+  rebuilt_stirs_ = stirs_;
 }
 
 void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {

@@ -204,6 +204,12 @@ class GameEngine {
   void keep_rest() {
     if (at_rest_ != NOT_AT_REST && at_rest_ + 1 == stirs_) at_rest_ = stirs_;
   }
+  // Said at the end of a task each of whose writes a rebuild reads was
+  // followed by a full rebuild in it: the last one leaves the run at rest when
+  // no clamp moved a resource. Without one in the task, nothing.
+  void rest_after_rebuild() {
+    if (busy_ && rebuilt_stirs_ == stirs_ && rebuild_clamps_held_) at_rest_ = stirs_;
+  }
   InstanceRef owned_action(Id actor_id, Id id) const;
   // The second settle step: announces every actor whose build signature changed.
   bool publish_build_changes();
@@ -405,6 +411,7 @@ class GameEngine {
   static constexpr uint64_t NOT_AT_REST = ~uint64_t{0};
   uint64_t stirs_ = 0;
   uint64_t at_rest_ = NOT_AT_REST;
+  uint64_t rebuilt_stirs_ = NOT_AT_REST;     // the count the last full rebuild ran under
   const RuleEffect* task_effect_ = nullptr;  // the effect of the APPLY task running
   // The instance of the uid (listed, else an applied status); the listed one
   // found last, kept with the holdings number it was found under, is found

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,12 @@
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
 #include "model/records/cost_plan.h"
+#include "model/records/game_fact.h"
+#include "model/records/rule_effect.h"
 #include "platform/record.h"
 #include "support/checkpoint_check.h"
 #include "support/fact_log.h"
+#include "support/holdings_check.h"
 
 namespace wf {
 namespace {
@@ -24,16 +28,21 @@ using Strings = std::vector<std::string>;
 struct LandedAction : ActionDefinition {
   std::function<CostPlan(const ActionContext&)> on_costs;
   double damage = 10;
+  Id mark;  // a status its hit leaves on the enemy, if any
   CostPlan costs(const ActionContext& context) const override {
     return on_costs ? on_costs(context) : CostPlan();
   }
   ActionSteps steps(const ActionContext&) const override {
-    return ActionSteps{ActionStep::attack([amount = damage](const ActionContext&) {
+    ActionSteps steps{ActionStep::attack([amount = damage](const ActionContext&) {
       AttackRequest request(amount, AttackRequest::DamageType::PHYSICAL);
       request.can_evade = false;
       request.can_crit = false;
       return request;
     })};
+    if (!mark.empty())
+      steps.push_back(ActionStep::effects(
+          [this](const ActionContext&) { return EffectList{RuleEffect::status(mark, Id("enemy"), id)}; }));
+    return steps;
   }
 };
 
@@ -242,6 +251,76 @@ TEST(WheelLandings, ADuelLandingIsAlsoAnActOfTheRivalsOpponent) {
       EXPECT_EQ(b.facts(GameFact::ENEMY_ACTION_STARTED)[0]->data.at("index"), Value(1));
     }
     EXPECT_EQ(engine.state.battle.phase, BattleState::Phase::READY);
+  }
+}
+
+// A landing whose last write of the run was a rebuild (a status applied)
+// leaves the run at rest through the action's finish, the start of its held
+// cooldown after its repeats, and the spin's end; a paid start, whose
+// payment rebuilt, leaves it at rest for the facts of its use. A progress
+// write no build reads, answering such a fact, rebuilds nothing. A write by
+// hand at the fact shows it: unchecked, the hit points stay unclamped past
+// the write; checked, the engine stops. A landing that idles, or a start
+// that paid nothing, rests nothing: the write rebuilds, clamping them.
+TEST(WheelLandings, ALandingKeepsTheRestItsRebuildsLeft) {
+  struct Case {
+    const char* name;
+    Id answered;  // the fact the write answers
+    bool repeated;
+    bool paid;
+    bool forbid;
+    bool rests;
+  };
+  const Case cases[] = {
+      {"marked hit", GameFact::SPIN_ENDED, false, false, false, true},
+      {"marked hit repeated", GameFact::SPIN_ENDED, true, false, false, true},
+      {"idled", GameFact::SPIN_ENDED, false, false, true, false},
+      {"paid start", GameFact::ACTION_USED, false, true, false, true},
+      {"free start", GameFact::ACTION_USED, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto play = [&](std::string& error) {
+      LandingBattle b;
+      b.a->mark = Id("S.short");
+      if (c.paid) b.a->on_costs = [](const ActionContext&) { return CostPlan().add("mp", 10); };
+      b.forbid = c.forbid;
+      b.f.scripted("T.again", {}, {Phase::EXECUTION}).on_before = [](Phase, const AdjustmentContext&) {
+        return RuleAdjustments{RuleAdjustment::repeat_execution()};
+      };
+      b.f.scripted("T.count", {c.answered}).on_react = [](const GameFact&, const RuleContext& context) {
+        return EffectList{RuleEffect::progress(context.source_uid, "spins", 1),
+                          RuleEffect::publish(std::make_shared<GameFact>(GameFact::NOTICE))};
+      };
+      GameEngine& engine = b.start();
+      b.f.own("T.count");
+      if (c.repeated) b.f.own("T.again");
+      engine.rebuild();
+      ActorState& player = b.actor("player");
+      const double hp_max = player.stats.value("hp_max");
+      double hp_after_write = 0;
+      const auto connection = engine.fact_published.connect([&](const FactRef& fact) {
+        if (fact->kind == c.answered) player.hp = hp_max + 100;
+        if (fact->kind == GameFact::NOTICE) hp_after_write = player.hp;
+      });
+      EXPECT_EQ(engine.spin(), Err::OK);
+      b.f.run();
+      engine.fact_published.disconnect(connection);
+      error = engine.error_message;
+      if (error.empty()) {
+        EXPECT_DOUBLE_EQ(b.actor("enemy").hp, c.forbid ? 500 : c.repeated ? 480 : 490);
+      }
+      return hp_after_write == hp_max + 100;
+    };
+    std::string error;
+    {
+      testing_support::UncheckedHoldings unchecked;
+      EXPECT_EQ(play(error), c.rests);
+      EXPECT_EQ(error, "");
+    }
+    EXPECT_FALSE(play(error));
+    EXPECT_EQ(error.find("A progress write its kept reads held through found the run changed") == 0, c.rests)
+        << error;
   }
 }
 

@@ -635,6 +635,7 @@ struct ProgressWrites : Growth {
       const auto band = static_cast<double>(context.progress_band(Id("depth"), BOUNDS));
       return std::vector<ValueModifier>{ValueModifier::flat("atk", 5 * band)};
     };
+    f.status("S.rest");
     GameEngine& engine = start();
     f.own("T.growth");
     uid = f.own("T.counted")->uid;
@@ -712,9 +713,9 @@ TEST_F(ProgressWrites, ARunWrittenBeforeAnUnreadWriteFailsTheCheckedShortcut) {
 
 // What leaves the run at rest for a write its builds hold through: a growth,
 // a change that moved hit points (its rebuild its last write), a recovery
-// into a full pool (no write), and a write kept in its band. A write by hand
-// after the fact named shows each: unchecked, the write after it leaves the
-// hit points unclamped; checked, the engine stops. A write out of its band,
+// into a full pool (no write), a status applied, and a write kept in its
+// band. A write by hand after the fact named shows each: unchecked, the
+// write after it leaves the hit points unclamped; checked, the engine stops. A write out of its band,
 // or a loss of no hit points (which may write all the same), rests nothing:
 // the write rebuilds, clamping them.
 TEST_F(ProgressWrites, WhatLeavesTheRunAtRestForAWriteHeldThrough) {
@@ -732,12 +733,15 @@ TEST_F(ProgressWrites, WhatLeavesTheRunAtRestForAWriteHeldThrough) {
   loss.operation = ResourceRequest::Operation::LOSE;
   ResourceRequest none = loss;
   none.amount = 0;
+  const EffectRef applied = RuleEffect::status(Id("S.rest"), Id("player"), Id("rest"));
   const Case cases[] = {
       {"full pool", 0, {RuleEffect::grow("atk", 1), recover(10), write("hits", 1)},
        GameFact::RESOURCE_RECOVERED, true},
       {"moved hit points", 20, {RuleEffect::grow("atk", 1), recover(10), write("hits", 1)},
        GameFact::RESOURCE_RECOVERED, true},
       {"kept in its band", 0, {RuleEffect::grow("atk", 1), depth(3), depth(9)}, GameFact::STAT_GAINED, true},
+      {"status applied", 0, {RuleEffect::grow("atk", 1), applied, write("hits", 1)}, GameFact::STATUS_APPLIED,
+       true},
       {"out of its band", 0, {RuleEffect::grow("atk", 1), depth(11)}, GameFact::STAT_GAINED, false},
       {"lost hit points", 0, {RuleEffect::grow("atk", 1), RuleEffect::resource_change(loss), write("hits", 1)},
        GameFact::RESOURCE_LOST, true},
