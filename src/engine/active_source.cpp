@@ -381,6 +381,45 @@ void collect_sources(const GameState& state, const ContentRegistry& registry, co
   ActiveSource::sort(out);
 }
 
+// Uids mostly share their length and prefix and differ in their last digit,
+// which is looked at first.
+bool same_uid(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && (a.empty() || a.back() == b.back()) && a == b;
+}
+
+// Whether the status suspends the owned source of the uid.
+bool suspends(const StatusDefinition* definition, const EffectInstance& status, const std::string& uid) {
+  if (!definition || !definition->overrides_suspension()) return false;
+  return contains(definition->suspended_uids(status.progress), uid);
+}
+
+// As collect() decides, for one uid: every applied status is a source, an
+// owned candidate one unless a status suspends it. The statuses' definitions
+// are looked up only for one of the uid, and for the suspensions only once a
+// candidate has it: the bound-source check asks mostly of uids neither holds.
+bool active_by_uid(const GameState& state, const ContentRegistry& registry, const ActorState& actor,
+                   const std::string& uid) {
+  for (const StatusRef& status : actor.effects)
+    if (same_uid(status->uid, uid) && registry.find_entry(status->definition_id)) return true;
+  const std::shared_ptr<const OwnedSources> owned_sources = ActiveSource::owned(state, registry, actor.id);
+  const auto& candidates = owned_sources->candidates;
+  const auto candidate = std::find_if(candidates.begin(), candidates.end(),
+                                      [&](const Candidate& held) { return same_uid(held.instance->uid, uid); });
+  if (candidate == candidates.end()) return false;
+  for (const StatusRef& status : actor.effects) {
+    const ContentRegistry::Entry* entry = registry.find_entry(status->definition_id);
+    if (entry && suspends(entry->as<StatusDefinition>(), *status, uid)) return false;
+  }
+  return active_now(state, actor, *candidate->definition);
+}
+
+bool listed_by_collect(const GameState& state, const ContentRegistry& registry, Id actor_id,
+                       const std::string& uid) {
+  const std::vector<ActiveSource> sources = ActiveSource::collect(state, registry, actor_id);
+  return std::any_of(sources.begin(), sources.end(),
+                     [&](const ActiveSource& source) { return source.instance->uid == uid; });
+}
+
 }  // namespace
 
 std::vector<ActiveSource> ActiveSource::collect(const GameState& state, const ContentRegistry& registry,
@@ -549,19 +588,10 @@ void ActiveSource::collect_input(const GameState& state, const ContentRegistry& 
 
 bool ActiveSource::is_active(const GameState& state, const ContentRegistry& registry, const ActorState& actor,
                              const std::string& uid) {
-  // As collect() decides, for one uid: every applied status is a source.
-  std::vector<std::string> suspended;
-  for (const StatusRef& status : actor.effects) {
-    const ContentRegistry::Entry* entry = registry.find_entry(status->definition_id);
-    if (!entry) continue;
-    if (status->uid == uid) return true;
-    add_suspended(entry->as<StatusDefinition>(), *status, suspended);
-  }
-  if (contains(suspended, uid)) return false;
-  const std::shared_ptr<const OwnedSources> owned_sources = owned(state, registry, actor.id);
-  for (const Candidate& candidate : owned_sources->candidates)
-    if (candidate.instance->uid == uid) return active_now(state, actor, *candidate.definition);
-  return false;
+  const bool active = active_by_uid(state, registry, actor, uid);
+  WF_CHECK(!GameState::verify_holdings || active == listed_by_collect(state, registry, actor.id, uid),
+           "The source %s is active otherwise than its actor's sources list it", uid);
+  return active;
 }
 
 bool ActiveSource::owns_battle_only_source(const GameState& state, const ContentRegistry& registry,

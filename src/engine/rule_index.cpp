@@ -29,12 +29,22 @@ bool listens(const ContentDefinition& definition, Id kind) {
   return contains(definition.listened_facts, kind);
 }
 
-// Listening to nothing and suspending nothing, the status gives the index no
-// entry and takes none away, whatever it gives the build.
+// Only these kinds of consumed status are indexed: the others are heard only
+// through their execution or attack.
+bool indexed_consume(Consume consume) {
+  return consume == Consume::NEVER || consume == Consume::NEXT_ITEM;
+}
+
+// Suspending nothing, and listening to nothing or consumed by a kind the index
+// leaves out, the status gives the index no entry and takes none away,
+// whatever it gives the build. Such statuses come and go with most casts.
 bool unseen_by_index(const ContentRegistry& registry, const ContentInstance& status) {
-  const ContentDefinition* definition = registry.find(status.definition_id);
-  return definition && definition->listened_phases.empty() && definition->listened_facts.empty() &&
-         !definition->overrides_suspension();
+  const ContentRegistry::Entry* entry = registry.find_entry(status.definition_id);
+  if (!entry || entry->definition().overrides_suspension()) return false;
+  const ContentDefinition& definition = entry->definition();
+  if (definition.listened_phases.empty() && definition.listened_facts.empty()) return true;
+  const auto* as_status = entry->as<StatusDefinition>();
+  return as_status && !indexed_consume(as_status->consume);
 }
 
 // Outside a battle, only the player's sources hear facts.
@@ -179,7 +189,7 @@ void RuleIndex::collect(const GameState& state, const ContentRegistry& registry,
   candidates.clear();
   for (ActiveSource& source : ActiveSource::collect(state, registry, actor.id)) {
     if (const StatusDefinition* status = status_definition(registry, source))
-      if (status->consume != Consume::NEVER && status->consume != Consume::NEXT_ITEM) continue;
+      if (!indexed_consume(status->consume)) continue;
     candidates.push_back(std::move(source));
   }
   if (state.battle.is_active()) {
@@ -193,6 +203,28 @@ void RuleIndex::collect(const GameState& state, const ContentRegistry& registry,
     std::stable_sort(candidates.begin(), candidates.end(), ActiveSource::precedes);
   made.own = std::all_of(candidates.begin(), candidates.end(),
                          [&](const ActiveSource& source) { return source.instance->owner_id == actor.id; });
+}
+
+bool RuleIndex::sources_as_collected(const GameState& state, const ContentRegistry& registry,
+                                     const ActorState& actor, const ActorSources& made) {
+  ActorSources fresh;
+  collect(state, registry, actor, fresh);
+  // Statuses that listen to nothing may have come or gone under the key:
+  // they give no entry, and whose they are changes no list.
+  auto seen = [](const ActiveSources& sources) {
+    ActiveSources kept;
+    for (const ActiveSource& source : sources)
+      if (!source.applied_status || !source.definition->listened_phases.empty() ||
+          !source.definition->listened_facts.empty())
+        kept.push_back(source);
+    return kept;
+  };
+  auto own = [&](const ActiveSources& sources) {
+    return std::all_of(sources.begin(), sources.end(),
+                       [&](const ActiveSource& source) { return source.instance->owner_id == actor.id; });
+  };
+  const ActiveSources listed = seen(fresh.candidates), kept = seen(made.candidates);
+  return own(listed) == own(kept) && same_sources(listed, kept);
 }
 
 void RuleIndex::fill_phases(Id actor, const ActiveSources& candidates, ActorPhases& made) {
@@ -336,7 +368,11 @@ bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry)
   for (size_t i = 0; i < state.actors.size(); ++i) {
     const ActorState& actor = *state.actors[i];
     ActorSources& made = actors_[i];
-    if (built_ && key_holds(state, registry, actor, made.key)) continue;
+    if (built_ && key_holds(state, registry, actor, made.key)) {
+      WF_CHECK(!GameState::verify_holdings || sources_as_collected(state, registry, actor, made),
+               "The sources of %s changed under a key that holds", actor.id.str());
+      continue;
+    }
     thread_local ActiveSources before;
     before.swap(made.candidates);
     const bool was_own = made.own;

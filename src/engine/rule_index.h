@@ -149,6 +149,9 @@ class RuleIndex {
   bool facts_hold(bool battle);
   // The same sources, in the same order.
   static bool same_sources(const ActiveSources& a, const ActiveSources& b);
+  // Whether a fresh collect of the actor gives the sources made hold: for the check of a key that holds.
+  static bool sources_as_collected(const GameState& state, const ContentRegistry& registry,
+                                   const ActorState& actor, const ActorSources& made);
   // The actor's phase lists, kept, are what its candidates give.
   bool phases_hold(size_t actor) const;
 

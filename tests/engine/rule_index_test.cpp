@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -366,31 +368,64 @@ struct QuietStatus : StatusDefinition {
   EffectList on_tick(const RuleContext&) const override { return {}; }
 };
 
-// A status of a class the table knows that listens to nothing and suspends
-// nothing gives the index no entry: it comes and goes without a rebuild.
-TEST_F(Index, StatusesThatListenToNothingLeaveTheIndexAlone) {
+// A status of a class the table knows that suspends nothing, as the table
+// makes it (so it says so), under the id; shaped before it joins the content.
+std::unique_ptr<StatusDefinition> quiet_status(const char* id) {
   DefinitionTable table;
   table.add<QuietStatus>("QuietStatus");
-  for (const char* id : {"S.quiet", "S.hearing"}) {
-    std::unique_ptr<ContentDefinition> made = table.make("QuietStatus");
-    made->id = Id(id);
-    made->display_name = id;
-    if (made->id == Id("S.hearing")) made->listened_facts = {GameFact::NOTICE};
+  std::unique_ptr<StatusDefinition> made(static_cast<StatusDefinition*>(table.make("QuietStatus").release()));
+  made->id = Id(id);
+  made->display_name = id;
+  return made;
+}
+
+// Statuses that give the index no entry come and go without a rebuild: one of
+// a class the table knows that listens to nothing and suspends nothing, and
+// one consumed by its execution or attack, heard only through it though it
+// listens. One that listens and is indexed (also one spent on the next item)
+// rebuilds it. A key that held over a change of what the index lists would
+// fail the verified mode's check.
+TEST_F(Index, StatusesThatGiveNoEntryLeaveTheIndexAlone) {
+  struct Case {
+    const char* id;
+    Consume consume;
+    std::vector<Id> facts;
+    std::vector<Phase> phases;
+    bool indexed;
+  };
+  const std::vector<Case> cases = {
+      {"S.quiet", Consume::NEVER, {}, {}, false},
+      {"S.execution", Consume::EXECUTION, {GameFact::ATTACK_RESOLVED}, {Phase::DAMAGE}, false},
+      {"S.first_hit", Consume::FIRST_HIT, {GameFact::ATTACK_RESOLVED}, {Phase::DAMAGE}, false},
+      {"S.hearing", Consume::NEVER, {GameFact::NOTICE}, {}, true},
+      {"S.item", Consume::NEXT_ITEM, {GameFact::ATTACK_RESOLVED}, {Phase::DAMAGE}, true},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<StatusDefinition> made = quiet_status(c.id);
+    made->consume = c.consume;
+    made->listened_facts = c.facts;
+    made->listened_phases = c.phases;
     f.content.add(std::move(made));
   }
   GameEngine& engine = start();
   engine.rebuild();
-  const uint64_t revision = engine.rule_index.revision();
-  f.apply_status("S.quiet");
+  uint64_t revision = engine.rule_index.revision();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    f.apply_status(c.id);
+    engine.rebuild();
+    if (c.indexed) ++revision;
+    EXPECT_EQ(engine.rule_index.revision(), revision);
+  }
+  EXPECT_EQ(hear(GameFact::NOTICE), std::vector<std::string>{"S.hearing"});
+  EXPECT_EQ(hear(GameFact::ATTACK_RESOLVED), std::vector<std::string>{"S.item"});
+  engine.state.player().effects.erase_if([&](const StatusRef& status) {
+    return std::none_of(cases.begin(), cases.end(),
+                        [&](const Case& c) { return c.indexed && status->definition_id == Id(c.id); });
+  });
   engine.rebuild();
   EXPECT_EQ(engine.rule_index.revision(), revision);
-  f.apply_status("S.hearing");
-  engine.rebuild();
-  EXPECT_EQ(engine.rule_index.revision(), revision + 1);
-  EXPECT_EQ(hear(GameFact::NOTICE), std::vector<std::string>{"S.hearing"});
-  engine.state.player().effects.erase(engine.state.player().effects.begin());  // the quiet one
-  engine.rebuild();
-  EXPECT_EQ(engine.rule_index.revision(), revision + 1);
+  EXPECT_EQ(engine.state.player().effects.size(), 2u);
 }
 
 }  // namespace
