@@ -528,15 +528,48 @@ class StatSheet {
   // instead of filing all.
   bool index_standing_ = true;
   size_t indexed_lists_ = 1;
-  // Set by the reopening, while the index stands and nothing is scoped.
+  // Set by the reopening, while the index stands.
   bool index_patchable_ = false;
-  // Files the lists set since the reopening (and the permanent terms again)
-  // into the index and takes out the held ones not kept; false, changing
-  // nothing, where it cannot.
-  bool patch_index();
-  // In patch_index, with no held list gone: whether the lists set since the
-  // reopening (numbered from held on) come last in uid order, in their order.
-  bool new_lists_last(uint32_t held) const;
+  // How many permanent terms the index files: growths since only appended
+  // some or merged into filed ones (which renew their target's epoch).
+  size_t filed_permanent_ = 0;
+  // The targets scoped when the reopening cleared the registry, registered
+  // again by a patch.
+  std::vector<uint32_t> held_scoped_;
+  // What a patch works with, kept for the next one; not copied with the sheet.
+  struct PatchScratch {
+    PatchScratch() = default;
+    PatchScratch(const PatchScratch&) {}
+    PatchScratch& operator=(const PatchScratch&) { return *this; }
+    std::vector<uint32_t> numbers;  // per list now, its number in uid order (GONE: none)
+    std::vector<uint8_t> marks;     // per target, whether touched
+    std::vector<uint32_t> touched;  // the targets marked, in the order marked
+    std::vector<std::pair<uint32_t, TermRef>> added;  // per touched target, the refs filed anew
+    std::vector<Terms> lists;       // the lists renumbered into by a full filing
+    size_t gone = 0;                // held lists neither kept nor set again
+    uint32_t first_changed = 0;     // the first held list gone or renumbered
+  };
+  static constexpr uint32_t GONE = UINT32_MAX;
+  PatchScratch patch_;
+  // Files into the standing index only what changed since it was filed: the
+  // lists set since (in a reopened build, the held ones not kept taken out)
+  // and the permanent terms appended, touching only their targets' entries;
+  // the others' are renumbered where lists moved. The order and the scope
+  // registry come out as index_all makes them. False, changing nothing but
+  // the scratch, where it cannot.
+  bool patch_index(bool reopened);
+  void touch_target(uint32_t target);
+  // In a reopened build, before the dropped lists are handed to the carry.
+  void touch_gone_lists();
+  bool number_patched_lists();
+  // False when a touched target's first term changed, which moves the order.
+  bool refile_touched();
+  void order_patched();
+  void renumber_lists();
+  void register_patched_scopes();
+  // With the holdings verified, a patched index against a full filing.
+  void check_patched_index() const;
+  bool registered_as_listed() const;
   void index_all();
   SourceLists::iterator held_source(Id uid);
   // What a reopened build may take over of the reads of the build it was
