@@ -986,11 +986,12 @@ void StatSheet::exchange_attributes(const AttributeExchange& exchange) {
   carry_.possible = false;
 }
 
-void StatSheet::clear_scope_registry() {
+void StatSheet::clear_scope_registry(std::vector<uint32_t>* cleared) {
   // Only a scoped target has keys; most sheets have few or none.
   visit_set(scoped_, [&](uint32_t target) {
     scoped_[target] = 0;
     scope_keys_[target].clear();
+    if (cleared != nullptr) cleared->push_back(target);
     return true;
   });
 }
@@ -1031,14 +1032,7 @@ void StatSheet::reset_sources() {
 void StatSheet::reopen_sources(bool keep_conversions) {
   ++list_writes_;
   reopened_ = true;
-  // The registry is cleared below; a patch registers again what was scoped.
   index_patchable_ = index_standing_ && lists_.size() == indexed_lists_;
-  held_scoped_.clear();
-  if (index_patchable_)
-    visit_set(scoped_, [&](uint32_t target) {
-      held_scoped_.push_back(target);
-      return true;
-    });
   kept_lists_.assign(lists_.size(), 0);
   next_kept_ = sources_.begin();
   // Exchanges and conditions read final values of anything: no carry past
@@ -1053,11 +1047,14 @@ void StatSheet::reopen_sources(bool keep_conversions) {
   // As reset_sources leaves them; the index is cleared by rebuild_index.
   std::fill(exchanged_.begin(), exchanged_.end(), 0);
   clear_caches();
-  clear_scope_registry();
+  // A patch registers again what was scoped.
+  held_scoped_.clear();
+  clear_scope_registry(index_patchable_ ? &held_scoped_ : nullptr);
   if (keep_conversions) {
     carry_.conversions.clear();
   } else {
-    carry_.conversions = conversions_;
+    // Swapped, not copied: the old carry's go with the clearing, both keep their room.
+    carry_.conversions.swap(conversions_);
     clear_conversions();
   }
   conversions_kept_ = keep_conversions;

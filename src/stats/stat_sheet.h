@@ -453,7 +453,8 @@ class StatSheet {
   ScopedEntry& insert_scoped(uint32_t target, const Query& query, size_t hash) const;
   void note_scope(const ValueModifier& term);
   void index_conversion(std::shared_ptr<const AttributeConversion> conversion);
-  void clear_scope_registry();
+  // Telling the targets it clears, when asked.
+  void clear_scope_registry(std::vector<uint32_t>* cleared = nullptr);
   void clear_index();
   int find_permanent_like(const ValueModifier& term) const;
 
@@ -522,10 +523,10 @@ class StatSheet {
   bool reopened_ = false;
   std::vector<uint8_t> kept_lists_;
   SourceLists::iterator next_kept_;
-  // Whether the index files every list but the permanent one as the last
-  // rebuild_index left them, for this many lists: a reopened build then
-  // files into it only the lists it set and takes out those it dropped,
-  // instead of filing all.
+  // Whether the index files the first indexed_lists_ lists as the last
+  // rebuild_index left them (the permanent one up to filed_permanent_): the
+  // next rebuild then files into it only the lists set since, taking out
+  // those a reopened build dropped, instead of filing all.
   bool index_standing_ = true;
   size_t indexed_lists_ = 1;
   // Set by the reopening, while the index stands.
@@ -534,7 +535,7 @@ class StatSheet {
   // some or merged into filed ones (which renew their target's epoch).
   size_t filed_permanent_ = 0;
   // The targets scoped when the reopening cleared the registry, registered
-  // again by a patch.
+  // again by a patch (which gathers there all it registers).
   std::vector<uint32_t> held_scoped_;
   // What a patch works with, kept for the next one; not copied with the sheet.
   struct PatchScratch {
@@ -569,6 +570,8 @@ class StatSheet {
   void register_patched_scopes();
   // With the holdings verified, a patched index against a full filing.
   void check_patched_index() const;
+  // Whether the scope registry is what index_all makes of the lists and
+  // conversions as they stand.
   bool registered_as_listed() const;
   void index_all();
   SourceLists::iterator held_source(Id uid);
