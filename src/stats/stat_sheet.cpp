@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 #include <functional>
+#include <numeric>
 #include <type_traits>
 
 #include "content/kit/names.h"
@@ -1197,6 +1198,16 @@ bool StatSheet::patch_index(bool reopened) {
   return true;
 }
 
+bool StatSheet::new_lists_last(uint32_t held) const {
+  // The held lists stand numbered in uid order: the lists are so numbered
+  // as a whole when the new ones come last among the uids, in the order
+  // they were set.
+  auto entry = sources_.rbegin();
+  for (auto list = static_cast<uint32_t>(lists_.size()); list-- > held; ++entry)
+    if (entry == sources_.rend() || entry->second != list) return false;
+  return true;
+}
+
 bool StatSheet::number_patched_lists() {
   // Every list but the gone is filed once: none held replaced while kept,
   // none new set twice.
@@ -1204,21 +1215,27 @@ bool StatSheet::number_patched_lists() {
   const auto listed = static_cast<uint32_t>(lists_.size());
   if (listed != sources_.size() + patch_.gone + 1) return false;
   std::vector<uint32_t>& numbers = patch_.numbers;
-  numbers.assign(listed, GONE);
-  numbers[0] = 0;
-  // Numbered in uid order, as a full filing numbers them. The held lists
-  // kept keep their order among themselves: a target whose terms are all on
-  // lists before the first that changes keeps its entry as it is.
-  uint32_t next = 1;
   patch_.first_changed = held;
-  for (auto& [uid, list] : sources_) {
-    const uint32_t number = next++;
-    numbers[list] = number;
-    if (number != list && list < held) patch_.first_changed = std::min(patch_.first_changed, list);
-    list = number;
+  if (patch_.gone == 0 && new_lists_last(held)) {
+    // Numbered as they stand: the walk over every source is spared.
+    numbers.resize(listed);
+    std::iota(numbers.begin(), numbers.end(), 0u);
+  } else {
+    numbers.assign(listed, GONE);
+    numbers[0] = 0;
+    // Numbered in uid order, as a full filing numbers them. The held lists
+    // kept keep their order among themselves: a target whose terms are all
+    // on lists before the first that changes keeps its entry as it is.
+    uint32_t next = 1;
+    for (auto& [uid, list] : sources_) {
+      const uint32_t number = next++;
+      numbers[list] = number;
+      if (number != list && list < held) patch_.first_changed = std::min(patch_.first_changed, list);
+      list = number;
+    }
+    for (uint32_t list = 1; list < held && list < patch_.first_changed; ++list)
+      if (numbers[list] == GONE) patch_.first_changed = list;
   }
-  for (uint32_t list = 1; list < held && list < patch_.first_changed; ++list)
-    if (numbers[list] == GONE) patch_.first_changed = list;
   // What is filed anew: the lists set since, and the permanent terms appended.
   auto file = [&](uint32_t list, uint32_t from) {
     const Terms& terms = lists_[list];

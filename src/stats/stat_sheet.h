@@ -563,6 +563,9 @@ class StatSheet {
   // In a reopened build, before the dropped lists are handed to the carry.
   void touch_gone_lists();
   bool number_patched_lists();
+  // With no held list gone: whether the lists set since the held ones
+  // (numbered from held on) come last in uid order, in their order.
+  bool new_lists_last(uint32_t held) const;
   // False when a touched target's first term changed, which moves the order.
   bool refile_touched();
   void order_patched();
