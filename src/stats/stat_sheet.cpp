@@ -987,12 +987,27 @@ void StatSheet::exchange_attributes(const AttributeExchange& exchange) {
   carry_.possible = false;
 }
 
-void StatSheet::clear_scope_registry(std::vector<uint32_t>* cleared) {
+void StatSheet::clear_scope_registry() {
   // Only a scoped target has keys; most sheets have few or none.
   visit_set(scoped_, [&](uint32_t target) {
     scoped_[target] = 0;
     scope_keys_[target].clear();
-    if (cleared != nullptr) cleared->push_back(target);
+    return true;
+  });
+}
+
+void StatSheet::clear_held_registry() {
+  // A target scoped by its terms alone, as filed, keeps its keys: a patch
+  // that touches neither its terms nor its conversions leaves them so. The
+  // others' a patch registers again.
+  visit_set(scoped_, [&](uint32_t target) {
+    if (registry_filed_ && conversions_by_target_[target].empty()) {
+      held_term_scoped_.push_back(target);
+    } else {
+      scoped_[target] = 0;
+      scope_keys_[target].clear();
+      held_scoped_.push_back(target);
+    }
     return true;
   });
 }
@@ -1048,9 +1063,12 @@ void StatSheet::reopen_sources(bool keep_conversions) {
   // As reset_sources leaves them; the index is cleared by rebuild_index.
   std::fill(exchanged_.begin(), exchanged_.end(), 0);
   clear_caches();
-  // A patch registers again what was scoped.
   held_scoped_.clear();
-  clear_scope_registry(index_patchable_ ? &held_scoped_ : nullptr);
+  held_term_scoped_.clear();
+  if (index_patchable_)
+    clear_held_registry();
+  else
+    clear_scope_registry();
   if (keep_conversions) {
     carry_.conversions.clear();
   } else {
@@ -1186,7 +1204,10 @@ void StatSheet::touch_gone_lists() {
 bool StatSheet::patch_index(bool reopened) {
   patch_.marks.resize(count_, 0);
   if (lists_[0].size() < filed_permanent_ || !number_patched_lists()) return false;
-  if (!reopened) held_scoped_.clear();
+  if (!reopened) {
+    held_scoped_.clear();
+    held_term_scoped_.clear();
+  }
   clear_caches();
   const bool fronts_kept = refile_touched();
   if (!fronts_kept) order_patched();
@@ -1194,6 +1215,7 @@ bool StatSheet::patch_index(bool reopened) {
   register_patched_scopes();
   indexed_lists_ = lists_.size();
   filed_permanent_ = lists_[0].size();
+  registry_filed_ = true;
   if (GameState::verify_holdings) check_patched_index();
   return true;
 }
@@ -1335,6 +1357,9 @@ void StatSheet::register_patched_scopes() {
   std::sort(targets.begin(), targets.end());
   targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
   for (uint32_t target : targets) {
+    if (!patch_.marks[target] && conversions_by_target_[target].empty() &&
+        std::binary_search(held_term_scoped_.begin(), held_term_scoped_.end(), target))
+      continue;
     scoped_[target] = 0;
     scope_keys_[target].clear();
     auto note_conversions = [&] {
@@ -1346,6 +1371,7 @@ void StatSheet::register_patched_scopes() {
     if (conversions_kept_) note_conversions();
   }
   targets.clear();
+  held_term_scoped_.clear();
 }
 
 void StatSheet::check_patched_index() const {
@@ -1396,6 +1422,7 @@ void StatSheet::index_all() {
   index_standing_ = true;
   indexed_lists_ = lists_.size();
   filed_permanent_ = lists_[0].size();
+  registry_filed_ = true;
 }
 
 bool StatSheet::indexed_as_listed() const {
@@ -1518,6 +1545,7 @@ void StatSheet::clear_conversions() {
   clear_caches();
   conversions_kept_ = false;
   conversion_revision_ = next_generation();
+  registry_filed_ = false;  // it may hold the keys of conversions gone
   conversions_.clear();
   // The order lists every target that has conversions.
   for (uint32_t target : conversion_order_) conversions_by_target_[target].clear();

@@ -453,8 +453,9 @@ class StatSheet {
   ScopedEntry& insert_scoped(uint32_t target, const Query& query, size_t hash) const;
   void note_scope(const ValueModifier& term);
   void index_conversion(std::shared_ptr<const AttributeConversion> conversion);
-  // Telling the targets it clears, when asked.
-  void clear_scope_registry(std::vector<uint32_t>* cleared = nullptr);
+  void clear_scope_registry();
+  // The same in a reopening the index may be patched after.
+  void clear_held_registry();
   void clear_index();
   int find_permanent_like(const ValueModifier& term) const;
 
@@ -535,8 +536,12 @@ class StatSheet {
   // some or merged into filed ones (which renew their target's epoch).
   size_t filed_permanent_ = 0;
   // The targets scoped when the reopening cleared the registry, registered
-  // again by a patch (which gathers there all it registers).
-  std::vector<uint32_t> held_scoped_;
+  // again by a patch (which gathers there all it registers); those whose
+  // keys it left, read of their terms alone, in target order.
+  std::vector<uint32_t> held_scoped_, held_term_scoped_;
+  // Whether the registry holds what the last filing registered and the keys
+  // of the conversions added since, none of those cleared.
+  bool registry_filed_ = true;
   // What a patch works with, kept for the next one; not copied with the sheet.
   struct PatchScratch {
     PatchScratch() = default;
