@@ -131,6 +131,7 @@ TEST(StatSheetRebuild, AReopenedBuildFilesWhatItChangesAsAFullBuild) {
   const Lists scoped_held = [&] {
     Lists lists = plain_held;
     lists[1].second.push_back(ValueModifier::flat("armor", 6).when(fire));
+    lists[1].second.push_back(ValueModifier::flat("luck", 2).when(fire));  // a stat no conversion reaches
     return lists;
   }();
   struct Case {
@@ -249,6 +250,7 @@ TEST(StatSheetRebuild, AReopenedBuildFilesWhatItChangesAsAFullBuild) {
     }
     EXPECT_EQ(sheet.value("atk", fire), full.value("atk", fire));
     EXPECT_EQ(sheet.value("armor", fire), full.value("armor", fire));
+    EXPECT_EQ(sheet.value("luck", fire), full.value("luck", fire));
   }
 }
 
