@@ -1173,17 +1173,36 @@ void StatSheet::rebuild_index() {
         kept_lists_.size() <= 1 || std::memchr(kept_lists_.data() + 1, 0, kept_lists_.size() - 1) == nullptr;
     if (!all_kept) {
       if (patchable) touch_gone_lists();
-      std::erase_if(sources_, [&](const auto& entry) {
-        const bool dropped = entry.second < kept_lists_.size() && !kept_lists_[entry.second];
-        // Told at the end of the build: a list set again as it was touches nothing.
-        // The list itself is read no more: the index is filed anew or patched.
-        if (dropped && carry_.possible) carry_.dropped.emplace_back(entry.first, std::move(lists_[entry.second]));
-        return dropped;
-      });
+      drop_gone_sources();
     }
   }
   if (patchable && patch_index(reopened)) return;
   index_all();
+}
+
+void StatSheet::drop_gone_sources() {
+  // Told at the end of the build: a list set again as it was touches nothing.
+  // The list itself is read no more: the index is filed anew or patched.
+  auto drop = [&](SourceLists::iterator entry) {
+    if (carry_.possible) carry_.dropped.emplace_back(entry->first, std::move(lists_[entry->second]));
+    return sources_.erase(entry);
+  };
+  auto gone = [&](uint32_t list) { return list < kept_lists_.size() && !kept_lists_[list]; };
+  // A list's terms carry its uid: each gone one is found by it, unless empty.
+  bool found_by_terms = true;
+  for (uint32_t list = 1; found_by_terms && list < kept_lists_.size(); ++list)
+    found_by_terms = !gone(list) || !lists_[list].empty();
+  if (!found_by_terms) {
+    for (auto entry = sources_.begin(); entry != sources_.end();)
+      entry = gone(entry->second) ? drop(entry) : std::next(entry);
+    return;
+  }
+  for (uint32_t list = 1; list < kept_lists_.size(); ++list) {
+    if (!gone(list)) continue;
+    // Set again, its uid names the new list, which stays.
+    const auto entry = sources_.find(lists_[list].front().source_uid);
+    if (entry != sources_.end() && entry->second == list) drop(entry);
+  }
 }
 
 void StatSheet::touch_target(uint32_t target) {
@@ -1283,7 +1302,9 @@ bool StatSheet::number_patched_lists() {
 }
 
 bool StatSheet::refile_touched() {
-  auto before = [](TermRef a, TermRef b) { return a.list != b.list ? a.list < b.list : a.position < b.position; };
+  auto before = [](TermRef a, TermRef b) {
+    return a.list != b.list ? a.list < b.list : a.position < b.position;
+  };
   std::sort(patch_.added.begin(), patch_.added.end(), [&](const auto& a, const auto& b) {
     return a.first != b.first ? a.first < b.first : before(a.second, b.second);
   });
@@ -1295,7 +1316,8 @@ bool StatSheet::refile_touched() {
   for (uint32_t target : patch_.touched) {
     std::vector<TermRef>& refs = index_[target];
     const size_t filed = refs.size();
-    const TermRef front = filed == 0 ? TermRef{GONE, 0} : TermRef{numbers[refs.front().list], refs.front().position};
+    const TermRef front =
+        filed == 0 ? TermRef{GONE, 0} : TermRef{numbers[refs.front().list], refs.front().position};
     // Out go the refs of the gone lists, the others from the first changed
     // list on are renumbered.
     auto kept = std::lower_bound(refs.begin(), refs.end(), first,
@@ -1363,7 +1385,8 @@ void StatSheet::register_patched_scopes() {
     scoped_[target] = 0;
     scope_keys_[target].clear();
     auto note_conversions = [&] {
-      for (uint32_t conversion : conversions_by_target_[target]) note_scope(conversions_[conversion]->modifier);
+      for (uint32_t conversion : conversions_by_target_[target])
+        note_scope(conversions_[conversion]->modifier);
     };
     if (!conversions_kept_) note_conversions();
     for (TermRef ref : index_[target])

@@ -547,13 +547,13 @@ class StatSheet {
     PatchScratch() = default;
     PatchScratch(const PatchScratch&) {}
     PatchScratch& operator=(const PatchScratch&) { return *this; }
-    std::vector<uint32_t> numbers;  // per list now, its number in uid order (GONE: none)
-    std::vector<uint8_t> marks;     // per target, whether touched
-    std::vector<uint32_t> touched;  // the targets marked, in the order marked
+    std::vector<uint32_t> numbers;                    // per list now, its number in uid order (GONE: none)
+    std::vector<uint8_t> marks;                       // per target, whether touched
+    std::vector<uint32_t> touched;                    // the targets marked, in the order marked
     std::vector<std::pair<uint32_t, TermRef>> added;  // per touched target, the refs filed anew
-    std::vector<Terms> lists;       // the lists renumbered into by a full filing
-    size_t gone = 0;                // held lists neither kept nor set again
-    uint32_t first_changed = 0;     // the first held list gone or renumbered
+    std::vector<Terms> lists;                         // the lists renumbered into by a full filing
+    size_t gone = 0;                                  // held lists neither kept nor set again
+    uint32_t first_changed = 0;                       // the first held list gone or renumbered
   };
   static constexpr uint32_t GONE = UINT32_MAX;
   PatchScratch patch_;
@@ -564,6 +564,8 @@ class StatSheet {
   // registry come out as index_all makes them. False, changing nothing but
   // the scratch, where it cannot.
   bool patch_index(bool reopened);
+  // The sources whose held lists a reopened build neither kept nor set again.
+  void drop_gone_sources();
   void touch_target(uint32_t target);
   // In a reopened build, before the dropped lists are handed to the carry.
   void touch_gone_lists();

@@ -639,8 +639,9 @@ TEST(StatSheetRebuild, AFiledIndexIsPatchedWithWhatFollowsIt) {
   Query fire;
   fire.set(Id("damage_type"), Id("fire"));
   using Lists = std::vector<std::pair<const char*, std::vector<ValueModifier>>>;
-  const Lists first = {{"i00000002", {ValueModifier::flat("atk", 1), ValueModifier::flat("armor", 2).when(fire)}},
-                       {"i00000005", {ValueModifier::flat("atk", 3), ValueModifier::flat("hp_max", 8)}}};
+  const Lists first = {
+      {"i00000002", {ValueModifier::flat("atk", 1), ValueModifier::flat("armor", 2).when(fire)}},
+      {"i00000005", {ValueModifier::flat("atk", 3), ValueModifier::flat("hp_max", 8)}}};
   struct Case {
     const char* name;
     Lists then;  // set after the first filing
@@ -671,7 +672,12 @@ TEST(StatSheetRebuild, AFiledIndexIsPatchedWithWhatFollowsIt) {
          s.rebuild_index();
        },
        true},
-      {"a gain absorbed", {}, [](StatSheet& s) { s.absorb_gains({{"hp_max", 10}, {"strength", 3}}); }, true},
+      {"a gain absorbed",
+       {},
+       [](StatSheet& s) {
+         s.absorb_gains({{"hp_max", 10}, {"strength", 3}});
+       },
+       true},
       {"a uid set again", {{"i00000005", {ValueModifier::flat("luck", 6)}}}, {}, false},
   };
   for (const Case& c : cases) {
@@ -686,7 +692,8 @@ TEST(StatSheetRebuild, AFiledIndexIsPatchedWithWhatFollowsIt) {
     Lists now = first;
     for (const auto& [uid, terms] : c.then) {
       sheet.set_source(uid, terms);
-      auto same_uid = std::find_if(now.begin(), now.end(), [&](const auto& list) { return std::string(list.first) == uid; });
+      auto same_uid = std::find_if(now.begin(), now.end(),
+                                   [&](const auto& list) { return std::string(list.first) == uid; });
       if (same_uid != now.end())
         same_uid->second = terms;
       else
