@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 #include <functional>
+#include <numeric>
 #include <type_traits>
 
 #include "content/kit/names.h"
@@ -123,6 +124,17 @@ std::shared_ptr<const CalculationReport> kept_form(CalculationReport report) {
   return std::make_shared<CalculationReport>(std::move(report));
 }
 
+// The keys a scoped term reads of a query, added to its target's.
+void note_scope_keys(const ValueModifier& term, std::vector<Id>& keys) {
+  auto note = [&](Id key) {
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+  };
+  for (const auto& [key, required] : term.scope) {
+    note(key);
+    if (key == DAMAGE_TYPE) note(DAMAGE_TYPES);
+  }
+}
+
 bool same_scope(const Query& a, const Query& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
     return x.first == y.first && identical(x.second, y.second);
@@ -134,7 +146,7 @@ bool same_scope(const Query& a, const Query& b) {
 bool same_term_but_uid(const ValueModifier& a, const ValueModifier& b) {
   return a.target == b.target && a.operation == b.operation && same_bits(a.amount, b.amount) &&
          a.pool == b.pool && a.key == b.key && a.source_family == b.source_family &&
-         same_scope(a.scope, b.scope);
+         ((a.scope.empty() && b.scope.empty()) || same_scope(a.scope, b.scope));
 }
 
 bool same_term(const ValueModifier& a, const ValueModifier& b) {
@@ -984,18 +996,27 @@ void StatSheet::clear_scope_registry() {
   });
 }
 
+void StatSheet::clear_held_registry() {
+  // A target scoped by its terms alone, as filed, keeps its keys: a patch
+  // that touches neither its terms nor its conversions leaves them so. The
+  // others' a patch registers again.
+  visit_set(scoped_, [&](uint32_t target) {
+    if (registry_filed_ && conversions_by_target_[target].empty()) {
+      held_term_scoped_.push_back(target);
+    } else {
+      scoped_[target] = 0;
+      scope_keys_[target].clear();
+      held_scoped_.push_back(target);
+    }
+    return true;
+  });
+}
+
 void StatSheet::note_scope(const ValueModifier& term) {
   if (term.scope.empty()) return;
   uint32_t target = index_of(term.target);
   scoped_[target] = 1;
-  std::vector<Id>& keys = scope_keys_[target];
-  auto note = [&](Id key) {
-    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
-  };
-  for (const auto& [key, required] : term.scope) {
-    note(key);
-    if (key == DAMAGE_TYPE) note(DAMAGE_TYPES);
-  }
+  note_scope_keys(term, scope_keys_[target]);
 }
 
 void StatSheet::reset_sources() {
@@ -1020,16 +1041,14 @@ void StatSheet::reset_sources() {
   lists_.resize(1);
   sources_.clear();
   clear_index();
+  index_standing_ = false;  // not even the permanent terms are filed
   clear_conversions();
 }
 
 void StatSheet::reopen_sources(bool keep_conversions) {
   ++list_writes_;
   reopened_ = true;
-  // Kept conversions keep their place after the lists; nothing scoped, the
-  // registry stays empty whatever lists are added without scoped terms.
-  index_patchable_ = index_standing_ && keep_conversions && lists_.size() == indexed_lists_ &&
-                     std::memchr(scoped_.data(), 1, scoped_.size()) == nullptr;
+  index_patchable_ = index_standing_ && lists_.size() == indexed_lists_;
   kept_lists_.assign(lists_.size(), 0);
   next_kept_ = sources_.begin();
   // Exchanges and conditions read final values of anything: no carry past
@@ -1044,11 +1063,17 @@ void StatSheet::reopen_sources(bool keep_conversions) {
   // As reset_sources leaves them; the index is cleared by rebuild_index.
   std::fill(exchanged_.begin(), exchanged_.end(), 0);
   clear_caches();
-  clear_scope_registry();
+  held_scoped_.clear();
+  held_term_scoped_.clear();
+  if (index_patchable_)
+    clear_held_registry();
+  else
+    clear_scope_registry();
   if (keep_conversions) {
     carry_.conversions.clear();
   } else {
-    carry_.conversions = conversions_;
+    // Swapped, not copied: the old carry's go with the clearing, both keep their room.
+    carry_.conversions.swap(conversions_);
     clear_conversions();
   }
   conversions_kept_ = keep_conversions;
@@ -1131,126 +1156,249 @@ void StatSheet::drop_held_source(Id uid) {
 }
 
 void StatSheet::rebuild_index() {
-  if (reopened_) {
+  const bool reopened = reopened_;
+  const bool patchable = reopened ? index_patchable_ : index_standing_ && lists_.size() >= indexed_lists_;
+  index_patchable_ = false;
+  if (patchable) {
+    for (uint32_t target : patch_.touched) patch_.marks[target] = 0;
+    patch_.touched.clear();
+    patch_.added.clear();
+    patch_.gone = 0;
+  }
+  if (reopened) {
     // Lists set since the reopening lie beyond the kept marks.
     reopened_ = false;
     // With every held list kept, none is dropped: the walk over the sources is spared.
     const bool all_kept =
         kept_lists_.size() <= 1 || std::memchr(kept_lists_.data() + 1, 0, kept_lists_.size() - 1) == nullptr;
-    if (!all_kept)
-      std::erase_if(sources_, [&](const auto& entry) {
-        const bool dropped = entry.second < kept_lists_.size() && !kept_lists_[entry.second];
-        // Told at the end of the build: a list set again as it was touches nothing.
-        // The list itself is read no more: the index is filed anew or patched.
-        if (dropped && carry_.possible) carry_.dropped.emplace_back(entry.first, std::move(lists_[entry.second]));
-        return dropped;
-      });
-    const bool patched = index_patchable_ && patch_index();
-    index_patchable_ = false;
-    if (patched) return;
+    if (!all_kept) {
+      if (patchable) touch_gone_lists();
+      drop_gone_sources();
+    }
   }
+  if (patchable && patch_index(reopened)) return;
   index_all();
 }
 
+void StatSheet::drop_gone_sources() {
+  // Told at the end of the build: a list set again as it was touches nothing.
+  // The list itself is read no more: the index is filed anew or patched.
+  auto drop = [&](SourceLists::iterator entry) {
+    if (carry_.possible) carry_.dropped.emplace_back(entry->first, std::move(lists_[entry->second]));
+    return sources_.erase(entry);
+  };
+  auto gone = [&](uint32_t list) { return list < kept_lists_.size() && !kept_lists_[list]; };
+  // A list's terms carry its uid: each gone one is found by it, unless empty.
+  bool found_by_terms = true;
+  for (uint32_t list = 1; found_by_terms && list < kept_lists_.size(); ++list)
+    found_by_terms = !gone(list) || !lists_[list].empty();
+  if (!found_by_terms) {
+    for (auto entry = sources_.begin(); entry != sources_.end();)
+      entry = gone(entry->second) ? drop(entry) : std::next(entry);
+    return;
+  }
+  for (uint32_t list = 1; list < kept_lists_.size(); ++list) {
+    if (!gone(list)) continue;
+    // Set again, its uid names the new list, which stays.
+    const auto entry = sources_.find(lists_[list].front().source_uid);
+    if (entry != sources_.end() && entry->second == list) drop(entry);
+  }
+}
+
+void StatSheet::touch_target(uint32_t target) {
+  if (patch_.marks[target]) return;
+  patch_.marks[target] = 1;
+  patch_.touched.push_back(target);
+}
+
+void StatSheet::touch_gone_lists() {
+  patch_.marks.resize(count_, 0);
+  for (uint32_t list = 1; list < kept_lists_.size(); ++list) {
+    if (kept_lists_[list]) continue;
+    ++patch_.gone;
+    for (const ValueModifier& term : lists_[list]) touch_target(index_of(term.target));
+  }
+}
+
+bool StatSheet::patch_index(bool reopened) {
+  patch_.marks.resize(count_, 0);
+  if (lists_[0].size() < filed_permanent_ || !number_patched_lists()) return false;
+  if (!reopened) {
+    held_scoped_.clear();
+    held_term_scoped_.clear();
+  }
+  clear_caches();
+  const bool fronts_kept = refile_touched();
+  if (!fronts_kept) order_patched();
+  renumber_lists();  // spends the numbers
+  register_patched_scopes();
+  indexed_lists_ = lists_.size();
+  filed_permanent_ = lists_[0].size();
+  registry_filed_ = true;
+  if (GameState::verify_holdings) check_patched_index();
+  return true;
+}
+
 bool StatSheet::new_lists_last(uint32_t held) const {
-  // The held lists stand numbered in uid order, all of them still filed: the
-  // lists are so numbered as a whole when the new ones come last among the
-  // uids, in the order they were set.
+  // The held lists stand numbered in uid order: the lists are so numbered
+  // as a whole when the new ones come last among the uids, in the order
+  // they were set.
   auto entry = sources_.rbegin();
   for (auto list = static_cast<uint32_t>(lists_.size()); list-- > held; ++entry)
     if (entry == sources_.rend() || entry->second != list) return false;
   return true;
 }
 
-bool StatSheet::patch_index() {
-  // The held lists not kept are gone; every other list is filed once (no
-  // kept one replaced, no new one set twice), and none of the new ones, nor
-  // the permanent terms, is scoped.
-  const auto held = static_cast<uint32_t>(kept_lists_.size());
-  const size_t listed = lists_.size();
-  // Counted a block at a time, and nothing per list made: an arrival keeps
-  // every held list, and costs what it adds, not what is held.
-  const bool all_kept = held <= 1 || std::memchr(kept_lists_.data() + 1, 0, held - 1) == nullptr;
-  const size_t gone_lists =
-      all_kept ? 0 : static_cast<size_t>(std::count(kept_lists_.begin() + 1, kept_lists_.end(), uint8_t{0}));
-  auto gone = [&](uint32_t list) { return list != 0 && list < held && !kept_lists_[list]; };
-  if (listed != sources_.size() + gone_lists + 1) return false;
-  auto scoped = [](const Terms& terms) {
-    return std::any_of(terms.begin(), terms.end(),
-                       [](const ValueModifier& term) { return !term.scope.empty(); });
-  };
-  if (scoped(lists_[0])) return false;
-  for (uint32_t list = held; list < lists_.size(); ++list)
-    if (scoped(lists_[list])) return false;
-  clear_caches();
-  // Renumbered in uid order, as a full filing numbers them; in place, each
-  // keeps its number.
-  const bool in_place = gone_lists == 0 && new_lists_last(held);
-  std::vector<uint32_t> renumbered;
-  auto number = [&](uint32_t list) { return in_place ? list : renumbered[list]; };
-  if (!in_place) {
-    renumbered.assign(listed, 0);
+bool StatSheet::number_patched_lists() {
+  // Every list but the gone is filed once: none held replaced while kept,
+  // none new set twice.
+  const auto held = static_cast<uint32_t>(indexed_lists_);
+  const auto listed = static_cast<uint32_t>(lists_.size());
+  if (listed != sources_.size() + patch_.gone + 1) return false;
+  std::vector<uint32_t>& numbers = patch_.numbers;
+  patch_.first_changed = held;
+  if (patch_.gone == 0 && new_lists_last(held)) {
+    // Numbered as they stand: the walk over every source is spared.
+    numbers.resize(listed);
+    std::iota(numbers.begin(), numbers.end(), 0u);
+  } else {
+    numbers.assign(listed, GONE);
+    numbers[0] = 0;
+    // Numbered in uid order, as a full filing numbers them. The held lists
+    // kept keep their order among themselves: a target whose terms are all
+    // on lists before the first that changes keeps its entry as it is.
     uint32_t next = 1;
-    for (auto& [uid, list] : sources_) renumbered[list] = next++;
-    std::vector<Terms> lists(sources_.size() + 1);
-    lists[0] = std::move(lists_[0]);
     for (auto& [uid, list] : sources_) {
-      lists[renumbered[list]] = std::move(lists_[list]);
-      list = renumbered[list];
+      const uint32_t number = next++;
+      numbers[list] = number;
+      if (number != list && list < held) patch_.first_changed = std::min(patch_.first_changed, list);
+      list = number;
     }
-    lists_ = std::move(lists);
+    for (uint32_t list = 1; list < held && list < patch_.first_changed; ++list)
+      if (numbers[list] == GONE) patch_.first_changed = list;
   }
-  // The held lists keep their order among themselves; the permanent terms
-  // are filed again, first, as they may have grown since.
-  std::vector<uint32_t> order = index_order_;
-  // Per target, its permanent terms filed before less those filed again: the
-  // same number of them are the same terms (a merged one renewed the epoch),
-  // and a target whose terms only gained some at the end keeps its epoch.
-  std::vector<int64_t> permanent(count_, 0);
-  for (uint32_t target : index_order_) {
-    std::vector<TermRef>& refs = index_[target];
-    const size_t filed = refs.size();
-    const auto held_terms = std::find_if(refs.begin(), refs.end(), [](TermRef ref) { return ref.list != 0; });
-    permanent[target] = held_terms - refs.begin();
-    if (gone_lists != 0)
-      std::erase_if(refs, [&](TermRef ref) { return ref.list == 0 || gone(ref.list); });
-    else
-      refs.erase(refs.begin(), held_terms);
-    if (refs.size() + static_cast<size_t>(permanent[target]) != filed) renew_epoch(target);
-    if (!in_place)
-      for (TermRef& ref : refs) ref.list = renumbered[ref.list];
-  }
+  // What is filed anew: the lists set since, and the permanent terms appended.
+  auto file = [&](uint32_t list, uint32_t from) {
+    const Terms& terms = lists_[list];
+    for (auto position = from; position < terms.size(); ++position) {
+      const uint32_t target = index_of(terms[position].target);
+      touch_target(target);
+      patch_.added.emplace_back(target, TermRef{numbers[list], position});
+      // Registered again below; a source's scoped terms were noted when set.
+      if (list == 0 && !terms[position].scope.empty()) scoped_[target] = 1;
+    }
+  };
+  file(0, static_cast<uint32_t>(filed_permanent_));
+  for (uint32_t list = held; list < listed; ++list) file(list, 0);
+  // The touched are refiled whole; the others only renumbered.
+  const uint32_t first = patch_.first_changed;
+  if (first < held)
+    for (uint32_t target : index_order_) {
+      std::vector<TermRef>& refs = index_[target];
+      if (patch_.marks[target] || refs.back().list < first) continue;
+      for (TermRef& ref : refs) ref.list = numbers[ref.list];
+    }
+  return true;
+}
+
+bool StatSheet::refile_touched() {
   auto before = [](TermRef a, TermRef b) {
     return a.list != b.list ? a.list < b.list : a.position < b.position;
   };
-  auto file = [&](uint32_t list) {
-    for (uint32_t position = 0; position < lists_[list].size(); ++position) {
-      const uint32_t target = index_of(lists_[list][position].target);
-      std::vector<TermRef>& refs = index_[target];
-      if (refs.empty()) order.push_back(target);
-      const TermRef ref{list, position};
-      const auto at = std::upper_bound(refs.begin(), refs.end(), ref, before);
-      if (list == 0)
-        --permanent[target];
-      else if (at != refs.end())
-        renew_epoch(target);
-      refs.insert(at, ref);
+  std::sort(patch_.added.begin(), patch_.added.end(), [&](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : before(a.second, b.second);
+  });
+  const std::vector<uint32_t>& numbers = patch_.numbers;
+  const uint32_t first = patch_.first_changed;
+  // Whether every touched target still has terms and begins with the same
+  // one: the order of the targets then stands as it was.
+  bool fronts_kept = true;
+  for (uint32_t target : patch_.touched) {
+    std::vector<TermRef>& refs = index_[target];
+    const size_t filed = refs.size();
+    const TermRef front =
+        filed == 0 ? TermRef{GONE, 0} : TermRef{numbers[refs.front().list], refs.front().position};
+    // Out go the refs of the gone lists, the others from the first changed
+    // list on are renumbered.
+    auto kept = std::lower_bound(refs.begin(), refs.end(), first,
+                                 [](TermRef ref, uint32_t list) { return ref.list < list; });
+    for (auto ref = kept; ref != refs.end(); ++ref)
+      if (const uint32_t list = numbers[ref->list]; list != GONE) *kept++ = {list, ref->position};
+    refs.erase(kept, refs.end());
+    bool renewed = refs.size() != filed;
+    auto added = std::lower_bound(patch_.added.begin(), patch_.added.end(), target,
+                                  [](const auto& entry, uint32_t of) { return entry.first < of; });
+    // Terms only appended keep the target's epoch; anything before them renews it.
+    for (; added != patch_.added.end() && added->first == target; ++added) {
+      const auto at = std::upper_bound(refs.begin(), refs.end(), added->second, before);
+      renewed = renewed || at != refs.end();
+      refs.insert(at, added->second);
     }
-  };
-  file(0);
-  for (uint32_t list = held; list < listed; ++list) file(number(list));
-  for (uint32_t target = 0; target < count_; ++target)
-    if (permanent[target] != 0) renew_epoch(target);
+    if (renewed) renew_epoch(target);
+    fronts_kept = fronts_kept && front.list != GONE && !refs.empty() && refs.front() == front;
+  }
+  return fronts_kept;
+}
+
+void StatSheet::order_patched() {
   // The order lists the targets with terms by their first term, as filing
-  // every list in turn would.
-  std::erase_if(order, [&](uint32_t target) { return index_[target].empty(); });
-  std::sort(order.begin(), order.end());
-  order.erase(std::unique(order.begin(), order.end()), order.end());
-  std::sort(order.begin(), order.end(),
-            [&](uint32_t a, uint32_t b) { return before(index_[a].front(), index_[b].front()); });
-  index_order_ = std::move(order);
-  indexed_lists_ = lists_.size();
-  return true;
+  // every list in turn would; the untouched keep theirs among themselves.
+  auto before = [&](uint32_t a, uint32_t b) {
+    const TermRef x = index_[a].front(), y = index_[b].front();
+    return x.list != y.list ? x.list < y.list : x.position < y.position;
+  };
+  std::erase_if(index_order_, [&](uint32_t target) { return patch_.marks[target] != 0; });
+  const auto untouched = static_cast<std::ptrdiff_t>(index_order_.size());
+  for (uint32_t target : patch_.touched)
+    if (!index_[target].empty()) index_order_.push_back(target);
+  std::sort(index_order_.begin() + untouched, index_order_.end(), before);
+  std::inplace_merge(index_order_.begin(), index_order_.begin() + untouched, index_order_.end(), before);
+}
+
+void StatSheet::renumber_lists() {
+  // Each list swapped straight into its place: the gone end up last.
+  std::vector<uint32_t>& numbers = patch_.numbers;
+  for (uint32_t list = 1; list < numbers.size(); ++list)
+    for (uint32_t to = numbers[list]; to != GONE && to != list; to = numbers[list]) {
+      std::swap(lists_[list], lists_[to]);
+      std::swap(numbers[list], numbers[to]);
+    }
+  lists_.resize(sources_.size() + 1);
+}
+
+void StatSheet::register_patched_scopes() {
+  // Registered again, per target as index_all notes its conversions and
+  // terms: every target scoped before the reopening, or noted since (a new
+  // list's scoped terms, a conversion's, a permanent term's above). Any
+  // other has no scoped term or conversion.
+  std::vector<uint32_t>& targets = held_scoped_;
+  visit_set(scoped_, [&](uint32_t target) {
+    targets.push_back(target);
+    return true;
+  });
+  std::sort(targets.begin(), targets.end());
+  targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+  for (uint32_t target : targets) {
+    if (!patch_.marks[target] && conversions_by_target_[target].empty() &&
+        std::binary_search(held_term_scoped_.begin(), held_term_scoped_.end(), target))
+      continue;
+    scoped_[target] = 0;
+    scope_keys_[target].clear();
+    auto note_conversions = [&] {
+      for (uint32_t conversion : conversions_by_target_[target])
+        note_scope(conversions_[conversion]->modifier);
+    };
+    if (!conversions_kept_) note_conversions();
+    for (TermRef ref : index_[target])
+      if (const ValueModifier& term = term_at(ref); !term.scope.empty()) note_scope(term);
+    if (conversions_kept_) note_conversions();
+  }
+  targets.clear();
+  held_term_scoped_.clear();
+}
+
+void StatSheet::check_patched_index() const {
+  WF_CHECK(indexed_as_listed() && registered_as_listed(), "A patched index differs from a full filing");
 }
 
 void StatSheet::index_all() {
@@ -1264,14 +1412,16 @@ void StatSheet::index_all() {
   for (auto entry = sources_.begin(); numbered && entry != sources_.end(); ++entry)
     numbered = entry->second == next++;
   if (!numbered) {
-    std::vector<Terms> lists;
-    lists.reserve(sources_.size() + 1);
+    // Into the kept spare: its room stays for the lists set next.
+    std::vector<Terms>& lists = patch_.lists;
+    lists.clear();
     lists.push_back(std::move(lists_[0]));
     for (auto& [uid, list] : sources_) {
       lists.push_back(std::move(lists_[list]));
       list = static_cast<uint32_t>(lists.size() - 1);
     }
-    lists_ = std::move(lists);
+    std::swap(lists, lists_);
+    lists.clear();
   }
   clear_index();
   // Every term of every list passes here: what the loop reads stays in
@@ -1294,6 +1444,8 @@ void StatSheet::index_all() {
     for (const auto& conversion : conversions_) note_scope(conversion->modifier);
   index_standing_ = true;
   indexed_lists_ = lists_.size();
+  filed_permanent_ = lists_[0].size();
+  registry_filed_ = true;
 }
 
 bool StatSheet::indexed_as_listed() const {
@@ -1311,6 +1463,24 @@ bool StatSheet::indexed_as_listed() const {
     }
   }
   return order == index_order_ && index == index_;
+}
+
+bool StatSheet::registered_as_listed() const {
+  std::vector<uint8_t> scoped(count_, 0);
+  std::vector<std::vector<Id>> keys(count_);
+  auto note = [&](const ValueModifier& term) {
+    if (term.scope.empty()) return;
+    const uint32_t target = index_of(term.target);
+    scoped[target] = 1;
+    note_scope_keys(term, keys[target]);
+  };
+  if (!conversions_kept_)
+    for (const auto& conversion : conversions_) note(conversion->modifier);
+  for (const Terms& list : lists_)
+    for (const ValueModifier& term : list) note(term);
+  if (conversions_kept_)
+    for (const auto& conversion : conversions_) note(conversion->modifier);
+  return scoped == scoped_ && keys == scope_keys_;
 }
 
 void StatSheet::index_conversion(std::shared_ptr<const AttributeConversion> conversion) {
@@ -1398,6 +1568,7 @@ void StatSheet::clear_conversions() {
   clear_caches();
   conversions_kept_ = false;
   conversion_revision_ = next_generation();
+  registry_filed_ = false;  // it may hold the keys of conversions gone
   conversions_.clear();
   // The order lists every target that has conversions.
   for (uint32_t target : conversion_order_) conversions_by_target_[target].clear();
@@ -1487,6 +1658,8 @@ bool StatSheet::same_build(const Finished& finished) const {
 }
 
 bool StatSheet::same_terms(const Terms& a, const Terms& b) {
+  // Lists are often shared, a held answer's compared with itself.
+  if (&a == &b) return true;
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), same_term);
 }
 

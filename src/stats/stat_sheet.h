@@ -454,6 +454,8 @@ class StatSheet {
   void note_scope(const ValueModifier& term);
   void index_conversion(std::shared_ptr<const AttributeConversion> conversion);
   void clear_scope_registry();
+  // The same in a reopening the index may be patched after.
+  void clear_held_registry();
   void clear_index();
   int find_permanent_like(const ValueModifier& term) const;
 
@@ -522,21 +524,65 @@ class StatSheet {
   bool reopened_ = false;
   std::vector<uint8_t> kept_lists_;
   SourceLists::iterator next_kept_;
-  // Whether the index files every list but the permanent one as the last
-  // rebuild_index left them, for this many lists: a reopened build then
-  // files into it only the lists it set and takes out those it dropped,
-  // instead of filing all.
+  // Whether the index files the first indexed_lists_ lists as the last
+  // rebuild_index left them (the permanent one up to filed_permanent_): the
+  // next rebuild then files into it only the lists set since, taking out
+  // those a reopened build dropped, instead of filing all.
   bool index_standing_ = true;
   size_t indexed_lists_ = 1;
-  // Set by the reopening, while the index stands and nothing is scoped.
+  // Set by the reopening, while the index stands.
   bool index_patchable_ = false;
-  // Files the lists set since the reopening (and the permanent terms again)
-  // into the index and takes out the held ones not kept; false, changing
-  // nothing, where it cannot.
-  bool patch_index();
-  // In patch_index, with no held list gone: whether the lists set since the
-  // reopening (numbered from held on) come last in uid order, in their order.
+  // How many permanent terms the index files: growths since only appended
+  // some or merged into filed ones (which renew their target's epoch).
+  size_t filed_permanent_ = 0;
+  // The targets scoped when the reopening cleared the registry, registered
+  // again by a patch (which gathers there all it registers); those whose
+  // keys it left, read of their terms alone, in target order.
+  std::vector<uint32_t> held_scoped_, held_term_scoped_;
+  // Whether the registry holds what the last filing registered and the keys
+  // of the conversions added since, none of those cleared.
+  bool registry_filed_ = true;
+  // What a patch works with, kept for the next one; not copied with the sheet.
+  struct PatchScratch {
+    PatchScratch() = default;
+    PatchScratch(const PatchScratch&) {}
+    PatchScratch& operator=(const PatchScratch&) { return *this; }
+    std::vector<uint32_t> numbers;                    // per list now, its number in uid order (GONE: none)
+    std::vector<uint8_t> marks;                       // per target, whether touched
+    std::vector<uint32_t> touched;                    // the targets marked, in the order marked
+    std::vector<std::pair<uint32_t, TermRef>> added;  // per touched target, the refs filed anew
+    std::vector<Terms> lists;                         // the lists renumbered into by a full filing
+    size_t gone = 0;                                  // held lists neither kept nor set again
+    uint32_t first_changed = 0;                       // the first held list gone or renumbered
+  };
+  static constexpr uint32_t GONE = UINT32_MAX;
+  PatchScratch patch_;
+  // Files into the standing index only what changed since it was filed: the
+  // lists set since (in a reopened build, the held ones not kept taken out)
+  // and the permanent terms appended, touching only their targets' entries;
+  // the others' are renumbered where lists moved. The order and the scope
+  // registry come out as index_all makes them. False, changing nothing but
+  // the scratch, where it cannot.
+  bool patch_index(bool reopened);
+  // The sources whose held lists a reopened build neither kept nor set again.
+  void drop_gone_sources();
+  void touch_target(uint32_t target);
+  // In a reopened build, before the dropped lists are handed to the carry.
+  void touch_gone_lists();
+  bool number_patched_lists();
+  // With no held list gone: whether the lists set since the held ones
+  // (numbered from held on) come last in uid order, in their order.
   bool new_lists_last(uint32_t held) const;
+  // False when a touched target's first term changed, which moves the order.
+  bool refile_touched();
+  void order_patched();
+  void renumber_lists();
+  void register_patched_scopes();
+  // With the holdings verified, a patched index against a full filing.
+  void check_patched_index() const;
+  // Whether the scope registry is what index_all makes of the lists and
+  // conversions as they stand.
+  bool registered_as_listed() const;
   void index_all();
   SourceLists::iterator held_source(Id uid);
   // What a reopened build may take over of the reads of the build it was

@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "model/contexts/stat_reader.h"
+#include "platform/check.h"
 #include "platform/rng.h"
 #include "stats/attribute_exchange.h"
 #include "stats/primary_attributes.h"
 #include "stats/stat_sheet.h"
+#include "stats/stat_sheet_test_peer.h"
+#include "support/holdings_check.h"
 
 namespace wf {
 namespace {
@@ -113,16 +116,24 @@ TEST(StatSheetRebuild, AReadByPositionFollowsEveryChange) {
 // A reopened build files into the index it holds only what it sets and
 // takes out what it drops; whatever it adds (before, between or after the
 // held uids, after a term grew, scoped), drops or sets anew, the sheet reads
-// as one filled from scratch with the same lists, term by term; whether it
-// keeps the held lists one by one or all at once, dropping the others.
+// as one filled from scratch with the same lists, term by term, and has the
+// same scope keys; whether it keeps the held lists one by one or all at
+// once, dropping the others, keeps the conversions or adds them again, and
+// whether a held list is scoped.
 TEST(StatSheetRebuild, AReopenedBuildFilesWhatItChangesAsAFullBuild) {
   using Lists = std::vector<std::pair<const char*, std::vector<ValueModifier>>>;
   Query fire;
   fire.set(Id("damage_type"), Id("fire"));
   const ValueModifier scoped = ValueModifier::flat("atk", 4).when(fire);
-  const Lists held = {{"i00000002", {ValueModifier::flat("atk", 1), ValueModifier::flat("armor", 2)}},
-                      {"i00000004", {ValueModifier::flat("atk", 3)}},
-                      {"i00000006", {ValueModifier::pool_increase("hp_max", 0.5, "attribute")}}};
+  const Lists plain_held = {{"i00000002", {ValueModifier::flat("atk", 1), ValueModifier::flat("armor", 2)}},
+                            {"i00000004", {ValueModifier::flat("atk", 3)}},
+                            {"i00000006", {ValueModifier::pool_increase("hp_max", 0.5, "attribute")}}};
+  const Lists scoped_held = [&] {
+    Lists lists = plain_held;
+    lists[1].second.push_back(ValueModifier::flat("armor", 6).when(fire));
+    lists[1].second.push_back(ValueModifier::flat("luck", 2).when(fire));  // a stat no conversion reaches
+    return lists;
+  }();
   struct Case {
     const char* name;
     Lists added;
@@ -166,13 +177,23 @@ TEST(StatSheetRebuild, AReopenedBuildFilesWhatItChangesAsAFullBuild) {
       {"nothing", {}, nullptr, {}},
   };
   const auto& conversions = *PrimaryAttributes::shared_conversions(Id(), {});
-  std::vector<std::pair<const Case*, bool>> runs;
+  struct Run {
+    const Case* c;
+    bool all_at_once, keep_conversions;
+    const Lists* held;
+  };
+  std::vector<Run> runs;
   for (const Case& c : cases)
-    for (bool all : {false, true}) runs.emplace_back(&c, all);
-  for (const auto& [run, all_at_once] : runs) {
+    for (bool all : {false, true})
+      for (bool keep : {false, true})
+        for (const Lists* held : {&plain_held, &scoped_held}) runs.push_back({&c, all, keep, held});
+  for (const auto& [run, all_at_once, keep_conversions, held_lists] : runs) {
     const Case& c = *run;
+    const Lists& held = *held_lists;
     SCOPED_TRACE(c.name);
     SCOPED_TRACE(all_at_once ? "kept all at once" : "kept one by one");
+    SCOPED_TRACE(keep_conversions ? "conversions kept" : "conversions added again");
+    SCOPED_TRACE(&held == &scoped_held ? "a held list scoped" : "nothing held scoped");
     StatSheet sheet;
     sheet.base = {{"strength", 10}, {"agility", 4}};
     sheet.reset_sources();
@@ -183,7 +204,8 @@ TEST(StatSheetRebuild, AReopenedBuildFilesWhatItChangesAsAFullBuild) {
     sheet.snapshot();
     if (c.before) c.before(sheet);
 
-    sheet.reopen_sources(true);
+    const uint64_t era = StatSheetTestPeer::index_era(sheet);
+    sheet.reopen_sources(keep_conversions);
     if (all_at_once) sheet.keep_held_sources();
     Lists now;
     for (const auto& [uid, terms] : held) {
@@ -209,6 +231,8 @@ TEST(StatSheetRebuild, AReopenedBuildFilesWhatItChangesAsAFullBuild) {
       now.emplace_back(uid, terms);
     }
     sheet.rebuild_index();
+    EXPECT_EQ(StatSheetTestPeer::index_era(sheet), era) << "filed in full, not patched";
+    if (!keep_conversions) sheet.add_conversions(conversions);
     sheet.finish_build();
     EXPECT_TRUE(sheet.indexed_as_listed());
 
@@ -222,8 +246,11 @@ TEST(StatSheetRebuild, AReopenedBuildFilesWhatItChangesAsAFullBuild) {
     for (Id stat : {Id("atk"), Id("armor"), Id("hp_max"), Id("healing"), Id("luck")}) {
       SCOPED_TRACE(stat.str());
       EXPECT_TRUE(StatSheet::same_terms(sheet.explain(stat)->terms, full.explain(stat)->terms));
+      EXPECT_EQ(sheet.scope_keys(stat), full.scope_keys(stat));
     }
     EXPECT_EQ(sheet.value("atk", fire), full.value("atk", fire));
+    EXPECT_EQ(sheet.value("armor", fire), full.value("armor", fire));
+    EXPECT_EQ(sheet.value("luck", fire), full.value("luck", fire));
   }
 }
 
@@ -601,6 +628,126 @@ TEST(StatSheetRebuild, KeptValuesHoldWhileTheirReadsStand) {
     c.change(sheet);
     EXPECT_EQ(sheet.kept_values(&reader), nullptr);
   }
+}
+
+// Outside a reopened build too, the index files only what changed since it
+// was filed: a list set after it (as the items' are), a permanent term
+// grown or absorbed. A uid set again without a reopening leaves a list no
+// patch can tell from the held ones: that build is filed in full. Either way
+// the sheet reads as one filled from scratch.
+TEST(StatSheetRebuild, AFiledIndexIsPatchedWithWhatFollowsIt) {
+  Query fire;
+  fire.set(Id("damage_type"), Id("fire"));
+  using Lists = std::vector<std::pair<const char*, std::vector<ValueModifier>>>;
+  const Lists first = {
+      {"i00000002", {ValueModifier::flat("atk", 1), ValueModifier::flat("armor", 2).when(fire)}},
+      {"i00000005", {ValueModifier::flat("atk", 3), ValueModifier::flat("hp_max", 8)}}};
+  struct Case {
+    const char* name;
+    Lists then;  // set after the first filing
+    std::function<void(StatSheet&)> more;
+    bool patched;
+  };
+  const Case cases[] = {
+      {"a list after the others", {{"i00000009", {ValueModifier::flat("atk", 4)}}}, {}, true},
+      {"a list between them, scoped",
+       {{"i00000003", {ValueModifier::flat("atk", 5).when(fire), ValueModifier::flat("luck", 1)}}},
+       {},
+       true},
+      {"lists before and after",
+       {{"i00000008", {ValueModifier::flat("armor", 1)}}, {"i00000001", {ValueModifier::flat("hp_max", 2)}}},
+       {},
+       true},
+      {"a term grown",
+       {},
+       [](StatSheet& s) {
+         s.grow_modifier(ValueModifier::flat("atk", 2));
+         s.rebuild_index();
+       },
+       true},
+      {"a scoped term grown",
+       {},
+       [&fire](StatSheet& s) {
+         s.grow_modifier(ValueModifier::flat("luck", 2).when(fire));
+         s.rebuild_index();
+       },
+       true},
+      {"a gain absorbed",
+       {},
+       [](StatSheet& s) {
+         s.absorb_gains({{"hp_max", 10}, {"strength", 3}});
+       },
+       true},
+      {"a uid set again", {{"i00000005", {ValueModifier::flat("luck", 6)}}}, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StatSheet sheet;
+    sheet.base = {{"strength", 10}, {"agility", 4}};
+    sheet.reset_sources();
+    for (const auto& [uid, terms] : first) sheet.set_source(uid, terms);
+    sheet.rebuild_index();
+    sheet.value("atk", fire);
+    const uint64_t era = StatSheetTestPeer::index_era(sheet);
+    Lists now = first;
+    for (const auto& [uid, terms] : c.then) {
+      sheet.set_source(uid, terms);
+      auto same_uid = std::find_if(now.begin(), now.end(),
+                                   [&](const auto& list) { return std::string(list.first) == uid; });
+      if (same_uid != now.end())
+        same_uid->second = terms;
+      else
+        now.emplace_back(uid, terms);
+    }
+    if (!c.then.empty()) sheet.rebuild_index();
+    if (c.more) c.more(sheet);
+    EXPECT_EQ(StatSheetTestPeer::index_era(sheet) == era, c.patched);
+    EXPECT_TRUE(sheet.indexed_as_listed());
+
+    StatSheet full = sheet.clone();  // with the grown terms
+    full.reset_sources();
+    for (const auto& [uid, terms] : now) full.set_source(uid, terms);
+    full.rebuild_index();
+    EXPECT_TRUE(same_bits(sheet.snapshot(), full.snapshot()));
+    EXPECT_TRUE(same_bits(sheet.snapshot(fire), full.snapshot(fire)));
+    for (Id stat : {Id("atk"), Id("armor"), Id("hp_max"), Id("luck"), Id("strength")}) {
+      SCOPED_TRACE(stat.str());
+      EXPECT_TRUE(StatSheet::same_terms(sheet.explain(stat, fire)->terms, full.explain(stat, fire)->terms));
+      EXPECT_EQ(sheet.scope_keys(stat), full.scope_keys(stat));
+    }
+  }
+}
+
+// A patch trusts the entries of the targets it does not touch. With the
+// holdings verified it is checked against a full filing, so an entry gone
+// wrong (as a patch that missed its target would leave it) stops the build;
+// unchecked, the patch keeps the fault.
+TEST(StatSheetRebuild, AFaultyIndexIsCaughtByTheNextPatch) {
+  auto build = [](StatSheet& sheet, double healing) {
+    sheet.reopen_sources(true);
+    EXPECT_TRUE(sheet.keep_held_source("i00000001"));
+    sheet.set_source("i00000002", {ValueModifier::flat("healing", healing)});
+    sheet.rebuild_index();
+    sheet.finish_build();
+  };
+  StatSheet sheet;
+  sheet.base = {{"strength", 10}};
+  sheet.reset_sources();
+  sheet.set_source("i00000001", {ValueModifier::flat("atk", 5), ValueModifier::flat("atk", 2)});
+  sheet.set_source("i00000002", {ValueModifier::flat("healing", 0.5)});
+  sheet.rebuild_index();
+  sheet.finish_build();
+  const double atk = sheet.value("atk");
+  build(sheet, 0.25);
+  EXPECT_EQ(sheet.value("atk"), atk);
+
+  ASSERT_TRUE(StatSheetTestPeer::drop_filed_term(sheet, "atk"));
+  StatSheet unchecked_sheet = sheet;
+  EXPECT_THROW(build(sheet, 0.75), CheckFailure);
+  testing_support::UncheckedHoldings unchecked;
+  build(unchecked_sheet, 0.75);
+  EXPECT_EQ(unchecked_sheet.value("atk"), atk - 2);
+  EXPECT_EQ(unchecked_sheet.value("healing"), 0.75);
 }
 
 }  // namespace

@@ -12,33 +12,10 @@
 #include "platform/rng.h"
 #include "stats/primary_attributes.h"
 #include "stats/stat_sheet.h"
+#include "stats/stat_sheet_test_peer.h"
 #include "support/holdings_check.h"
 
 namespace wf {
-
-// Breaks what a sheet kept of one target's terms, as a fault in resuming would.
-class StatSheetTestPeer {
- public:
-  static bool skew_kept_state(const StatSheet& sheet, Id stat) {
-    const auto target = static_cast<uint32_t>(sheet.rules().index_of(stat));
-    for (StatSheet::Resume& resume : sheet.resumes_)
-      if (resume.target == target) {
-        resume.accumulator.add(ValueModifier::flat(stat, 1));
-        return true;
-      }
-    return false;
-  }
-  // The last snapshot kept with one value off.
-  static bool skew_last_snapshot(const StatSheet& sheet, Id stat) {
-    if (sheet.last_snapshot_.values == nullptr) return false;
-    StatMap skewed = *sheet.last_snapshot_.values;
-    skewed.set(stat, skewed.get(stat) + 1);
-    sheet.last_snapshot_.values = std::make_shared<const StatMap>(std::move(skewed));
-    return true;
-  }
-  // The order the sheet files its sources' lists in.
-  static bool sorts_before(std::string_view a, std::string_view b) { return StatSheet::ByText::less(a, b); }
-};
 
 namespace {
 
