@@ -887,9 +887,16 @@ double StatSheet::target_value(uint32_t position) const {
 
 void StatSheet::grow(Id stat, double amount) {
   const CalculationProfile& profile = rules_->profile(stat);
-  permanent.set(stat, profile.stack(permanent.get(stat, 0.0), amount));
   const int at = rules_->index_of(stat);
-  if (at < 0 || !reads_hold_through_growth()) {
+  const bool holds = at >= 0 && reads_hold_through_growth();
+  // The finished build follows the growth, so that the next build carries
+  // the reads it left standing. It takes the grown value alone: a value
+  // written directly since stays a difference finish_build finds.
+  Finished* finished = finished_.held.get();
+  const bool follows = holds && finished->generation == generation_;
+  const double grown_value = profile.stack(permanent.get(stat, 0.0), amount);
+  permanent.set(stat, grown_value);
+  if (!holds) {
     clear_caches();
     return;
   }
@@ -907,6 +914,11 @@ void StatSheet::grow(Id stat, double amount) {
   reads_since_[grown] = generation_;
   for (uint32_t target : reach) reads_since_[target] = generation_;
   since_generation_ = generation_;
+  if (follows) {
+    finished->generation = generation_;
+    finished->permanent.set(stat, grown_value);
+    finished->grown = true;
+  }
 }
 
 bool StatSheet::reads_hold_through_growth() const {
@@ -1052,8 +1064,8 @@ void StatSheet::reopen_sources(bool keep_conversions) {
   kept_lists_.assign(lists_.size(), 0);
   next_kept_ = sources_.begin();
   // Exchanges and conditions read final values of anything: no carry past
-  // them, nor past a change since the build finished (a growth), which
-  // finish_build would find.
+  // them, nor past a change since the build finished that it did not follow
+  // (as a growth), which finish_build would find.
   const Finished* finished = finished_.held.get();
   carry_.possible = finished != nullptr && finished->generation == generation_ && conditional_.empty() &&
                     std::memchr(exchanged_.data(), 1, exchanged_.size()) == nullptr;
@@ -1697,9 +1709,11 @@ void StatSheet::finish_build(std::shared_ptr<BuildRecipe> recipe) {
     finished.numerical_scale = numerical_scale;
     finished.source_scale = source_scale;
     finished.scale_exempt_stats = scale_exempt_stats;
-    if (GameState::verify_holdings) check_carried_reads();
   }
+  // Taken back after a growth too, the kept reads hold by reads_since_ alone.
+  if (GameState::verify_holdings) check_carried_reads();
   finished.set_aside = false;
+  finished.grown = false;
   finished.list_writes = list_writes_;
 }
 
@@ -1893,7 +1907,7 @@ bool StatSheet::as_built() const {
   // Every change of the build state takes a new generation; the persisted
   // values and the source scale are written directly.
   const Finished* finished = finished_.held.get();
-  return finished != nullptr && !finished->set_aside && finished->generation == generation_ &&
+  return finished != nullptr && !finished->set_aside && !finished->grown && finished->generation == generation_ &&
          same_bits(finished->numerical_scale, numerical_scale) &&
          same_bits(finished->source_scale, source_scale) && finished->scale_exempt_stats == scale_exempt_stats &&
          same_bits(finished->base, base) && same_bits(finished->permanent, permanent);

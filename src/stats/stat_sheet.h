@@ -467,6 +467,9 @@ class StatSheet {
     double numerical_scale = 1.0, source_scale = 1.0;
     std::vector<Id> scale_exempt_stats;
     bool set_aside = false;  // the members below hold that build, the sheet's own another
+    // Growths moved its generation and permanent values since it was made:
+    // its reads still hold (by reads_since), its recipe's answers may not.
+    bool grown = false;
     uint64_t list_writes = 0;  // the sheet's when it finished
     std::vector<Terms> lists;
     SourceLists sources;

@@ -407,6 +407,57 @@ TEST(StatSheetRebuild, AGrowthKeepsTheReadsOfWhatItDoesNotReach) {
   }
 }
 
+// The build after growths, of any kind, carries the reads the growths left
+// standing: what no growth reached keeps its stamp, what one reached is read
+// anew. A permanent value written directly before the growth leaves nothing
+// to carry. Every read agrees with a sheet that keeps none.
+TEST(StatSheetRebuild, ABuildAfterAGrowthCarriesTheReadsItLeftStanding) {
+  const std::vector<ValueModifier> terms = {ValueModifier::flat("armor", 5), ValueModifier::flat("healing", 0.5)};
+  const std::vector<ValueModifier> changed = {ValueModifier::flat("armor", 5), ValueModifier::flat("healing", 1)};
+  struct Build {
+    const char* name;
+    std::function<void(StatSheet&)> run;
+  };
+  const Build builds[] = {
+      {"the same build", [&](StatSheet& s) { assemble_for_rebuild_test(s, terms); }},
+      {"another term", [&](StatSheet& s) { assemble_for_rebuild_test(s, changed); }},
+      {"reopened",
+       [&](StatSheet& s) {
+         s.reopen_sources(true);
+         s.set_source("i00000001", terms);
+         s.set_source("i00000002", {ValueModifier::flat("healing", 1)});
+         s.rebuild_index();
+         s.resolve_conditions();
+         s.finish_build();
+       }},
+  };
+  for (const Build& build : builds)
+    for (const bool written : {false, true}) {
+      SCOPED_TRACE(std::string(build.name) + (written ? ", permanent written" : ""));
+      StatSheet sheet;
+      auto stamp = [&sheet](Id stat) {
+        return sheet.target_reads_stamp(static_cast<uint32_t>(sheet.rules().index_of(stat)));
+      };
+      sheet.base = {{"strength", 10}, {"luck", 3}};
+      assemble_for_rebuild_test(sheet, terms);
+      sheet.snapshot();
+      const uint64_t armor = stamp("armor"), strength = stamp("strength");
+      if (written) sheet.permanent.set("luck", 4);
+      sheet.grow("strength", 4);
+      sheet.grow("strength", 1);
+      build.run(sheet);
+      EXPECT_TRUE(sheet.at_finished_build());
+      EXPECT_EQ(stamp("armor") == armor, !written) << "armor reads no strength";
+      EXPECT_NE(stamp("strength"), strength);
+      StatSheet fresh = sheet;
+      fresh.clear_caches();
+      EXPECT_TRUE(same_bits(sheet.snapshot(), fresh.snapshot()));
+      EXPECT_TRUE(same_bits(sheet.base_rates(), fresh.base_rates()));
+      EXPECT_TRUE(same_bits(sheet.source_values(), fresh.source_values()));
+      EXPECT_EQ(sheet.value("luck"), written ? 7 : 3);
+    }
+}
+
 // Kept reads ride through growths and reopened builds; whatever the sheet
 // went through, each read is what a sheet that keeps none reads. Random runs
 // of growths, reopened and full builds, changes outside a build and reads of
