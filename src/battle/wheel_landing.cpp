@@ -72,8 +72,9 @@ void execute_landing(GameEngine& engine, const Dict& draw, const CountMap& coold
   if (reason.empty()) {
     cause->source_uid = engine.owned_action(PLAYER, id)->uid;
     auto execution = ActionExecutor::start(engine, id, PLAYER, ENEMY, cause);
-    // A wind-up that absorbs the landing counts as run. A paid start's writes
-    // that a rebuild reads are each followed by one (its payment's first).
+    // A wind-up that absorbs the landing counts as run. Each write of a paid
+    // start that a rebuild reads is followed by one, the payment first; a
+    // free start's last write may not be, so it notes no rest.
     if (ran(execution)) {
       if (!execution->paid.empty()) engine.rest_after_rebuild();
       return;

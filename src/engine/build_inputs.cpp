@@ -1,6 +1,7 @@
 #include "engine/build_inputs.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <type_traits>
 
@@ -168,7 +169,7 @@ bool same_unscoped(const std::vector<ValueModifier>& a, const std::vector<ValueM
   checker.add(static_cast<uint64_t>(terms.size()));
   WF_CHECK(!GameState::verify_holdings || checker.next_are(term_print(terms).words()),
            "Terms kept as printed differ from their print");
-  checker.pass(2);
+  checker.pass(std::tuple_size_v<decltype(Fingerprint().words())>);
 }
 
 [[gnu::noinline]] Fingerprint growth_print(const Dict& growth) {

@@ -163,6 +163,18 @@ struct OwnGain {
   RuleAdjustments shares;
 };
 
+// What each stat gains of the growth: the grown stat alone, or its shares.
+StatMap gains_of(const OwnGain& own, Id stat) {
+  StatMap gains;
+  if (own.shares.empty()) {
+    gains.set(stat, own.amount);
+    return gains;
+  }
+  for (const auto& [grown, gain] : RuleAdjustment::primary_growth_gains(own.shares, stat, own.amount))
+    gains.set(grown, gain);
+  return gains;
+}
+
 OwnGain own_gain(GameEngine& engine, const RuleEffect& effect, bool estimated) {
   const Id stat = effect.stat;
   OwnGain own;
@@ -208,9 +220,7 @@ void grow_stat(GameEngine& engine, const EffectRef& effect) {
     engine.publish(stat_gained(effect->actor_id, effect->stat, own.amount), effect, effect->execution);
     return;
   }
-  StatMap gains;
-  for (const auto& [stat, gain] : RuleAdjustment::primary_growth_gains(own.shares, effect->stat, own.amount))
-    gains.set(stat, gain);
+  const StatMap gains = gains_of(own, effect->stat);
   bool grown = false;
   for (const auto& [stat, gain] : gains)
     if (grow_sheet(sheet, stat, gain)) grown = true;
@@ -537,16 +547,7 @@ double ContentExecutor::growth_amount(GameEngine& engine, const RuleEffect& effe
 }
 
 StatMap ContentExecutor::primary_gains(GameEngine& engine, const RuleEffect& effect, bool estimated) {
-  const OwnGain own = own_gain(engine, effect, estimated);
-  StatMap gains;
-  // Without shares the stat grows alone.
-  if (own.shares.empty()) {
-    gains.set(effect.stat, own.amount);
-    return gains;
-  }
-  for (const auto& [grown, gain] : RuleAdjustment::primary_growth_gains(own.shares, effect.stat, own.amount))
-    gains.set(grown, gain);
-  return gains;
+  return gains_of(own_gain(engine, effect, estimated), effect.stat);
 }
 
 std::vector<InstanceRef> ContentExecutor::removal_candidates(const GameEngine& engine, Id actor_id,

@@ -206,7 +206,9 @@ class GameEngine {
   }
   // Said at the end of a task each of whose writes a rebuild reads was
   // followed by a full rebuild in it: the last one leaves the run at rest when
-  // no clamp moved a resource. Without one in the task, nothing.
+  // no clamp moved a resource. Without one in the task, nothing. The short
+  // paths of a growth or a write at rest rebuild nothing and so leave the
+  // count as it was: a task asking this rebuilt in full itself.
   void rest_after_rebuild() {
     if (busy_ && rebuilt_stirs_ == stirs_ && rebuild_clamps_held_) at_rest_ = stirs_;
   }

@@ -209,14 +209,12 @@ bool RuleIndex::sources_as_collected(const GameState& state, const ContentRegist
                                      const ActorState& actor, const ActorSources& made) {
   ActorSources fresh;
   collect(state, registry, actor, fresh);
-  // Statuses that listen to nothing may have come or gone under the key:
+  // Statuses the index does not see may have come or gone under the key:
   // they give no entry, and whose they are changes no list.
-  auto seen = [](const ActiveSources& sources) {
+  auto seen = [&](const ActiveSources& sources) {
     ActiveSources kept;
     for (const ActiveSource& source : sources)
-      if (!source.applied_status || !source.definition->listened_phases.empty() ||
-          !source.definition->listened_facts.empty())
-        kept.push_back(source);
+      if (!source.applied_status || !unseen_by_index(registry, *source.instance)) kept.push_back(source);
     return kept;
   };
   auto own = [&](const ActiveSources& sources) {

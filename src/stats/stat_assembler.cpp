@@ -204,13 +204,9 @@ struct Source {
   bool originals_read = false;  // by its declared reads, asked or answered
 };
 
-// Whether the source's answer may be held: its stat hooks read only its
-// progress, or only what its definition declares.
-bool answerable(const ContentDefinition& definition) {
-  return definition.stat_hooks_read_only_progress() || definition.stat_hook_reads() != nullptr;
-}
-
-// The same, told once with what it declares: null for hooks that read only the progress.
+// Whether the source's answer may be held (its stat hooks read only its
+// progress, or only what its definition declares), with what it declares:
+// null for hooks that read only the progress.
 struct AnswerReads {
   bool answerable = false;
   const StatHookReads* declared = nullptr;
@@ -220,6 +216,7 @@ AnswerReads answer_reads(const ContentDefinition& definition) {
   const StatHookReads* declared = definition.stat_hook_reads();
   return {declared != nullptr, declared};
 }
+bool answerable(const ContentDefinition& definition) { return answer_reads(definition).answerable; }
 
 // The tag counts the declared reads name, as the counts give them.
 std::vector<int64_t> tag_values(const StatHookReads& reads, const CountMap& counts) {
@@ -401,7 +398,8 @@ const std::shared_ptr<const BuildRecipe::ItemAnswer>* held_item(const BuildRecip
   }
   if (found == nullptr) return nullptr;
   const BuildRecipe::ItemAnswer& answer = **found;
-  if (answer.definition != &definition || !same_bits(answer.enhancement, instance.enhancement) ||
+  if (answer.definition != &definition || answer.uid.str() != instance.uid ||
+      !same_bits(answer.enhancement, instance.enhancement) ||
       !same_bits(answer.amplification, amplification) || !same_bits(answer.growth, instance.item_growth))
     return nullptr;
   return found;
@@ -1613,7 +1611,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
                            scale_exempt_stats == sheet.scale_exempt_stats;
   if (held == nullptr && same_scales && answering != nullptr && sheet.lists_as_finished()) {
     // Grown since (or its values reset), the sheet still holds the lists of
-    // the last build: those that stand are kept, and no read is carried.
+    // the last build: those that stand are kept, with the reads the growths
+    // left standing.
     listed_by = answering;
     if (GameState::verify_holdings) check_lists_held(sheet, *listed_by);
     checked_held_lists(sources, listed_by->sources, kept_parts, prefix, standing, listed_by->parts_serial);

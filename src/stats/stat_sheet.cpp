@@ -1314,11 +1314,8 @@ bool StatSheet::number_patched_lists() {
 }
 
 bool StatSheet::refile_touched() {
-  auto before = [](TermRef a, TermRef b) {
-    return a.list != b.list ? a.list < b.list : a.position < b.position;
-  };
-  std::sort(patch_.added.begin(), patch_.added.end(), [&](const auto& a, const auto& b) {
-    return a.first != b.first ? a.first < b.first : before(a.second, b.second);
+  std::sort(patch_.added.begin(), patch_.added.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : a.second < b.second;
   });
   const std::vector<uint32_t>& numbers = patch_.numbers;
   const uint32_t first = patch_.first_changed;
@@ -1342,7 +1339,7 @@ bool StatSheet::refile_touched() {
                                   [](const auto& entry, uint32_t of) { return entry.first < of; });
     // Terms only appended keep the target's epoch; anything before them renews it.
     for (; added != patch_.added.end() && added->first == target; ++added) {
-      const auto at = std::upper_bound(refs.begin(), refs.end(), added->second, before);
+      const auto at = std::upper_bound(refs.begin(), refs.end(), added->second);
       renewed = renewed || at != refs.end();
       refs.insert(at, added->second);
     }
@@ -1355,10 +1352,7 @@ bool StatSheet::refile_touched() {
 void StatSheet::order_patched() {
   // The order lists the targets with terms by their first term, as filing
   // every list in turn would; the untouched keep theirs among themselves.
-  auto before = [&](uint32_t a, uint32_t b) {
-    const TermRef x = index_[a].front(), y = index_[b].front();
-    return x.list != y.list ? x.list < y.list : x.position < y.position;
-  };
+  auto before = [&](uint32_t a, uint32_t b) { return index_[a].front() < index_[b].front(); };
   std::erase_if(index_order_, [&](uint32_t target) { return patch_.marks[target] != 0; });
   const auto untouched = static_cast<std::ptrdiff_t>(index_order_.size());
   for (uint32_t target : patch_.touched)

@@ -318,6 +318,10 @@ class StatSheet {
     uint32_t list;
     uint32_t position;
     friend bool operator==(TermRef, TermRef) = default;
+    // Filing order: by list, then by place in the list.
+    friend bool operator<(TermRef a, TermRef b) {
+      return a.list != b.list ? a.list < b.list : a.position < b.position;
+    }
   };
   struct Slot {
     uint64_t value_generation = 0;

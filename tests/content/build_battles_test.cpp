@@ -75,10 +75,11 @@ TEST_P(BuildBattles, TrustedHoldingsEndTheBattlesAsTheVerifiedModeDoes) {
       if (played.announced.empty() || played.announced.back() != told)
         played.announced.push_back(std::move(told));
     });
-    play_battles(engine, build);
+    EXPECT_NO_FATAL_FAILURE(play_battles(engine, build));
     played.checkpoint = encode_value(engine.capture_checkpoint());
     return played;
   };
+  ASSERT_TRUE(GameState::verify_holdings);
   const Played checked = play();
   testing_support::UncheckedHoldings unchecked;
   const Played trusted = play();

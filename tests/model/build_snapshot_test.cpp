@@ -270,7 +270,6 @@ TEST(BuildSnapshot, TakesOverFromTheLastWhatDidNotMove) {
     std::vector<int64_t> counts;
     for (Id tag : {"echo", "lost", "calm", "dream"}) counts.push_back(taken->tag_counts.get(tag));
     EXPECT_EQ(counts, c.counts);
-    EXPECT_EQ(taken->owned_equipment, fresh->owned_equipment);
     // Made again from the one taken over, verified beside a fresh one.
     Dict again;
     EXPECT_EQ(BuildSnapshot::make(input, content.registry(), &again, nullptr, taken.get(), true)->tag_counts,

@@ -144,9 +144,13 @@ class BuildSnapshot::Construction {
   }
 
  private:
-  void level_and_categories() {
+  static Id player_id() {
     static const Id PLAYER("player");
-    build_.level = input_.actor_id == PLAYER
+    return PLAYER;
+  }
+
+  void level_and_categories() {
+    build_.level = input_.actor_id == player_id()
                        ? input_.run_level
                        : std::max<int64_t>(0, input_.definition_level + input_.level_offset);
     build_.status_categories.reserve(input_.status_categories.size() - known_.categories +
@@ -157,8 +161,7 @@ class BuildSnapshot::Construction {
   }
 
   void body() {
-    static const Id PLAYER("player");
-    if (input_.actor_id != PLAYER) return;
+    if (input_.actor_id != player_id()) return;
     build_.body_actions = input_.body_actions;
     if (input_.wears_body) {
       build_.body_level = input_.body_level;
@@ -387,13 +390,20 @@ bool BuildSnapshot::same_as(const BuildSnapshot& other) const {
              });
     });
   };
+  // Lists shared or not, by what they hold.
+  auto same_lists = [](const TermsByUid& a, const TermsByUid& b) {
+    return std::ranges::equal(a, b, [](const auto& x, const auto& y) {
+      return x.first == y.first && (x.second == y.second || (x.second && y.second && *x.second == *y.second));
+    });
+  };
   return id_counts == other.id_counts && base_tag_counts == other.base_tag_counts &&
          quality_counts == other.quality_counts && loadout == other.loadout &&
          body_actions == other.body_actions && unbodied_action == other.unbodied_action &&
          same_bits(encounter_evasion, other.encounter_evasion) && body_level == other.body_level &&
          tag_counts == other.tag_counts && equipment == other.equipment &&
          owned_equipment == other.owned_equipment && removable_talents == other.removable_talents &&
-         equipment_terms == other.equipment_terms && item_attribute_terms == other.item_attribute_terms &&
+         same_lists(equipment_terms, other.equipment_terms) &&
+         same_lists(item_attribute_terms, other.item_attribute_terms) &&
          level == other.level && status_categories == other.status_categories &&
          same_terms(tag_terms_, other.tag_terms_) && resolving_tags_ == other.resolving_tags_ &&
          resolved_tags_ == other.resolved_tags_ && tag_quality_counts_ == other.tag_quality_counts_ &&
