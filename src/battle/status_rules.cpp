@@ -14,6 +14,7 @@
 #include "battle/action_execution.h"
 #include "battle/action_metrics.h"
 #include "battle/damage_debt.h"
+#include "battle/status_sync_key.h"
 #include "content/kit/names.h"
 #include "engine/active_source.h"
 #include "engine/engine_rules.h"
@@ -489,61 +490,46 @@ void StatusRules::copy_status(GameEngine& engine, const EffectRef& request) {
 
 namespace {
 
-// What a sync's first look sees of one status: whether it is bound to its
-// source, and whether it is used up (or lacks its budget).
-struct FirstLook {
-  bool bound = false, spent = false;
-};
-FirstLook first_look(const StatusDefinition& definition, const EffectInstance& status) {
-  FirstLook look;
-  look.bound = status.copy_lineage.empty() && definition.binding == StatusDefinition::Binding::WHILE_SOURCE_ACTIVE;
-  if (!definition.depletion_key.empty()) {
-    const Value* left = status.progress.find(definition.depletion_key);
-    look.spent = left == nullptr || !left->is_number() || left->as_real() <= 0;
-  }
-  return look;
-}
-
-bool source_active(const GameEngine& engine, const std::string& uid) {
-  return std::any_of(engine.state.actors.begin(), engine.state.actors.end(), [&](const auto& actor) {
-    return ActiveSource::is_active(engine.state, engine.registry, *actor, uid);
-  });
-}
+using FirstLook = StatusSyncKey::FirstLook;
 
 // Which statuses of the run, in order, a sync drops: used-up depleting ones
 // and bound ones whose source is no longer active. Empty when none is; the
 // active sources are gathered only when some status is bound to its source.
 // Every status is judged by the run as it stands before any is dropped.
 std::vector<uint8_t> statuses_to_drop(GameEngine& engine) {
-  // The first look keeps nothing, for it nearly always finds no status that could be dropped.
-  bool any_bound = false, any_spent = false;
-  for (const auto& actor : engine.state.actors)
-    for (const StatusRef& status : actor->effects) {
-      const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
-      if (!definition) continue;
-      const FirstLook look = first_look(*definition, *status);
-      any_bound = any_bound || look.bound;
-      any_spent = any_spent || look.spent;
-    }
-  if (!any_bound && !any_spent) return {};
+  const GameState& state = engine.state;
+  const ContentRegistry& registry = engine.registry;
   // A status without a definition has neither a depletion key nor a binding.
-  auto dropped = [&](const StatusRef& status) {
-    const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
-    if (!definition) return false;
-    if (!definition->depletion_key.empty()) {
-      const Value* left = status->progress.find(definition->depletion_key);
+  auto dropped = [&](const EffectInstance& status, const StatusDefinition& definition,
+                     const FirstLook& look) {
+    if (!definition.depletion_key.empty()) {
+      const Value* left = status.progress.find(definition.depletion_key);
       if (left == nullptr || !left->is_number()) {
         engine.pass_over(wf::printf_format("A status applied without its %s: %s",
-                                           definition->depletion_key.str(), definition->id.str()));
+                                           definition.depletion_key.str(), definition.id.str()));
         return true;
       }
       if (left->as_real() <= 0) return true;
     }
-    return first_look(*definition, *status).bound && !source_active(engine, status->bound_source_uid);
+    return look.bound && !StatusSyncKey::source_active(state, registry, status.bound_source_uid);
   };
+  // Nothing is kept until the first status that could be dropped, for nearly
+  // always there is none; those before it stay.
   std::vector<uint8_t> drops;
-  for (const auto& actor : engine.state.actors)
-    for (const StatusRef& status : actor->effects) drops.push_back(dropped(status) ? 1 : 0);
+  size_t passed = 0;
+  bool judging = false;
+  for (const auto& actor : state.actors)
+    for (const StatusRef& status : actor->effects) {
+      const auto* definition = registry.find_as<StatusDefinition>(status->definition_id);
+      const FirstLook look = definition ? StatusSyncKey::first_look(*definition, *status) : FirstLook{};
+      if (!judging && !look.bound && !look.spent) {
+        ++passed;
+        continue;
+      }
+      if (!judging) drops.assign(passed, 0);
+      judging = true;
+      drops.push_back(definition && dropped(*status, *definition, look) ? 1 : 0);
+    }
   if (std::find(drops.begin(), drops.end(), 1) == drops.end()) return {};
   return drops;
 }
@@ -553,14 +539,10 @@ std::vector<uint8_t> statuses_to_drop(GameEngine& engine) {
 bool only_staying_statuses_came(GameEngine& engine) {
   std::vector<const EffectInstance*> added;
   if (!engine.status_sync.gained(engine.state, engine.registry, added)) return false;
-  for (const EffectInstance* status : added) {
-    const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
-    if (!definition) continue;
-    // A spent one is left to the whole sync, which also tells of a missing budget.
-    const FirstLook look = first_look(*definition, *status);
-    if (look.spent || (look.bound && !source_active(engine, status->bound_source_uid))) return false;
-  }
-  return true;
+  // A spent one is left to the whole sync, which also tells of a missing budget.
+  return std::all_of(added.begin(), added.end(), [&](const EffectInstance* status) {
+    return StatusSyncKey::stays_appended(engine.state, engine.registry, *status);
+  });
 }
 
 }  // namespace

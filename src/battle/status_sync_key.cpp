@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <string>
 
+#include "engine/active_source.h"
 #include "engine/actor_state.h"
 #include "engine/game_state.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/status_definition.h"
 #include "model/records/effect_instance.h"
 #include "platform/check.h"
+#include "platform/value.h"
 
 namespace wf {
 
@@ -19,6 +22,35 @@ bool StatusSyncKey::progress_read(const ContentRegistry& registry, const EffectI
 
 bool StatusSyncKey::progress_read(const StatusDefinition* definition) {
   return definition && (!definition->depletion_key.empty() || definition->overrides_suspension());
+}
+
+StatusSyncKey::FirstLook StatusSyncKey::first_look(const StatusDefinition& definition,
+                                                   const EffectInstance& status) {
+  FirstLook look;
+  look.bound =
+      status.copy_lineage.empty() && definition.binding == StatusDefinition::Binding::WHILE_SOURCE_ACTIVE;
+  if (!definition.depletion_key.empty()) {
+    const Value* left = status.progress.find(definition.depletion_key);
+    look.spent = left == nullptr || !left->is_number() || left->as_real() <= 0;
+  }
+  return look;
+}
+
+bool StatusSyncKey::source_active(const GameState& state, const ContentRegistry& registry,
+                                  const std::string& uid) {
+  return std::any_of(state.actors.begin(), state.actors.end(), [&](const auto& actor) {
+    return ActiveSource::is_active(state, registry, *actor, uid);
+  });
+}
+
+bool StatusSyncKey::stays_appended(const GameState& state, const ContentRegistry& registry,
+                                   const EffectInstance& status) {
+  // A status without a definition is never dropped, nor does it suspend anything.
+  const auto* definition = registry.find_as<StatusDefinition>(status.definition_id);
+  if (!definition) return true;
+  if (definition->overrides_suspension()) return false;
+  const FirstLook look = first_look(*definition, status);
+  return !look.spent && (!look.bound || source_active(state, registry, status.bound_source_uid));
 }
 
 StatusSyncKey::Status StatusSyncKey::status_entry(const ContentRegistry& registry,

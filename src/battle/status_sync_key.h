@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/status_list.h"
@@ -45,6 +46,19 @@ class StatusSyncKey {
   // suspending status's suspensions. The others' revisions move nothing it reads.
   static bool progress_read(const ContentRegistry& registry, const EffectInstance& status);
   static bool progress_read(const StatusDefinition* definition);
+
+  // What a sync's first look sees of one status: whether it is bound to its
+  // source, and whether it is used up (or lacks its budget).
+  struct FirstLook {
+    bool bound = false, spent = false;
+  };
+  static FirstLook first_look(const StatusDefinition& definition, const EffectInstance& status);
+  static bool source_active(const GameState& state, const ContentRegistry& registry, const std::string& uid);
+  // Whether a sync would keep the status, appended to its holder's list, and
+  // every other status with it: it is not spent, its source (if bound to it)
+  // is active, and it suspends nothing that might end another's binding.
+  static bool stays_appended(const GameState& state, const ContentRegistry& registry,
+                             const EffectInstance& status);
 
  private:
   struct Status {

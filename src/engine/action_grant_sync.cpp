@@ -78,6 +78,12 @@ bool ActionGrantSync::status_of(const ContentRegistry& registry, const ContentIn
   return !definition->overrides_action_grants() && !(owned_grants && out.suspends);
 }
 
+bool ActionGrantSync::leaves_grants(const ContentRegistry& registry, const ContentInstance& status) {
+  Status seen;
+  // Taken as though an owned source granted, a status that may suspend one does not leave them.
+  return status_of(registry, status, true, seen) && !seen.grants;
+}
+
 std::vector<bool> ActionGrantSync::permanence(const OwnedSources& owned) {
   std::vector<bool> made;
   made.reserve(owned.actions.size());

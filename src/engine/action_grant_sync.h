@@ -63,6 +63,9 @@ class ActionGrantSync {
   // The actors the last sync left alone, neither checking nor taking their
   // sources: what it reads of them stood as at their last sync.
   const std::vector<Id>& left_alone() const { return left_alone_; }
+  // Whether a status appended to an actor the sync would leave alone leaves
+  // it so: it has no grant hook, grants nothing and suspends nothing.
+  static bool leaves_grants(const ContentRegistry& registry, const ContentInstance& status);
 
  private:
   bool sync_actor(GameEngine& engine, Id actor_id, BuildInputs& fresh, Pass& pass);

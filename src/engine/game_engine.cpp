@@ -825,7 +825,9 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
   // no sheet, and the other actors' builds read none of this one's.
   // On a run that reads as syncs that changed nothing left it, they would
   // change nothing again: asked only to check that they agree.
-  const bool synced_before = !grown_only && sync_stamp_.holds(state, registry);
+  // Statuses appended since that the syncs do not read leave their answer, not the rule index's.
+  const SyncStamp::Hold stamped = grown_only ? SyncStamp::Hold::NONE : sync_stamp_.hold(state, registry);
+  const bool synced_before = stamped != SyncStamp::Hold::NONE;
   if (synced_before) grant_sync.forget_pass();
   for (; !grown_only && (!synced_before || GameState::verify_holdings);) {
     // What the grant sync leaves is used below only when it comes from the last pass.
@@ -836,6 +838,10 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
              "The syncs changed a run that reads as the last syncs that changed nothing left it");
     if (!statuses && !grants) break;
     changed = rebuild_synced_ = true;
+  }
+  if (stamped == SyncStamp::Hold::SYNCS) {
+    sync_stamp_.take_appended(state, registry);
+    index_stamped_ = false;
   }
   if (!grown_only && !synced_before) {
     if (grant_sync.left_alone().size() == state.actors.size())

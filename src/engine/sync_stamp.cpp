@@ -1,6 +1,7 @@
 #include "engine/sync_stamp.h"
 
 #include "battle/status_sync_key.h"
+#include "engine/action_grant_sync.h"
 #include "engine/actor_state.h"
 #include "engine/game_state.h"
 #include "model/definitions/content_registry.h"
@@ -9,24 +10,52 @@
 
 namespace wf {
 
-bool SyncStamp::holds(const GameState& state, const ContentRegistry& registry) const {
+SyncStamp::Hold SyncStamp::hold(const GameState& state, const ContentRegistry& registry) const {
   if (!taken_ || registry_ != registry.serial.value() || battle_ != state.battle.is_active() || actors_.size() != state.actors.size() ||
       loadout_ != state.loadout)
-    return false;
+    return Hold::NONE;
+  bool appended = false;
   for (size_t i = 0; i < actors_.size(); ++i) {
     const Actor& seen = actors_[i];
     const ActorState& actor = *state.actors[i];
     if (seen.id != actor.id || seen.definition != actor.definition_id || seen.body != actor.body_id ||
-        seen.holdings != state.holdings_of(actor.id) || seen.statuses.size() != actor.effects.size() ||
+        seen.holdings != state.holdings_of(actor.id) || seen.statuses.size() > actor.effects.size() ||
         seen.actions != actor.actions || seen.passive_actions != actor.passive_actions)
-      return false;
+      return Hold::NONE;
     // Only the statuses past the head the list vouches for are walked.
     const size_t vouched = actor.effects.unchanged_since(seen.list);
-    if (!statuses_stand(seen, actor, vouched)) return false;
+    if (!statuses_stand(seen, actor, vouched)) return Hold::NONE;
     WF_CHECK(!GameState::verify_holdings || statuses_stand(seen, actor),
              "The statuses of %s changed under an unchanged list number", actor.id.str());
+    // The rest came since: each is judged alone, on the run as it stands.
+    for (size_t at = seen.statuses.size(); at < actor.effects.size(); ++at) {
+      const EffectInstance& status = *actor.effects[at];
+      if (!StatusSyncKey::stays_appended(state, registry, status) ||
+          !ActionGrantSync::leaves_grants(registry, status))
+        return Hold::NONE;
+      appended = true;
+    }
   }
-  return true;
+  return appended ? Hold::SYNCS : Hold::ALL;
+}
+
+std::pair<uint64_t, uint64_t> SyncStamp::status_seen(const ContentRegistry& registry,
+                                                     const EffectInstance& status) {
+  const bool read = StatusSyncKey::progress_read(registry, status);
+  return {status.serial.value(), read ? status.revision.value() : 0};
+}
+
+void SyncStamp::take_appended(const GameState& state, const ContentRegistry& registry) {
+  // All else was checked by hold().
+  for (size_t i = 0; i < actors_.size(); ++i) {
+    Actor& seen = actors_[i];
+    const ActorState& actor = *state.actors[i];
+    for (size_t at = seen.statuses.size(); at < actor.effects.size(); ++at)
+      seen.statuses.push_back(status_seen(registry, *actor.effects[at]));
+    seen.list = actor.effects.mark();
+  }
+  WF_CHECK(!GameState::verify_holdings || holds(state, registry),
+           "The sync stamp did not follow the statuses appended since it was taken");
 }
 
 bool SyncStamp::statuses_stand(const Actor& seen, const ActorState& actor, size_t from) {
@@ -58,11 +87,8 @@ void SyncStamp::take(const GameState& state, const ContentRegistry& registry) {
     size_t kept = actor.effects.unchanged_since(seen.list);
     if (seen.id != actor.id || !same_registry) kept = 0;
     seen.statuses.resize(kept);
-    for (size_t at = kept; at < actor.effects.size(); ++at) {
-      const EffectInstance& status = *actor.effects[at];
-      const bool read = StatusSyncKey::progress_read(registry, status);
-      seen.statuses.emplace_back(status.serial.value(), read ? status.revision.value() : 0);
-    }
+    for (size_t at = kept; at < actor.effects.size(); ++at)
+      seen.statuses.push_back(status_seen(registry, *actor.effects[at]));
     seen.list = actor.effects.mark();
     WF_CHECK(!GameState::verify_holdings || statuses_stand(seen, actor),
              "The statuses of %s changed under an unchanged list number", actor.id.str());

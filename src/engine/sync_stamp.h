@@ -8,7 +8,9 @@
 // Serials and revisions are never reused, so equal ones are the same
 // statuses, unchanged as far as the syncs read them: a status renewed, ticked
 // or applied again keeps its definition, owner and place, and of what moved
-// only a read one's progress is asked.
+// only a read one's progress is asked. Statuses appended since that neither
+// sync reads (they stay, suspend nothing and touch no grant) keep the syncs'
+// answer, though not the rule index's.
 #pragma once
 
 #include <cstdint>
@@ -22,13 +24,24 @@ namespace wf {
 
 class ActorState;
 class ContentRegistry;
+class EffectInstance;
 class GameState;
 
 class SyncStamp {
  public:
+  enum class Hold : uint8_t {
+    NONE,
+    SYNCS,  // but for appended statuses the syncs do not read: take_appended() follows them
+    ALL,
+  };
+  Hold hold(const GameState& state, const ContentRegistry& registry) const;
   // Whether the run reads as it did when the stamp was taken; never for one not taken.
-  bool holds(const GameState& state, const ContentRegistry& registry) const;
+  bool holds(const GameState& state, const ContentRegistry& registry) const {
+    return hold(state, registry) == Hold::ALL;
+  }
   void take(const GameState& state, const ContentRegistry& registry);
+  // After hold() found SYNCS: the stamp of the run as it is, made of the appended statuses alone.
+  void take_appended(const GameState& state, const ContentRegistry& registry);
   void forget() { taken_ = false; }
   bool taken() const { return taken_; }
 
@@ -43,6 +56,8 @@ class SyncStamp {
   // Whether the actor's statuses are, in order, the ones seen, at the
   // revisions seen; those before from are known to be.
   static bool statuses_stand(const Actor& seen, const ActorState& actor, size_t from = 0);
+  static std::pair<uint64_t, uint64_t> status_seen(const ContentRegistry& registry,
+                                                   const EffectInstance& status);
 
   bool taken_ = false;
   uint64_t registry_ = 0;  // the serial of the definitions it was taken over

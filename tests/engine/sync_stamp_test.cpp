@@ -1,5 +1,8 @@
+#include "engine/sync_stamp.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,7 +12,6 @@
 #include "engine/actor_state.h"
 #include "engine/game_engine.h"
 #include "engine/game_state.h"
-#include "engine/sync_stamp.h"
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/content_registry.h"
@@ -89,6 +91,106 @@ TEST(SyncStamp, HoldsUntilSomethingTheSyncsReadIsWritten) {
     stamp.forget();
     EXPECT_FALSE(stamp.holds(f.engine().state, registry));
   }
+}
+
+// A status appended since is judged alone: one that stays, suspends nothing
+// and touches no grant keeps the syncs' answer (not the index's); any other
+// ends the stamp.
+TEST(SyncStamp, AnAppendedStatusTheSyncsDoNotReadKeepsTheirAnswer) {
+  using Hold = SyncStamp::Hold;
+  struct Case {
+    std::string appended;
+    std::function<void(EngineFixture&)> apply;
+    Hold hold;
+  };
+  const std::vector<Case> cases = {
+      {"a plain status", [](EngineFixture& f) { f.apply_status("S.plain"); }, Hold::SYNCS},
+      {"an enemy's plain status", [](EngineFixture& f) { f.apply_status("S.plain", Id("enemy")); },
+       Hold::SYNCS},
+      {"a depleting status with its budget",
+       [](EngineFixture& f) { f.apply_status("S.ward")->edit_progress().set("left", 3); }, Hold::SYNCS},
+      {"a depleting status spent",
+       [](EngineFixture& f) { f.apply_status("S.ward")->edit_progress().set("left", 0); }, Hold::NONE},
+      {"a depleting status without its budget", [](EngineFixture& f) { f.apply_status("S.ward"); },
+       Hold::NONE},
+      {"a status bound to an active source",
+       [](EngineFixture& f) {
+         f.apply_status("S.bound")->bound_source_uid = f.engine().state.instances.front()->uid;
+       },
+       Hold::SYNCS},
+      {"a status bound to a source gone",
+       [](EngineFixture& f) { f.apply_status("S.bound")->bound_source_uid = "gone"; }, Hold::NONE},
+      {"a copy of a bound status",
+       [](EngineFixture& f) {
+         StatusRef copy = f.apply_status("S.bound");
+         copy->bound_source_uid = "gone";
+         copy->copy_lineage.push_back(Id("enemy"));
+       },
+       Hold::SYNCS},
+      {"a status that grants an action", [](EngineFixture& f) { f.apply_status("S.grant"); }, Hold::NONE},
+      {"a status that may suspend sources", [](EngineFixture& f) { f.apply_status("S.calm"); }, Hold::NONE},
+      {"a plain status and a granting one",
+       [](EngineFixture& f) {
+         f.apply_status("S.plain");
+         f.apply_status("S.grant");
+       },
+       Hold::NONE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.appended);
+    EngineFixture f;
+    f.content.define<ActionDefinition>("A1");
+    f.scripted("T1");
+    f.status("S.calm");
+    plain_status(f, "S.ward").depletion_key = "left";
+    plain_status(f, "S.plain");
+    plain_status(f, "S.bound").binding = StatusDefinition::Binding::WHILE_SOURCE_ACTIVE;
+    plain_status(f, "S.grant").granted_actions = {Id("A1")};
+    f.start();
+    f.own("T1");
+    f.add_enemy();
+    f.apply_status("S.plain");
+    const ContentRegistry& registry = f.engine().registry;
+    SyncStamp stamp;
+    stamp.take(f.engine().state, registry);
+    c.apply(f);
+    EXPECT_EQ(stamp.hold(f.engine().state, registry), c.hold);
+    if (c.hold != Hold::SYNCS) continue;
+    stamp.take_appended(f.engine().state, registry);
+    EXPECT_EQ(stamp.hold(f.engine().state, registry), Hold::ALL);
+  }
+}
+
+// Through the engine: statuses appended to a stamped run are judged as the
+// syncs would, and with the syncs run beside (the verified mode) they agree.
+TEST(SyncStamp, TheEngineSyncsWhatAnAppendedStatusChanges) {
+  ASSERT_TRUE(GameState::verify_holdings);
+  EngineFixture f;
+  f.content.define<ActionDefinition>("A1");
+  plain_status(f, "S.plain");
+  plain_status(f, "S.bound").binding = StatusDefinition::Binding::WHILE_SOURCE_ACTIVE;
+  StatusDefinition& grant = plain_status(f, "S.grant");
+  grant.granted_actions = {Id("A1")};
+  grant.categories = {"granted"};
+  f.start();
+  f.add_enemy();
+  GameEngine& engine = f.engine();
+  engine.rebuild();
+  engine.rebuild();  // stamped
+  const auto count = [&](Id id) {
+    return std::count_if(engine.state.instances.begin(), engine.state.instances.end(),
+                         [&](const InstanceRef& instance) { return instance->definition_id == id; });
+  };
+  f.apply_status("S.plain");
+  engine.rebuild();
+  EXPECT_EQ(engine.state.player().effects.size(), 1u);
+  f.apply_status("S.grant");
+  engine.rebuild();
+  EXPECT_EQ(count("A1"), 1);
+  f.apply_status("S.bound")->bound_source_uid = "gone";
+  engine.rebuild();
+  EXPECT_EQ(engine.state.player().effects.size(), 2u);  // the bound one dropped
+  EXPECT_EQ(count("A1"), 1);
 }
 
 // A status whose identity moves behind its list's back breaks what the list's
