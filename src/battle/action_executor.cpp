@@ -160,7 +160,6 @@ void extra_attack(GameEngine& engine, const AttackRequest& request, const Execut
 
 void run_repeats(GameEngine& engine, const ExecutionRef& execution, const EffectRef& cause) {
   if (!ActionExecutor::source_valid(engine, *execution)) return engine.keep_rest();
-  bool started = false;
   while (!execution->pending_repeats.empty()) {
     // Its own cooldown waits for the repeats: one running now was set by
     // something else, and the repeats left are dropped.
@@ -178,16 +177,15 @@ void run_repeats(GameEngine& engine, const ExecutionRef& execution, const Effect
     repeat->invocation->origin = ActionInvocation::Origin::REPEAT;
     repeat->source_uid = cause->source_uid;
     repeat->ancestry = cause->ancestry;
-    started = true;
     ActionExecutor::start(engine, execution->action_id, execution->actor_id, execution->opponent_id, repeat,
                           frame);
-    if (frame->executed) return;
+    if (frame->executed) return ActionExecutor::rest_after_starts(engine);
   }
   if (battle_active(engine))
     ActionCooldowns::start_cooldown(engine, execution->action_id, execution->deferred_cooldown,
                                     execution->actor_id);
-  // Without a repeat tried it wrote only the cooldown, which no rebuild reads.
-  if (!started) engine.keep_rest();
+  // Besides its starts it wrote only the cooldown, which no rebuild reads.
+  ActionExecutor::rest_after_starts(engine);
 }
 
 void finish(GameEngine& engine, const ExecutionRef& execution, const EffectRef& cause) {
@@ -490,6 +488,11 @@ ExecutionRef ActionExecutor::start(GameEngine& engine, Id id, Id actor_id, Id ta
   engine.publish(std::move(payment).fact(), own_cause, frame);
   for (const PaymentRecord& repeat : repeat_payments) engine.publish(repeat.fact(), own_cause, frame);
   return frame;
+}
+
+void ActionExecutor::rest_after_starts(GameEngine& engine) {
+  engine.rest_after_rebuild();
+  engine.keep_rest();
 }
 
 void ActionExecutor::advance(GameEngine& engine, const ExecutionRef& execution, const EffectRef& cause) {

@@ -25,6 +25,12 @@ class ActionExecutor {
 
   static ExecutionRef start(GameEngine& engine, Id id, Id actor_id, Id target_id, const EffectRef& cause,
                             ExecutionRef frame = nullptr);
+  // Said at the end of a task whose other writes no rebuild reads, after the
+  // starts it made: each write of a start a rebuild reads (a payment, a
+  // wind-up's charge or release, a spent charge) is followed by one, so the
+  // last leaves the run at rest; a start without one wrote none of them and
+  // keeps a rest noted before the task.
+  static void rest_after_starts(GameEngine& engine);
   // same_run: a capture made for the same actor while the run has not changed
   // since, whose parts that do not depend on the action are taken over.
   static std::shared_ptr<ActionContext> capture(GameEngine& engine, const ActionExecution& execution,

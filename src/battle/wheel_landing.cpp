@@ -72,13 +72,8 @@ void execute_landing(GameEngine& engine, const Dict& draw, const CountMap& coold
   if (reason.empty()) {
     cause->source_uid = engine.owned_action(PLAYER, id)->uid;
     auto execution = ActionExecutor::start(engine, id, PLAYER, ENEMY, cause);
-    // A wind-up that absorbs the landing counts as run. Each write of a paid
-    // start that a rebuild reads is followed by one, the payment first; a
-    // free start's last write may not be, so it notes no rest.
-    if (ran(execution)) {
-      if (!execution->paid.empty()) engine.rest_after_rebuild();
-      return;
-    }
+    // A wind-up that absorbs the landing counts as run.
+    if (ran(execution)) return ActionExecutor::rest_after_starts(engine);
     reason = execution->failure_reason;
     unpaid = execution->unpaid_resources;
   }

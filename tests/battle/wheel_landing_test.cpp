@@ -257,11 +257,13 @@ TEST(WheelLandings, ADuelLandingIsAlsoAnActOfTheRivalsOpponent) {
 // A landing whose last write of the run was a rebuild (a status applied)
 // leaves the run at rest through the action's finish, the start of its held
 // cooldown after its repeats, and the spin's end; a paid start, whose
-// payment rebuilt, leaves it at rest for the facts of its use. A progress
-// write no build reads, answering such a fact, rebuilds nothing. A write by
-// hand at the fact shows it: unchecked, the hit points stay unclamped past
-// the write; checked, the engine stops. A landing that idles, or a start
-// that paid nothing, rests nothing: the write rebuilds, clamping them.
+// payment rebuilt, leaves it at rest for the facts of its use, and a free
+// repeat's start, which wrote nothing a rebuild reads, keeps the rest the
+// landing's finish left. A progress write no build reads, answering such a
+// fact, rebuilds nothing. A write by hand at the fact shows it: unchecked,
+// the hit points stay unclamped past the write; checked, the engine stops.
+// A landing that idles, or a free start after the spin's own writes, rests
+// nothing: the write rebuilds, clamping them.
 TEST(WheelLandings, ALandingKeepsTheRestItsRebuildsLeft) {
   struct Case {
     const char* name;
@@ -277,6 +279,7 @@ TEST(WheelLandings, ALandingKeepsTheRestItsRebuildsLeft) {
       {"idled", GameFact::SPIN_ENDED, false, false, true, false},
       {"paid start", GameFact::ACTION_USED, false, true, false, true},
       {"free start", GameFact::ACTION_USED, false, false, false, false},
+      {"free repeat's start", GameFact::ACTION_USED, true, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -713,7 +713,7 @@ TEST_F(ProgressWrites, ARunWrittenBeforeAnUnreadWriteFailsTheCheckedShortcut) {
 
 // What leaves the run at rest for a write its builds hold through: a growth,
 // a change that moved hit points (its rebuild its last write), a recovery
-// into a full pool (no write), a status applied, and a write kept in its
+// into a full pool (no write), a status applied, a modifier grown, and a write kept in its
 // band. A write by hand after the fact named shows each: unchecked, the
 // write after it leaves the hit points unclamped; checked, the engine stops. A write out of its band,
 // or a loss of no hit points (which may write all the same), rests nothing:
@@ -742,6 +742,8 @@ TEST_F(ProgressWrites, WhatLeavesTheRunAtRestForAWriteHeldThrough) {
       {"kept in its band", 0, {RuleEffect::grow("atk", 1), depth(3), depth(9)}, GameFact::STAT_GAINED, true},
       {"status applied", 0, {RuleEffect::grow("atk", 1), applied, write("hits", 1)}, GameFact::STATUS_APPLIED,
        true},
+      {"modifier grown", 0, {RuleEffect::grow_modifier(ValueModifier::final_add(Id("atk"), 1)), write("hits", 1)},
+       GameFact::STAT_GAINED, true},
       {"out of its band", 0, {RuleEffect::grow("atk", 1), depth(11)}, GameFact::STAT_GAINED, false},
       {"lost hit points", 0, {RuleEffect::grow("atk", 1), RuleEffect::resource_change(loss), write("hits", 1)},
        GameFact::RESOURCE_LOST, true},
