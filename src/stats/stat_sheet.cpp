@@ -153,11 +153,17 @@ bool same_term(const ValueModifier& a, const ValueModifier& b) {
   return a.source_uid == b.source_uid && same_term_but_uid(a, b);
 }
 
-// Every touched target, in target order.
+// Every touched target, in target order. Flags are 0 or 1, and few are set:
+// the search skips the untouched runs.
 std::vector<uint32_t> touched_targets(const std::vector<uint8_t>& touched) {
   std::vector<uint32_t> out;
-  for (size_t target = 0; target < touched.size(); ++target)
-    if (touched[target]) out.push_back(static_cast<uint32_t>(target));
+  const uint8_t* begin = touched.data();
+  const uint8_t* end = begin + touched.size();
+  for (const uint8_t* at = begin; at < end; ++at) {
+    at = static_cast<const uint8_t*>(std::memchr(at, 1, static_cast<size_t>(end - at)));
+    if (at == nullptr) break;
+    out.push_back(static_cast<uint32_t>(at - begin));
+  }
   return out;
 }
 
