@@ -153,12 +153,35 @@ bool same_term(const ValueModifier& a, const ValueModifier& b) {
   return a.source_uid == b.source_uid && same_term_but_uid(a, b);
 }
 
-// Every touched target, in target order.
+// Every touched target, in target order. Flags are 0 or 1, and few are set:
+// the search skips the untouched runs.
 std::vector<uint32_t> touched_targets(const std::vector<uint8_t>& touched) {
   std::vector<uint32_t> out;
-  for (size_t target = 0; target < touched.size(); ++target)
-    if (touched[target]) out.push_back(static_cast<uint32_t>(target));
+  const uint8_t* begin = touched.data();
+  const uint8_t* end = begin + touched.size();
+  for (const uint8_t* at = begin; at < end; ++at) {
+    at = static_cast<const uint8_t*>(std::memchr(at, 1, static_cast<size_t>(end - at)));
+    if (at == nullptr) break;
+    out.push_back(static_cast<uint32_t>(at - begin));
+  }
   return out;
+}
+
+// Whether the conversions have the targets and inputs, in order, that were
+// kept of others: who reads what through them is the same then.
+bool reads_alike(const std::vector<std::shared_ptr<const AttributeConversion>>& conversions,
+                 const std::vector<Id>& kept, const std::vector<uint32_t>& kept_inputs) {
+  if (conversions.size() != kept_inputs.size()) return false;
+  size_t at = 0;
+  for (size_t i = 0; i < conversions.size(); ++i) {
+    const AttributeConversion& conversion = *conversions[i];
+    const std::vector<Id>& inputs = conversion.inputs;
+    if (inputs.size() != kept_inputs[i] || kept[at] != conversion.modifier.target ||
+        !std::equal(inputs.begin(), inputs.end(), kept.begin() + static_cast<std::ptrdiff_t>(at + 1)))
+      return false;
+    at += 1 + inputs.size();
+  }
+  return true;
 }
 
 }  // namespace
@@ -1804,8 +1827,32 @@ StatSheet::ConversionReads& StatSheet::conversion_reads() const {
   ConversionReads& reads = conversion_reads_;
   if (reads.revision == conversion_revision_) return reads;
   reads.revision = conversion_revision_;
+  if (reads.begins.size() == count_ + 1 && reads.made_at_removals == Id::removed_count() &&
+      reads_alike(conversions_, reads.made_of, reads.made_of_inputs)) {
+    if (GameState::verify_holdings) {
+      ConversionReads fresh;
+      file_conversion_reads(fresh);
+      WF_CHECK(fresh.begins == reads.begins && fresh.readers == reads.readers &&
+                   fresh.unregistered == reads.unregistered,
+               "The conversion reads held are not those of the conversions now");
+    }
+    return reads;
+  }
+  reads.made_of.clear();
+  reads.made_of_inputs.clear();
+  for (const std::shared_ptr<const AttributeConversion>& conversion : conversions_) {
+    reads.made_of.push_back(conversion->modifier.target);
+    reads.made_of.insert(reads.made_of.end(), conversion->inputs.begin(), conversion->inputs.end());
+    reads.made_of_inputs.push_back(static_cast<uint32_t>(conversion->inputs.size()));
+  }
+  reads.made_at_removals = Id::removed_count();
   reads.reach.assign(count_, {});
   reads.reach_found.assign(count_, 0);
+  file_conversion_reads(reads);
+  return reads;
+}
+
+void StatSheet::file_conversion_reads(ConversionReads& reads) const {
   reads.begins.assign(count_ + 1, 0);
   reads.readers.clear();
   reads.unregistered.clear();
@@ -1825,7 +1872,6 @@ StatSheet::ConversionReads& StatSheet::conversion_reads() const {
   reads.readers.resize(edges.size());
   std::vector<size_t> next(reads.begins.begin(), reads.begins.end() - 1);
   for (const auto& [read, reader] : edges) reads.readers[next[read]++] = reader;
-  return reads;
 }
 
 std::vector<uint32_t> StatSheet::spread_touches(std::vector<uint32_t> frontier) {

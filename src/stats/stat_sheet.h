@@ -625,6 +625,11 @@ class StatSheet {
   // is no target, made once per conversion state: every growth asks them.
   struct ConversionReads {
     uint64_t revision = 0;
+    // What it was made of: each conversion's target and inputs, in order.
+    // Builds add conversions that read alike again and again, often anew.
+    std::vector<Id> made_of;
+    std::vector<uint32_t> made_of_inputs;  // per conversion, how many inputs follow its target
+    uint64_t made_at_removals = 0;         // an id gone may lend its address to another
     std::vector<size_t> begins;  // per target, where its readers begin; one more at the end
     std::vector<uint32_t> readers;
     std::vector<uint32_t> unregistered;
@@ -636,6 +641,7 @@ class StatSheet {
   uint64_t conversion_revision_;  // renewed whenever the conversions change
   mutable ConversionReads conversion_reads_;
   ConversionReads& conversion_reads() const;
+  void file_conversion_reads(ConversionReads& reads) const;
   static std::vector<uint32_t> spread(const ConversionReads& reads, std::vector<uint8_t>& touched,
                                       std::vector<uint32_t> frontier);
   // The targets a growth of the target reaches besides itself, in spread_touches' order.

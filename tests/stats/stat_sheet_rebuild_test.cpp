@@ -458,6 +458,48 @@ TEST(StatSheetRebuild, ABuildAfterAGrowthCarriesTheReadsItLeftStanding) {
     }
 }
 
+// Who reads what through a conversion is kept while a build adds the very
+// same shared conversions again; other conversions, even over the same
+// targets, read otherwise, and a growth reaches what they read.
+TEST(StatSheetRebuild, AGrowthReachesWhatTheConversionsNowRead) {
+  using Shared = std::vector<std::shared_ptr<const AttributeConversion>>;
+  auto reading = [](Id stat) {
+    AttributeConversion conversion(ValueModifier::flat("healing", 0), {stat},
+                                   [stat](const StatReader& reader) { return reader.value(stat) * 0.1; });
+    conversion.modifier.source_uid = "i00000001";
+    conversion.modifier.source_family = "talent";
+    return Shared{std::make_shared<const AttributeConversion>(std::move(conversion))};
+  };
+  const Shared armor = reading("armor"), luck = reading("luck"), luck_again = reading("luck");
+  struct Case {
+    const char* name;
+    std::vector<const Shared*> builds;  // one build each, the last one grown after
+    Id grown;
+  };
+  const Case cases[] = {
+      {"the same conversions again", {&armor, &armor}, "armor"},
+      {"conversions reading another stat", {&armor, &luck}, "luck"},
+      {"back to the first", {&armor, &luck, &armor}, "armor"},
+      {"alike but made anew", {&luck, &luck_again}, "luck"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StatSheet sheet;
+    sheet.base = {{"armor", 10}, {"luck", 20}};
+    for (const Shared* shared : c.builds) {
+      assemble_for_rebuild_test(sheet, {ValueModifier::flat("atk", 1)},
+                                [shared](StatSheet& s) { s.add_conversions(*shared); });
+      sheet.snapshot();
+    }
+    const double healing = sheet.value("healing");
+    sheet.grow(c.grown, 10);
+    StatSheet fresh = sheet;
+    fresh.clear_caches();
+    EXPECT_TRUE(same_bits(sheet.snapshot(), fresh.snapshot()));
+    EXPECT_GT(sheet.value("healing"), healing);
+  }
+}
+
 // Kept reads ride through growths and reopened builds; whatever the sheet
 // went through, each read is what a sheet that keeps none reads. Random runs
 // of growths, reopened and full builds, changes outside a build and reads of
