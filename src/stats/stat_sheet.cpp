@@ -1826,9 +1826,10 @@ void StatSheet::carry_set_aside_reads(Finished& finished) {
 StatSheet::ConversionReads& StatSheet::conversion_reads() const {
   ConversionReads& reads = conversion_reads_;
   if (reads.revision == conversion_revision_) return reads;
-  reads.revision = conversion_revision_;
   if (reads.begins.size() == count_ + 1 && reads.made_at_removals == Id::removed_count() &&
       reads_alike(conversions_, reads.made_of, reads.made_of_inputs)) {
+    reads.revision = conversion_revision_;
+    // The reaches follow from the readers; the growth's own check holds them.
     if (GameState::verify_holdings) {
       ConversionReads fresh;
       file_conversion_reads(fresh);
@@ -1849,6 +1850,7 @@ StatSheet::ConversionReads& StatSheet::conversion_reads() const {
   reads.reach.assign(count_, {});
   reads.reach_found.assign(count_, 0);
   file_conversion_reads(reads);
+  reads.revision = conversion_revision_;
   return reads;
 }
 

@@ -598,7 +598,9 @@ class StatSheet {
   struct Carry {
     bool possible = false;         // from the reopening to the end of the build
     uint64_t from = 0;             // the generation reopened
-    std::vector<uint8_t> touched;  // per target: its terms were set or dropped
+    // Per target, 1 when its terms were set or dropped: only 0 or 1, as the
+    // marks are found by a byte search for 1.
+    std::vector<uint8_t> touched;
     std::vector<std::shared_ptr<const AttributeConversion>> conversions;  // held when reopened
     // The held lists dropped, by uid: their targets are touched at the end
     // unless the same list is set again.

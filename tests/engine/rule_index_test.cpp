@@ -12,6 +12,7 @@
 #include "model/definitions/consumable_definition.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/equipment_definition.h"
+#include "support/build_battles.h"
 #include "support/check_message.h"
 #include "support/holdings_check.h"
 
@@ -373,7 +374,7 @@ struct QuietStatus : StatusDefinition {
 std::unique_ptr<StatusDefinition> quiet_status(const char* id) {
   DefinitionTable table;
   table.add<QuietStatus>("QuietStatus");
-  std::unique_ptr<StatusDefinition> made(static_cast<StatusDefinition*>(table.make("QuietStatus").release()));
+  std::unique_ptr<StatusDefinition> made = build_battles::make<StatusDefinition>(table, "QuietStatus");
   made->id = Id(id);
   made->display_name = id;
   return made;

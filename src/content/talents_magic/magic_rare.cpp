@@ -79,18 +79,22 @@ bool own_spell(const GameFact& fact, const RuleContext& c) {
 bool own_long_spell(const GameFact& fact, const RuleContext& c, const Formula& floor) {
   return own_spell(fact, c) && static_cast<double>(fact.subject.base_cooldown()) >= floor(c);
 }
-// The same asked of a subject before a context is made: a floor that reads
-// the run is judged by the hook alone.
-bool may_be_own_long_spell(const FactSubject& subject, Id owner, const Formula& floor) {
-  return subject.is_from(owner) && subject.category() == MAGIC_CATEGORY &&
-         (!floor.constant_only() || static_cast<double>(subject.base_cooldown()) >= floor.value());
+// Asked before a context is made: a floor that reads the run is judged by the hook alone.
+bool may_be_long(const FactSubject& subject, const Formula& floor) {
+  return !floor.constant_only() || static_cast<double>(subject.base_cooldown()) >= floor.value();
 }
-// The same of a question, which keeps none of its keys as a fact keeps the
-// owner's: the floor first, as most of the owner's spells are short.
+bool own_magic(const FactSubject& subject, Id owner) {
+  return subject.is_from(owner) && subject.category() == MAGIC_CATEGORY;
+}
+// The same of a subject, as a fact keeps the owner's keys for its listeners.
+bool may_be_own_long_spell(const FactSubject& subject, Id owner, const Formula& floor) {
+  return own_magic(subject, owner) && may_be_long(subject, floor);
+}
+// The same of a question, which keeps none of its keys: the floor first, as
+// most of the owner's spells are short.
 bool may_be_own_long_spell(const AdjustmentQuestion& question, const Formula& floor) {
   const FactSubject subject = question.subject();
-  return (!floor.constant_only() || static_cast<double>(subject.base_cooldown()) >= floor.value()) &&
-         subject.is_from(question.actor_id) && subject.category() == MAGIC_CATEGORY;
+  return may_be_long(subject, floor) && own_magic(subject, question.actor_id);
 }
 
 // T212's: the spell's drawn damage ratio fell below the bound.

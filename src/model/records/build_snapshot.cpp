@@ -202,11 +202,9 @@ class BuildSnapshot::Construction {
   }
 
   static bool same_talents(const std::vector<const ContentInstance*>& walked, const Talents& seen) {
-    if (walked.size() != seen.size()) return false;
-    for (size_t i = 0; i < walked.size(); ++i)
-      if (walked[i]->serial.value() != seen[i].first || walked[i]->definition_id != seen[i].second)
-        return false;
-    return true;
+    return std::ranges::equal(walked, seen, [](const ContentInstance* instance, const auto& talent) {
+      return instance->serial.value() == talent.first && instance->definition_id == talent.second;
+    });
   }
 
   void count_talent(const ContentInstance& instance) {
