@@ -493,8 +493,8 @@ namespace {
 using FirstLook = StatusSyncKey::FirstLook;
 
 // Which statuses of the run, in order, a sync drops: used-up depleting ones
-// and bound ones whose source is no longer active. Empty when none is; the
-// active sources are gathered only when some status is bound to its source.
+// and bound ones whose source is no longer active. Empty when none is; a
+// bound status's source is looked for only when it is judged.
 // Every status is judged by the run as it stands before any is dropped.
 std::vector<uint8_t> statuses_to_drop(GameEngine& engine) {
   const GameState& state = engine.state;

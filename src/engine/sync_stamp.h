@@ -31,7 +31,9 @@ class SyncStamp {
  public:
   enum class Hold : uint8_t {
     NONE,
-    SYNCS,  // but for appended statuses the syncs do not read: take_appended() follows them
+    // But for appended statuses the syncs do not read: the syncs may be passed
+    // over, not the rule index, which may hear them; take_appended() follows them.
+    SYNCS,
     ALL,
   };
   Hold hold(const GameState& state, const ContentRegistry& registry) const;
