@@ -228,13 +228,15 @@ template <class Sources, class Attributes, class Visit>
   }
 }
 
-// A status the build cannot see: its class gives no build hook, and neither it
-// nor its definition carries a category or terms. Neither the assembly nor the
-// build snapshot nor the grant sync reads anything of it.
+// A status the build cannot see: its class gives no build or grant hook, and
+// neither it nor its definition carries a category, terms or granted actions.
+// Neither the assembly nor the build snapshot nor the grant sync reads
+// anything of it.
 bool unseen_by_build(const ContentRegistry* registry, const ContentInstance& status) {
   if (!registry || !status.accumulated.empty()) return false;
   const auto* definition = registry->find_as<StatusDefinition>(status.definition_id);
-  return definition && !definition->overrides_build_hooks() && definition->categories.empty() &&
+  return definition && !definition->overrides_build_hooks() && !definition->overrides_action_grants() &&
+         definition->categories.empty() && definition->granted_actions.empty() &&
          !definition->affects_numerical_scale;
 }
 

@@ -332,5 +332,21 @@ TEST_F(Settling, StatusesThatNeitherListenNorSuspendLeaveTheRuleIndexAsItWas) {
   EXPECT_EQ(engine.rule_index.revision(), revision + 1);
 }
 
+// Neither a category nor a term of its own: its grant alone makes the build see it.
+TEST_F(Settling, AStatusGrantingByItsFieldAloneGrantsWhileItLasts) {
+  made<GrantSyncStatus>("S.bare", {"A2"});
+  GameEngine& engine = f.start();
+  f.add_enemy();
+  engine.rebuild();
+  StatusRef bare = f.apply_status("S.bare");
+  engine.rebuild();
+  EXPECT_EQ(actions(), std::vector<std::string>{"A2[" + bare->uid + "]"});
+  expect_as_full("the status applied");
+  erase(engine.state.player().effects, bare);
+  engine.rebuild();
+  EXPECT_TRUE(actions().empty());
+  expect_as_full("the status removed");
+}
+
 }  // namespace
 }  // namespace wf
