@@ -1148,15 +1148,36 @@ bool BuildInputs::compare_actor(const GameState& state, const ActorState& actor,
              "A status of %s added to unchanged ones left its words unchanged", actor.id.str());
     return false;
   }
-  const bool vouched = statuses_unchanged(actor);
+  const bool unchanged = statuses_unchanged(actor);
+  const bool vouched = unchanged || seen_statuses_stand(actor);
   const bool same = compare_as(state, actor, with_sources, with_attributes, vouched, growth);
   if (vouched)
     WF_CHECK(!GameState::verify_holdings ||
                  same == compare_as(state, actor, with_sources, with_attributes, false, growth),
              "A status of %s changed under an unchanged revision", actor.id.str());
-  else if (same && with_sources && with_attributes)
-    note_statuses(actor);
+  if (!unchanged && same && with_sources && with_attributes) note_statuses(actor);
   return same;
+}
+
+bool BuildInputs::seen_statuses_stand(const ActorState& actor) const {
+  if (!seen_noted_ || seen_through_.size() != status_revisions_.size()) return false;
+  auto was_seen = [this](size_t at) { return seen_through_[at] > (at ? seen_through_[at - 1] : 0); };
+  const size_t noted_count = status_revisions_.size();
+  size_t noted = 0;
+  size_t seen = 0;
+  for (const StatusRef& status : actor.effects) {
+    const uint64_t revision = status->revision.value();
+    // Noted statuses the build did not see may have gone since.
+    while (noted < noted_count && status_revisions_[noted] != revision && !was_seen(noted)) ++noted;
+    if (noted < noted_count && status_revisions_[noted] == revision) {
+      if (was_seen(noted)) ++seen;
+      ++noted;
+    } else if (!unseen_by_build(registry_, *status)) {
+      return false;
+    }
+  }
+  // Every one seen then is still there, at its revision.
+  return seen == (seen_through_.empty() ? 0 : seen_through_.back());
 }
 
 bool BuildInputs::compare_as(const GameState& state, const ActorState& actor, bool with_sources,

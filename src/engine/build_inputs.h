@@ -226,6 +226,10 @@ class BuildInputs {
   // The actor's statuses are the very ones, unchanged, whose revisions were
   // seen when these were taken or last found to hold.
   bool statuses_unchanged(const ActorState& actor) const;
+  // The statuses the build sees are, in order, those seen when the revisions
+  // were noted, at the revisions noted: around them statuses it cannot see
+  // came, went or changed, which moves none of its words or reads.
+  bool seen_statuses_stand(const ActorState& actor) const;
   // How many statuses at the head stand at the revisions noted.
   size_t standing_statuses(const ActorState& actor) const;
   // From the place on: the revisions before it are known to be those noted.

@@ -393,6 +393,14 @@ TEST_F(Inputs, InPlaceChecksAgreeWithFreshInputs) {
       // Behind the growth above, which stays: the checks that pass over it see the rest.
       {"base value", [](GameEngine& e) { e.state.player().stats.base.set("atk", 5); }},
       {"growth rewritten", [](GameEngine& e) { e.state.player().stats.permanent.set("atk", 9); }},
+      // Maps and id lists are compared as blocks: a change in their last word counts.
+      {"first base value rewritten", [](GameEngine& e) { e.state.player().stats.base.set("hp_max", 90); }},
+      {"last base value rewritten", [](GameEngine& e) { e.state.player().stats.base.set("atk", 6); }},
+      {"action", [](GameEngine& e) { e.state.player().actions.push_back("A2"); }},
+      {"last action", [](GameEngine& e) { e.state.player().actions.back() = "A3"; }},
+      {"passive action", [](GameEngine& e) { e.state.player().passive_actions.push_back("A4"); }},
+      {"baked attribute", [](GameEngine& e) { e.state.player().baked_attributes.push_back("atk"); }},
+      {"last loadout slot", [](GameEngine& e) { e.state.loadout = {"A5"}; }},
   };
   for (const auto& [name, change] : changes) {
     SCOPED_TRACE(name);
@@ -647,6 +655,39 @@ TEST_F(Inputs, StatusesAddedBehindUnchangedOnesAgreeWithFreshInputs) {
        false},
       {"a copy of the seen one",
        [&] { effects.push_back(std::make_shared<EffectInstance>(*effects.front())); }, false},
+      // Around the seen ones, unseen statuses may come, go or change.
+      {"the unseen one gone", [&] { effects.erase(effects.begin() + 1); }, true},
+      {"the unseen one renewed", [&] { effects.back()->revision.renew(); }, true},
+      {"the unseen one put first",
+       [&] {
+         const StatusRef unseen = effects.back();
+         effects.pop_back();
+         unseen->revision.renew();
+         effects.insert(effects.begin(), unseen);
+       },
+       true},
+      {"the seen one gone, the unseen one kept", [&] { effects.erase(effects.begin()); }, false},
+      {"a seen one put before the unseen one",
+       [&] {
+         const StatusRef copy = std::make_shared<EffectInstance>(*effects.front());
+         copy->revision.renew();
+         effects.insert(effects.begin() + 1, copy);
+       },
+       false},
+      {"the seen one given a term, the unseen one gone",
+       [&] {
+         effects.front()->accumulate(ValueModifier::flat("atk", 1));
+         effects.pop_back();
+       },
+       false},
+      {"the seen one put behind the unseen one, renewed",
+       [&] {
+         const StatusRef seen = effects.front();
+         effects.erase(effects.begin());
+         seen->revision.renew();
+         effects.push_back(seen);
+       },
+       true},
   };
   for (const auto& [name, change, holds] : changes) {
     SCOPED_TRACE(name);
