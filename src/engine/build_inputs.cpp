@@ -611,6 +611,41 @@ void BuildInputs::retake(const GameState& state, Id actor_id) {
            "The inputs of %s kept in place differ from fresh ones", actor_id.str());
 }
 
+void BuildInputs::empty_reads(const ActorState& actor) {
+  resources = {actor.hp, actor.mp, actor.gold};
+  resource_reads = Dict();
+  threshold_checks.clear();
+  progress_reads = Dict();
+  reads_head = AnswerReadsHead();
+  growth_read = false;
+  growth_stats.clear();
+  growth_conditions = GrowthConditions();
+  undecided_.reset();
+}
+
+void BuildInputs::retake_after_progress(const GameState& state, Id actor_id) {
+  const ActorState* actor = state.find_actor(actor_id);
+  // Words that a check left noted otherwise than a take would are taken again.
+  if (!actor || stats != &actor->stats || !sources || !registry_ || retaken_ || !seen_noted_ ||
+      holdings_ != state.holdings_of(actor_id) || battle_ != state.battle.is_active() ||
+      stats_serial != actor->stats.serial.value() || !statuses_unchanged(*actor) ||
+      seen_through_.size() != actor->effects.size() || status_ends_.size() != seen_statuses_.size())
+    return retake(state, actor_id);
+  band_held_.clear();
+  // The seen statuses, then the owned sources as feed_holdings visits them.
+  const auto& candidates = ActiveSource::owned(state, *registry_, actor_id)->candidates;
+  status_sources_ = seen_statuses_.size();
+  sources_.resize(status_sources_ + candidates.size());
+  std::copy(seen_statuses_.begin(), seen_statuses_.end(), sources_.begin());
+  for (size_t i = 0; i < candidates.size(); ++i) sources_[status_sources_ + i] = candidates[i].instance.get();
+  unchanged_ = {.statuses = seen_statuses_.size(), .holdings = true};
+  taken_recheck_ = state.recheck_number();
+  empty_reads(*actor);
+  retaken_ = true;
+  WF_CHECK(!GameState::verify_holdings || same_taken(BuildInputs(state, actor_id, registry_)),
+           "The inputs of %s kept through a progress write differ from fresh ones", actor_id.str());
+}
+
 bool BuildInputs::retake_words(const GameState& state, Id actor_id) {
   const ActorState* actor = state.find_actor(actor_id);
   // Only the inputs of the actor's own sheet have words to keep.
@@ -699,15 +734,7 @@ bool BuildInputs::retake_words(const GameState& state, Id actor_id) {
   }
 
   stats_serial = actor->stats.serial.value();
-  resources = {actor->hp, actor->mp, actor->gold};
-  resource_reads = Dict();
-  threshold_checks.clear();
-  progress_reads = Dict();
-  reads_head = AnswerReadsHead();
-  growth_read = false;
-  growth_stats.clear();
-  growth_conditions = GrowthConditions();
-  undecided_.reset();
+  empty_reads(*actor);
   if (actor_id == PLAYER && !(history_ && history_->same_bits(state.history)))
     history_ = std::make_shared<const RunHistory>(state.history);
   return true;

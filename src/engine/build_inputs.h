@@ -90,6 +90,10 @@ class BuildInputs {
   // so does the progress kept of them, for keep_read_progress to confirm.
   // In the verified mode, checked against fresh inputs.
   void retake(const GameState& state, Id actor_id);
+  // retake(), when since these last held nothing was written but instance
+  // progress: every word stands, and only the read containers and the
+  // sources to pair the progress with are made anew.
+  void retake_after_progress(const GameState& state, Id actor_id);
   // What the last retake found unchanged since the inputs were taken before:
   // the first statuses of the sources the computation visits (statuses come
   // first, in the actor's order), and whether the holdings are the same.
@@ -162,6 +166,8 @@ class BuildInputs {
   void take(const GameState& state, Id actor_id, std::vector<uint64_t>& source_list);
   // retake() but for the check: false where the words cannot be kept, to be taken whole.
   bool retake_words(const GameState& state, Id actor_id);
+  // The actor's resources now, and every read container emptied for a computation.
+  void empty_reads(const ActorState& actor);
   // The source words to write in place: a copy of them when they are shared.
   std::vector<uint64_t>& own_sources();
   // Everything taken is what fresh inputs took (for the verified mode).

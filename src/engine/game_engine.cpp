@@ -826,16 +826,24 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
   // On a run that reads as syncs that changed nothing left it, they would
   // change nothing again: asked only to check that they agree.
   // Statuses appended since that the syncs do not read leave their answer, not the rule index's.
-  const SyncStamp::Hold stamped = grown_only ? SyncStamp::Hold::NONE : sync_stamp_.hold(state, registry);
+  // So is a run at rest but for a progress write whose reads by the syncs
+  // hold: the index reads no progress, and only the builds that read the
+  // write moved. In the verified mode the syncs and the index are asked all
+  // the same, and the builds checked in full, to agree.
+  const ContentInstance* progressed = grown_only ? nullptr : rebuild_progressed_;
+  const bool past_syncs = grown_only || (progressed && !GameState::verify_holdings);
+  const SyncStamp::Hold stamped = past_syncs ? SyncStamp::Hold::NONE : sync_stamp_.hold(state, registry);
   const bool synced_before = stamped != SyncStamp::Hold::NONE;
-  if (synced_before) grant_sync.forget_pass();
-  for (; !grown_only && (!synced_before || GameState::verify_holdings);) {
+  if (synced_before || past_syncs) grant_sync.forget_pass();
+  for (; !past_syncs && (!synced_before || GameState::verify_holdings);) {
     // What the grant sync leaves is used below only when it comes from the last pass.
     grant_sync.forget_pass();
     const bool statuses = StatusRules::sync(*this);
     const bool grants = grant_sync.sync(*this);
     WF_CHECK(!synced_before || (!statuses && !grants),
              "The syncs changed a run that reads as the last syncs that changed nothing left it");
+    WF_CHECK(!progressed || (!statuses && !grants),
+             "The syncs changed a run at rest but for a progress write");
     if (!statuses && !grants) break;
     changed = rebuild_synced_ = true;
   }
@@ -843,7 +851,7 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
     sync_stamp_.take_appended(state, registry);
     index_stamped_ = false;
   }
-  if (!grown_only && !synced_before) {
+  if (!past_syncs && !synced_before) {
     if (grant_sync.left_alone().size() == state.actors.size())
       sync_stamp_.take(state, registry);
     else
@@ -862,11 +870,20 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
     ActionGrantSync::Pass* pass = grant_sync.pass(actor.id);
     auto held = std::find_if(build_inputs_.begin(), build_inputs_.end(),
                              [&](const auto& entry) { return entry.first == actor.id; });
+    // Past a progress write at rest, the kept inputs hold unless they read
+    // it; those that did fail their check for it alone.
+    const bool vouched = progressed && !pass && clamps_held && held != build_inputs_.end();
+    const bool moved = vouched && !held->second.progress_holds(*progressed);
+    if (vouched && !moved && !GameState::verify_holdings) {
+      if (actor.id == PLAYER) player_held = true;
+      if (actor.initialized && !clamp_resources(actor, true)) clamps_held = false;
+      continue;
+    }
     // The kept inputs check the run in place unless the sync took fresh ones;
     // sources the sync found held need no second look.
     bool same = false;
     bool grown = false;
-    if (held != build_inputs_.end()) {
+    if (held != build_inputs_.end() && !(moved && !GameState::verify_holdings)) {
       const BuildInputs* checked = pass ? nullptr : grant_sync.checked(actor.id);
       // At rest but for this actor's growth, the growth moved and nothing else
       // the inputs walk was written since they last held.
@@ -887,6 +904,9 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
         same = grown = pass ? pass->inputs.matches_through_growth(held->second)
                             : held->second.holds_through_growth(state, actor.id, rest_held);
       if (verify_rest) check_rest_held(grew, held_at_rest, same);
+      WF_CHECK(!vouched || (same != moved && !grown),
+               "The build of %s holds otherwise than the progress write at rest it read or not says",
+               actor.id.str());
       WF_CHECK(same || through || !GameState::verify_holdings ||
                    !held->second.holds_through_growth(state, actor.id),
                "The inputs of %s held through a growth they were taken with", actor.id.str());
@@ -898,7 +918,10 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
     if (!same) {
       // The kept inputs become fresh ones in place, keeping what did not change.
       std::optional<BuildInputs> own;
-      if (!pass && held != build_inputs_.end()) held->second.retake(state, actor.id);
+      if (moved)
+        held->second.retake_after_progress(state, actor.id);
+      else if (!pass && held != build_inputs_.end())
+        held->second.retake(state, actor.id);
       BuildInputs& fresh = pass                           ? pass->inputs
                            : held != build_inputs_.end() ? held->second
                                                          : own.emplace(state, actor.id, &registry);
@@ -925,9 +948,11 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
   grant_sync.forget_pass();
   // Nothing since the syncs changed what the index reads: on the stamped run it holds.
   const bool index_held = synced_before && index_stamped_;
-  rebuild_indexed_ = !grown_only && (!index_held || GameState::verify_holdings) && rule_index.rebuild(state, registry);
-  WF_CHECK(!index_held || !rebuild_indexed_, "The rule index changed on a run that reads as it was made on");
-  if (!grown_only) index_stamped_ = synced_before || sync_stamp_.taken();
+  rebuild_indexed_ =
+      !past_syncs && (!index_held || GameState::verify_holdings) && rule_index.rebuild(state, registry);
+  WF_CHECK((!index_held && !progressed) || !rebuild_indexed_,
+           "The rule index changed on a run that reads as it was made on");
+  if (!past_syncs) index_stamped_ = synced_before || sync_stamp_.taken();
   if (rebuild_indexed_) changed = true;
   if (!projection_copy && refresh_loadout_check(player_held, player_grown_at_rest)) changed = true;
   rebuild_changed_ = changed || !clamps_held;
@@ -1093,17 +1118,25 @@ void GameEngine::rebuild_after_progress(const RuleEffect& write, const ContentIn
   // their kept reads say (the syncs' stamp taken, or the grant hooks' kept
   // reads of the instance holding). Those
   // hold through a write to a key they did not read, or one that keeps a
-  // key read as a band in that band.
+  // key read as a band in that band. Where the syncs' reads hold and only
+  // some builds' do not, the rebuild passes over the syncs, the index and
+  // the builds that hold: only those that read the write assemble.
   const bool own_task = task_effect_ == &write;
   const bool at_rest = own_task && busy_ && at_rest_ != NOT_AT_REST && at_rest_ + 1 == stirs_;
-  const bool held = at_rest &&
-                    std::all_of(build_inputs_.begin(), build_inputs_.end(),
-                                [&](const auto& entry) { return entry.second.progress_holds(instance); }) &&
-                    (sync_stamp_.taken() || grant_sync.progress_holds(instance));
+  const bool synced = at_rest && (sync_stamp_.taken() || grant_sync.progress_holds(instance));
+  const bool held = synced && std::all_of(build_inputs_.begin(), build_inputs_.end(), [&](const auto& entry) {
+                      return entry.second.progress_holds(instance);
+                    });
   if (held && !GameState::verify_holdings) {
     at_rest_ = stirs_;
     return;
   }
+  // Cleared on every way out, a failed check inside the rebuild too.
+  struct Clear {
+    const ContentInstance*& progressed;
+    ~Clear() { progressed = nullptr; }
+  } clear{rebuild_progressed_};
+  rebuild_progressed_ = synced ? &instance : nullptr;
   rebuild();
   WF_CHECK(
       !held || !rebuild_changed_,

@@ -447,6 +447,9 @@ class GameEngine {
   SyncStamp sync_stamp_;
   bool index_stamped_ = false;
   const ActorState* rebuild_grown_ = nullptr;
+  // The instance of a progress write at rest that the syncs' reads hold
+  // through, while its rebuild runs: only the builds that read it moved.
+  const ContentInstance* rebuild_progressed_ = nullptr;
   bool load_changed_run_ = false;
   // The last encoded checkpoint's size: the next one gets that room at once.
   mutable size_t checkpoint_size_ = 0;

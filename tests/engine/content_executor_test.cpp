@@ -645,6 +645,16 @@ struct ProgressWrites : Growth {
     EXPECT_EQ(f.command({RuleEffect::grow("atk", 2), RuleEffect::grow("hp_max", 50)}), Err::OK);
     return engine;
   }
+  // What the play gives with the checks, held to what it gives without them from the same run.
+  template <class Play>
+  auto played_both_ways(Play play) {
+    const Value before = f.engine().capture_checkpoint();
+    const auto checked = play();
+    EXPECT_EQ(f.engine().load_checkpoint(before), Err::OK);
+    testing_support::UncheckedHoldings unchecked;
+    EXPECT_EQ(play(), checked);
+    return checked;
+  }
   EffectRef write(const char* key, int64_t value) { return RuleEffect::progress(uid, key, value); }
   EffectRef depth(int64_t value) { return RuleEffect::progress(banded, "depth", value); }
   static EffectRef recover(double hp) { return RuleEffect::resource_change(ResourceRequest(hp, Id("hp"))); }
@@ -667,15 +677,47 @@ TEST_F(ProgressWrites, WritesNoBuildReadLeaveTheRunAsFullRebuildsDo) {
     return std::make_tuple(fact_log(engine), encode_value(engine.capture_checkpoint()),
                            engine.state.player().stats.value("atk"));
   };
-  const Value before = engine.capture_checkpoint();
-  const auto checked = play();
-  ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
-  testing_support::UncheckedHoldings unchecked;
-  const auto shortcut = play();
-  EXPECT_EQ(shortcut, checked);
+  const auto checked = played_both_ways(play);
   // The read key moved the attack, the others did not; the depth's last band adds 10.
   const StatSheet& stats = engine.state.player().stats;
   EXPECT_EQ(std::get<2>(checked), stats.base.get("atk", 0.0) + stats.permanent.get("atk", 0.0) + 3 + 10);
+}
+
+// Writes at rest that builds read: only the build of the written talent's
+// owner assembles, the other actor's passed over, and the clamp follows the
+// bound a write moved (under the hit points, then over them). Each leaves
+// the run, its facts and its checkpoint as full rebuilds do, with and
+// without the checks beside them.
+TEST_F(ProgressWrites, AWriteAtRestAssemblesOnlyTheBuildsThatReadIt) {
+  f.scripted("T.cut").on_modifiers = [](const ModifierContext& context) {
+    const Value* cut = context.progress_at("cut");
+    return std::vector<ValueModifier>{ValueModifier::flat("hp_max", cut ? -cut->as_real() : 0)};
+  };
+  GameEngine& engine = start_counting();
+  const std::string cut = f.own("T.cut")->uid;
+  ActorState& enemy = f.add_enemy();
+  const std::string theirs = f.own("T.counted", enemy.id)->uid;
+  enemy.initialized = true;
+  engine.rebuild();
+  const double hp_max = engine.state.player().stats.value("hp_max");
+  ASSERT_GT(hp_max, 30);
+  const double enemy_atk = engine.state.actor("enemy").stats.value("atk");
+  auto play = [&] {
+    engine.state.player().hp = hp_max;
+    EXPECT_EQ(f.command({RuleEffect::grow("atk", 1), RuleEffect::progress(cut, "cut", 20),
+                         RuleEffect::progress(theirs, "stacks", 4), depth(12), write("stacks", 2),
+                         RuleEffect::progress(cut, "cut", 5), RuleEffect::progress(theirs, "stacks", 1)}),
+              Err::OK);
+    EXPECT_EQ(engine.error_message, "");
+    return std::make_tuple(fact_log(engine), encode_value(engine.capture_checkpoint()),
+                           engine.state.player().hp, engine.state.player().stats.value("atk"),
+                           engine.state.actor("enemy").stats.value("atk"));
+  };
+  const auto checked = played_both_ways(play);
+  // Cut by 20 the hit points were clamped, and stayed so when the bound rose again.
+  EXPECT_EQ(std::get<2>(checked), hp_max - 20);
+  EXPECT_EQ(engine.state.player().stats.value("hp_max"), hp_max - 5);
+  EXPECT_EQ(std::get<4>(checked), enemy_atk + 1);
 }
 
 // The shortcut trusts that nothing wrote the run between the task that left

@@ -239,11 +239,11 @@ std::vector<ValueModifier> dreamer_terms(const TalentRow& row, const ModifierCon
   if (depth >= 1) deeper = Numeric::sum(deeper, row.n.e(c));
   if (depth >= 2) deeper = Numeric::sum(deeper, Numeric::product(row.n.g(c), progress_real(c, DREAM)));
   std::vector<ValueModifier> terms;
+  terms.reserve(row.gated.size());
   for (size_t index = 0; index < row.gated.size(); ++index) {
-    ValueModifier term = gated_term(row, index, c, on);
+    ValueModifier& term = terms.emplace_back(gated_term(row, index, c, on));
     if (term.operation == ValueModifier::Operation::INCREASE)
       term.amount = Numeric::sum(term.amount, Numeric::product(deeper, on));
-    terms.push_back(term);
   }
   return terms;
 }
