@@ -148,6 +148,7 @@ struct BuildRecipe {
     // Of an input that is no status, its answer, looked at instead of its
     // revision; its declared reads stand while the build reads as the held one did.
     const Answer* unvouched;
+    const StatHookReads* declared;  // those of its definition, if any
   };
   // Handed from one assembly of the sheet to the next (the sheet alone holds
   // its recipe), so kept beside what the recipe says of the build.
@@ -685,15 +686,17 @@ bool same_read_progress(const BuildRecipe::Answer& answer, const Dict& progress)
 
 // Whether the progress gives the answer's hooks what they read then. A
 // declared reader's counters move while the keys its hooks read stand.
-bool progress_stands(const BuildRecipe::Answer& answer, const Frozen<Dict>& progress,
-                     const StatHookReads* reads) {
+[[gnu::always_inline]] inline bool progress_stands(const BuildRecipe::Answer& answer,
+                                                   const Frozen<Dict>& progress, const StatHookReads* reads) {
   return answer.progress.same(progress) || (reads != nullptr && same_read_progress(answer, progress.get()));
 }
 
 // Whether the build (of whose counts a context is made now) gives what the
 // answer's declared reads read when it was made.
-bool declared_stand(const StatHookReads& reads, const BuildRecipe::Answer& answer,
-                    const BuildSnapshot* build) {
+// Inline: asked of every held answer with declared reads.
+[[gnu::always_inline]] inline bool declared_stand(const StatHookReads& reads,
+                                                  const BuildRecipe::Answer& answer,
+                                                  const BuildSnapshot* build) {
   return build != nullptr && (!reads.level || answer.level == build->level) &&
          (!reads.loadout || answer.loadout == build->loadout) &&
          (!reads.qualities || answer.qualities == build->quality_counts) &&
@@ -803,7 +806,7 @@ size_t kept_walked(const std::vector<BuildRecipe::KeptInput>& walk,
     if (was.instance != &instance || was.definition != active[at].definition) break;
     if (const BuildRecipe::Answer* answer = was.unvouched) {
       if (answer->serial != instance.serial.value() || !instance.accumulated.empty() ||
-          !progress_stands(*answer, instance.frozen_progress(), answer_reads(*was.definition).declared))
+          !progress_stands(*answer, instance.frozen_progress(), was.declared))
         break;
     } else if (was.revision != instance.revision.value()) {
       break;
@@ -865,18 +868,22 @@ bool reads_as(const BuildSnapshot& build, const BuildSnapshot& held) {
 
 // The kept sources whose hooks read what they declare of the build answer
 // as held only while they read the same of it: all at once while the build
-// reads as the held one, else each looked at. The kept inputs are cut before
-// the first whose source reads otherwise.
-void keep_declared(const BuildRecipe& held, const BuildSnapshot& build, Kept& kept,
-                   std::vector<Source>& sources) {
-  if (kept.inputs == 0 || (held.snapshot != nullptr && reads_as(build, *held.snapshot))) return;
+// reads as the held one, else each looked at. On a sheet grown since, those
+// that read the original values answer no more. The kept inputs are cut
+// before the first whose source answers otherwise.
+void keep_answers(const BuildRecipe& held, bool grown, const BuildSnapshot& build, Kept& kept,
+                  std::vector<Source>& sources) {
+  if (kept.inputs == 0) return;
+  const bool reads_stand = held.snapshot != nullptr && reads_as(build, *held.snapshot);
+  if (reads_stand && !grown) return;
   for (size_t i = 0, made = 0; i < kept.inputs; ++i) {
     const size_t through = kept.walk[i].sources_through;
     if (through == made) continue;  // a spent status, which made none
     made = through;
     const Source& source = sources[through - 1];
-    const StatHookReads* reads = answer_reads(*source.definition).declared;
-    if (reads != nullptr && !declared_stand(*reads, *source.answered, &build)) {
+    const StatHookReads* reads = kept.walk[i].declared;
+    if ((grown && source.answered->originals_read) ||
+        (!reads_stand && reads != nullptr && !declared_stand(*reads, *source.answered, &build))) {
       cut_kept(kept, i, sources);
       return;
     }
@@ -913,8 +920,8 @@ BuildSnapshot::KnownHead known_head(const BuildRecipe* held, const BuildSnapshot
 // them would find in the build: each its input's, answered by the held
 // answer in its place with its list in its place, nothing else; an item's
 // with no list, which the item's own would begin with.
-void check_kept(const BuildRecipe& held, const BuildSnapshot::Input& input, const BuildSnapshot& build,
-                const std::vector<Source>& sources, const Kept& kept) {
+void check_kept(const BuildRecipe& held, bool grown, const BuildSnapshot::Input& input,
+                const BuildSnapshot& build, const std::vector<Source>& sources, const Kept& kept) {
   size_t at = 0, part = 0;
   for (size_t i = 0; i < kept.inputs; ++i) {
     const BuildSnapshot::Source& active = input.active_sources[i];
@@ -937,7 +944,7 @@ void check_kept(const BuildRecipe& held, const BuildSnapshot::Input& input, cons
     WF_CHECK(answer != nullptr && found == &held.answers[at] && source.answered == answer &&
                  source.shared == &answer->terms && source.known_same && source.uid == answer->uid &&
                  !answer->accumulated && source.instance->accumulated.empty() &&
-                 source.originals_read == answer->originals_read &&
+                 source.originals_read == answer->originals_read && !(grown && answer->originals_read) &&
                  !source.definition->affects_numerical_scale &&
                  (!listed || source.definition->kind != ContentDefinition::Kind::EQUIPMENT) &&
                  source.terms.empty() && source.held_list == listed &&
@@ -951,6 +958,26 @@ void check_kept(const BuildRecipe& held, const BuildSnapshot::Input& input, cons
            kept.sources);
 }
 
+// Whether the walk below would stop at a source that is no status before
+// any status, its head no status's alone, as told by the answers' serials
+// alone, before any write: a source unanswered (most are) where it stands.
+// A miss only walks further.
+bool stops_short(const BuildRecipe& recipe, const BuildSnapshot::Input& input, const Kept& kept,
+                 const std::vector<Source>& sources) {
+  if (kept.inputs != 0 &&
+      std::ranges::all_of(kept.walk, [](const auto& was) { return was.unvouched == nullptr; }))
+    return false;
+  size_t at = kept.sources;
+  for (const BuildSnapshot::Source& active : from_on(input.active_sources, kept.inputs)) {
+    if (active.definition->kind == ContentDefinition::Kind::STATUS) return false;
+    if (at == sources.size() || sources[at].instance != active.instance) continue;
+    if (at == recipe.answers.size() || recipe.answers[at]->serial != active.instance->serial.value())
+      return true;
+    ++at;
+  }
+  return false;
+}
+
 // Hands recipe the sources for the next assembly, with the leading inputs
 // whose sources it answered as they stand: the kept ones, then those after
 // them while they keep in step with its answers and lists. A fresh recipe's
@@ -960,13 +987,16 @@ void check_kept(const BuildRecipe& held, const BuildSnapshot::Input& input, cons
 void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input& input,
                const BuildSnapshot& build, const StatusList& effects, uint64_t registry, Kept& kept,
                std::vector<Source>& sources) {
+  if (stops_short(recipe, input, kept, sources)) return;
   size_t at = kept.sources, part = kept.parts;
   std::vector<BuildRecipe::KeptInput>& walk = kept.walk;
+  walk.reserve(input.active_sources.size());
   bool statuses = std::ranges::all_of(walk, [](const auto& was) { return was.unvouched == nullptr; });
   for (size_t i = kept.inputs; i < input.active_sources.size(); ++i) {
     const BuildSnapshot::Source& active = input.active_sources[i];
     const ContentInstance& instance = *active.instance;
     const BuildRecipe::Answer* unvouched = nullptr;
+    const StatHookReads* declared = nullptr;
     if (at < sources.size() && sources[at].instance == &instance) {
       if (at == recipe.answers.size()) break;
       Source& source = sources[at];
@@ -999,6 +1029,7 @@ void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input
       source.originals_read = answer.originals_read;
       part += listed ? 1 : 0;
       ++at;
+      declared = answer_reads(*active.definition).declared;
       if (kind != ContentDefinition::Kind::STATUS) {
         statuses = false;
         unvouched = &answer;
@@ -1007,10 +1038,16 @@ void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input
     if (active.definition->overrides_hooks_beyond_modifiers())
       kept.hooked.push_back(static_cast<uint32_t>(i));
     walk.push_back({&instance, active.definition, instance.revision.value(), static_cast<uint32_t>(at),
-                    static_cast<uint32_t>(part), unvouched});
+                    static_cast<uint32_t>(part), unvouched, declared});
   }
-  // Without any, the sources' room stays the next assembly's scratch.
+  // Without any, the sources' room stays the next assembly's scratch. A head
+  // of talents that stops at another, short of the statuses (which come and
+  // go), would save the next assembly less than it costs to hand on.
   if (at == 0) return;
+  const size_t stop = walk.size();
+  if (!statuses && stop < input.active_sources.size() &&
+      input.active_sources[stop].definition->kind != ContentDefinition::Kind::STATUS)
+    return;
   sources.erase(sources.begin() + static_cast<std::ptrdiff_t>(at), sources.end());
   recipe.kept_inputs = std::move(walk);
   recipe.kept_sources = std::move(sources);
@@ -1154,11 +1191,17 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
         declared != nullptr && declared->qualities ? build.quality_counts : BuildSnapshot::QualityCounts{},
         source.originals_read}));
   }
-  const bool reads_taken = taken.sources != 0 && spent->reads_through.size() == taken.answers + 1;
+  // Noted past the prefix, the spent reads are cut back to it, which renews their number.
+  const bool reads_taken = taken.sources != 0 && spent->reads_through.size() > taken.answers;
   if (reads_taken) {
     recipe.answer_reads = std::move(spent->answer_reads);
     recipe.reads_through = std::move(spent->reads_through);
     recipe.reads_number = std::move(spent->reads_number);
+    if (recipe.reads_through.size() > taken.answers + 1) {
+      recipe.answer_reads.truncate(recipe.reads_through[taken.answers]);
+      recipe.reads_through.resize(taken.answers + 1);
+      recipe.reads_number.renew();
+    }
   }
   if (taken.sources != 0) {
     // The prefix's, then the rest made above.
@@ -1421,17 +1464,18 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   thread_local std::vector<Source> spare_sources;
   Scratch<Source> source_scratch(spare_sources);
   std::vector<Source>& sources = source_scratch.list();
+  // Taken over from the recipe that answers, grown since or not.
   Kept standing =
-      take_kept(held, input, tracking.revisions_vouch, actor.effects, registry.serial.value(), sources);
+      take_kept(answering, input, tracking.revisions_vouch, actor.effects, registry.serial.value(), sources);
   if (!build) {
-    const BuildSnapshot::KnownHead known = known_head(held, input, standing);
+    const BuildSnapshot::KnownHead known = known_head(answering, input, standing);
     build = BuildSnapshot::make(input, registry, tracking.progress_reads, &known,
                                 answering != nullptr ? answering->snapshot.get() : nullptr,
                                 GameState::verify_holdings);
   }
   if (standing.inputs != 0) {
-    keep_declared(*held, *build, standing, sources);
-    if (GameState::verify_holdings) check_kept(*held, input, *build, sources, standing);
+    keep_answers(*answering, held == nullptr, *build, standing, sources);
+    if (GameState::verify_holdings) check_kept(*answering, held == nullptr, input, *build, sources, standing);
   }
   const Frozen<StatMap> originals = held != nullptr ? held->originals : Frozen<StatMap>(sheet.originals());
   BuildRecipe made;
@@ -1544,7 +1588,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   std::vector<UnequippedCarry> carries;
   std::vector<std::pair<size_t, AttributeConversion>> early;
   if (tracking.progress_reads != nullptr)
-    replay.add_answered(held, sources, standing.sources, head_entries, tracking.reads_head);
+    replay.add_answered(answering, sources, standing.sources, head_entries, tracking.reads_head);
   for (size_t i = standing.sources; i < sources.size(); ++i) {
     Source& source = sources[i];
     const ContentDefinition& definition = *source.definition;
@@ -1843,11 +1887,13 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     std::shared_ptr<BuildRecipe> recipe;
     if (early.empty()) {
       const std::shared_ptr<BuildRecipe> spent = sheet.take_recipe();
-      BuildRecipe* taken = spent.get() == held && held != nullptr ? spent.get() : nullptr;
+      // Grown since, the recipe's answers that read the original values are
+      // none of the sources', which hold the others.
+      BuildRecipe* taken = spent.get() == answering && answering != nullptr ? spent.get() : nullptr;
       // Walked over, the kept sources point at their held answers where
       // they stand now.
       if (taken == nullptr || tracking.progress_reads == nullptr)
-        for (size_t i = 0; i < standing.sources; ++i) sources[i].held = &held->answers[i];
+        for (size_t i = 0; i < standing.sources; ++i) sources[i].held = &answering->answers[i];
       add_sources(made, sources, tracking.progress_reads != nullptr ? &own_reads : nullptr,
                   tracking.revisions_vouch, taken, prefix, *build);
       made.baked = actor.baked_attributes;

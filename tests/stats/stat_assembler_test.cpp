@@ -1626,8 +1626,9 @@ TEST(AssemblyAnswers, DeclaredTalentAnswersReadAsAFullAssembly) {
 // taken over with them, looked at as their answers were found: their
 // progress, which their counters write without a renewal too, and with no
 // accumulated terms; their declared reads while the build reads as the held
-// one. For each change, and for an arrival after it, the sheet and the
-// progress reads are compared with a full assembly's, read by read.
+// one; after a growth, none that read the original values. For each change,
+// and for an arrival after it, the sheet and the progress reads are compared
+// with a full assembly's, read by read.
 TEST(AssemblyAnswers, TalentAnswersTakenOverAheadOfStatusesReadAsAFullAssembly) {
   struct Scene {
     InstanceRef counted, plain, gated;
@@ -1652,6 +1653,13 @@ TEST(AssemblyAnswers, TalentAnswersTakenOverAheadOfStatusesReadAsAFullAssembly) 
          std::erase_if(s.fixture.engine().state.instances.edit(),
                        [](const InstanceRef& i) { return i->definition_id == Id("T.plain"); });
        }},
+      // Grown, the sheet holds no build: the talent reading the strength answers no more.
+      {"the strength grew", [](Scene& s) { s.fixture.engine().state.player().stats.grow("strength", 6); }},
+      {"the hit points grew and a status changed",
+       [](Scene& s) {
+         s.fixture.engine().state.player().stats.grow("hp_max", 10);
+         s.doses[2]->edit_progress().set("amount", 4.0);
+       }},
   };
   for (const SceneChange<Scene>& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1664,7 +1672,6 @@ TEST(AssemblyAnswers, TalentAnswersTakenOverAheadOfStatusesReadAsAFullAssembly) 
     fixture.own("T.ranked");
     fixture.own("T.freed");
     fixture.own("T.constant");
-    fixture.own("T.guard");
     scene.counted->edit_progress().set("stacks", 2.0);
     scene.gated->edit_progress().set("stacks", 1.0);
     for (int i = 0; i < 3; ++i) {
