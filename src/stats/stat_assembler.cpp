@@ -108,6 +108,7 @@ struct BuildRecipe {
   double amplification = 0.0;  // the equipment_amplification the items were amplified with
   bool amplification_alone = false;  // read of its own terms and growth alone
   std::vector<Part> items;     // set for the equipment, in order
+  bool items_listed = false;   // some item a source of a list of its own, set before its terms
   // An item's terms as amplified, without equipment scales: the same
   // definition with the same item growth, enhancement and amplification
   // amplifies them the same. What counts of them, stamped as the item's
@@ -1367,6 +1368,27 @@ bool held_item_list(const BuildRecipe& held, const BuildRecipe::Part& item) {
   });
 }
 
+// Whether any item is a source of a list of its own: the held build's, as
+// its items' walk found, and the sources', whose items are equipment. With
+// the holdings verified, held against a search of the item uids among the
+// held lists and of the sources among the items.
+bool items_listed(const BuildRecipe& held, const BuildSnapshot::Input& input,
+                  const std::vector<Source>& sources) {
+  bool listed = held.items_listed;
+  for (const Source& source : sources)
+    if (source.definition->kind == ContentDefinition::Kind::EQUIPMENT && !source.list().empty())
+      for (const BuildSnapshot::Item& item : input.items) listed = listed || item.instance == source.instance;
+  if (!GameState::verify_holdings) return listed;
+  bool found = false;
+  for (const BuildRecipe::Part& item : held.items)
+    for (const BuildRecipe::Part& part : held.sources) found = found || part.uid == item.uid;
+  for (const Source& source : sources)
+    for (const BuildSnapshot::Item& item : input.items)
+      found = found || (!source.list().empty() && item.instance == source.instance);
+  WF_CHECK(found == listed, "Items told to be sources of lists of their own otherwise than found");
+  return listed;
+}
+
 // Whether a patched sheet may keep the held item lists while the items are
 // amplified: with no conversions kept, nothing reads them into the
 // amplification but their own terms on it, of which they have none; and no
@@ -1374,18 +1396,10 @@ bool held_item_list(const BuildRecipe& held, const BuildRecipe::Part& item) {
 bool items_keep(const BuildRecipe& held, const BuildSnapshot::Input& input,
                 const std::vector<Source>& sources, bool conversions_kept) {
   if (conversions_kept || held.items.empty()) return false;
-  for (const BuildRecipe::Part& item : held.items) {
+  for (const BuildRecipe::Part& item : held.items)
     for (const ValueModifier& term : item.list())
       if (term.target == EQUIPMENT_AMPLIFICATION) return false;
-    for (const BuildRecipe::Part& part : held.sources)
-      if (part.uid == item.uid) return false;
-  }
-  for (const Source& source : sources) {
-    if (source.list().empty()) continue;
-    for (const BuildSnapshot::Item& item : input.items)
-      if (item.instance == source.instance) return false;
-  }
-  return true;
+  return !items_listed(held, input, sources);
 }
 
 // With the holdings verified, the sheet's lists against the recipe's: each
@@ -1783,6 +1797,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     // An item that is a source too lists its own terms first.
     const Source* source = source_of(sources, *instance, standing.sources);
     if (source != nullptr && !source->list().empty()) {
+      made.items_listed = true;
       Terms terms = source->list();
       append(terms, *answer->counted);
       made.items.push_back({answer->uid, std::move(terms), nullptr});
