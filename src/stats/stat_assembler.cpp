@@ -108,6 +108,7 @@ struct BuildRecipe {
   double amplification = 0.0;  // the equipment_amplification the items were amplified with
   bool amplification_alone = false;  // read of its own terms and growth alone
   std::vector<Part> items;     // set for the equipment, in order
+  bool items_listed = false;   // some item a source of a list of its own, set before its terms
   // An item's terms as amplified, without equipment scales: the same
   // definition with the same item growth, enhancement and amplification
   // amplifies them the same. What counts of them, stamped as the item's
@@ -135,15 +136,20 @@ struct BuildRecipe {
   mutable std::shared_ptr<const BuildSnapshot> snapshot;
   bool late = false;          // the build had late conversions: the next is refilled
   // The leading inputs whose sources are answers taken whole, one to one
-  // with the first answers: while the same instance keeps the revision seen
-  // (which vouches for its progress and terms), the next assembly takes
-  // them over without a look. Statuses spent by rules take no source.
+  // with the first answers: while the same status keeps the revision seen
+  // (which vouches for its progress and terms), or another source's answer
+  // is found to stand, the next assembly takes them over without asking.
+  // Statuses spent by rules take no source.
   struct KeptInput {
     const ContentInstance* instance;
     const ContentDefinition* definition;
     uint64_t revision;
     uint32_t sources_through;  // the sources made of the inputs up to this one
     uint32_t parts_through;    // and the lists among them
+    // Of an input that is no status, its answer, looked at instead of its
+    // revision; its declared reads stand while the build reads as the held one did.
+    const Answer* unvouched;
+    const StatHookReads* declared;  // those of its definition, if any
   };
   // Handed from one assembly of the sheet to the next (the sheet alone holds
   // its recipe), so kept beside what the recipe says of the build.
@@ -154,6 +160,7 @@ struct BuildRecipe {
   // the revisions seen, told without a walk over them.
   mutable StatusList::Mark kept_mark;
   mutable uint64_t kept_registry = 0;
+  mutable bool kept_statuses = true;  // every kept input a status, which the list alone vouches for
   // What the construction of the build snapshot found of them: those whose
   // definitions override hooks beyond modifiers, and the list's status
   // categories then, with the distinct ones of them.
@@ -338,9 +345,9 @@ const ContentInstance* item_instance(const BuildSnapshot::Input& input, const st
   return found;
 }
 
-// Looked for from the first given on: the kept sources are statuses. The
-// input's items and sources point at the same instances, told apart by
-// their addresses; with the holdings verified, held against their uids.
+// Looked for from the first given on: the kept sources are no items with
+// lists. The input's items and sources point at the same instances, told
+// apart by their addresses; with the holdings verified, held against their uids.
 const Source* source_of(const std::vector<Source>& sources, const ContentInstance& instance, size_t from) {
   const Source* found = nullptr;
   for (const Source& source : from_on(sources, from))
@@ -678,6 +685,25 @@ bool same_read_progress(const BuildRecipe::Answer& answer, const Dict& progress)
   return true;
 }
 
+// Whether the progress gives the answer's hooks what they read then. A
+// declared reader's counters move while the keys its hooks read stand.
+[[gnu::always_inline]] inline bool progress_stands(const BuildRecipe::Answer& answer,
+                                                   const Frozen<Dict>& progress, const StatHookReads* reads) {
+  return answer.progress.same(progress) || (reads != nullptr && same_read_progress(answer, progress.get()));
+}
+
+// Whether the build (of whose counts a context is made now) gives what the
+// answer's declared reads read when it was made.
+// Inline: asked of every held answer with declared reads.
+[[gnu::always_inline]] inline bool declared_stand(const StatHookReads& reads,
+                                                  const BuildRecipe::Answer& answer,
+                                                  const BuildSnapshot* build) {
+  return build != nullptr && (!reads.level || answer.level == build->level) &&
+         (!reads.loadout || answer.loadout == build->loadout) &&
+         (!reads.qualities || answer.qualities == build->quality_counts) &&
+         same_tag_values(reads, build->context_tag_counts(), answer.tag_values);
+}
+
 // The held answer for the source, when its hooks would answer the same:
 // sources mostly keep their places, so the search starts where the last ended.
 // Of a definition with declared reads, only while they read what they read
@@ -698,15 +724,9 @@ const std::shared_ptr<const BuildRecipe::Answer>* held_answer(const BuildRecipe*
              "An instance answered under another uid: %s", source.instance->uid);
     from = at + 1;
     if (answer.definition != source.definition) return nullptr;
-    const Frozen<Dict>& progress = progress_of(*source.instance, *source.definition, vouched);
-    // A declared reader's counters move while the keys its hooks read stand.
-    if (!answer.progress.same(progress) && (reads == nullptr || !same_read_progress(answer, progress.get())))
+    if (!progress_stands(answer, progress_of(*source.instance, *source.definition, vouched), reads))
       return nullptr;
-    if (reads != nullptr && (build == nullptr || (reads->level && answer.level != build->level) ||
-                             (reads->loadout && answer.loadout != build->loadout) ||
-                             (reads->qualities && answer.qualities != build->quality_counts) ||
-                             !same_tag_values(*reads, build->context_tag_counts(), answer.tag_values)))
-      return nullptr;
+    if (reads != nullptr && !declared_stand(*reads, answer, build)) return nullptr;
     return &answers[at];
   }
   return nullptr;
@@ -765,7 +785,7 @@ size_t kept_unwalked(const BuildRecipe& held, const std::vector<BuildRecipe::Kep
                      const std::vector<BuildSnapshot::Source>& active, const StatusList& effects,
                      uint64_t registry) {
   const size_t count = walk.size();
-  if (held.kept_registry != registry || held.kept_mark.size == 0 ||
+  if (!held.kept_statuses || held.kept_registry != registry || held.kept_mark.size == 0 ||
       effects.unchanged_since(held.kept_mark) != held.kept_mark.size || count > active.size())
     return UNTOLD;
   const BuildRecipe::KeptInput& last = walk.back();
@@ -774,18 +794,36 @@ size_t kept_unwalked(const BuildRecipe& held, const std::vector<BuildRecipe::Kep
   return count;
 }
 
-// How many kept inputs stand as they were, walked over.
+// How many kept inputs stand as they were, walked over. One that is no
+// status is looked at as held_answer looks (its revision, renewed by its
+// counters, says little), with no accumulated terms.
 size_t kept_walked(const std::vector<BuildRecipe::KeptInput>& walk,
                    const std::vector<BuildSnapshot::Source>& active) {
   const size_t most = std::min(walk.size(), active.size());
   size_t at = 0;
   for (; at < most; ++at) {
     const BuildRecipe::KeptInput& was = walk[at];
-    if (was.instance != active[at].instance || was.definition != active[at].definition ||
-        was.revision != active[at].instance->revision.value())
+    const ContentInstance& instance = *active[at].instance;
+    if (was.instance != &instance || was.definition != active[at].definition) break;
+    if (const BuildRecipe::Answer* answer = was.unvouched) {
+      if (answer->serial != instance.serial.value() || !instance.accumulated.empty() ||
+          !progress_stands(*answer, instance.frozen_progress(), was.declared))
+        break;
+    } else if (was.revision != instance.revision.value()) {
       break;
+    }
   }
   return at;
+}
+
+// Cuts the kept inputs to the first count, and their sources with them.
+void cut_kept(Kept& kept, size_t count, std::vector<Source>& sources) {
+  kept.walk.resize(count);
+  while (!kept.hooked.empty() && kept.hooked.back() >= count) kept.hooked.pop_back();
+  kept.inputs = count;
+  kept.sources = count != 0 ? kept.walk.back().sources_through : 0;
+  kept.parts = count != 0 ? kept.walk.back().parts_through : 0;
+  sources.erase(sources.begin() + static_cast<std::ptrdiff_t>(kept.sources), sources.end());
 }
 
 // Takes the held recipe's kept sources into sources, cut to the inputs that
@@ -813,15 +851,44 @@ Kept take_kept(const BuildRecipe* held, const BuildSnapshot::Input& input, bool 
                kept.walk.size());
     }
   }
-  kept.walk.resize(at);
-  while (!kept.hooked.empty() && kept.hooked.back() >= at) kept.hooked.pop_back();
-  if (at == 0) return kept;
-  kept.inputs = at;
-  kept.sources = kept.walk.back().sources_through;
-  kept.parts = kept.walk.back().parts_through;
-  taken.erase(taken.begin() + static_cast<std::ptrdiff_t>(kept.sources), taken.end());
+  if (at == 0) {
+    cut_kept(kept, 0, taken);
+    return kept;
+  }
   sources = std::move(taken);
+  cut_kept(kept, at, sources);
   return kept;
+}
+
+// Whether a context made of the build reads of it what one made of the
+// held build read: all that hooks may declare they read.
+bool reads_as(const BuildSnapshot& build, const BuildSnapshot& held) {
+  return build.level == held.level && build.quality_counts == held.quality_counts &&
+         build.tag_counts == held.tag_counts && build.loadout == held.loadout;
+}
+
+// The kept sources whose hooks read what they declare of the build answer
+// as held only while they read the same of it: all at once while the build
+// reads as the held one, else each looked at. On a sheet grown since, those
+// that read the original values answer no more. The kept inputs are cut
+// before the first whose source answers otherwise.
+void keep_answers(const BuildRecipe& held, bool grown, const BuildSnapshot& build, Kept& kept,
+                  std::vector<Source>& sources) {
+  if (kept.inputs == 0) return;
+  const bool reads_stand = held.snapshot != nullptr && reads_as(build, *held.snapshot);
+  if (reads_stand && !grown) return;
+  for (size_t i = 0, made = 0; i < kept.inputs; ++i) {
+    const size_t through = kept.walk[i].sources_through;
+    if (through == made) continue;  // a spent status, which made none
+    made = through;
+    const Source& source = sources[through - 1];
+    const StatHookReads* reads = kept.walk[i].declared;
+    if ((grown && source.answered->originals_read) ||
+        (!reads_stand && reads != nullptr && !declared_stand(*reads, *source.answered, &build))) {
+      cut_kept(kept, i, sources);
+      return;
+    }
+  }
 }
 
 // What the construction of the build snapshot need not walk again: the kept
@@ -851,10 +918,11 @@ BuildSnapshot::KnownHead known_head(const BuildRecipe* held, const BuildSnapshot
 }
 
 // With the holdings verified, the kept sources against what the walk over
-// them would find: each its input's, answered by the held answer in its
-// place with its list in its place, nothing else.
-void check_kept(const BuildRecipe& held, const BuildSnapshot::Input& input,
-                const std::vector<Source>& sources, const Kept& kept) {
+// them would find in the build: each its input's, answered by the held
+// answer in its place with its list in its place, nothing else; an item's
+// with no list, which the item's own would begin with.
+void check_kept(const BuildRecipe& held, bool grown, const BuildSnapshot::Input& input,
+                const BuildSnapshot& build, const std::vector<Source>& sources, const Kept& kept) {
   size_t at = 0, part = 0;
   for (size_t i = 0; i < kept.inputs; ++i) {
     const BuildSnapshot::Source& active = input.active_sources[i];
@@ -870,13 +938,16 @@ void check_kept(const BuildRecipe& held, const BuildSnapshot::Input& input,
     const Source& source = sources[at];
     size_t from = at;
     const AnswerReads reads = answer_reads(*source.definition);
-    const auto* found = reads.answerable ? held_answer(&held, source, reads.declared, from, true) : nullptr;
+    const auto* found =
+        reads.answerable ? held_answer(&held, source, reads.declared, from, true, &build) : nullptr;
     const BuildRecipe::Answer* answer = found != nullptr ? found->get() : nullptr;
     const bool listed = answer != nullptr && !answer->terms->empty();
     WF_CHECK(answer != nullptr && found == &held.answers[at] && source.answered == answer &&
                  source.shared == &answer->terms && source.known_same && source.uid == answer->uid &&
-                 !answer->accumulated && source.instance->accumulated.empty() && answer->exchanges.empty() &&
-                 answer->conversions.empty() && !source.definition->affects_numerical_scale &&
+                 !answer->accumulated && source.instance->accumulated.empty() &&
+                 source.originals_read == answer->originals_read && !(grown && answer->originals_read) &&
+                 !source.definition->affects_numerical_scale &&
+                 (!listed || source.definition->kind != ContentDefinition::Kind::EQUIPMENT) &&
                  source.terms.empty() && source.held_list == listed &&
                  (listed ? source.part == part : source.part == NO_PART) &&
                  (!listed || (part < held.sources.size() && held.sources[part].shared == *source.shared)),
@@ -888,6 +959,26 @@ void check_kept(const BuildRecipe& held, const BuildSnapshot::Input& input,
            kept.sources);
 }
 
+// Whether the walk below would stop at a source that is no status before
+// any status, its head no status's alone, as told by the answers' serials
+// alone, before any write: a source unanswered (most are) where it stands.
+// A miss only walks further.
+bool stops_short(const BuildRecipe& recipe, const BuildSnapshot::Input& input, const Kept& kept,
+                 const std::vector<Source>& sources) {
+  if (kept.inputs != 0 &&
+      std::ranges::all_of(kept.walk, [](const auto& was) { return was.unvouched == nullptr; }))
+    return false;
+  size_t at = kept.sources;
+  for (const BuildSnapshot::Source& active : from_on(input.active_sources, kept.inputs)) {
+    if (active.definition->kind == ContentDefinition::Kind::STATUS) return false;
+    if (at == sources.size() || sources[at].instance != active.instance) continue;
+    if (at == recipe.answers.size() || recipe.answers[at]->serial != active.instance->serial.value())
+      return true;
+    ++at;
+  }
+  return false;
+}
+
 // Hands recipe the sources for the next assembly, with the leading inputs
 // whose sources it answered as they stand: the kept ones, then those after
 // them while they keep in step with its answers and lists. A fresh recipe's
@@ -897,22 +988,30 @@ void check_kept(const BuildRecipe& held, const BuildSnapshot::Input& input,
 void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input& input,
                const BuildSnapshot& build, const StatusList& effects, uint64_t registry, Kept& kept,
                std::vector<Source>& sources) {
+  if (stops_short(recipe, input, kept, sources)) return;
   size_t at = kept.sources, part = kept.parts;
   std::vector<BuildRecipe::KeptInput>& walk = kept.walk;
+  walk.reserve(input.active_sources.size());
+  bool statuses = std::ranges::all_of(walk, [](const auto& was) { return was.unvouched == nullptr; });
   for (size_t i = kept.inputs; i < input.active_sources.size(); ++i) {
     const BuildSnapshot::Source& active = input.active_sources[i];
     const ContentInstance& instance = *active.instance;
+    const BuildRecipe::Answer* unvouched = nullptr;
+    const StatHookReads* declared = nullptr;
     if (at < sources.size() && sources[at].instance == &instance) {
       if (at == recipe.answers.size()) break;
       Source& source = sources[at];
       const BuildRecipe::Answer& answer = *recipe.answers[at];
+      const ContentDefinition::Kind kind = active.definition->kind;
+      const bool listed = !answer.terms->empty();
+      // An item's list would begin its item's, which the items' walk finds
+      // among the sources after the kept ones.
       if (answer.serial != instance.serial.value() || answer.definition != active.definition ||
           (!fresh && source.answered != &answer) ||
-          active.definition->kind != ContentDefinition::Kind::STATUS ||
-          active.definition->affects_numerical_scale || answer.accumulated || !instance.accumulated.empty() ||
-          !answer.exchanges.empty() || !answer.conversions.empty())
+          (kind != ContentDefinition::Kind::STATUS && kind != ContentDefinition::Kind::TALENT &&
+           (kind != ContentDefinition::Kind::EQUIPMENT || listed)) ||
+          active.definition->affects_numerical_scale || answer.accumulated || !instance.accumulated.empty())
         break;
-      const bool listed = !answer.terms->empty();
       if (listed && (part == recipe.sources.size() || recipe.sources[part].uid != answer.uid ||
                      recipe.sources[part].shared != answer.terms))
         break;
@@ -928,21 +1027,34 @@ void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input
       source.terms.clear();
       source.exchanges.clear();
       source.conversions.clear();
+      source.originals_read = answer.originals_read;
       part += listed ? 1 : 0;
       ++at;
+      declared = answer_reads(*active.definition).declared;
+      if (kind != ContentDefinition::Kind::STATUS) {
+        statuses = false;
+        unvouched = &answer;
+      }
     }
     if (active.definition->overrides_hooks_beyond_modifiers())
       kept.hooked.push_back(static_cast<uint32_t>(i));
     walk.push_back({&instance, active.definition, instance.revision.value(), static_cast<uint32_t>(at),
-                    static_cast<uint32_t>(part)});
+                    static_cast<uint32_t>(part), unvouched, declared});
   }
-  // Without any, the sources' room stays the next assembly's scratch.
+  // Without any, the sources' room stays the next assembly's scratch. A head
+  // of talents that stops at another, short of the statuses (which come and
+  // go), would save the next assembly less than it costs to hand on.
   if (at == 0) return;
+  const size_t stop = walk.size();
+  if (!statuses && stop < input.active_sources.size() &&
+      input.active_sources[stop].definition->kind != ContentDefinition::Kind::STATUS)
+    return;
   sources.erase(sources.begin() + static_cast<std::ptrdiff_t>(at), sources.end());
   recipe.kept_inputs = std::move(walk);
   recipe.kept_sources = std::move(sources);
   recipe.kept_mark = effects.mark();
   recipe.kept_registry = registry;
+  recipe.kept_statuses = statuses;
   recipe.kept_hooked = std::move(kept.hooked);
   recipe.kept_categories = input.status_categories.size();
   recipe.kept_distinct = build.status_categories;
@@ -1080,11 +1192,17 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
         declared != nullptr && declared->qualities ? build.quality_counts : BuildSnapshot::QualityCounts{},
         source.originals_read}));
   }
-  const bool reads_taken = taken.sources != 0 && spent->reads_through.size() == taken.answers + 1;
+  // Noted past the prefix, the spent reads are cut back to it, which renews their number.
+  const bool reads_taken = taken.sources != 0 && spent->reads_through.size() > taken.answers;
   if (reads_taken) {
     recipe.answer_reads = std::move(spent->answer_reads);
     recipe.reads_through = std::move(spent->reads_through);
     recipe.reads_number = std::move(spent->reads_number);
+    if (recipe.reads_through.size() > taken.answers + 1) {
+      recipe.answer_reads.truncate(recipe.reads_through[taken.answers]);
+      recipe.reads_through.resize(taken.answers + 1);
+      recipe.reads_number.renew();
+    }
   }
   if (taken.sources != 0) {
     // The prefix's, then the rest made above.
@@ -1219,7 +1337,7 @@ size_t take_head_reads(const BuildRecipe* held, size_t count, Dict* reads, HeadR
 }
 
 // Whether the uid's list is among the held sources' kept ones.
-// The first given are the kept statuses', none of them an item's.
+// The first given are the kept sources', none of them an item's.
 bool kept_part(const BuildRecipe& held, const std::vector<uint8_t>& kept, Id uid, size_t from) {
   for (size_t at = from; at < held.sources.size(); ++at)
     if (held.sources[at].uid == uid) return kept[at] != 0;
@@ -1250,6 +1368,27 @@ bool held_item_list(const BuildRecipe& held, const BuildRecipe::Part& item) {
   });
 }
 
+// Whether any item is a source of a list of its own: the held build's, as
+// its items' walk found, and the sources', whose items are equipment. With
+// the holdings verified, held against a search of the item uids among the
+// held lists and of the sources among the items.
+bool items_listed(const BuildRecipe& held, const BuildSnapshot::Input& input,
+                  const std::vector<Source>& sources) {
+  bool listed = held.items_listed;
+  for (const Source& source : sources)
+    if (source.definition->kind == ContentDefinition::Kind::EQUIPMENT && !source.list().empty())
+      for (const BuildSnapshot::Item& item : input.items) listed = listed || item.instance == source.instance;
+  if (!GameState::verify_holdings) return listed;
+  bool found = false;
+  for (const BuildRecipe::Part& item : held.items)
+    for (const BuildRecipe::Part& part : held.sources) found = found || part.uid == item.uid;
+  for (const Source& source : sources)
+    for (const BuildSnapshot::Item& item : input.items)
+      found = found || (!source.list().empty() && item.instance == source.instance);
+  WF_CHECK(found == listed, "Items told to be sources of lists of their own otherwise than found");
+  return listed;
+}
+
 // Whether a patched sheet may keep the held item lists while the items are
 // amplified: with no conversions kept, nothing reads them into the
 // amplification but their own terms on it, of which they have none; and no
@@ -1257,18 +1396,10 @@ bool held_item_list(const BuildRecipe& held, const BuildRecipe::Part& item) {
 bool items_keep(const BuildRecipe& held, const BuildSnapshot::Input& input,
                 const std::vector<Source>& sources, bool conversions_kept) {
   if (conversions_kept || held.items.empty()) return false;
-  for (const BuildRecipe::Part& item : held.items) {
+  for (const BuildRecipe::Part& item : held.items)
     for (const ValueModifier& term : item.list())
       if (term.target == EQUIPMENT_AMPLIFICATION) return false;
-    for (const BuildRecipe::Part& part : held.sources)
-      if (part.uid == item.uid) return false;
-  }
-  for (const Source& source : sources) {
-    if (source.list().empty()) continue;
-    for (const BuildSnapshot::Item& item : input.items)
-      if (item.instance == source.instance) return false;
-  }
-  return true;
+  return !items_listed(held, input, sources);
 }
 
 // With the holdings verified, the sheet's lists against the recipe's: each
@@ -1347,14 +1478,18 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   thread_local std::vector<Source> spare_sources;
   Scratch<Source> source_scratch(spare_sources);
   std::vector<Source>& sources = source_scratch.list();
+  // Taken over from the recipe that answers, grown since or not.
   Kept standing =
-      take_kept(held, input, tracking.revisions_vouch, actor.effects, registry.serial.value(), sources);
-  if (GameState::verify_holdings && standing.inputs != 0) check_kept(*held, input, sources, standing);
+      take_kept(answering, input, tracking.revisions_vouch, actor.effects, registry.serial.value(), sources);
   if (!build) {
-    const BuildSnapshot::KnownHead known = known_head(held, input, standing);
+    const BuildSnapshot::KnownHead known = known_head(answering, input, standing);
     build = BuildSnapshot::make(input, registry, tracking.progress_reads, &known,
                                 answering != nullptr ? answering->snapshot.get() : nullptr,
                                 GameState::verify_holdings);
+  }
+  if (standing.inputs != 0) {
+    keep_answers(*answering, held == nullptr, *build, standing, sources);
+    if (GameState::verify_holdings) check_kept(*answering, held == nullptr, input, *build, sources, standing);
   }
   const Frozen<StatMap> originals = held != nullptr ? held->originals : Frozen<StatMap>(sheet.originals());
   BuildRecipe made;
@@ -1421,7 +1556,10 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   contexts.reserve(sources.size());
   size_t answer_from = standing.sources;
   size_t replayed = standing.sources;  // the answers' progress reads to replay, and the own reads after them
-  bool declared_sources = false;       // whose reads of the originals are told apart
+  // Whose reads of the originals are told apart.
+  bool declared_sources =
+      std::any_of(sources.begin(), sources.begin() + static_cast<std::ptrdiff_t>(standing.sources),
+                  [](const Source& source) { return source.originals_read; });
   for (Source& source : from_on(sources, standing.sources)) {
     // Asked only of the sources it may answer: most that read more are many.
     const AnswerReads answers = answer_reads(*source.definition);
@@ -1464,7 +1602,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   std::vector<UnequippedCarry> carries;
   std::vector<std::pair<size_t, AttributeConversion>> early;
   if (tracking.progress_reads != nullptr)
-    replay.add_answered(held, sources, standing.sources, head_entries, tracking.reads_head);
+    replay.add_answered(answering, sources, standing.sources, head_entries, tracking.reads_head);
   for (size_t i = standing.sources; i < sources.size(); ++i) {
     Source& source = sources[i];
     const ContentDefinition& definition = *source.definition;
@@ -1659,6 +1797,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     // An item that is a source too lists its own terms first.
     const Source* source = source_of(sources, *instance, standing.sources);
     if (source != nullptr && !source->list().empty()) {
+      made.items_listed = true;
       Terms terms = source->list();
       append(terms, *answer->counted);
       made.items.push_back({answer->uid, std::move(terms), nullptr});
@@ -1685,9 +1824,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   std::vector<Id> condition_inputs;
   std::vector<std::pair<AttributeConversion, bool>> decided;
   bool late_condition = false;
-  for (size_t i = standing.sources; i < sources.size(); ++i) {
-    Source& source = sources[i];
-    // An answered source's are held, none of them conditional.
+  for (Source& source : sources) {
+    // An answered source's (every kept one's) are held, none of them conditional.
     if (const BuildRecipe::Answer* answer = source.answered) {
       if (!answer->conversions.empty()) {
         refill();
@@ -1724,9 +1862,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     for (size_t i = 0; i < decided.size(); ++i) decided[i].second = held[i] != 0;
   }
 
-  // Exchanges read final values, so each sees everything before it. The
-  // kept sources answered none.
-  for (Source& source : from_on(sources, standing.sources)) {
+  // Exchanges read final values, so each sees everything before it.
+  for (Source& source : sources) {
     // An answered source's are read where they are held.
     if (!source.answered && source.definition->overrides_hooks_beyond_modifiers())
       source.exchanges = source.definition->attribute_exchanges(contexts[source.context]);
@@ -1765,11 +1902,13 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     std::shared_ptr<BuildRecipe> recipe;
     if (early.empty()) {
       const std::shared_ptr<BuildRecipe> spent = sheet.take_recipe();
-      BuildRecipe* taken = spent.get() == held && held != nullptr ? spent.get() : nullptr;
+      // Grown since, the recipe's answers that read the original values are
+      // none of the sources', which hold the others.
+      BuildRecipe* taken = spent.get() == answering && answering != nullptr ? spent.get() : nullptr;
       // Walked over, the kept sources point at their held answers where
       // they stand now.
       if (taken == nullptr || tracking.progress_reads == nullptr)
-        for (size_t i = 0; i < standing.sources; ++i) sources[i].held = &held->answers[i];
+        for (size_t i = 0; i < standing.sources; ++i) sources[i].held = &answering->answers[i];
       add_sources(made, sources, tracking.progress_reads != nullptr ? &own_reads : nullptr,
                   tracking.revisions_vouch, taken, prefix, *build);
       made.baked = actor.baked_attributes;

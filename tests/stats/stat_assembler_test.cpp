@@ -1622,6 +1622,73 @@ TEST(AssemblyAnswers, DeclaredTalentAnswersReadAsAFullAssembly) {
   }
 }
 
+// Where revisions vouch, the talents answered ahead of the statuses are
+// taken over with them, looked at as their answers were found: their
+// progress, which their counters write without a renewal too, and with no
+// accumulated terms; their declared reads while the build reads as the held
+// one; after a growth, none that read the original values. For each change,
+// and for an arrival after it, the sheet and the progress reads are compared
+// with a full assembly's, read by read.
+TEST(AssemblyAnswers, TalentAnswersTakenOverAheadOfStatusesReadAsAFullAssembly) {
+  struct Scene {
+    InstanceRef counted, plain, gated;
+    std::vector<StatusRef> doses;
+    EngineFixture& fixture;
+  };
+  const SceneChange<Scene> cases[] = {
+      {"nothing", [](Scene&) {}},
+      {"a status's progress changed", [](Scene& s) { s.doses[1]->edit_progress().set("amount", 9.0); }},
+      {"a status expired", [](Scene& s) { erase(s.fixture.engine().state.player().effects, s.doses[0]); }},
+      {"the counter read written unrenewed", [](Scene& s) { s.counted->progress.set("stacks", 5.0); }},
+      {"a counter unread written unrenewed", [](Scene& s) { s.counted->progress.set("seen", 2.0); }},
+      {"the hook's counter written unrenewed", [](Scene& s) { s.gated->progress.set("stacks", 4.0); }},
+      {"an accumulated term added unrenewed",
+       [](Scene& s) { s.plain->accumulated.push_back(ValueModifier::flat("armor", 2)); }},
+      {"the level changed", [](Scene& s) { s.fixture.engine().state.level = 4; }},
+      {"the tag count changed", [](Scene& s) { s.fixture.own("T.guard"); }},
+      {"the loadout changed", [](Scene& s) { s.fixture.engine().state.loadout.push_back("A.strike"); }},
+      {"a talent of another quality owned", [](Scene& s) { s.fixture.own("T.rare"); }},
+      {"a kept talent left",
+       [](Scene& s) {
+         std::erase_if(s.fixture.engine().state.instances.edit(),
+                       [](const InstanceRef& i) { return i->definition_id == Id("T.plain"); });
+       }},
+      // Grown, the sheet holds no build: the talent reading the strength answers no more.
+      {"the strength grew", [](Scene& s) { s.fixture.engine().state.player().stats.grow("strength", 6); }},
+      {"the hit points grew and a status changed",
+       [](Scene& s) {
+         s.fixture.engine().state.player().stats.grow("hp_max", 10);
+         s.doses[2]->edit_progress().set("amount", 4.0);
+       }},
+  };
+  for (const SceneChange<Scene>& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineFixture fixture;
+    for (const content::StatusRow& row : ANSWERED_ROWS)
+      fixture.content.add(DefinitionTable::make_row<content::RowStatus>(row, nullptr));
+    GameEngine& engine = start_declared(fixture);
+    Scene scene{fixture.own("T.counted"), fixture.own("T.plain"), fixture.own("T.gated"), {}, fixture};
+    fixture.own("T.slotted");
+    fixture.own("T.ranked");
+    fixture.own("T.freed");
+    fixture.own("T.constant");
+    scene.counted->edit_progress().set("stacks", 2.0);
+    scene.gated->edit_progress().set("stacks", 1.0);
+    for (int i = 0; i < 3; ++i) {
+      scene.doses.push_back(fixture.apply_status("status.test.dosed"));
+      scene.doses.back()->edit_progress() = Dict{{"amount", 1.0 + i}};
+    }
+    assemble_tracked(engine, true);
+    assemble_tracked(engine, true);
+    c.change(scene);
+    engine.state.renew_holdings("player");
+    expect_tracked_as_full(engine, true);
+    SCOPED_TRACE("one more after it");
+    fixture.apply_status("status.test.dosed")->edit_progress() = Dict{{"amount", 0.5}};
+    expect_tracked_as_full(engine, true);
+  }
+}
+
 // An item's amplified terms are kept while its definition, item growth,
 // enhancement and the amplification stand, and no talent scales equipment:
 // for each change, the sheet so assembled is compared with a full assembly's;
