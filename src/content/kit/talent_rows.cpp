@@ -174,7 +174,11 @@ void RowTalent::before(AdjustmentPhase phase, const AdjustmentContext& context, 
 // before() is not held to the answer: with the holdings verified the engine
 // asks it all the same and checks that it answers nothing.
 bool RowTalent::may_answer(AdjustmentPhase phase, const AdjustmentQuestion& question) const {
-  if (phase == AdjustmentPhase::DAMAGE && !row_.shield.empty()) return true;
+  // The shield answers only damage aimed at its owner, and only while it holds
+  // a balance: most damage questions it hears are the owner's own hits.
+  if (phase == AdjustmentPhase::DAMAGE && !row_.shield.empty() && aimed_at_owner(question) &&
+      progress_real(question.progress, row_.shield) > 0)
+    return true;
   return row_.before && (!row_.asks || row_.asks(row_, phase, question));
 }
 
