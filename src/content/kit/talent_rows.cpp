@@ -132,7 +132,8 @@ DefinitionTable::Hooks RowTalent::hooks_of(const TalentRow& row) {
           .on_acquired = row.acquired != nullptr,
           .react = row.react != nullptr,
           .declared_reads = terms_only_reads(row).has_value(),
-          .cycle_reads_build = row.cycle_reads_build};
+          .cycle_reads_build = row.cycle_reads_build,
+          .before_reads_question = row.before_reads_question && row.shield.empty()};
 }
 
 EffectList RowTalent::on_acquired(const RuleContext& context) const {

@@ -265,7 +265,8 @@ constexpr TalentRow ROWS[] = {
          [](const TalentRow&, Phase phase, const AdjustmentQuestion& q) {
            const FactSubject subject = q.subject();
            return phase == phase::ATTACK && subject.is_from(q.actor_id) && subject.is_direct();
-         }},
+         },
+     .before_reads_question = true},
     // T273: HP growth; quiet events leave medicine until the next advance starts
     {.id = "T273",
      .quality = Quality::SR,
