@@ -454,6 +454,27 @@ bool holds_prepared(const GameEngine::ExecutionRef& execution, Id actor_id) {
   return execution && execution->actor_id == actor_id && !execution->prepared.empty();
 }
 
+// Whether any of the execution's prepared statuses may listen to the phase:
+// most questions of an execution are of phases none of them listens to. The
+// bits are kept on the execution while its list stands; checked, they are
+// held to bits made afresh.
+bool prepared_listen(ActionExecution& execution, AdjustmentPhase phase, const ContentRegistry& registry) {
+  static_assert(ADJUSTMENT_PHASE_COUNT <= 64);
+  auto bits_of = [&] {
+    uint64_t bits = 0;
+    for (const StatusRef& status : execution.prepared)
+      if (const ContentDefinition* definition = registry.find(status->definition_id))
+        for (AdjustmentPhase listened : definition->listened_phases) bits |= uint64_t{1} << static_cast<unsigned>(listened);
+    return bits;
+  };
+  ActionExecution::PreparedPhases& kept = execution.prepared_phases;
+  if (kept.size != execution.prepared.size() || kept.storage != execution.prepared.data())
+    kept = {.bits = bits_of(), .size = execution.prepared.size(), .storage = execution.prepared.data()};
+  WF_CHECK(!GameState::verify_holdings || kept.bits == bits_of(),
+           "The phases kept for the prepared statuses of execution %d differ from theirs", execution.id);
+  return (kept.bits >> static_cast<unsigned>(phase) & 1) != 0;
+}
+
 // What a context of the question alone holds beyond what it is made with:
 // the caster as fill() sets it, and the owner's resources as the run has them
 // (as a snapshot taken now would).
@@ -641,11 +662,12 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
                                    const ExecutionRef& execution, const std::vector<StatusRef>& incoming,
                                    bool estimated, bool observing) {
   // Most questions have nobody to ask: no indexed source, no incoming status
-  // and no prepared one of the actor's execution; of the rest, most are
-  // declined by every source the actor's index lists. They end here, without
+  // and no prepared one of the actor's execution that listens to the phase;
+  // of the rest, most are declined by every source the actor's index lists. They end here, without
   // the setting up that asking needs; checked, the declines are asked all the
   // same and held to their word.
-  if (incoming.empty() && !holds_prepared(execution, actor_id)) {
+  if (incoming.empty() &&
+      !(holds_prepared(execution, actor_id) && prepared_listen(*execution, phase, registry))) {
     const PhaseSources& listed = rule_index.indexed(actor_id, phase);
     if (listed.empty()) return RuleAdjustments();
     if (!GameState::verify_holdings && std::none_of(listed.begin(), listed.end(), [&](const PhaseSource& source) {

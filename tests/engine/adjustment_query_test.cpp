@@ -9,12 +9,14 @@
 
 #include "engine/context_snapshot.h"
 #include "battle/action_execution.h"
-#include "fixtures/engine_fixture.h"
-#include "model/contexts/frozen.h"
 #include "content/kit/formula.h"
 #include "content/kit/talent_rows.h"
+#include "fixtures/engine_fixture.h"
+#include "model/contexts/frozen.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/definition_table.h"
+#include "model/definitions/status_definition.h"
+#include "model/records/effect_instance.h"
 #include "model/records/rule_adjustment.h"
 #include "support/check_message.h"
 #include "support/holdings_check.h"
@@ -311,6 +313,51 @@ TEST_F(Adjustments, ASourceThatReadsOnlyTheQuestionIsAskedWithoutASnapshot) {
   engine.rebuild();
   EXPECT_NE(check_message([&] { engine.before("player", Phase::DAMAGE, own, 10); })
                 .find("T.stats: its before() reads more than the question"),
+            std::string::npos);
+}
+
+// An execution's prepared statuses are asked only about the phases they
+// listen to, by bits the execution keeps; a status prepared after a question
+// is asked at the next, trusted or checked, and kept bits that no longer tell
+// the list are caught while checked.
+TEST_F(Adjustments, PreparedStatusesAreAskedOnlyAboutThePhasesTheyListenTo) {
+  int asked = 0;
+  for (auto [id, phase] : {std::pair<const char*, Phase>{"S.cost", Phase::COST}, {"S.damage", Phase::DAMAGE}}) {
+    ScriptedStatus& status = f.status(id);
+    status.listened_phases = {phase};
+    status.consume = StatusDefinition::Consume::EXECUTION;
+    status.on_before = [&asked](Phase, const AdjustmentContext&) {
+      ++asked;
+      return RuleAdjustments{damage_term(1)};
+    };
+  }
+  GameEngine& engine = start();
+  engine.rebuild();
+  auto execution = std::make_shared<ActionExecution>();
+  auto prepare = [&execution](const char* id, const char* uid) {
+    auto copy = std::make_shared<EffectInstance>();
+    copy->uid = uid;
+    copy->definition_id = id;
+    copy->owner_id = "player";
+    execution->prepared.push_back(copy);
+  };
+  for (const bool checked : {true, false}) {
+    SCOPED_TRACE(checked ? "checked" : "trusted");
+    std::optional<testing_support::UncheckedHoldings> trusted;
+    if (!checked) trusted.emplace();
+    asked = 0;
+    execution = std::make_shared<ActionExecution>();
+    execution->actor_id = "player";
+    prepare("S.cost", "i00000098");
+    EXPECT_TRUE(engine.before("player", Phase::DAMAGE, {}, 1, execution).empty());
+    EXPECT_EQ(engine.before("player", Phase::COST, {}, 1, execution).size(), 1u);
+    prepare("S.damage", "i00000099");
+    EXPECT_EQ(engine.before("player", Phase::DAMAGE, {}, 1, execution).size(), 1u);
+    EXPECT_EQ(asked, 2);
+  }
+  execution->prepared_phases.bits = 0;
+  EXPECT_NE(check_message([&] { engine.before("player", Phase::DAMAGE, {}, 1, execution); })
+                .find("The phases kept for the prepared statuses"),
             std::string::npos);
 }
 
