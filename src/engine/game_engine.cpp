@@ -438,7 +438,8 @@ const SharedDict& causal_of(GameFact& fact, SharedDict& kept) {
 // the index's whole list, the cheap part of its sifting comes first and the
 // dearer after the source's word: one that declines is not asked either way,
 // unless checked.
-Word word_on(const PhaseSource& source, AdjustmentPhase phase, const Query& query, bool whole, bool observing) {
+Word word_on(const PhaseSource& source, AdjustmentPhase phase, const Query& query, bool whole,
+             bool observing) {
   if (whole && observing && !source.observes) return Word::LEFT_OUT;
   const Id owner = source.instance->owner_id;
   const Id caster = source.applied_status ? source.status().caster_id : owner;  // as fill() sets it
@@ -464,7 +465,8 @@ bool prepared_listen(ActionExecution& execution, AdjustmentPhase phase, const Co
     uint64_t bits = 0;
     for (const StatusRef& status : execution.prepared)
       if (const ContentDefinition* definition = registry.find(status->definition_id))
-        for (AdjustmentPhase listened : definition->listened_phases) bits |= uint64_t{1} << static_cast<unsigned>(listened);
+        for (AdjustmentPhase listened : definition->listened_phases)
+          bits |= uint64_t{1} << static_cast<unsigned>(listened);
     return bits;
   };
   ActionExecution::PreparedPhases& kept = execution.prepared_phases;
@@ -662,19 +664,9 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
                                    const ExecutionRef& execution, const std::vector<StatusRef>& incoming,
                                    bool estimated, bool observing) {
   // Most questions have nobody to ask: no indexed source, no incoming status
-  // and no prepared one of the actor's execution that listens to the phase;
-  // of the rest, most are declined by every source the actor's index lists. They end here, without
-  // the setting up that asking needs; checked, the declines are asked all the
-  // same and held to their word.
-  if (incoming.empty() &&
-      !(holds_prepared(execution, actor_id) && prepared_listen(*execution, phase, registry))) {
-    const PhaseSources& listed = rule_index.indexed(actor_id, phase);
-    if (listed.empty()) return RuleAdjustments();
-    if (!GameState::verify_holdings && std::none_of(listed.begin(), listed.end(), [&](const PhaseSource& source) {
-          return word_on(source, phase, query, true, observing) == Word::MAY;
-        }))
-      return RuleAdjustments();
-  }
+  // and no prepared one of the actor's execution. They end here, without the
+  // setting up that asking needs.
+  if (incoming.empty() && !has_askers(actor_id, phase, execution)) return RuleAdjustments();
   return ask_sources(actor_id, phase, query, amount, execution, incoming, estimated, observing);
 }
 
@@ -690,6 +682,20 @@ const Frozen<Dict>& GameEngine::frozen_paid(const Dict& paid) {
 RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, const Query& query, double amount,
                                         const ExecutionRef& execution, const std::vector<StatusRef>& incoming,
                                         bool estimated, bool observing) {
+  // Of the rest, most have only the actor's indexed sources to ask, as no
+  // prepared status listens to the phase, and every one of them declines.
+  // They end here, before the question is framed; checked, the declines are
+  // asked all the same and held to their word.
+  if (incoming.empty() &&
+      !(holds_prepared(execution, actor_id) && prepared_listen(*execution, phase, registry))) {
+    const PhaseSources& listed = rule_index.indexed(actor_id, phase);
+    if (listed.empty()) return RuleAdjustments();
+    if (!GameState::verify_holdings &&
+        std::none_of(listed.begin(), listed.end(), [&](const PhaseSource& source) {
+          return word_on(source, phase, query, true, observing) == Word::MAY;
+        }))
+      return RuleAdjustments();
+  }
   RuleAdjustments result;
   ExecutionFrame frame;
   if (execution) frame = read_execution(execution);
@@ -735,7 +741,7 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
                                                     : snapshot->vitals(target.as_id(), target_hp, target_mp));
     WF_CHECK(actor, "Adjustment query for a target that is not an actor: %s", target.debug_text());
   }
-  const Frozen<Dict> paid = frame.paid ? frozen_paid(*frame.paid) : Frozen<Dict>();
+  const Frozen<Dict> paid = frame.paid && !light ? frozen_paid(*frame.paid) : Frozen<Dict>();
 
   auto status_of = [](const PhaseSource& source) {
     return source.applied_status ? &source.status() : nullptr;
@@ -769,7 +775,7 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
       context->target_hp = target_hp;
       context->target_mp = target_mp;
     }
-    if (execution) context->paid = paid;
+    if (execution && !light) context->paid = paid;
     // Every source this context serves has its owner, so the hook is set once.
     // Two captured words stay inside std::function's own storage: no allocation.
     // A source that reads only the question checks no luck.
@@ -787,12 +793,12 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
                             drawn, amount);
     fill_question(alone, source, state);
     alone.preview = preview;
-    if (execution) alone.paid = paid;
     RuleAdjustments answers;
     source.definition->before(phase, alone, answers);
     const auto full = result.begin() + static_cast<ptrdiff_t>(answers_from);
-    WF_CHECK(drawn == generator && std::equal(answers.begin(), answers.end(), full, result.end(), same_answer),
-             "%s: its before() reads more than the question", source.definition->id.str());
+    WF_CHECK(
+        drawn == generator && std::equal(answers.begin(), answers.end(), full, result.end(), same_answer),
+        "%s: its before() reads more than the question", source.definition->id.str());
   };
   for (auto source = words.first(); source != sources.end(); ++source) {
     const Word word = words.at(source);

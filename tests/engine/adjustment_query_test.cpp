@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/context_snapshot.h"
 #include "battle/action_execution.h"
 #include "content/kit/formula.h"
 #include "content/kit/talent_rows.h"
+#include "engine/context_snapshot.h"
 #include "fixtures/engine_fixture.h"
 #include "model/contexts/frozen.h"
 #include "model/definitions/action_definition.h"
@@ -311,8 +311,9 @@ TEST_F(Adjustments, ASourceThatReadsOnlyTheQuestionIsAskedWithoutASnapshot) {
   // One that reads more than it says is caught while checked.
   f.own("T.stats");
   engine.rebuild();
-  EXPECT_NE(check_message([&] { engine.before("player", Phase::DAMAGE, own, 10); })
-                .find("T.stats: its before() reads more than the question"),
+  EXPECT_NE(check_message([&] {
+              engine.before("player", Phase::DAMAGE, own, 10);
+            }).find("T.stats: its before() reads more than the question"),
             std::string::npos);
 }
 
@@ -322,7 +323,8 @@ TEST_F(Adjustments, ASourceThatReadsOnlyTheQuestionIsAskedWithoutASnapshot) {
 // the list are caught while checked.
 TEST_F(Adjustments, PreparedStatusesAreAskedOnlyAboutThePhasesTheyListenTo) {
   int asked = 0;
-  for (auto [id, phase] : {std::pair<const char*, Phase>{"S.cost", Phase::COST}, {"S.damage", Phase::DAMAGE}}) {
+  for (auto [id, phase] :
+       {std::pair<const char*, Phase>{"S.cost", Phase::COST}, {"S.damage", Phase::DAMAGE}}) {
     ScriptedStatus& status = f.status(id);
     status.listened_phases = {phase};
     status.consume = StatusDefinition::Consume::EXECUTION;
@@ -356,8 +358,9 @@ TEST_F(Adjustments, PreparedStatusesAreAskedOnlyAboutThePhasesTheyListenTo) {
     EXPECT_EQ(asked, 2);
   }
   execution->prepared_phases.bits = 0;
-  EXPECT_NE(check_message([&] { engine.before("player", Phase::DAMAGE, {}, 1, execution); })
-                .find("The phases kept for the prepared statuses"),
+  EXPECT_NE(check_message([&] {
+              engine.before("player", Phase::DAMAGE, {}, 1, execution);
+            }).find("The phases kept for the prepared statuses"),
             std::string::npos);
 }
 

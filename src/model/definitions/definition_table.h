@@ -133,8 +133,8 @@ class DefinitionTable {
       hooks.cycle_reads_build = T::hooks_of(row).cycle_reads_build &&
                                 !detail::declared_below<typename T::RowClass>(&T::on_journey_cycle);
       // The same of its own before().
-      hooks.before_reads_question = T::hooks_of(row).before_reads_question &&
-                                    !detail::declared_below<typename T::RowClass>(&T::before);
+      hooks.before_reads_question =
+          T::hooks_of(row).before_reads_question && !detail::declared_below<typename T::RowClass>(&T::before);
     }
     add_constructor(
         std::move(class_path),

@@ -574,18 +574,21 @@ bool same_details(const RuleAdjustment::Details& a, const RuleAdjustment::Detail
          same_bits(a.guard_threshold, b.guard_threshold) && a.converts_shortfall == b.converts_shortfall &&
          same_bits(a.immunity_cost, b.immunity_cost) && a.payment == b.payment &&
          a.waived_resources == b.waived_resources && a.steps == b.steps && a.clock_unit == b.clock_unit &&
-         a.duration == b.duration && a.consume_source == b.consume_source && same_bits(a.hp_ratio, b.hp_ratio) &&
-         same_bits(a.mp_ratio, b.mp_ratio) && a.cleanse_on_revive == b.cleanse_on_revive &&
-         same_bits(a.resurrection_progress, b.resurrection_progress) && same_bits(a.scale_factor, b.scale_factor) &&
-         a.revival_priority == b.revival_priority && a.discard_body == b.discard_body &&
-         a.target_resource == b.target_resource && a.action_id == b.action_id && a.actor_id == b.actor_id;
+         a.duration == b.duration && a.consume_source == b.consume_source &&
+         same_bits(a.hp_ratio, b.hp_ratio) && same_bits(a.mp_ratio, b.mp_ratio) &&
+         a.cleanse_on_revive == b.cleanse_on_revive &&
+         same_bits(a.resurrection_progress, b.resurrection_progress) &&
+         same_bits(a.scale_factor, b.scale_factor) && a.revival_priority == b.revival_priority &&
+         a.discard_body == b.discard_body && a.target_resource == b.target_resource &&
+         a.action_id == b.action_id && a.actor_id == b.actor_id;
 }
 
 }  // namespace
 
 bool same_answer(const RuleAdjustment& a, const RuleAdjustment& b) {
-  return a.kind == b.kind && a.modifier == b.modifier && a.resource == b.resource && a.budget_key == b.budget_key &&
-         same_bits(a.chance, b.chance) && same_bits(a.efficiency, b.efficiency) && a.repeats == b.repeats &&
+  return a.kind == b.kind && a.modifier == b.modifier && a.resource == b.resource &&
+         a.budget_key == b.budget_key && same_bits(a.chance, b.chance) &&
+         same_bits(a.efficiency, b.efficiency) && a.repeats == b.repeats &&
          same_details(a.details(), b.details());
 }
 

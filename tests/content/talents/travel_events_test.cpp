@@ -16,8 +16,8 @@
 #include "model/definitions/content_registry.h"
 #include "model/definitions/enemy_definition.h"
 #include "model/definitions/region_definition.h"
-#include "model/records/content_instance.h"
 #include "model/records/adjustment_phase.h"
+#include "model/records/content_instance.h"
 #include "model/records/game_fact.h"
 #include "model/records/query.h"
 #include "run/draw_controller.h"
@@ -368,8 +368,8 @@ TEST(TravelEvents, T206IsAskedOnlyAboutItsOwnersDirectAttacks) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Query query{{"actor_id", c.from}, {"target_id", c.from == PLAYER ? ENEMY : PLAYER},
-                      {"delivery", c.delivery}};
+    const Query query{
+        {"actor_id", c.from}, {"target_id", c.from == PLAYER ? ENEMY : PLAYER}, {"delivery", c.delivery}};
     EXPECT_EQ(t206->may_answer(c.phase, AdjustmentQuestion{query, PLAYER, PLAYER}), c.asked);
   }
 }

@@ -310,8 +310,8 @@ TEST(TravelSteps, T05IsAskedOnlyAboutDamageItsShieldMayTake) {
       {"a hit on the owner", AdjustmentPhase::DAMAGE, ENEMY, PLAYER, holding, true},
       {"the owner's own hit", AdjustmentPhase::DAMAGE, PLAYER, ENEMY, holding, false},
       {"a hit on the owner, the shield spent", AdjustmentPhase::DAMAGE, ENEMY, PLAYER, empty, false},
-      {"a hit on the owner, no shield yet", AdjustmentPhase::DAMAGE, ENEMY, PLAYER, AdjustmentQuestion::NO_PROGRESS,
-       false},
+      {"a hit on the owner, no shield yet", AdjustmentPhase::DAMAGE, ENEMY, PLAYER,
+       AdjustmentQuestion::NO_PROGRESS, false},
       {"an attack on the owner", AdjustmentPhase::ATTACK, ENEMY, PLAYER, holding, false},
   };
   for (const auto& c : cases) {
