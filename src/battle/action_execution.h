@@ -7,6 +7,7 @@
 // the frame by reference can still pass it on.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -74,6 +75,14 @@ class ActionExecution : public std::enable_shared_from_this<ActionExecution> {
   std::vector<std::shared_ptr<EffectInstance>> prepared;
   std::map<std::string, std::shared_ptr<EffectInstance>> prepared_sources;
   Dict used_prepared;
+  // The engine's: the phases the prepared copies listen to, a bit each, made
+  // over the list as it stood (its length and storage); made again once the
+  // list is another.
+  struct PreparedPhases {
+    uint64_t bits = 0;
+    size_t size = 0;
+    const void* storage = nullptr;
+  } prepared_phases;
   double extra_damage = 0.0;  // hit point loss from damage of this execution that is no attack
   double execution_damage_ratio = 1.0;
   int64_t extra_attacks = 0;

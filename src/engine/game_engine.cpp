@@ -15,6 +15,7 @@
 #include "battle/reward_summary.h"
 #include "battle/status_rules.h"
 #include "content/kit/names.h"
+#include "engine/actor_state.h"
 #include "engine/carried_items.h"
 #include "engine/chance.h"
 #include "engine/context_snapshot.h"
@@ -433,6 +434,61 @@ const SharedDict& causal_of(GameFact& fact, SharedDict& kept) {
   return kept;
 }
 
+// A source's word on a question, taken before anything is set up for it. Of
+// the index's whole list, the cheap part of its sifting comes first and the
+// dearer after the source's word: one that declines is not asked either way,
+// unless checked.
+Word word_on(const PhaseSource& source, AdjustmentPhase phase, const Query& query, bool whole,
+             bool observing) {
+  if (whole && observing && !source.observes) return Word::LEFT_OUT;
+  const Id owner = source.instance->owner_id;
+  const Id caster = source.applied_status ? source.status().caster_id : owner;  // as fill() sets it
+  const bool may = source.definition->may_answer(
+      phase, AdjustmentQuestion{query, owner, caster, source.instance->progress});  // as in deliver()
+  if (whole && (may || GameState::verify_holdings) && !RuleIndex::asks(source, query, observing))
+    return Word::LEFT_OUT;
+  return may ? Word::MAY : Word::DECLINES;
+}
+
+// The actor's execution holds prepared statuses, which may listen to a phase.
+bool holds_prepared(const GameEngine::ExecutionRef& execution, Id actor_id) {
+  return execution && execution->actor_id == actor_id && !execution->prepared.empty();
+}
+
+// Whether any of the execution's prepared statuses may listen to the phase:
+// most questions of an execution are of phases none of them listens to. The
+// bits are kept on the execution while its list stands; checked, they are
+// held to bits made afresh.
+bool prepared_listen(ActionExecution& execution, AdjustmentPhase phase, const ContentRegistry& registry) {
+  static_assert(ADJUSTMENT_PHASE_COUNT <= 64);
+  auto bits_of = [&] {
+    uint64_t bits = 0;
+    for (const StatusRef& status : execution.prepared)
+      if (const ContentDefinition* definition = registry.find(status->definition_id))
+        for (AdjustmentPhase listened : definition->listened_phases)
+          bits |= uint64_t{1} << static_cast<unsigned>(listened);
+    return bits;
+  };
+  ActionExecution::PreparedPhases& kept = execution.prepared_phases;
+  if (kept.size != execution.prepared.size() || kept.storage != execution.prepared.data())
+    kept = {.bits = bits_of(), .size = execution.prepared.size(), .storage = execution.prepared.data()};
+  WF_CHECK(!GameState::verify_holdings || kept.bits == bits_of(),
+           "The phases kept for the prepared statuses of execution %d differ from theirs", execution.id);
+  return (kept.bits >> static_cast<unsigned>(phase) & 1) != 0;
+}
+
+// What a context of the question alone holds beyond what it is made with:
+// the caster as fill() sets it, and the owner's resources as the run has them
+// (as a snapshot taken now would).
+void fill_question(AdjustmentContext& context, const PhaseSource& source, const GameState& state) {
+  const ContentInstance& instance = *source.instance;
+  context.caster_id = source.applied_status ? source.status().caster_id : instance.owner_id;
+  if (const ActorState* owner = state.find_actor(instance.owner_id)) {
+    context.hp = owner->hp;
+    context.mp = owner->mp;
+  }
+}
+
 // The ids a fact's subject kept for its listeners must be what its data holds.
 void check_kept_subject(const GameFact& fact) {
   WF_CHECK(!GameState::verify_holdings || fact.subject.kept_ids_hold(),
@@ -615,8 +671,7 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
 }
 
 bool GameEngine::has_askers(Id actor_id, AdjustmentPhase phase, const ExecutionRef& execution) const {
-  return !rule_index.indexed(actor_id, phase).empty() ||
-         (execution && execution->actor_id == actor_id && !execution->prepared.empty());
+  return !rule_index.indexed(actor_id, phase).empty() || holds_prepared(execution, actor_id);
 }
 
 const Frozen<Dict>& GameEngine::frozen_paid(const Dict& paid) {
@@ -627,6 +682,20 @@ const Frozen<Dict>& GameEngine::frozen_paid(const Dict& paid) {
 RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, const Query& query, double amount,
                                         const ExecutionRef& execution, const std::vector<StatusRef>& incoming,
                                         bool estimated, bool observing) {
+  // Of the rest, most have only the actor's indexed sources to ask, as no
+  // prepared status listens to the phase, and every one of them declines.
+  // They end here, before the question is framed; checked, the declines are
+  // asked all the same and held to their word.
+  if (incoming.empty() &&
+      !(holds_prepared(execution, actor_id) && prepared_listen(*execution, phase, registry))) {
+    const PhaseSources& listed = rule_index.indexed(actor_id, phase);
+    if (listed.empty()) return RuleAdjustments();
+    if (!GameState::verify_holdings &&
+        std::none_of(listed.begin(), listed.end(), [&](const PhaseSource& source) {
+          return word_on(source, phase, query, true, observing) == Word::MAY;
+        }))
+      return RuleAdjustments();
+  }
   RuleAdjustments result;
   ExecutionFrame frame;
   if (execution) frame = read_execution(execution);
@@ -640,42 +709,39 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
   // may answer are asked. With the caches checked every source is asked all
   // the same (on a copy of the generator when none may answer) and must come
   // out as its word says: no answer, no fact, no roll.
-  auto word_of = [&](const PhaseSource& source) {
-    // Of the index's whole list, the cheap part of its sifting comes first and
-    // the dearer after the source's word: one that declines is not asked
-    // either way, unless checked.
-    if (whole && observing && !source.observes) return Word::LEFT_OUT;
-    const Id owner = source.instance->owner_id;
-    const Id caster = source.applied_status ? source.status().caster_id : owner;  // as fill() sets it
-    const bool may = source.definition->may_answer(
-        phase, AdjustmentQuestion{query, owner, caster, source.instance->progress});  // as in deliver()
-    if (whole && (may || GameState::verify_holdings) && !RuleIndex::asks(source, query, observing))
-      return Word::LEFT_OUT;
-    return may ? Word::MAY : Word::DECLINES;
-  };
+  auto word_of = [&](const PhaseSource& source) { return word_on(source, phase, query, whole, observing); };
   const Words words(sources, word_of);
   if (words.first() == sources.end()) return result;
   const bool unanswered = words.none_may();
+  // Sources that read only the question are asked with a context of it
+  // alone, without a snapshot; checked, they are asked with a full one and
+  // held to what the question alone answers.
+  const bool question_only = std::all_of(words.first(), sources.end(), [](const PhaseSource& source) {
+    return source.definition->before_reads_question();
+  });
+  const bool light = question_only && !GameState::verify_holdings;
   const size_t luck_before = pending_luck_.size();
   // The list may be the index's own, which only a rebuild changes. Nothing
   // reached from here rebuilds; the check after each hook keeps it so.
   const uint64_t revision = rule_index.revision();
   result.reserve(sources.size());  // most sources answer once
 
-  std::shared_ptr<const ContextSnapshot> snapshot = shared_snapshot();
+  const std::shared_ptr<const ContextSnapshot> snapshot = light ? nullptr : shared_snapshot();
   const bool preview = estimated || frame.preview;
   Rng estimate = rng;  // rolls of an estimate leave the run's generator where it is
   Rng& generator = preview || unanswered ? estimate : rng;
   std::shared_ptr<const BuildSnapshot> actor_build = build(actor_id);
-  const Frozen<StatMap>& values = snapshot->stats(actor_id);
+  const Frozen<StatMap> no_values;
+  const Frozen<StatMap>& values = light ? no_values : snapshot->stats(actor_id);
   double target_hp = 0, target_mp = 0;
   const Value& target = query.get(TARGET_ID);
   if (!target.is_null()) {
     // By id: a target held as an id needs no lookup of its text.
-    const bool actor = target.is_string() && snapshot->vitals(target.as_id(), target_hp, target_mp);
+    const bool actor = target.is_string() && (light ? state.find_actor(target.as_id()) != nullptr
+                                                    : snapshot->vitals(target.as_id(), target_hp, target_mp));
     WF_CHECK(actor, "Adjustment query for a target that is not an actor: %s", target.debug_text());
   }
-  const Frozen<Dict> paid = frame.paid ? frozen_paid(*frame.paid) : Frozen<Dict>();
+  const Frozen<Dict> paid = frame.paid && !light ? frozen_paid(*frame.paid) : Frozen<Dict>();
 
   auto status_of = [](const PhaseSource& source) {
     return source.applied_status ? &source.status() : nullptr;
@@ -689,7 +755,10 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
     const Id owner = instance.owner_id;
     if (filled != nullptr && filled->instance->owner_id == owner) {
       context->rebind(instance);
-      snapshot->fill_source(*context, instance, status_of(source), !filled->applied_status);
+      if (light)
+        fill_question(*context, source, state);
+      else
+        snapshot->fill_source(*context, instance, status_of(source), !filled->applied_status);
       filled = &source;
       return *context;
     }
@@ -697,19 +766,39 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
     // The query outlives the context, so the context reads it in place.
     context.emplace(AdjustmentContext::BorrowQuery{}, query, instance, actor_build, values, generator,
                     amount);
-    snapshot->fill(*context, instance, status_of(source));
+    if (light)
+      fill_question(*context, source, state);
+    else
+      snapshot->fill(*context, instance, status_of(source));
     context->preview = preview;
     if (!target.is_null()) {
       context->target_hp = target_hp;
       context->target_mp = target_mp;
     }
-    if (execution) context->paid = paid;
+    if (execution && !light) context->paid = paid;
     // Every source this context serves has its owner, so the hook is set once.
     // Two captured words stay inside std::function's own storage: no allocation.
-    context->luck_check_hook = [this, owner](double percent, Id key) {
-      return LuckRules::evaluate(percent, key, *this, owner);
-    };
+    // A source that reads only the question checks no luck.
+    if (!light)
+      context->luck_check_hook = [this, owner](double percent, Id key) {
+        return LuckRules::evaluate(percent, key, *this, owner);
+      };
     return *context;
+  };
+  // Checked, a source that reads only the question answers a context of it
+  // alone as it answered the full one, drawing the same from the same start.
+  auto check_question_only = [&](const PhaseSource& source, const Rng& drawn_from, size_t answers_from) {
+    Rng drawn = drawn_from;
+    AdjustmentContext alone(AdjustmentContext::BorrowQuery{}, query, *source.instance, actor_build, no_values,
+                            drawn, amount);
+    fill_question(alone, source, state);
+    alone.preview = preview;
+    RuleAdjustments answers;
+    source.definition->before(phase, alone, answers);
+    const auto full = result.begin() + static_cast<ptrdiff_t>(answers_from);
+    WF_CHECK(
+        drawn == generator && std::equal(answers.begin(), answers.end(), full, result.end(), same_answer),
+        "%s: its before() reads more than the question", source.definition->id.str());
   };
   for (auto source = words.first(); source != sources.end(); ++source) {
     const Word word = words.at(source);
@@ -720,9 +809,11 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
     const size_t answers_before = result.size();
     // When none may answer, the copy of the generator and the check at the end hold them to it.
     const bool checked_silence = silent && !unanswered;
-    const Rng rolled_before = checked_silence ? generator : Rng();
+    const bool checked_question = question_only && !light;
+    const Rng rolled_before = checked_silence || checked_question ? generator : Rng();
     try {
       source->definition->before(phase, asked, result);
+      if (checked_question) check_question_only(*source, rolled_before, answers_before);
     } catch (CheckFailure& failure) {
       failure.name_definition(source->definition->id);
       throw;

@@ -7,11 +7,17 @@
 #include <utility>
 #include <vector>
 
-#include "engine/context_snapshot.h"
 #include "battle/action_execution.h"
+#include "content/kit/formula.h"
+#include "content/kit/talent_rows.h"
+#include "engine/context_snapshot.h"
 #include "fixtures/engine_fixture.h"
 #include "model/contexts/frozen.h"
 #include "model/definitions/action_definition.h"
+#include "model/definitions/definition_table.h"
+#include "model/definitions/status_definition.h"
+#include "model/records/effect_instance.h"
+#include "model/records/rule_adjustment.h"
 #include "support/check_message.h"
 #include "support/holdings_check.h"
 
@@ -252,6 +258,110 @@ TEST_F(Adjustments, AQuestionNoSourceMayAnswerIsNotSetUp) {
     EXPECT_EQ(engine.before("player", Phase::DAMAGE, {{"damage_type", type}}, 10).size(), 1u) << type;
   EXPECT_EQ(asked, 4);
   EXPECT_EQ(engine.rng, checked);
+}
+
+// Rows whose before() says it reads only the question: the first does, from
+// the owner's MP and the generator; the second reads the stats all the same.
+constexpr content::TalentRow QUESTION_ONLY_ROWS[] = {
+    {.id = "T.question",
+     .n = {.a = content::quantity::MP * 0.5},
+     .phases = {Phase::DAMAGE},
+     .before =
+         [](const content::TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
+           if (c.subject().is_from(c.actor_id)) out.push_back(damage_term(row.n.a(c) + c.random_real(0, 1)));
+         },
+     .before_reads_question = true},
+    {.id = "T.stats",
+     .phases = {Phase::DAMAGE},
+     .before = [](const content::TalentRow&, Phase, const AdjustmentContext& c,
+                  RuleAdjustments& out) { out.push_back(damage_term(static_cast<double>(c.stats->size()))); },
+     .before_reads_question = true},
+};
+
+// A question only such sources may answer takes no snapshot, and answers and
+// draws as a full context would; checked, each is held to that.
+TEST_F(Adjustments, ASourceThatReadsOnlyTheQuestionIsAskedWithoutASnapshot) {
+  for (const content::TalentRow& row : QUESTION_ONLY_ROWS)
+    f.content.add(DefinitionTable::make_row<content::RowTalent>(row, nullptr));
+  GameEngine& engine = start();
+  InstanceRef talent = f.own("T.question");
+  engine.rebuild();
+  engine.state.actor("player").mp = 40;
+  const Query own{{"actor_id", "player"}};
+  const Rng generator = engine.rng;
+  const RuleAdjustments checked = engine.before("player", Phase::DAMAGE, own, 10);
+  ASSERT_EQ(checked.size(), 1u);
+  EXPECT_GE(checked[0].modifier.amount, 20);
+  EXPECT_LT(checked[0].modifier.amount, 21);
+  EXPECT_EQ(checked[0].source_uid, Id(talent->uid));
+  EXPECT_NE(engine.rng, generator);
+  const Rng drawn = engine.rng;
+  engine.rng = generator;
+  {
+    testing_support::UncheckedHoldings trusted;
+    const uint64_t snapshots = ContextSnapshot::computed();
+    const RuleAdjustments light = engine.before("player", Phase::DAMAGE, own, 10);
+    EXPECT_EQ(ContextSnapshot::computed(), snapshots);
+    ASSERT_EQ(light.size(), 1u);
+    EXPECT_TRUE(same_answer(light[0], checked[0]));
+    EXPECT_EQ(light[0].source_uid, checked[0].source_uid);
+    EXPECT_EQ(light[0].source_definition_id, checked[0].source_definition_id);
+    EXPECT_EQ(engine.rng, drawn);
+  }
+  // One that reads more than it says is caught while checked.
+  f.own("T.stats");
+  engine.rebuild();
+  EXPECT_NE(check_message([&] {
+              engine.before("player", Phase::DAMAGE, own, 10);
+            }).find("T.stats: its before() reads more than the question"),
+            std::string::npos);
+}
+
+// An execution's prepared statuses are asked only about the phases they
+// listen to, by bits the execution keeps; a status prepared after a question
+// is asked at the next, trusted or checked, and kept bits that no longer tell
+// the list are caught while checked.
+TEST_F(Adjustments, PreparedStatusesAreAskedOnlyAboutThePhasesTheyListenTo) {
+  int asked = 0;
+  for (auto [id, phase] :
+       {std::pair<const char*, Phase>{"S.cost", Phase::COST}, {"S.damage", Phase::DAMAGE}}) {
+    ScriptedStatus& status = f.status(id);
+    status.listened_phases = {phase};
+    status.consume = StatusDefinition::Consume::EXECUTION;
+    status.on_before = [&asked](Phase, const AdjustmentContext&) {
+      ++asked;
+      return RuleAdjustments{damage_term(1)};
+    };
+  }
+  GameEngine& engine = start();
+  engine.rebuild();
+  auto execution = std::make_shared<ActionExecution>();
+  auto prepare = [&execution](const char* id, const char* uid) {
+    auto copy = std::make_shared<EffectInstance>();
+    copy->uid = uid;
+    copy->definition_id = id;
+    copy->owner_id = "player";
+    execution->prepared.push_back(copy);
+  };
+  for (const bool checked : {true, false}) {
+    SCOPED_TRACE(checked ? "checked" : "trusted");
+    std::optional<testing_support::UncheckedHoldings> trusted;
+    if (!checked) trusted.emplace();
+    asked = 0;
+    execution = std::make_shared<ActionExecution>();
+    execution->actor_id = "player";
+    prepare("S.cost", "i00000098");
+    EXPECT_TRUE(engine.before("player", Phase::DAMAGE, {}, 1, execution).empty());
+    EXPECT_EQ(engine.before("player", Phase::COST, {}, 1, execution).size(), 1u);
+    prepare("S.damage", "i00000099");
+    EXPECT_EQ(engine.before("player", Phase::DAMAGE, {}, 1, execution).size(), 1u);
+    EXPECT_EQ(asked, 2);
+  }
+  execution->prepared_phases.bits = 0;
+  EXPECT_NE(check_message([&] {
+              engine.before("player", Phase::DAMAGE, {}, 1, execution);
+            }).find("The phases kept for the prepared statuses"),
+            std::string::npos);
 }
 
 // A context made for the first source that may answer, and rebound past the

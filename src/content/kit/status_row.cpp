@@ -73,6 +73,7 @@ DefinitionTable::Hooks RowStatus::hooks_of(const StatusRow& row) {
               !row.terms.empty() || row.from_progress.on || row.modifiers != nullptr || beyond_modifiers,
           .stat_hooks_read_run = reads_run,
           .beyond_modifiers = beyond_modifiers,
+          .before_reads_question = row.before_reads_question,
           .grants = row.grants != nullptr};
 }
 

@@ -126,6 +126,11 @@ struct StatusRow {
   bool modifiers_read_only_progress = false;
   status_hooks::Before before = nullptr;
   status_hooks::Asks asks = nullptr;  // every question of its phases when null
+  // The before hook reads of its context only the question (query, owner,
+  // caster, progress), the owner's build, tag counts, HP and MP and the
+  // generator: it is asked without a context snapshot, and held to a full
+  // context's answers while the holdings are verified.
+  bool before_reads_question = false;
   status_hooks::React react = nullptr;
   status_hooks::Hears hears = nullptr;  // every fact it listens to when null
   status_hooks::Budgets shield_budgets = nullptr;

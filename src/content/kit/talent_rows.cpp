@@ -132,7 +132,8 @@ DefinitionTable::Hooks RowTalent::hooks_of(const TalentRow& row) {
           .on_acquired = row.acquired != nullptr,
           .react = row.react != nullptr,
           .declared_reads = terms_only_reads(row).has_value(),
-          .cycle_reads_build = row.cycle_reads_build};
+          .cycle_reads_build = row.cycle_reads_build,
+          .before_reads_question = row.before_reads_question && row.shield.empty()};
 }
 
 EffectList RowTalent::on_acquired(const RuleContext& context) const {
@@ -174,7 +175,11 @@ void RowTalent::before(AdjustmentPhase phase, const AdjustmentContext& context, 
 // before() is not held to the answer: with the holdings verified the engine
 // asks it all the same and checks that it answers nothing.
 bool RowTalent::may_answer(AdjustmentPhase phase, const AdjustmentQuestion& question) const {
-  if (phase == AdjustmentPhase::DAMAGE && !row_.shield.empty()) return true;
+  // The shield answers only damage aimed at its owner, and only while it holds
+  // a balance: most damage questions it hears are the owner's own hits.
+  if (phase == AdjustmentPhase::DAMAGE && !row_.shield.empty() && aimed_at_owner(question) &&
+      progress_real(question.progress, row_.shield) > 0)
+    return true;
   return row_.before && (!row_.asks || row_.asks(row_, phase, question));
 }
 

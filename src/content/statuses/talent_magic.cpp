@@ -82,7 +82,8 @@ constexpr StatusRow ROWS[] = {
                Numeric::sum(1.0, Numeric::product(s.n.a.value(), tag_count(c, tag::MAGIC)));
            out.push_back(
                term_for(c, flat(stat::DAMAGE, Numeric::product(progress_real(c, "mana"), per_mana))));
-         }},
+         },
+     .before_reads_question = true},
     // status.talent.weaken_next_hit: gives the weakness and goes; the weakness stays
     {.id = "status.talent.weaken_next_hit",
      .clock = clock::RUN,
@@ -120,7 +121,8 @@ constexpr StatusRow ROWS[] = {
      .before =
          [](const StatusRow& s, Phase, const AdjustmentContext&, RuleAdjustments& out) {
            out.push_back(RuleAdjustment::override_execution_damage(s.n.a.value()));
-         }},
+         },
+     .before_reads_question = true},
     // status.talent.magic_sword: "charges" is a number of its progress; the
     // instance itself holds one charge
     {.id = "status.talent.magic_sword",

@@ -355,7 +355,8 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
            if (c.subject().is_from(c.actor_id)) out.push_back(RuleAdjustment::critical_chain(row.n.a(c)));
          },
      .asks = [](const TalentRow&, Phase,
-                const AdjustmentQuestion& q) { return q.subject().is_from(q.actor_id); }},
+                const AdjustmentQuestion& q) { return q.subject().is_from(q.actor_id); },
+     .before_reads_question = true},
     // T305: criticals on every physical or magical request around the owner
     // and on its recoveries; critical chance above certainty becomes multiplier
     {.id = "T305",

@@ -137,6 +137,8 @@ constexpr TalentRow ROWS[] = {
                },
            .asks = [](const TalentRow&, Phase,
                       const AdjustmentQuestion& q) { return from_another_to_owner(q.subject(), q.actor_id); },
+           // The opponent it names is the owner's by its id alone.
+           .before_reads_question = true,
            .search = [](const TalentRow& row, const RuleContext& c) -> EffectList {
              return curse_search(row.n.b(c), "injury");
            }}),

@@ -296,7 +296,8 @@ constexpr TalentRow ROWS[] = {
          [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
            if (!own_query_of(c, MAGIC_CATEGORY)) return;
            out.push_back(RuleAdjustment::execution_damage(c.random_real(row.n.a(c), row.n.b(c))));
-         }},
+         },
+     .before_reads_question = true},
     // T213: magical damage and experience; a magical pursuit after a direct
     // hit every few spins
     {.id = "T213",
@@ -476,7 +477,8 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
            if (!own_query_of(c, MAGIC_CATEGORY) || c.subject().extra_execution() || !c.build) return;
            const int64_t repeats = c.build->quality_counts[static_cast<size_t>(Quality::UR)];
            if (repeats > 0) out.push_back(RuleAdjustment::repeat_execution(repeats).waive({Id("mp")}));
-         }},
+         },
+     .before_reads_question = true},
     // T263: final damage while attacks and spells share the loadout; each
     // kind's damage carried into the next action of the other kind
     {.id = "T263",
@@ -516,6 +518,8 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
            const double amount = Numeric::product(row.n.c(c), tag_count(c, tag::MAGIC));
            out.push_back(term_for(c, flat(stat::DAMAGE, amount)));
          },
+     // Its MP, not its stats.
+     .before_reads_question = true,
      .conversions = [](const TalentRow& row, const ModifierContext&) -> std::vector<AttributeConversion> {
        const ValueModifier damage = increase(stat::DAMAGE, 0.0, pool::DAMAGE_DELIVERY)
                                         .when(scope::MAGIC_ACTIONS)

@@ -215,6 +215,14 @@ class ContentDefinition {
   // of those alone then answers and rolls as a full one would. Vouched for by
   // the definition table like stat_hook_reads(); unknown counts as not.
   bool journey_cycle_reads_build() const { return journey_cycle_reads_build_; }
+  // Whether before() reads of its context only the question (the query, the
+  // owner, the caster and the instance's progress), the owner's build and tag
+  // counts, its HP and MP, the amount and the generator (never stats, the
+  // target, the paid amounts or a luck check): a context of those alone then
+  // answers and rolls as a full one would, so a question only such sources may
+  // answer takes no snapshot. Vouched for like journey_cycle_reads_build();
+  // unknown counts as not.
+  bool before_reads_question() const { return before_reads_question_; }
   // Whether, of the hooks the stat assembly and the build snapshot ask, it
   // may answer any but modifiers() (luck, equipment scales, carries,
   // conversions, exchanges, tag contributions); the others give nothing and
@@ -240,6 +248,7 @@ class ContentDefinition {
   bool stat_hooks_read_only_progress_ = false;
   bool stat_hooks_declare_reads_ = false;
   bool journey_cycle_reads_build_ = false;
+  bool before_reads_question_ = false;
   bool overrides_hooks_beyond_modifiers_ = true;
   bool overrides_action_grants_ = true;
   bool overrides_suspension_ = true;

@@ -45,6 +45,10 @@ class DefinitionTable {
     // counts, the generator and the cycle rate (a row's cycle_reads_build);
     // unknown counts as reading more.
     bool cycle_reads_build = false;
+    // before() reads only the question, the owner's build, tag counts and
+    // resources, and the generator (a row's before_reads_question); unknown
+    // counts as reading more.
+    bool before_reads_question = false;
     // A hook the grant sync asks, and suspensions of other sources; unknown
     // counts as overriding. A row answers them only where its class has them.
     bool grants = true;
@@ -59,6 +63,7 @@ class DefinitionTable {
               beyond_modifiers || other.beyond_modifiers,
               declared_reads && other.declared_reads,  // what both vouch for
               cycle_reads_build && other.cycle_reads_build,
+              before_reads_question && other.before_reads_question,
               grants || other.grants,
               suspends || other.suspends};
     }
@@ -127,6 +132,9 @@ class DefinitionTable {
       // And its own cycle hook reads what the row does not declare.
       hooks.cycle_reads_build = T::hooks_of(row).cycle_reads_build &&
                                 !detail::declared_below<typename T::RowClass>(&T::on_journey_cycle);
+      // The same of its own before().
+      hooks.before_reads_question =
+          T::hooks_of(row).before_reads_question && !detail::declared_below<typename T::RowClass>(&T::before);
     }
     add_constructor(
         std::move(class_path),

@@ -5,6 +5,7 @@
 
 #include "model/values/calculation_rules.h"
 #include "platform/check.h"
+#include "platform/value.h"
 
 namespace wf {
 
@@ -563,6 +564,32 @@ const char* RuleAdjustment::phase_name(Phase phase) {
 }
 const char* RuleAdjustment::kind_name(Kind kind) {
   return KIND_NAMES[static_cast<size_t>(kind)];
+}
+
+namespace {
+
+bool same_details(const RuleAdjustment::Details& a, const RuleAdjustment::Details& b) {
+  return a.pierces_immunity == b.pierces_immunity && a.damage_type == b.damage_type &&
+         a.growth_attribute == b.growth_attribute && same_bits(a.spend_ratio, b.spend_ratio) &&
+         same_bits(a.guard_threshold, b.guard_threshold) && a.converts_shortfall == b.converts_shortfall &&
+         same_bits(a.immunity_cost, b.immunity_cost) && a.payment == b.payment &&
+         a.waived_resources == b.waived_resources && a.steps == b.steps && a.clock_unit == b.clock_unit &&
+         a.duration == b.duration && a.consume_source == b.consume_source &&
+         same_bits(a.hp_ratio, b.hp_ratio) && same_bits(a.mp_ratio, b.mp_ratio) &&
+         a.cleanse_on_revive == b.cleanse_on_revive &&
+         same_bits(a.resurrection_progress, b.resurrection_progress) &&
+         same_bits(a.scale_factor, b.scale_factor) && a.revival_priority == b.revival_priority &&
+         a.discard_body == b.discard_body && a.target_resource == b.target_resource &&
+         a.action_id == b.action_id && a.actor_id == b.actor_id;
+}
+
+}  // namespace
+
+bool same_answer(const RuleAdjustment& a, const RuleAdjustment& b) {
+  return a.kind == b.kind && a.modifier == b.modifier && a.resource == b.resource &&
+         a.budget_key == b.budget_key && same_bits(a.chance, b.chance) &&
+         same_bits(a.efficiency, b.efficiency) && a.repeats == b.repeats &&
+         same_details(a.details(), b.details());
 }
 
 }  // namespace wf

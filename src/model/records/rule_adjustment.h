@@ -272,4 +272,8 @@ class RuleAdjustment {
   Frozen<Details> details_;
 };
 
+// The same answer, field by field (reals by their bits), whoever gave it: the
+// stamps of the source are not compared.
+bool same_answer(const RuleAdjustment& a, const RuleAdjustment& b);
+
 }  // namespace wf

@@ -11,11 +11,15 @@
 
 #include "content/statuses/talent_sources.h"
 #include "fixtures/fixture_event_visits.h"
+#include "model/contexts/adjustment_context.h"
+#include "model/definitions/content_definition.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/enemy_definition.h"
 #include "model/definitions/region_definition.h"
+#include "model/records/adjustment_phase.h"
 #include "model/records/content_instance.h"
 #include "model/records/game_fact.h"
+#include "model/records/query.h"
 #include "run/draw_controller.h"
 #include "run/event_offers.h"
 #include "run/journey_controller.h"
@@ -342,6 +346,31 @@ TEST(TravelEvents, T206MakesTheOwnersDirectAttacksEvadable) {
     if (c.evaded_some) {
       EXPECT_LT(evaded, 25);
     }
+  }
+}
+
+// T206 is asked only about its owner's direct attacks, the only ones it answers.
+TEST(TravelEvents, T206IsAskedOnlyAboutItsOwnersDirectAttacks) {
+  Road road({Id("T206")});
+  const ContentDefinition* t206 = road.h.engine().registry.find(Id("T206"));
+  ASSERT_NE(t206, nullptr);
+  const struct {
+    const char* name;
+    AdjustmentPhase phase;
+    Id from;
+    const char* delivery;
+    bool asked;
+  } cases[] = {
+      {"the owner's direct attack", AdjustmentPhase::ATTACK, PLAYER, "direct", true},
+      {"the owner's counter", AdjustmentPhase::ATTACK, PLAYER, "counter", false},
+      {"the enemy's direct attack", AdjustmentPhase::ATTACK, ENEMY, "direct", false},
+      {"the owner's direct damage", AdjustmentPhase::DAMAGE, PLAYER, "direct", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Query query{
+        {"actor_id", c.from}, {"target_id", c.from == PLAYER ? ENEMY : PLAYER}, {"delivery", c.delivery}};
+    EXPECT_EQ(t206->may_answer(c.phase, AdjustmentQuestion{query, PLAYER, PLAYER}), c.asked);
   }
 }
 

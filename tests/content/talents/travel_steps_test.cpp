@@ -9,8 +9,13 @@
 #include "content/talents/travel_rig.h"
 #include "content/world/world_run.h"
 #include "engine/game_engine.h"
+#include "model/contexts/adjustment_context.h"
+#include "model/definitions/content_definition.h"
+#include "model/definitions/content_registry.h"
+#include "model/records/adjustment_phase.h"
 #include "model/records/build_snapshot.h"
 #include "model/records/game_fact.h"
+#include "model/records/query.h"
 #include "model/records/resource_request.h"
 #include "run/draw_state.h"
 #include "run/journey_state.h"
@@ -285,6 +290,35 @@ TEST(TravelSteps, T05ShieldAbsorbsAcrossBattles) {
   traveller.h.attack(ENEMY, PLAYER, sure_attack(1000));
   EXPECT_DOUBLE_EQ(traveller.h.hp_lost(PLAYER), 200);
   EXPECT_DOUBLE_EQ(traveller.progress(T05, Id("shield")), 0);
+}
+
+// The shield is asked only about damage aimed at its owner while it holds a
+// balance: the owner's own hits and an empty shield are not set up for it.
+TEST(TravelSteps, T05IsAskedOnlyAboutDamageItsShieldMayTake) {
+  Traveller traveller({T05});
+  const ContentDefinition* t05 = traveller.h.engine().registry.find(T05);
+  ASSERT_NE(t05, nullptr);
+  const Dict holding{{"shield", 800.0}};
+  const Dict empty{{"shield", 0.0}};
+  const struct {
+    const char* name;
+    AdjustmentPhase phase;
+    Id from, to;
+    const Dict& progress;
+    bool asked;
+  } cases[] = {
+      {"a hit on the owner", AdjustmentPhase::DAMAGE, ENEMY, PLAYER, holding, true},
+      {"the owner's own hit", AdjustmentPhase::DAMAGE, PLAYER, ENEMY, holding, false},
+      {"a hit on the owner, the shield spent", AdjustmentPhase::DAMAGE, ENEMY, PLAYER, empty, false},
+      {"a hit on the owner, no shield yet", AdjustmentPhase::DAMAGE, ENEMY, PLAYER,
+       AdjustmentQuestion::NO_PROGRESS, false},
+      {"an attack on the owner", AdjustmentPhase::ATTACK, ENEMY, PLAYER, holding, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Query query{{"actor_id", c.from}, {"target_id", c.to}};
+    EXPECT_EQ(t05->may_answer(c.phase, AdjustmentQuestion{query, PLAYER, PLAYER, c.progress}), c.asked);
+  }
 }
 
 // Each completed cycle is one level's growth package, without the level.
