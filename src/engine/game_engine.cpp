@@ -1066,7 +1066,7 @@ std::optional<GameEngine::RestClamp> GameEngine::rest_clamp(const ActorState& ac
       continue;
     }
     rest.moved = true;
-    if (which < 2 && rises_with_growth(stats, which, raised)) {
+    if (which < 2 && rises_with_growth(*kept, stats, which, raised)) {
       rest.lower[which] = true;
       WF_CHECK(!GameState::verify_holdings || LifeRules::bound_of(stats, which) >= rest.bounds.at(which),
                "A bound of %s fell with a growth it rises with", actor.id.str());
@@ -1089,8 +1089,22 @@ std::optional<GameEngine::RestClamp> GameEngine::rest_clamp(const ActorState& ac
   return rest;
 }
 
-bool GameEngine::rises_with_growth(const StatSheet& stats, size_t which, Id raised) {
-  return !raised.empty() && stats.rises_with_growth(LifeRules::bound_stats()[which], raised);
+bool GameEngine::rises_with_growth(ClampedResources& kept, const StatSheet& stats, size_t which,
+                                   Id raised) const {
+  if (raised.empty()) return false;
+  auto asked = std::find_if(kept.rising.begin(), kept.rising.end(), [&](const ClampedResources::Rising& entry) {
+    return entry.raised == raised && entry.which == which;
+  });
+  if (asked != kept.rising.end() && asked->rebuild == rebuilds_) {
+    WF_CHECK(!GameState::verify_holdings ||
+                 asked->rises == stats.rises_with_growth(LifeRules::bound_stats()[which], raised),
+             "Whether a bound rises with a growth changed under one rebuild");
+    return asked->rises;
+  }
+  if (asked == kept.rising.end()) asked = kept.rising.insert(kept.rising.end(), {raised, which});
+  asked->rebuild = rebuilds_;
+  asked->rises = stats.rises_with_growth(LifeRules::bound_stats()[which], raised);
+  return asked->rises;
 }
 
 void GameEngine::check_rest_growth(const ActorState& grown, const RestClamp& clamp,

@@ -350,8 +350,10 @@ class GameEngine {
     std::array<bool, 2> lower{};
   };
   std::optional<RestClamp> rest_clamp(const ActorState& actor, Id raised);
-  // Whether the growth raised a stat the bound rises with.
-  static bool rises_with_growth(const StatSheet& stats, size_t which, Id raised);
+  // Whether the growth raised a stat the bound rises with; kept with the
+  // clamp's entry for the rebuild it was asked under (only growths wrote the
+  // sheet since, and they leave its terms).
+  bool rises_with_growth(ClampedResources& kept, const StatSheet& stats, size_t which, Id raised) const;
   // The grown actor's kept inputs where all of it holds, the clamp as it would be kept; else null.
   BuildInputs* rest_growth_holds(const ActorState& grown, std::optional<RestClamp>& clamp, Id raised);
   // In the verified mode, after the whole rebuild of a growth that rebuild
@@ -412,6 +414,13 @@ class GameEngine {
     // clamp reads them again.
     std::array<bool, 2> lower{};
     std::array<uint64_t, 2> lower_since{};
+    struct Rising {
+      Id raised;
+      size_t which = 0;
+      uint64_t rebuild = 0;
+      bool rises = false;
+    };
+    std::vector<Rising> rising;  // one per raised stat and bound
   };
   std::vector<ClampedResources> clamped_;
   uint64_t loadout_checked_ = 0;

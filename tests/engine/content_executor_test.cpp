@@ -843,7 +843,8 @@ TEST_F(Growth, AGrowthAtRestMovesTheBoundsAndTheWheelCheckItReaches) {
 // checked or not. Under a factor or a conversion that turns the raise into a
 // fall, nothing is kept so.
 struct RaisedBounds : Growth {
-  enum class Sheet { PLAIN, FLIPPED, DRAINED, SAPPED };
+  // FLIPPED_LATER: plain for a first package, flipped for a second.
+  enum class Sheet { PLAIN, FLIPPED, DRAINED, SAPPED, FLIPPED_LATER };
   struct Case {
     double last;       // the package's last growth of hp_max
     double recovered;  // hit points recovered after it
@@ -883,11 +884,21 @@ struct RaisedBounds : Growth {
     const Value before = engine.capture_checkpoint();
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << c.last << " then " << c.recovered);
-      auto play = [&] {
+      auto package = [&] {
         EXPECT_EQ(f.command({RuleEffect::grow("atk", 1), RuleEffect::grow("hp_max", 40),
                              RuleEffect::grow("strength", 2), RuleEffect::grow("mp_max", 30),
                              RuleEffect::grow("armor", 1), RuleEffect::grow("hp_max", c.last)}),
                   Err::OK);
+      };
+      auto play = [&] {
+        package();
+        if (sheet == Sheet::FLIPPED_LATER) {
+          f.own("T.flip");
+          engine.rebuild();
+          engine.state.player().hp = engine.state.player().stats.value("hp_max");
+          engine.rebuild();
+          package();
+        }
         if (c.recovered > 0) {
           EXPECT_EQ(f.command({RuleEffect::grow("atk", 1),
                                RuleEffect::resource_change(ResourceRequest(c.recovered, Id("hp")))}),
@@ -921,6 +932,8 @@ TEST_F(RaisedBounds, AreReadAgainUnderAFactorThatTurnsTheRaiseIntoAFall) { check
 TEST_F(RaisedBounds, AreReadAgainUnderAConversionThatTurnsTheRaiseIntoAFall) { check(Sheet::DRAINED, {{10, 0}}); }
 
 TEST_F(RaisedBounds, AreReadAgainUnderAConversionOfWhatTheGrowthReached) { check(Sheet::SAPPED, {{10, 0}}); }
+
+TEST_F(RaisedBounds, AreAskedAgainAfterARebuildChangedTheSheet) { check(Sheet::FLIPPED_LATER, {{10, 0}}); }
 
 TEST_F(Operations, ProgressItemGrowthEnhancementAndAccumulation) {
   GameEngine& engine = start();
