@@ -848,6 +848,7 @@ struct RaisedBounds : Growth {
   struct Case {
     double last;       // the package's last growth of hp_max
     double recovered;  // hit points recovered after it
+    double again = 0;  // the last growth of hp_max of a second package, after a rebuild that held
   };
   void check(Sheet sheet, const std::vector<Case>& cases) {
     propose({});
@@ -884,30 +885,34 @@ struct RaisedBounds : Growth {
     const Value before = engine.capture_checkpoint();
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << c.last << " then " << c.recovered);
-      auto package = [&] {
+      auto package = [&](double last) {
         EXPECT_EQ(f.command({RuleEffect::grow("atk", 1), RuleEffect::grow("hp_max", 40),
                              RuleEffect::grow("strength", 2), RuleEffect::grow("mp_max", 30),
-                             RuleEffect::grow("armor", 1), RuleEffect::grow("hp_max", c.last)}),
+                             RuleEffect::grow("armor", 1), RuleEffect::grow("hp_max", last)}),
                   Err::OK);
       };
       auto play = [&] {
-        package();
+        package(c.last);
         if (sheet == Sheet::FLIPPED_LATER) {
           f.own("T.flip");
           engine.rebuild();
           engine.state.player().hp = engine.state.player().stats.value("hp_max");
           engine.rebuild();
-          package();
+          package(c.last);
         }
         if (c.recovered > 0) {
           EXPECT_EQ(f.command({RuleEffect::grow("atk", 1),
                                RuleEffect::resource_change(ResourceRequest(c.recovered, Id("hp")))}),
                     Err::OK);
         }
+        if (c.again != 0) {
+          engine.rebuild();
+          package(c.again);
+        }
         EXPECT_EQ(engine.error_message, "");
         const ActorState& player = engine.state.player();
         // Only the plain sheet's hit points never fall below where they were.
-        if (sheet == Sheet::PLAIN)
+        if (sheet == Sheet::PLAIN && c.again == 0)
           EXPECT_EQ(player.hp, std::min(hp_before + c.recovered, player.stats.value("hp_max")));
         else
           EXPECT_LE(player.hp, player.stats.value("hp_max"));
@@ -924,7 +929,7 @@ struct RaisedBounds : Growth {
 };
 
 TEST_F(RaisedBounds, AreKeptAsFloorsAndReadAgainToClamp) {
-  check(Sheet::PLAIN, {{10, 0}, {10, 30}, {-90, 0}});
+  check(Sheet::PLAIN, {{10, 0}, {10, 30}, {-90, 0}, {10, 0, -300}});
 }
 
 TEST_F(RaisedBounds, AreReadAgainUnderAFactorThatTurnsTheRaiseIntoAFall) { check(Sheet::FLIPPED, {{10, 0}}); }
