@@ -1057,6 +1057,7 @@ std::optional<GameEngine::RestClamp> GameEngine::rest_clamp(const ActorState& ac
   rest.bounds = kept->bounds;
   if (kept->keyed && stats.same_reads(kept->reads)) return rest;
   if (kept->since.empty()) return std::nullopt;
+  bool read_again = false;
   for (size_t which = 0; which < kept->since.size(); ++which) {
     const auto& [target, stamp] = kept->since[which];
     const uint64_t now = stats.target_reads_stamp(target);
@@ -1072,10 +1073,13 @@ std::optional<GameEngine::RestClamp> GameEngine::rest_clamp(const ActorState& ac
                "A bound of %s fell with a growth it rises with", actor.id.str());
       continue;
     }
+    read_again = true;
     // The live floor is read when living hit points first ask for it.
     if (which < 2 || rest.bounds.floor_read) rest.bounds.at(which) = LifeRules::bound_of(stats, which);
   }
-  if (!rest.moved) return rest;
+  // Bounds as the last clamp, or the last growth at rest, left the resources
+  // under (the live floor read where it counts): they still are.
+  if (!rest.moved || (!read_again && (rest.bounds.floor_read || actor.hp <= 0))) return rest;
   auto clamp_holds = [&] {
     const LifeRules::Clamped clamped = LifeRules::clamped_resources(actor, rest.bounds);
     return same_bits(clamped.hp, actor.hp) && same_bits(clamped.mp, actor.mp) && !clamped.ends_grace;
