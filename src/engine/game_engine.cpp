@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "battle/action_execution.h"
 #include "battle/battle_controller.h"

@@ -341,8 +341,8 @@ class GameEngine {
   // What that rebuild would keep of the grown actor's clamp: its entry, the
   // bounds with those the growth moved read again, and whether any moved.
   // A bound that only rose since it was read (a stat it rises with raised)
-  // is not read again: its last value
-  // stays as a floor of it (`lower`), enough where the resource is under it.
+  // is not read again: its last value stays as a floor of it (`lower`),
+  // enough where the resource is under it.
   struct RestClamp {
     ClampedResources* kept = nullptr;
     LifeRules::Bounds bounds;
