@@ -1186,20 +1186,22 @@ bool GameEngine::clamp_resources(ActorState& actor, bool build_held, bool grown,
       same_sheet && ((build_held && clamped_before) || (kept->keyed && stats.same_reads(kept->reads)));
   // A clamp also ends a deferred death of the living: only without one is it
   // passed over. A clamp is its own fixed point, so resources it left stay.
-  const bool resources_kept = same_bits(kept->hp, actor.hp) && same_bits(kept->mp, actor.mp) &&
-                              (actor.hp <= 0 || actor.death_grace.empty());
+  auto resources_kept = [&] {
+    return same_bits(kept->hp, actor.hp) && same_bits(kept->mp, actor.mp) &&
+           (actor.hp <= 0 || actor.death_grace.empty());
+  };
   // Through a growth at rest only the bounds whose reads it reached are read
   // again. So are the floors growths at rest kept of bounds, their stamps
   // left as of their last read, once resources moved: those the last clamp
   // left are under them, so under the bounds.
   const bool floors = kept->lower[0] || kept->lower[1];
   bool refreshed = false;
-  if (((!bounds_stand && grown_at_rest && clamped_before) || (bounds_stand && floors && !resources_kept)) &&
+  if (((!bounds_stand && grown_at_rest && clamped_before) || (bounds_stand && floors && !resources_kept())) &&
       same_sheet && !kept->since.empty()) {
     refreshed = refresh_moved_bounds(stats, *kept);
     bounds_stand = !refreshed;
   }
-  const bool unchanged = bounds_stand && resources_kept;
+  const bool unchanged = bounds_stand && resources_kept();
   if ((bounds_stand || refreshed) && GameState::verify_holdings) {
     const LifeRules::Bounds fresh = LifeRules::bounds_of(stats, kept->bounds.floor_read);
     WF_CHECK(same_bits(fresh.hp_max, kept->bounds.hp_max) && same_bits(fresh.mp_max, kept->bounds.mp_max) &&
@@ -1212,7 +1214,7 @@ bool GameEngine::clamp_resources(ActorState& actor, bool build_held, bool grown,
     }
   }
   if (refreshed) kept->keyed = false;
-  if (!bounds_stand || refreshed) kept->lower = {};
+  if ((!bounds_stand || refreshed) && floors) kept->lower = {};
   if (!bounds_stand && !refreshed) {
     kept->bounds = LifeRules::bounds_of(stats);
     kept->keyed = !grown;
