@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "battle/action_execution.h"
 #include "battle/battle_controller.h"
@@ -1077,7 +1078,7 @@ void GameEngine::check_band_held(const ActorState& actor, const BuildInputs& inp
   }
 }
 
-void GameEngine::rebuild_after_growth(const RuleEffect& growth, bool changed) {
+void GameEngine::rebuild_after_growth(const RuleEffect& growth, bool changed, Id raised) {
   // Only a growth applied as its own task, with nothing after its rebuild but
   // publishing, may note or find the run at rest; and only that task may have
   // run since the rest was noted (deliveries between do not count).
@@ -1089,7 +1090,7 @@ void GameEngine::rebuild_after_growth(const RuleEffect& growth, bool changed) {
     return;
   }
   if (grown && !GameState::verify_holdings) {
-    if (!rebuild_grown_at_rest(*grown)) rebuild_run(Id(), grown);
+    if (!rebuild_grown_at_rest(*grown, raised)) rebuild_run(Id(), grown);
   } else {
     // Cleared on every way out, a failed check inside the rebuild too.
     struct Clear {
@@ -1098,7 +1099,7 @@ void GameEngine::rebuild_after_growth(const RuleEffect& growth, bool changed) {
     } clear{rebuild_grown_};
     // What the rebuild without a count would have kept, held against the whole one.
     std::optional<RestClamp> clamp;
-    const bool rest_held = grown && rest_growth_holds(*grown, clamp) != nullptr;
+    const bool rest_held = grown && rest_growth_holds(*grown, clamp, raised) != nullptr;
     const Value loadout_before = rest_held ? loadout_check : Value();
     rebuild_grown_ = grown;
     rebuild();
@@ -1111,16 +1112,25 @@ void GameEngine::rebuild_after_growth(const RuleEffect& growth, bool changed) {
   at_rest_ = own_task && rebuild_clamps_held_ ? stirs_ : NOT_AT_REST;
 }
 
-bool GameEngine::rebuild_grown_at_rest(ActorState& grown) {
+bool GameEngine::rebuild_grown_at_rest(ActorState& grown, Id raised) {
   std::optional<RestClamp> clamp;
-  BuildInputs* inputs = rest_growth_holds(grown, clamp);
+  BuildInputs* inputs = rest_growth_holds(grown, clamp, raised);
   if (!inputs) return false;
   const Raised rebuilding(rebuilding_);
   inputs->take_growth(grown);
   actor_build_changed.emit(grown.id, gain_depth_, source_id_);
   if (clamp->moved) {
     ClampedResources& kept = *clamp->kept;
-    for (auto& [target, stamp] : kept.since) stamp = grown.stats.target_reads_stamp(target);
+    for (size_t which = 0; which < kept.since.size(); ++which) {
+      auto& [target, stamp] = kept.since[which];
+      const uint64_t now = grown.stats.target_reads_stamp(target);
+      const bool lower = which < 2 && clamp->lower[which];
+      if (!lower) stamp = now;
+      if (which < 2) {
+        kept.lower[which] = lower;
+        kept.lower_since[which] = lower ? now : 0;
+      }
+    }
     kept.bounds = clamp->bounds;
     kept.keyed = false;
   }
@@ -1131,7 +1141,8 @@ bool GameEngine::rebuild_grown_at_rest(ActorState& grown) {
   return true;
 }
 
-BuildInputs* GameEngine::rest_growth_holds(const ActorState& grown, std::optional<RestClamp>& clamp) {
+BuildInputs* GameEngine::rest_growth_holds(const ActorState& grown, std::optional<RestClamp>& clamp,
+                                           Id raised) {
   // The loadout check reads the player's sheet, and of it only what the growth reached may have moved.
   if (grown.id != PLAYER) return nullptr;
   if (!projection_copy && !(loadout_check_inputs_ && loadout_checked_ == rebuilds_ &&
@@ -1143,11 +1154,11 @@ BuildInputs* GameEngine::rest_growth_holds(const ActorState& grown, std::optiona
   if (held == build_inputs_.end() || grant_sync.pass(grown.id) ||
       !held->second.holds_through_growth(state, grown.id, true))
     return nullptr;
-  clamp = rest_clamp(grown);
+  clamp = rest_clamp(grown, raised);
   return clamp ? &held->second : nullptr;
 }
 
-std::optional<GameEngine::RestClamp> GameEngine::rest_clamp(const ActorState& actor) {
+std::optional<GameEngine::RestClamp> GameEngine::rest_clamp(const ActorState& actor, Id raised) {
   RestClamp rest;
   if (!actor.initialized) return rest;
   auto kept = std::find_if(clamped_.begin(), clamped_.end(),
@@ -1163,18 +1174,58 @@ std::optional<GameEngine::RestClamp> GameEngine::rest_clamp(const ActorState& ac
   rest.bounds = kept->bounds;
   if (kept->keyed && stats.same_reads(kept->reads)) return rest;
   if (kept->since.empty()) return std::nullopt;
+  bool read_again = false;
   for (size_t which = 0; which < kept->since.size(); ++which) {
     const auto& [target, stamp] = kept->since[which];
-    if (stats.target_reads_stamp(target) == stamp) continue;
+    const uint64_t now = stats.target_reads_stamp(target);
+    if (now == stamp) continue;
+    if (which < 2 && kept->lower[which] && kept->lower_since[which] == now) {
+      rest.lower[which] = true;
+      continue;
+    }
     rest.moved = true;
+    if (which < 2 && rises_with_growth(*kept, stats, which, raised)) {
+      rest.lower[which] = true;
+      WF_CHECK(!GameState::verify_holdings || LifeRules::bound_of(stats, which) >= rest.bounds.at(which),
+               "A bound of %s fell with a growth it rises with", actor.id.str());
+      continue;
+    }
+    read_again = true;
     // The live floor is read when living hit points first ask for it.
     if (which < 2 || rest.bounds.floor_read) rest.bounds.at(which) = LifeRules::bound_of(stats, which);
   }
-  if (!rest.moved) return rest;
-  const LifeRules::Clamped clamped = LifeRules::clamped_resources(actor, rest.bounds);
-  if (!same_bits(clamped.hp, actor.hp) || !same_bits(clamped.mp, actor.mp) || clamped.ends_grace)
-    return std::nullopt;
+  // Bounds as the last clamp, or the last growth at rest, left the resources
+  // under (the live floor read where it counts): they still are.
+  if (!rest.moved || (!read_again && (rest.bounds.floor_read || actor.hp <= 0))) return rest;
+  auto clamp_holds = [&] {
+    const LifeRules::Clamped clamped = LifeRules::clamped_resources(actor, rest.bounds);
+    return same_bits(clamped.hp, actor.hp) && same_bits(clamped.mp, actor.mp) && !clamped.ends_grace;
+  };
+  // Under the floors of their bounds the resources are under the bounds: else those are read.
+  if (clamp_holds()) return rest;
+  if (!rest.lower[0] && !rest.lower[1]) return std::nullopt;
+  for (size_t which = 0; which < 2; ++which)
+    if (std::exchange(rest.lower[which], false)) rest.bounds.at(which) = LifeRules::bound_of(stats, which);
+  if (!clamp_holds()) return std::nullopt;
   return rest;
+}
+
+bool GameEngine::rises_with_growth(ClampedResources& kept, const StatSheet& stats, size_t which,
+                                   Id raised) const {
+  if (raised.empty()) return false;
+  auto asked = std::find_if(kept.rising.begin(), kept.rising.end(), [&](const ClampedResources::Rising& entry) {
+    return entry.raised == raised && entry.which == which;
+  });
+  if (asked != kept.rising.end() && asked->rebuild == rebuilds_) {
+    WF_CHECK(!GameState::verify_holdings ||
+                 asked->rises == stats.rises_with_growth(LifeRules::bound_stats()[which], raised),
+             "Whether a bound rises with a growth changed under one rebuild");
+    return asked->rises;
+  }
+  if (asked == kept.rising.end()) asked = kept.rising.insert(kept.rising.end(), {raised, which});
+  asked->rebuild = rebuilds_;
+  asked->rises = stats.rises_with_growth(LifeRules::bound_stats()[which], raised);
+  return asked->rises;
 }
 
 void GameEngine::check_rest_growth(const ActorState& grown, const RestClamp& clamp,
@@ -1186,8 +1237,12 @@ void GameEngine::check_rest_growth(const ActorState& grown, const RestClamp& cla
   if (!clamp.kept) return;
   auto kept = std::find_if(clamped_.begin(), clamped_.end(),
                            [&](const ClampedResources& entry) { return entry.actor_id == grown.id; });
-  WF_CHECK(kept != clamped_.end() && same_bits(kept->bounds.hp_max, clamp.bounds.hp_max) &&
-               same_bits(kept->bounds.mp_max, clamp.bounds.mp_max) &&
+  // A floor kept of a bound is under it.
+  auto kept_as = [&](size_t which, double bound) {
+    const double read = which == 0 ? clamp.bounds.hp_max : clamp.bounds.mp_max;
+    return clamp.lower[which] ? bound >= read : same_bits(bound, read);
+  };
+  WF_CHECK(kept != clamped_.end() && kept_as(0, kept->bounds.hp_max) && kept_as(1, kept->bounds.mp_max) &&
                kept->bounds.floor_read == clamp.bounds.floor_read &&
                (!clamp.bounds.floor_read || same_bits(kept->bounds.live_floor, clamp.bounds.live_floor)),
            "The bounds of %s after a growth at rest are not those its moved reads give", grown.id.str());
@@ -1253,16 +1308,24 @@ bool GameEngine::clamp_resources(ActorState& actor, bool build_held, bool grown,
   const bool clamped_before = kept->rebuild + 1 == rebuilds_;
   bool bounds_stand =
       same_sheet && ((build_held && clamped_before) || (kept->keyed && stats.same_reads(kept->reads)));
-  // Through a growth at rest only the bounds whose reads it reached are read again.
+  // A clamp also ends a deferred death of the living: only without one is it
+  // passed over. A clamp is its own fixed point, so resources it left stay.
+  auto resources_kept = [&] {
+    return same_bits(kept->hp, actor.hp) && same_bits(kept->mp, actor.mp) &&
+           (actor.hp <= 0 || actor.death_grace.empty());
+  };
+  // Through a growth at rest only the bounds whose reads it reached are read
+  // again. So are the floors growths at rest kept of bounds, their stamps
+  // left as of their last read, once resources moved: those the last clamp
+  // left are under them, so under the bounds.
+  const bool floors = kept->lower[0] || kept->lower[1];
   bool refreshed = false;
-  if (!bounds_stand && same_sheet && grown_at_rest && clamped_before && !kept->since.empty()) {
+  if (((!bounds_stand && grown_at_rest && clamped_before) || (bounds_stand && floors && !resources_kept())) &&
+      same_sheet && !kept->since.empty()) {
     refreshed = refresh_moved_bounds(stats, *kept);
     bounds_stand = !refreshed;
   }
-  // A clamp also ends a deferred death of the living: only without one is it
-  // passed over. A clamp is its own fixed point, so resources it left stay.
-  const bool unchanged = bounds_stand && same_bits(kept->hp, actor.hp) && same_bits(kept->mp, actor.mp) &&
-                         (actor.hp <= 0 || actor.death_grace.empty());
+  const bool unchanged = bounds_stand && resources_kept();
   if ((bounds_stand || refreshed) && GameState::verify_holdings) {
     const LifeRules::Bounds fresh = LifeRules::bounds_of(stats, kept->bounds.floor_read);
     WF_CHECK(same_bits(fresh.hp_max, kept->bounds.hp_max) && same_bits(fresh.mp_max, kept->bounds.mp_max) &&
@@ -1275,6 +1338,7 @@ bool GameEngine::clamp_resources(ActorState& actor, bool build_held, bool grown,
     }
   }
   if (refreshed) kept->keyed = false;
+  if ((!bounds_stand || refreshed) && floors) kept->lower = {};
   if (!bounds_stand && !refreshed) {
     kept->bounds = LifeRules::bounds_of(stats);
     kept->keyed = !grown;

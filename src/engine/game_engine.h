@@ -184,8 +184,9 @@ class GameEngine {
   // the sheet. On a run as the last growth's rebuild left it, a growth that
   // wrote nothing has nothing to rebuild, and one that did rebuilds its
   // actor's build alone (the checked mode rebuilds in full and fails the
-  // engine if that changed more).
-  void rebuild_after_growth(const RuleEffect& growth, bool changed);
+  // engine if that changed more). `raised` names the stat the growth raised
+  // alone, by a gain of at least 0, if it did.
+  void rebuild_after_growth(const RuleEffect& growth, bool changed, Id raised = Id());
   // The rebuild after a write of one progress key of a listed instance (no
   // status). On a run as the last rebuild left it, a write that every kept
   // build reads as it read the instance before (the key unread, or kept in
@@ -336,17 +337,25 @@ class GameEngine {
   // taken, the build announced and those bounds kept, without a rebuild's
   // count (the other actors' clamps and the check stand as the last left
   // them). False, with nothing done, where any of it would not hold.
-  bool rebuild_grown_at_rest(ActorState& grown);
+  bool rebuild_grown_at_rest(ActorState& grown, Id raised);
   // What that rebuild would keep of the grown actor's clamp: its entry, the
   // bounds with those the growth moved read again, and whether any moved.
+  // A bound that only rose since it was read (a stat it rises with raised)
+  // is not read again: its last value stays as a floor of it (`lower`),
+  // enough where the resource is under it.
   struct RestClamp {
     ClampedResources* kept = nullptr;
     LifeRules::Bounds bounds;
     bool moved = false;
+    std::array<bool, 2> lower{};
   };
-  std::optional<RestClamp> rest_clamp(const ActorState& actor);
+  std::optional<RestClamp> rest_clamp(const ActorState& actor, Id raised);
+  // Whether the growth raised a stat the bound rises with; kept with the
+  // clamp's entry for the rebuild it was asked under (only growths wrote the
+  // sheet since, and they leave its terms).
+  bool rises_with_growth(ClampedResources& kept, const StatSheet& stats, size_t which, Id raised) const;
   // The grown actor's kept inputs where all of it holds, the clamp as it would be kept; else null.
-  BuildInputs* rest_growth_holds(const ActorState& grown, std::optional<RestClamp>& clamp);
+  BuildInputs* rest_growth_holds(const ActorState& grown, std::optional<RestClamp>& clamp, Id raised);
   // In the verified mode, after the whole rebuild of a growth that rebuild
   // would have taken: it left what that rebuild would keep.
   void check_rest_growth(const ActorState& grown, const RestClamp& clamp, const Value& loadout_before) const;
@@ -400,6 +409,18 @@ class GameEngine {
     StatSheet::ReadKey reads;
     bool keyed = false;  // reads names what bounds were read under
     StatSheet::TargetReads since;  // the bounds' own reads, kept with every read of them
+    // Bounds kept as floors by growths at rest, with the stamp of their reads
+    // then; their stamps in `since` stay those of their last read, so that a
+    // clamp reads them again.
+    std::array<bool, 2> lower{};
+    std::array<uint64_t, 2> lower_since{};
+    struct Rising {
+      Id raised;
+      size_t which = 0;
+      uint64_t rebuild = 0;
+      bool rises = false;
+    };
+    std::vector<Rising> rising;  // one per raised stat and bound
   };
   std::vector<ClampedResources> clamped_;
   uint64_t loadout_checked_ = 0;

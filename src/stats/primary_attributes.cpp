@@ -48,6 +48,7 @@ std::vector<AttributeConversion> PrimaryAttributes::conversions(Id primary_attri
       result.emplace_back(
           ValueModifier::flat(stat_yield.first, 0, attribute), std::vector<Id>{attribute},
           [attribute, yield](const StatReader& reader) { return amount_for(reader, attribute, yield); });
+      result.back().rises = yield >= 0;
     }
   }
   result.emplace_back(ValueModifier::flat("crit_multiplier", 0, AGILITY), std::vector<Id>{AGILITY},

@@ -944,6 +944,54 @@ void StatSheet::grow(Id stat, double amount) {
   }
 }
 
+bool StatSheet::rises_with_original(Id stat) const {
+  const int at = rules_->index_of(stat);
+  if (at < 0) return false;
+  const auto target = static_cast<uint32_t>(at);
+  // Every later step (pools of at least 0, factors, final adds, the minimum,
+  // an override) keeps the order of what it is given.
+  if (rules_->profile_at(target).flat_stacking != FlatStacking::SUM || exchanged_[target] ||
+      !(scale_at(target) >= 0))
+    return false;
+  for (TermRef ref : index_[target]) {
+    const ValueModifier& term = term_at(ref);
+    if (term.operation == ValueModifier::Operation::FACTOR && !(term.amount >= 0)) return false;
+  }
+  return std::none_of(conversions_by_target_[target].begin(), conversions_by_target_[target].end(),
+                      [&](uint32_t position) {
+                        return conversions_[position]->modifier.operation == ValueModifier::Operation::FACTOR;
+                      });
+}
+
+bool StatSheet::rises_with_growth(Id stat, Id grown) const {
+  if (!rises_with_original(stat)) return false;
+  if (stat == grown) return true;
+  const int at = rules_->index_of(grown);
+  if (at < 0 || !rises_with_original(grown)) return false;
+  const std::vector<uint32_t>& reach = growth_reach(static_cast<uint32_t>(at));
+  auto reached = [&](Id input) {
+    const int read = rules_->index_of(input);
+    return read < 0 || std::find(reach.begin(), reach.end(), static_cast<uint32_t>(read)) != reach.end();
+  };
+  using Operation = ValueModifier::Operation;
+  for (uint32_t position : conversions_by_target_[static_cast<uint32_t>(rules_->index_of(stat))]) {
+    const AttributeConversion& conversion = *conversions_[position];
+    bool reads_grown = false;
+    for (Id input : conversion.inputs) {
+      if (input == grown)
+        reads_grown = true;
+      else if (reached(input))
+        return false;
+    }
+    // Each of these keeps the order of its amount in the calculation.
+    const Operation operation = conversion.modifier.operation;
+    if (reads_grown && !(conversion.rises && (operation == Operation::ADD || operation == Operation::FINAL_ADD ||
+                                              operation == Operation::MINIMUM)))
+      return false;
+  }
+  return true;
+}
+
 bool StatSheet::reads_hold_through_growth() const {
   // A growth moves one original value: in a finished build, the reads of every
   // target that reads it through no conversion hold on. Exchanges and

@@ -88,6 +88,14 @@ class StatSheet {
   bool same_target_reads(const TargetReads& reads) const;
   // One target's stamp in such a key: another stamp, and its reads may have moved.
   uint64_t target_reads_stamp(uint32_t target) const { return reads_since(target); }
+  // Whether a plain read of the stat never falls while its original value
+  // rises and its terms stay: flat terms summed, no negative factor, no
+  // conversion factor (its sign unknown), no exchange or negative scale.
+  bool rises_with_original(Id stat) const;
+  // The same while a growth raises the grown stat's original: the stat's own,
+  // or one it reads through conversions that say they rise, and through no
+  // other stat the growth reaches.
+  bool rises_with_growth(Id stat, Id grown) const;
 
   // Reading. The query defaults to the empty query.
   double value(Id stat) const { return value(stat, EMPTY_QUERY); }

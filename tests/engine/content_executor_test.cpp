@@ -878,6 +878,110 @@ TEST_F(Growth, AGrowthAtRestMovesTheBoundsAndTheWheelCheckItReaches) {
   }
 }
 
+// Growths at rest that raise a stat a bound rises with (its own, or strength
+// through its conversion) keep the bound's last read as a floor of it: the
+// growths after them (one that lowers it too), and the clamp of the rebuild
+// after hit points recovered past that floor, follow the bounds read now,
+// checked or not. Under a factor or a conversion that turns the raise into a
+// fall, nothing is kept so.
+struct RaisedBounds : Growth {
+  // FLIPPED_LATER: plain for a first package, flipped for a second.
+  enum class Sheet { PLAIN, FLIPPED, DRAINED, SAPPED, FLIPPED_LATER };
+  struct Case {
+    double last;       // the package's last growth of hp_max
+    double recovered;  // hit points recovered after it
+    double again = 0;  // the last growth of hp_max of a second package, after a rebuild that held
+  };
+  void check(Sheet sheet, const std::vector<Case>& cases) {
+    propose({});
+    // hp_max taken from a constant: its growths lower it.
+    f.scripted("T.flip").on_modifiers = [](const ModifierContext&) {
+      return std::vector<ValueModifier>{ValueModifier::multiply(Id("hp_max"), -1, Id("flip")),
+                                        ValueModifier::final_add(Id("hp_max"), 2000)};
+    };
+    // Strength costs more hp_max than it yields.
+    f.scripted("T.drain").on_conversions = [](const ModifierContext&) {
+      return std::vector<AttributeConversion>{
+          AttributeConversion(ValueModifier::flat("hp_max", 0), {"strength"},
+                              [](const StatReader& reader) { return -20 * reader.value("strength"); })};
+    };
+    // Likewise through attack, which strength yields.
+    f.scripted("T.sap").on_conversions = [](const ModifierContext&) {
+      return std::vector<AttributeConversion>{AttributeConversion(
+          ValueModifier::flat("hp_max", 0), {"atk"}, [](const StatReader& reader) { return -100 * reader.value("atk"); })};
+    };
+    GameEngine& engine = start();
+    f.own("T.growth");
+    if (sheet == Sheet::FLIPPED) f.own("T.flip");
+    if (sheet == Sheet::DRAINED) f.own("T.drain");
+    if (sheet == Sheet::SAPPED) f.own("T.sap");
+    engine.state.player().initialized = true;
+    engine.rebuild();
+    ASSERT_EQ(f.command({RuleEffect::grow("hp_max", 500), RuleEffect::grow("mp_max", 40)}), Err::OK);
+    ActorState& player = engine.state.player();
+    player.hp = player.stats.value("hp_max");
+    player.mp = player.stats.value("mp_max");
+    engine.rebuild();
+    const double hp_before = player.hp;
+    ASSERT_GT(hp_before, 100);
+    const Value before = engine.capture_checkpoint();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.last << " then " << c.recovered);
+      auto package = [&](double last) {
+        EXPECT_EQ(f.command({RuleEffect::grow("atk", 1), RuleEffect::grow("hp_max", 40),
+                             RuleEffect::grow("strength", 2), RuleEffect::grow("mp_max", 30),
+                             RuleEffect::grow("armor", 1), RuleEffect::grow("hp_max", last)}),
+                  Err::OK);
+      };
+      auto play = [&] {
+        package(c.last);
+        if (sheet == Sheet::FLIPPED_LATER) {
+          f.own("T.flip");
+          engine.rebuild();
+          engine.state.player().hp = engine.state.player().stats.value("hp_max");
+          engine.rebuild();
+          package(c.last);
+        }
+        if (c.recovered > 0) {
+          EXPECT_EQ(f.command({RuleEffect::grow("atk", 1),
+                               RuleEffect::resource_change(ResourceRequest(c.recovered, Id("hp")))}),
+                    Err::OK);
+        }
+        if (c.again != 0) {
+          engine.rebuild();
+          package(c.again);
+        }
+        EXPECT_EQ(engine.error_message, "");
+        const ActorState& player = engine.state.player();
+        // Only the plain sheet's hit points never fall below where they were.
+        if (sheet == Sheet::PLAIN && c.again == 0)
+          EXPECT_EQ(player.hp, std::min(hp_before + c.recovered, player.stats.value("hp_max")));
+        else
+          EXPECT_LE(player.hp, player.stats.value("hp_max"));
+        EXPECT_LE(player.mp, player.stats.value("mp_max"));
+        return std::make_tuple(player.hp, player.mp, fact_log(engine), encode_value(engine.capture_checkpoint()));
+      };
+      ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
+      const auto checked = play();
+      ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
+      testing_support::UncheckedHoldings unchecked;
+      EXPECT_EQ(play(), checked);
+    }
+  }
+};
+
+TEST_F(RaisedBounds, AreKeptAsFloorsAndReadAgainToClamp) {
+  check(Sheet::PLAIN, {{10, 0}, {10, 30}, {-90, 0}, {10, 0, -300}});
+}
+
+TEST_F(RaisedBounds, AreReadAgainUnderAFactorThatTurnsTheRaiseIntoAFall) { check(Sheet::FLIPPED, {{10, 0}}); }
+
+TEST_F(RaisedBounds, AreReadAgainUnderAConversionThatTurnsTheRaiseIntoAFall) { check(Sheet::DRAINED, {{10, 0}}); }
+
+TEST_F(RaisedBounds, AreReadAgainUnderAConversionOfWhatTheGrowthReached) { check(Sheet::SAPPED, {{10, 0}}); }
+
+TEST_F(RaisedBounds, AreAskedAgainAfterARebuildChangedTheSheet) { check(Sheet::FLIPPED_LATER, {{10, 0}}); }
+
 TEST_F(Operations, ProgressItemGrowthEnhancementAndAccumulation) {
   GameEngine& engine = start();
   InstanceRef talent = f.own("T1");

@@ -31,6 +31,8 @@ class AttributeConversion {
   Formula formula;
   std::vector<Id> condition_inputs;
   Condition condition;  // unset: always applies
+  // Said by its maker: the formula never falls while one of its inputs rises.
+  bool rises = false;
 };
 
 }  // namespace wf
