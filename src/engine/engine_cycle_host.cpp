@@ -55,11 +55,13 @@ bool same_cycle_effects(const EffectList& a, const EffectList& b) {
 }
 
 // The context of a cycle hook that declares it reads only its instance, the
-// owner's build, the generator and the cycle rate: those as a snapshot would
-// give them, without taking one. Its periods belong to owned travel talents,
-// which a snapshot gives the player's rate.
+// owner's build and level, the generator and the cycle rate: those as a
+// snapshot would give them, without taking one. A snapshot reads the level off
+// the build too (1 without one, as an empty build's). Its periods belong to owned travel talents, which a snapshot
+// gives the player's rate.
 RuleContext build_context(GameEngine& engine, const ContentInstance& instance) {
   RuleContext made(instance, engine.build(instance.owner_id), Frozen<StatMap>(), engine.rng);
+  made.level = made.build->level;
   const ActorState* player = engine.state.find_actor(names::PLAYER);
   if (player && instance.location == ContentInstance::Location::OWNED)
     made.cycle_rate = 1.0 + player->stats.value(CYCLE_BONUS);
@@ -88,7 +90,7 @@ struct CheckedCycle {
     const EffectList checked = definition.on_journey_cycle(key, count, full);
     EffectList effects = definition.on_journey_cycle(key, count, light);
     WF_CHECK(same_cycle_effects(effects, checked) && generator == light.generator,
-             "%s: its cycle hook reads more than its instance, the build and the generator",
+             "%s: its cycle hook reads more than its instance, the build, the level and the generator",
              definition.id.str());
     return effects;
   }

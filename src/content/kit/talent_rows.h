@@ -174,8 +174,8 @@ struct TalentRow {
   List<Ref, 4> references{};
   List<CycleRow, 1> cycles{};
   // The journey_cycle hook reads of its context only the instance, the
-  // owner's build and tag counts, the generator and the cycle rate (never the
-  // level, stats or resources): its period opens without a context snapshot.
+  // owner's build, tag counts and level, the generator and the cycle rate
+  // (never stats or resources): its period opens without a context snapshot.
   // Held to a full context's answer while the holdings are verified.
   bool cycle_reads_build = false;
   // The journey entries offered on every step while the talent is held.

@@ -116,6 +116,7 @@ constexpr TalentRow ROWS[] = {
      .terms = {flat(stat::MP_MAX_GROWTH, 50), flat(stat::INTELLIGENCE_GROWTH, 3)},
      .n = {.a = pct(20), .b = num(SIX_STEPS)},
      .cycles = {{STEPS, SIX_STEPS}},
+     .cycle_reads_build = true,
      .journey_cycle = [](const TalentRow& row, Id, int64_t count, const RuleContext& c) -> EffectList {
        // The curve before the owner's requirement terms; the gain then passes the experience rate.
        const double requirement = LevelCurve::next_level_requirement(c.level);

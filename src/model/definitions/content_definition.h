@@ -211,7 +211,7 @@ class ContentDefinition {
     return stat_hooks_declare_reads_ ? declared_stat_reads() : nullptr;
   }
   // Whether on_journey_cycle() reads of its context only the instance, the
-  // owner's build and tag counts, the generator and the cycle rate: a context
+  // owner's build, tag counts and level, the generator and the cycle rate: a context
   // of those alone then answers and rolls as a full one would. Vouched for by
   // the definition table like stat_hook_reads(); unknown counts as not.
   bool journey_cycle_reads_build() const { return journey_cycle_reads_build_; }

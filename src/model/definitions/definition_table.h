@@ -41,8 +41,8 @@ class DefinitionTable {
     // Short of reading only the progress, the stat hooks read only what the
     // definition declares (declared_stat_reads()); unknown counts as not.
     bool declared_reads = false;
-    // on_journey_cycle() reads only the instance, the owner's build and tag
-    // counts, the generator and the cycle rate (a row's cycle_reads_build);
+    // on_journey_cycle() reads only the instance, the owner's build, tag
+    // counts and level, the generator and the cycle rate (a row's cycle_reads_build);
     // unknown counts as reading more.
     bool cycle_reads_build = false;
     // before() reads only the question, the owner's build, tag counts and

@@ -11,8 +11,9 @@ namespace wf {
 namespace {
 
 bool travel_talent(const ContentDefinition* definition) {
+  static const Id TRAVEL("travel");
   return definition != nullptr && definition->kind == ContentDefinition::Kind::TALENT &&
-         std::find(definition->tags.begin(), definition->tags.end(), Id("travel")) != definition->tags.end();
+         std::find(definition->tags.begin(), definition->tags.end(), TRAVEL) != definition->tags.end();
 }
 
 }  // namespace

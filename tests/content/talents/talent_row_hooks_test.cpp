@@ -68,9 +68,9 @@ constexpr kit::TalentRow READER{
 // A travel talent for the search to find.
 constexpr kit::TalentRow ROAD{.id = "test.talent.road", .tags = {kit::tag::TRAVEL}};
 
-// Cycle hooks declared to read only their instance, the build and the
+// Cycle hooks declared to read only their instance, the build, the level and the
 // generator: one that does (a tag count and a roll), one that reads the level
-// and one whose draws the level decides.
+// (the build's), one that reads the HP and one whose draws the HP decides.
 constexpr kit::TalentRow BUILD_READER{
     .id = "test.talent.build_reader",
     .tags = {kit::tag::TRAVEL},
@@ -89,13 +89,21 @@ constexpr kit::TalentRow LEVEL_READER{
     .journey_cycle = [](const kit::TalentRow&, Id, int64_t, const RuleContext& c) -> EffectList {
       return {RuleEffect::grow(kit::stat::AGILITY.id(), static_cast<double>(c.level))};
     }};
-constexpr kit::TalentRow LEVEL_ROLLER{
-    .id = "test.talent.level_roller",
+constexpr kit::TalentRow HP_READER{
+    .id = "test.talent.hp_reader",
     .tags = {kit::tag::TRAVEL},
     .cycles = {{CYCLE, 1}},
     .cycle_reads_build = true,
     .journey_cycle = [](const kit::TalentRow&, Id, int64_t, const RuleContext& c) -> EffectList {
-      if (c.level > 1) (void)c.roll(0.5);
+      return {RuleEffect::grow(kit::stat::AGILITY.id(), c.hp)};
+    }};
+constexpr kit::TalentRow HP_ROLLER{
+    .id = "test.talent.hp_roller",
+    .tags = {kit::tag::TRAVEL},
+    .cycles = {{CYCLE, 1}},
+    .cycle_reads_build = true,
+    .journey_cycle = [](const kit::TalentRow&, Id, int64_t, const RuleContext& c) -> EffectList {
+      if (c.hp > 0) (void)c.roll(0.5);
       return {};
     }};
 
@@ -148,8 +156,9 @@ TEST(TalentRowHooks, TheCycleHookAnswersTheCyclesCompletedAtTheTravelRate) {
 
 // A period whose cycle hook is declared to read only the build opens without
 // a snapshot; with the holdings verified the hook is held to a full context's
-// answers and draws, so a declaration that leaves out the level fails, and a
-// true one answers as the shortcut alone does.
+// answers and draws, so a declaration that leaves out the HP fails, and a
+// true one (the level among it, at a level not the first) answers as the
+// shortcut alone does.
 TEST(TalentRowHooks, ACycleHookDeclaredToReadOnlyTheBuildIsHeldToAFullContext) {
   const struct {
     const char* name;
@@ -157,8 +166,9 @@ TEST(TalentRowHooks, ACycleHookDeclaredToReadOnlyTheBuildIsHeldToAFullContext) {
     bool holds;
   } cases[] = {
       {"a tag count and a roll", BUILD_READER, true},
-      {"the level", LEVEL_READER, false},
-      {"a roll the level decides", LEVEL_ROLLER, false},
+      {"the level", LEVEL_READER, true},
+      {"the HP", HP_READER, false},
+      {"a roll the HP decides", HP_ROLLER, false},
   };
   struct Walked {
     std::string failure;
