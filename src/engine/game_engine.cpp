@@ -505,8 +505,10 @@ void GameEngine::deliver(const FactRef& fact, const ExecutionRef& execution) {
   if (execution) frame = read_execution(execution);
   ActiveSources scratch;
   const ActiveSources& listeners = rule_index.listeners(*this, *fact, execution ? &frame : nullptr, scratch);
-  if (listeners.empty()) return;
-  if (fact->is_gain()) ++gain_depth_;
+  if (!listeners.empty()) reach(fact, execution, listeners);
+}
+
+void GameEngine::reach(const FactRef& fact, const ExecutionRef& execution, const ActiveSources& listeners) {
   // Each listener that hears the fact is asked first whether it may react; a
   // fact none may react to is not set up, and only the listeners that may are
   // reached. With the caches checked every listener reacts all the same, and
@@ -528,6 +530,9 @@ void GameEngine::deliver(const FactRef& fact, const ExecutionRef& execution) {
   const Words words(listeners, word_of);
   check_kept_subject(*fact);
   if (words.first() == listeners.end()) return;
+  // Only the reactions' tasks read the depth, and no word did: a fact none
+  // may react to leaves it.
+  if (fact->is_gain()) ++gain_depth_;
   std::shared_ptr<const ContextSnapshot> snapshot = shared_snapshot();
   // The list may be the index's own, which only a rebuild changes; reacting
   // only reads, and the check after each reaction keeps it so.
@@ -567,8 +572,12 @@ void GameEngine::deliver(const FactRef& fact, const ExecutionRef& execution) {
       effect->execution = execution;
     }
     assign_origin(answer, instance.uid, owner, fact->ancestry);
-    reactions.insert(reactions.end(), std::make_move_iterator(answer.begin()),
-                     std::make_move_iterator(answer.end()));
+    // Most facts have one listener that answers: its list is taken whole.
+    if (reactions.empty())
+      reactions = std::move(answer);
+    else
+      reactions.insert(reactions.end(), std::make_move_iterator(answer.begin()),
+                       std::make_move_iterator(answer.end()));
   }
   check_kept_subject(*fact);
   enqueue(reactions);
