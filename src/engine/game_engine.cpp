@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "engine/effect_outcome.h"
 #include "engine/engine_rules.h"
 #include "engine/luck_rules.h"
+#include "engine/same_uid.h"
 #include "model/contexts/adjustment_context.h"
 #include "model/contexts/modifier_context.h"
 #include "model/contexts/rule_context.h"
@@ -498,22 +500,35 @@ void check_kept_subject(const GameFact& fact) {
 
 }  // namespace
 
+namespace {
+
+// The lookup of a source not found last, kept apart from the common way.
+[[gnu::noinline]] const ContentInstance* find_unseen(const GameState& state, const std::string& uid,
+                                                     uint64_t& holdings, InstanceRef& seen) {
+  bool listed = false;
+  InstanceRef found = state.find_instance(uid, listed);
+  // An applied status is not named by the number: looked up each time.
+  if (listed) {
+    holdings = state.holdings_number();
+    seen = found;
+  }
+  // The list or an actor holds what was found: it outlives the shared pointer.
+  return found.get();
+}
+
+}  // namespace
+
 const ContentInstance* GameEngine::find_source(const std::string& uid) {
   // Effects of one source come in runs (a growth package, a reaction's
   // effects) and their facts name it again: the instance found last stands
   // while the holdings number names the list it was found in.
   const SourceSeen& seen = source_seen_;
-  if (seen.instance && seen.holdings == state.holdings_number() && seen.instance->uid == uid) {
+  if (seen.instance && seen.holdings == state.holdings_number() && same_uid(seen.instance->uid, uid)) {
     WF_CHECK(!GameState::verify_holdings || state.find_instance(uid) == seen.instance,
              "The instance %s changed under an unchanged holdings number", uid);
     return seen.instance.get();
   }
-  bool listed = false;
-  InstanceRef found = state.find_instance(uid, listed);
-  // An applied status is not named by the number: looked up each time.
-  if (listed) source_seen_ = {state.holdings_number(), found};
-  // The list or an actor holds what was found: it outlives the shared pointer.
-  return found.get();
+  return find_unseen(state, uid, source_seen_.holdings, source_seen_.instance);
 }
 
 const ContentInstance* GameEngine::cause_source(const EffectRef& cause) {
@@ -562,8 +577,10 @@ void GameEngine::deliver(const FactRef& fact, const ExecutionRef& execution) {
   if (execution) frame = read_execution(execution);
   ActiveSources scratch;
   const ActiveSources& listeners = rule_index.listeners(*this, *fact, execution ? &frame : nullptr, scratch);
-  if (listeners.empty()) return;
-  if (fact->is_gain()) ++gain_depth_;
+  if (!listeners.empty()) reach(fact, execution, listeners);
+}
+
+void GameEngine::reach(const FactRef& fact, const ExecutionRef& execution, const ActiveSources& listeners) {
   // Each listener that hears the fact is asked first whether it may react; a
   // fact none may react to is not set up, and only the listeners that may are
   // reached. With the caches checked every listener reacts all the same, and
@@ -585,6 +602,9 @@ void GameEngine::deliver(const FactRef& fact, const ExecutionRef& execution) {
   const Words words(listeners, word_of);
   check_kept_subject(*fact);
   if (words.first() == listeners.end()) return;
+  // Only the reactions' tasks read the depth, and no word did: a fact none
+  // may react to leaves it.
+  if (fact->is_gain()) ++gain_depth_;
   std::shared_ptr<const ContextSnapshot> snapshot = shared_snapshot();
   // The list may be the index's own, which only a rebuild changes; reacting
   // only reads, and the check after each reaction keeps it so.
@@ -624,8 +644,12 @@ void GameEngine::deliver(const FactRef& fact, const ExecutionRef& execution) {
       effect->execution = execution;
     }
     assign_origin(answer, instance.uid, owner, fact->ancestry);
-    reactions.insert(reactions.end(), std::make_move_iterator(answer.begin()),
-                     std::make_move_iterator(answer.end()));
+    // Most facts have one listener that answers: its list is taken whole.
+    if (reactions.empty())
+      reactions = std::move(answer);
+    else
+      reactions.insert(reactions.end(), std::make_move_iterator(answer.begin()),
+                       std::make_move_iterator(answer.end()));
   }
   check_kept_subject(*fact);
   enqueue(reactions);

@@ -297,6 +297,8 @@ class GameEngine {
   void run_top_task();
   void apply(const EffectRef& effect);
   void deliver(const FactRef& fact, const ExecutionRef& execution);
+  // The rest of a delivery once some source hears the fact.
+  void reach(const FactRef& fact, const ExecutionRef& execution, const ActiveSources& listeners);
   // Stamps one fact with its cause (whose source instance is given) and pushes its delivery.
   void push_delivery(FactRef fact, const ContentInstance* source, const EffectRef& cause,
                      const ExecutionRef& execution);

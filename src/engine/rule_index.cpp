@@ -299,6 +299,20 @@ void RuleIndex::make_facts(bool battle) {
     }
   listening.clear();  // holds no instance beyond the index
   std::erase_if(facts_, [](const auto& entry) { return entry.second.empty(); });
+  take_heard_kinds();
+}
+
+void RuleIndex::take_heard_kinds() {
+  heard_kinds_.clear();
+  if (facts_.empty()) return;
+  size_t slots = 16;
+  while (slots < 2 * facts_.size()) slots *= 2;
+  heard_kinds_.resize(slots);
+  for (const auto& entry : facts_) {
+    size_t slot = kind_slot(entry.first, slots - 1);
+    while (!heard_kinds_[slot].empty()) slot = (slot + 1) & (slots - 1);
+    heard_kinds_[slot] = entry.first;
+  }
 }
 
 RuleIndex::Listening RuleIndex::listening(const ActiveSource& source) {
@@ -488,12 +502,13 @@ const ActiveSources& RuleIndex::listeners(const GameEngine& engine, const GameFa
                                           const ExecutionFrame* execution, ActiveSources& scratch) const {
   const Id kind = fact.kind;
   const bool prepared = execution && execution->prepared && !execution->prepared->empty();
-  // Most kinds have no indexed listener, and only these two ways add one. An
-  // empty table is not searched: most runs index no listener at all.
+  // Most kinds have no indexed listener, and only these two ways add one.
   const bool may_add = prepared || kind == GameFact::IDLED;
-  auto list = facts_.empty() ? facts_.end() : facts_.find(kind);
-  if (list == facts_.end() && !may_add) return NO_LISTENERS;
-  const ActiveSources& listed = list != facts_.end() ? list->second : NO_LISTENERS;
+  const bool searched = heard(kind);
+  WF_CHECK(!GameState::verify_holdings || searched == facts_.contains(kind),
+           "The kinds heard differ from the lists' on %s", kind.str());
+  if (!searched && !may_add) return NO_LISTENERS;
+  const ActiveSources& listed = searched ? facts_.find(kind)->second : NO_LISTENERS;
   const bool owner_filtered = kind == GameFact::ITEM_USED || kind == GameFact::ITEM_CONSUMED ||
                               kind == GameFact::ITEM_DOSE_COMPLETED || kind == GameFact::ITEM_USE_FINISHED;
   const bool rival_filtered =
@@ -503,23 +518,26 @@ const ActiveSources& RuleIndex::listeners(const GameEngine& engine, const GameFa
        kind == GameFact::ENEMY_ACTION_ENDED);
   // Nothing to leave out and nothing that could be added: the indexed list is the answer.
   if (!owner_filtered && !rival_filtered && !may_add) return listed;
+  return sift(engine, fact, execution, {prepared, owner_filtered, rival_filtered}, listed, scratch);
+}
 
+[[gnu::noinline]] const ActiveSources& RuleIndex::sift(const GameEngine& engine, const GameFact& fact,
+                                                       const ExecutionFrame* execution, Sifting sifting,
+                                                       const ActiveSources& listed,
+                                                       ActiveSources& scratch) const {
+  const Id kind = fact.kind;
+  const auto [prepared, owner_filtered, rival_filtered] = sifting;
+  // The additions first: most facts of an execution that holds prepared
+  // statuses find none that listens, and with nothing to leave out either the
+  // indexed list is the answer, without a copy.
   ActiveSources& result = scratch;
-  result = listed;
+  result.clear();
   // Read from the fact's data only by the kinds that filter on it.
   std::optional<Id> subject;
   auto subject_actor = [&] {
     if (!subject) subject = fact.subject.actor_id();
     return *subject;
   };
-  auto keep = [&](auto predicate) {
-    result.erase(
-        std::remove_if(result.begin(), result.end(), [&](const ActiveSource& s) { return !predicate(s); }),
-        result.end());
-  };
-  if (owner_filtered) keep([&](const ActiveSource& s) { return s.instance->owner_id == subject_actor(); });
-
-  const size_t indexed = result.size();
   if (prepared)
     append_prepared(
         engine.registry, *execution,
@@ -538,14 +556,21 @@ const ActiveSources& RuleIndex::listeners(const GameEngine& engine, const GameFa
       }
     }
   }
-  const bool appended = result.size() > indexed;
+  const auto added = static_cast<std::ptrdiff_t>(result.size());
+  if (added == 0 && !owner_filtered && !rival_filtered) return listed;
+  result.reserve(result.size() + listed.size());
+  for (const ActiveSource& source : listed)
+    if (!owner_filtered || source.instance->owner_id == subject_actor()) result.push_back(source);
+  // The indexed ones ahead of the additions, as they were taken.
+  std::rotate(result.begin(), result.begin() + added, result.end());
   if (rival_filtered) {
-    if (kind == GameFact::ENEMY_ACTION_STARTED || kind == GameFact::ENEMY_ACTION_ENDED)
-      keep([&](const ActiveSource& s) { return s.instance->owner_id != subject_actor(); });
-    else
-      keep([&](const ActiveSource& s) { return s.instance->owner_id == subject_actor(); });
+    // An enemy's action reaches the other side, the rest the subject's.
+    const bool other_side = kind == GameFact::ENEMY_ACTION_STARTED || kind == GameFact::ENEMY_ACTION_ENDED;
+    std::erase_if(result, [&](const ActiveSource& source) {
+      return (source.instance->owner_id == subject_actor()) == other_side;
+    });
   }
-  if (appended) ActiveSource::sort(result);
+  if (added > 0) ActiveSource::sort(result);
   return result;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -166,6 +167,31 @@ class RuleIndex {
   std::vector<ActorPhases> phases_;
   bool parallel_ = false;
   std::unordered_map<Id, ActiveSources> facts_;
+  // The kinds of facts_ again, open-addressed over a power of two of slots
+  // at least twice their number (none when no kind is): most facts are of a
+  // kind nobody hears, told so here in a probe or two, without the table's search.
+  std::vector<Id> heard_kinds_;
+  void take_heard_kinds();
+  static size_t kind_slot(Id kind, size_t mask) {
+    return static_cast<size_t>((kind.hash() * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  }
+  bool heard(Id kind) const {
+    // The empty id marks a free slot: a kind so named is searched for.
+    if (heard_kinds_.empty() || kind.empty()) return !facts_.empty() && facts_.contains(kind);
+    const size_t mask = heard_kinds_.size() - 1;
+    for (size_t slot = kind_slot(kind, mask);; slot = (slot + 1) & mask) {
+      if (heard_kinds_[slot] == kind) return true;
+      if (heard_kinds_[slot].empty()) return false;
+    }
+  }
+  // What of listeners() follows once something may be added or left out.
+  struct Sifting {
+    bool prepared;        // the execution holds prepared statuses
+    bool owner_filtered;  // only the subject's sources hear it
+    bool rival_filtered;  // only one side's sources hear it
+  };
+  const ActiveSources& sift(const GameEngine& engine, const GameFact& fact, const ExecutionFrame* execution,
+                            Sifting sifting, const ActiveSources& listed, ActiveSources& scratch) const;
   uint64_t revision_ = 0;
 };
 

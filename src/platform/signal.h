@@ -31,6 +31,7 @@ class Signal {
       if (slots_[i].id != id || !slots_[i].alive) continue;
       if (emitting_ > 0) {
         slots_[i].alive = false;  // erased once the emission is over
+        dead_ = true;
       } else {
         slots_.erase(slots_.begin() + static_cast<ptrdiff_t>(i));
       }
@@ -54,6 +55,7 @@ class Signal {
   void disconnect_all() {
     if (emitting_ > 0) {
       for (Entry& entry : slots_) entry.alive = false;
+      dead_ = !slots_.empty();
     } else {
       slots_.clear();
     }
@@ -65,11 +67,13 @@ class Signal {
     const size_t count = slots_.size();
     for (size_t i = 0; i < count; ++i) {
       if (!slots_[i].alive) continue;
-      // Hold the slot: connecting inside it may move the vector.
-      std::shared_ptr<Slot> slot = slots_[i].slot;
-      (*slot)(args...);
+      // The slot lives apart from the vector, which connecting inside it may
+      // move, and no entry leaves it while the signal emits.
+      const Slot& slot = *slots_[i].slot;
+      slot(args...);
     }
-    if (--emitting_ == 0) {
+    if (--emitting_ == 0 && dead_) {
+      dead_ = false;
       std::erase_if(slots_, [](const Entry& entry) { return !entry.alive; });
     }
   }
@@ -83,6 +87,7 @@ class Signal {
   std::vector<Entry> slots_;
   Connection next_id_ = 1;
   int emitting_ = 0;
+  bool dead_ = false;  // some slot was disconnected while the signal emitted
 };
 
 }  // namespace wf

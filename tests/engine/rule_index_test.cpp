@@ -203,6 +203,27 @@ TEST_F(Index, ItemUseFactsReachOnlyTheUsersSources) {
   EXPECT_EQ(hear(GameFact::NOTICE, "enemy"), std::vector<std::string>{"T1"});
 }
 
+// Every kind is heard by its listeners alone, however the kinds crowd the
+// index's slots; and a kind whose listener left is heard by nobody.
+TEST_F(Index, EveryKindReachesItsListenersAndNoOther) {
+  std::vector<Id> even, odd;
+  for (size_t i = 0; i < GameFact::kinds().size(); ++i) (i % 2 ? odd : even).push_back(GameFact::kinds()[i]);
+  f.scripted("T.even", even);
+  f.scripted("T.odd", odd);
+  GameEngine& engine = start();
+  InstanceRef odd_talent = f.own("T.odd");
+  f.own("T.even");
+  engine.rebuild();
+  for (const auto& [kinds, hearing] : {std::pair{&even, "T.even"}, std::pair{&odd, "T.odd"}})
+    for (Id kind : *kinds) EXPECT_EQ(hear(kind), std::vector<std::string>{hearing}) << kind.str();
+  auto& instances = engine.state.instances;
+  instances.erase(std::find(instances.begin(), instances.end(), odd_talent));
+  engine.state.renew_holdings(Id("player"));
+  engine.rebuild();
+  for (Id kind : odd) EXPECT_TRUE(hear(kind).empty()) << kind.str();
+  for (Id kind : even) EXPECT_EQ(hear(kind), std::vector<std::string>{"T.even"}) << kind.str();
+}
+
 TEST_F(Index, AnIdleLandingIsHeardByTheActionThatLanded) {
   ActionDefinition& action = f.content.define<ActionDefinition>("A.idle");
   action.listened_facts = {GameFact::IDLED};

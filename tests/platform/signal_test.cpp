@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace wf {
@@ -40,6 +41,35 @@ TEST(Signal, SlotsMayDisconnectAndConnectDuringEmit) {
   log.clear();
   signal.emit();
   EXPECT_EQ(log, std::string(100, 'n'));
+}
+
+// A slot disconnected while the signal emits, by itself or by another, is
+// let go once the emission ends, nested or not; the others stay.
+TEST(Signal, ASlotDisconnectedDuringEmitIsReleasedAfterIt) {
+  struct Case {
+    const char* name;
+    bool nested;
+    bool all;
+  };
+  for (const Case& c : {Case{"by itself", false, false}, Case{"inside a nested emission", true, false},
+                        Case{"with every slot", false, true}}) {
+    SCOPED_TRACE(c.name);
+    Signal<int> signal;
+    auto token = std::make_shared<int>(0);
+    Signal<int>::Connection held = 0;
+    int kept = 0;
+    held = signal.connect([&, token](int depth) {
+      if (c.nested && depth == 0) return signal.emit(1);
+      if (c.all) return signal.disconnect_all();
+      signal.disconnect(held);
+    });
+    signal.connect([&](int) { ++kept; });
+    signal.emit(0);
+    EXPECT_EQ(token.use_count(), 1);
+    EXPECT_FALSE(signal.is_connected(held));
+    signal.emit(0);
+    EXPECT_EQ(kept, c.all ? 0 : c.nested ? 3 : 2);
+  }
 }
 
 }  // namespace
