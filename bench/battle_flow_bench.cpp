@@ -216,7 +216,9 @@ void compare_build_battles(benchmark::State& state, const Build& build) {
   int64_t battles = 0, fixture_spins = 0, late_spins = 0;
   std::string error;
   // Under callgrind (--collect-atstart=no): only the battles of one side, by
-  // WF_CALLGRIND_BATTLES=fixture or =build, counted over every run.
+  // WF_CALLGRIND_BATTLES=fixture or =build, counted over every run. The other
+  // side's battles are not played then: callgrind counts calls outside the
+  // collected span too, and they would blur the calls per battle.
   const char* measured = std::getenv("WF_CALLGRIND_BATTLES");
   const bool collect_fixture = measured && std::string(measured) == "fixture";
   const bool collect_build = measured && std::string(measured) == "build";
@@ -229,13 +231,13 @@ void compare_build_battles(benchmark::State& state, const Build& build) {
     return spent;
   };
   for (auto _ : state) {
-    fixture_time += battle(fixture, fixture_spins, collect_fixture, Id("bench.ogre"));
+    if (!collect_build) fixture_time += battle(fixture, fixture_spins, collect_fixture, Id("bench.ogre"));
     if (extra.before_each) {
       state.PauseTiming();
       if (!extra.before_each(late)) error = "the build's battle could not start as the first did";
       state.ResumeTiming();
     }
-    late_time += battle(late, late_spins, collect_build, extra.enemy);
+    if (!collect_fixture) late_time += battle(late, late_spins, collect_build, extra.enemy);
     if (!error.empty()) {
       state.SkipWithError(error.c_str());
       return;
