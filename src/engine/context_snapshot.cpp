@@ -760,12 +760,21 @@ std::shared_ptr<const ContextSnapshot::SheetValues> ContextSnapshot::advanced_va
   values->originals = originals_kept ? kept.originals
                      : base_kept      ? grown_originals(sheet, kept.originals, old.permanent)
                                       : Frozen<StatMap>(sheet.originals());
-  if (moves.stats.empty()) {
-    values->cycle_bonus = kept.cycle_bonus;
-    values->capacity = kept.capacity;
-  } else {
-    values->read_measures();
+  // The measures move only where the moves write them; the maps are in
+  // target order, each stat once.
+  values->cycle_bonus = kept.cycle_bonus;
+  values->capacity = kept.capacity;
+  const std::vector<StatMap::Entry>& entries = values->stats->entries();
+  for (const auto& [position, value] : moves.stats) {
+    const Id stat = entries[position].first;
+    if (stat == CYCLE_BONUS)
+      values->cycle_bonus = value;
+    else if (stat == CAPACITY)
+      values->capacity = value;
   }
+  WF_CHECK(!GameState::verify_holdings || (same_bits(values->cycle_bonus, values->stats->get(CYCLE_BONUS)) &&
+                                           same_bits(values->capacity, values->stats->get(CAPACITY))),
+           "A sheet part's measures were brought up to date wrongly");
   values->patched_from = kept.serial.value();
   values->moves = std::move(moves);
   return values;
@@ -783,7 +792,7 @@ std::shared_ptr<const ContextSnapshot::SheetPart> ContextSnapshot::make_sheet(co
   // The sheet's kept values are compared in place and copied only when they differ from old's.
   if (!old) {
     key->source_values = sheet.shared_source_values();
-  } else if (const Frozen<Dict>* moved_sources = sheet.source_values_unless(old->source_values.get())) {
+  } else if (const Frozen<Dict>* moved_sources = sheet.source_values_unless(old->source_values)) {
     key->source_values = *moved_sources;
   } else {
     key->source_values = old->source_values;
