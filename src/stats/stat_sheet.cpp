@@ -698,15 +698,19 @@ bool StatSheet::advance_reads(uint64_t generation, const StatMap& stats, const S
   moves.rates.clear();
   // Reads of a target hold from reads_since_ on; read again in target order,
   // as snapshot() reads them.
-  const std::vector<StatMap::Entry>& kept_stats = stats.entries();
-  for (uint32_t target = 0; target < count_; ++target) {
-    if (reads_since_[target] <= generation) continue;
+  // Held in locals: the reads in between could otherwise change them.
+  const uint64_t* since = reads_since_.data();
+  const uint32_t count = static_cast<uint32_t>(count_);
+  const StatMap::Entry* kept_stats = stats.entries().data();
+  for (uint32_t target = 0; target < count; ++target) {
+    if (since[target] <= generation) continue;
     const double value = value_at(target, EMPTY_QUERY);
     if (!same_bits(kept_stats[target].second, value)) moves.stats.emplace_back(target, value);
   }
-  const std::vector<StatMap::Entry>& kept_rates = rates.entries();
-  for (uint32_t i = 0; i < positions.size(); ++i) {
-    if (reads_since_[positions[i]] <= generation) continue;
+  const StatMap::Entry* kept_rates = rates.entries().data();
+  const auto rate_count = static_cast<uint32_t>(positions.size());
+  for (uint32_t i = 0; i < rate_count; ++i) {
+    if (since[positions[i]] <= generation) continue;
     const double rate = rate_at(i);
     if (!same_bits(kept_rates[i].second, rate)) moves.rates.emplace_back(i, rate);
   }
@@ -804,7 +808,15 @@ void StatSheet::read_family_sums() const {
           break;
         }
     }
-    if (conversions_by_target_[target].empty()) {
+    // Conversions of no listed family add nothing to any sum.
+    const bool listed = std::any_of(conversions_by_target_[target].begin(), conversions_by_target_[target].end(),
+                                    [&](uint32_t position) {
+                                      const ValueModifier& term = conversions_[position]->modifier;
+                                      return term.operation == Operation::ADD &&
+                                             std::find(std::begin(SOURCE_FAMILIES), std::end(SOURCE_FAMILIES),
+                                                       term.source_family) != std::end(SOURCE_FAMILIES);
+                                    });
+    if (!listed) {
       note_sums(was, kept.sums);
       return;
     }
