@@ -795,33 +795,7 @@ void StatSheet::read_family_sums() const {
     const uint64_t stamp = kept.generation;
     const bool held = stamp == now || (since && stamp != 0 && stamp < now && stamp >= since[target]);
     kept.generation = now;
-    if (held) return;
-    const std::array<double, FAMILIES> was = kept.sums;
-    kept.sums.fill(0.0);
-    // A term is of one family at most, and matches the empty query exactly when it is unscoped.
-    for (TermRef ref : index_[target]) {
-      const ValueModifier& term = term_at(ref);
-      if (term.operation != Operation::ADD || !term.scope.empty()) continue;
-      for (size_t f = 0; f < FAMILIES; ++f)
-        if (term.source_family == SOURCE_FAMILIES[f]) {
-          kept.sums[f] = Numeric::sum(kept.sums[f], term.amount);
-          break;
-        }
-    }
-    // Conversions of no listed family add nothing to any sum.
-    const bool listed = std::any_of(conversions_by_target_[target].begin(), conversions_by_target_[target].end(),
-                                    [&](uint32_t position) {
-                                      const ValueModifier& term = conversions_[position]->modifier;
-                                      return term.operation == Operation::ADD &&
-                                             std::find(std::begin(SOURCE_FAMILIES), std::end(SOURCE_FAMILIES),
-                                                       term.source_family) != std::end(SOURCE_FAMILIES);
-                                    });
-    if (!listed) {
-      note_sums(was, kept.sums);
-      return;
-    }
-    converted.push_back(target);
-    before.push_back(was);
+    if (!held) sum_family_terms(target);
   });
   // The conversions after them, family by family, so their formulas read
   // the sheet in the same order whichever stats were read before.
@@ -831,6 +805,37 @@ void StatSheet::read_family_sums() const {
       sum = add_family_conversions(sum, target, SOURCE_FAMILIES[f], EMPTY_QUERY);
     }
   for (size_t i = 0; i < converted.size(); ++i) note_sums(before[i], family_sums_[converted[i]].sums);
+}
+
+void StatSheet::sum_family_terms(uint32_t target) const {
+  constexpr size_t FAMILIES = std::size(SOURCE_FAMILIES);
+  FamilySums& kept = family_sums_[target];
+  const std::array<double, FAMILIES> was = kept.sums;
+  kept.sums.fill(0.0);
+  // A term is of one family at most, and matches the empty query exactly when it is unscoped.
+  for (TermRef ref : index_[target]) {
+    const ValueModifier& term = term_at(ref);
+    if (term.operation != Operation::ADD || !term.scope.empty()) continue;
+    for (size_t f = 0; f < FAMILIES; ++f)
+      if (term.source_family == SOURCE_FAMILIES[f]) {
+        kept.sums[f] = Numeric::sum(kept.sums[f], term.amount);
+        break;
+      }
+  }
+  // Conversions of no listed family add nothing to any sum.
+  const std::vector<uint32_t>& conversions = conversions_by_target_[target];
+  const bool listed = std::any_of(conversions.begin(), conversions.end(), [&](uint32_t position) {
+    const ValueModifier& term = conversions_[position]->modifier;
+    return term.operation == Operation::ADD &&
+           std::find(std::begin(SOURCE_FAMILIES), std::end(SOURCE_FAMILIES), term.source_family) !=
+               std::end(SOURCE_FAMILIES);
+  });
+  if (!listed) {
+    note_sums(was, kept.sums);
+    return;
+  }
+  sums_scratch_.converted.push_back(target);
+  sums_scratch_.before.push_back(was);
 }
 
 void StatSheet::note_sums(const std::array<double, 4>& before, const std::array<double, 4>& now) const {

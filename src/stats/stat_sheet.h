@@ -700,6 +700,9 @@ class StatSheet {
     std::vector<std::array<double, 4>> before;
   };
   mutable SumsScratch sums_scratch_;
+  // One target's sums of its terms read again, for read_family_sums; a target
+  // with conversions of a listed family is queued for them, its sums before beside it.
+  void sum_family_terms(uint32_t target) const;
   // Clears the families whose sums moved from before to now.
   void note_sums(const std::array<double, 4>& before, const std::array<double, 4>& now) const;
   // values, given by the sums as they stand, kept as the given values.
