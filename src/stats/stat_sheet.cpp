@@ -782,7 +782,8 @@ void StatSheet::read_family_sums() const {
   // The plain terms of every family in one walk per stat, each family's sum
   // in term order as family_value takes it; only for the stats whose sums
   // were not read in this generation.
-  std::vector<uint32_t>& converted = sums_scratch_.converted;  // of those, the ones with conversions, in order
+  // Of those, the ones with conversions of a listed family, in order.
+  std::vector<uint32_t>& converted = sums_scratch_.converted;
   std::vector<std::array<double, FAMILIES>>& before = sums_scratch_.before;  // and their sums before
   converted.clear();
   before.clear();
