@@ -673,6 +673,27 @@ int64_t ContextSnapshot::free_slots(const GameEngine& engine) const {
                 : InventoryRules::free_slots(engine);
 }
 
+int64_t ContextSnapshot::kept_free_slots(const GameEngine& engine, const ContextSnapshot* previous) {
+  // The count reads the holdings and the player's sheet alone; an unchanged
+  // part reads as the sheet did then. Without items there is nothing to count.
+  if (engine.state.item_order.empty()) return free_slots(engine);
+  const ActorPart* player = find(PLAYER);
+  const uint64_t holdings = engine.state.holdings_number();
+  if (player && previous && previous->slots_sheet_ == player->sheet && previous->slots_holdings_ == holdings) {
+    const int64_t kept = previous->free_inventory_slots_;
+    WF_CHECK(!GameState::verify_holdings || kept == free_slots(engine),
+             "The free inventory slots moved under an unchanged sheet part and holdings");
+    if (previous != this) {
+      slots_sheet_ = previous->slots_sheet_;
+      slots_holdings_ = holdings;
+    }
+    return kept;
+  }
+  slots_sheet_ = player ? player->sheet : nullptr;
+  slots_holdings_ = holdings;
+  return free_slots(engine);
+}
+
 // Owned actions and travel talents decide the action lists and the travel talents.
 ContextSnapshot::InstancePart ContextSnapshot::read_instances(const GameEngine& engine, bool walked) {
   const GameState& state = engine.state;
@@ -979,7 +1000,7 @@ void ContextSnapshot::patch_entry(Value& entry, const ContentRegistry& registry,
 bool ContextSnapshot::read_rest(const GameEngine& engine, const ContextSnapshot* previous) {
   const GameState& state = engine.state;
   bool kept = true;
-  free_inventory_slots_ = free_slots(engine);
+  free_inventory_slots_ = kept_free_slots(engine, previous);
   draw_chances_ = state.draw.chances;
   if (const ActorPart* player = find(PLAYER)) {
     cycle_rate_ = 1.0 + player->sheet->values->cycle_bonus;
