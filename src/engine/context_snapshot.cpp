@@ -673,15 +673,19 @@ int64_t ContextSnapshot::free_slots(const GameEngine& engine) const {
                 : InventoryRules::free_slots(engine);
 }
 
-int64_t ContextSnapshot::kept_free_slots(const GameEngine& engine, const ContextSnapshot* previous) {
+int64_t ContextSnapshot::kept_free_slots(const GameEngine& engine, const ContextSnapshot* previous,
+                                         const ActorPart* player) {
+  const auto count = [&] {
+    return player ? InventoryRules::free_slots(engine, player->sheet->inventory_slots)
+                  : InventoryRules::free_slots(engine);
+  };
   // The count reads the holdings and the player's sheet alone; an unchanged
   // part reads as the sheet did then. Without items there is nothing to count.
-  if (engine.state.item_order.empty()) return free_slots(engine);
-  const ActorPart* player = find(PLAYER);
+  if (!player || engine.state.item_order.empty()) return count();
   const uint64_t holdings = engine.state.holdings_number();
-  if (player && previous && previous->slots_sheet_ == player->sheet && previous->slots_holdings_ == holdings) {
+  if (previous && previous->slots_sheet_ == player->sheet && previous->slots_holdings_ == holdings) {
     const int64_t kept = previous->free_inventory_slots_;
-    WF_CHECK(!GameState::verify_holdings || kept == free_slots(engine),
+    WF_CHECK(!GameState::verify_holdings || kept == count(),
              "The free inventory slots moved under an unchanged sheet part and holdings");
     if (previous != this) {
       slots_sheet_ = previous->slots_sheet_;
@@ -689,9 +693,9 @@ int64_t ContextSnapshot::kept_free_slots(const GameEngine& engine, const Context
     }
     return kept;
   }
-  slots_sheet_ = player ? player->sheet : nullptr;
+  slots_sheet_ = player->sheet;
   slots_holdings_ = holdings;
-  return free_slots(engine);
+  return count();
 }
 
 // Owned actions and travel talents decide the action lists and the travel talents.
@@ -1000,9 +1004,10 @@ void ContextSnapshot::patch_entry(Value& entry, const ContentRegistry& registry,
 bool ContextSnapshot::read_rest(const GameEngine& engine, const ContextSnapshot* previous) {
   const GameState& state = engine.state;
   bool kept = true;
-  free_inventory_slots_ = kept_free_slots(engine, previous);
+  const ActorPart* player = find(PLAYER);
+  free_inventory_slots_ = kept_free_slots(engine, previous, player);
   draw_chances_ = state.draw.chances;
-  if (const ActorPart* player = find(PLAYER)) {
+  if (player) {
     cycle_rate_ = 1.0 + player->sheet->values->cycle_bonus;
     const LoadoutPart* loadout = previous ? previous->loadout_.get() : nullptr;
     if (loadout && loadout->matches(engine, player->sheet)) {

@@ -253,9 +253,10 @@ class ContextSnapshot {
   void read_battle(const GameEngine& engine);
   // The free inventory slots, with the player's sheet read as this snapshot's part of it.
   int64_t free_slots(const GameEngine& engine) const;
-  // The same, taken over from previous while the player's sheet part and the
-  // run's holdings are those they were counted with.
-  int64_t kept_free_slots(const GameEngine& engine, const ContextSnapshot* previous);
+  // The same, taken over from previous while the player's sheet part (player
+  // is this snapshot's part of the player, or null) and the run's holdings
+  // are those they were counted with.
+  int64_t kept_free_slots(const GameEngine& engine, const ContextSnapshot* previous, const ActorPart* player);
   // The loadout, level requirement, journey, cooldowns and clock, sharing
   // previous's parts (previous may be this snapshot) whose inputs are
   // unchanged; false when the journey or the cooldowns changed.
