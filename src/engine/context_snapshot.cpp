@@ -673,6 +673,31 @@ int64_t ContextSnapshot::free_slots(const GameEngine& engine) const {
                 : InventoryRules::free_slots(engine);
 }
 
+int64_t ContextSnapshot::kept_free_slots(const GameEngine& engine, const ContextSnapshot* previous,
+                                         const ActorPart* player) {
+  const auto count = [&] {
+    return player ? InventoryRules::free_slots(engine, player->sheet->inventory_slots)
+                  : InventoryRules::free_slots(engine);
+  };
+  // The count reads the holdings and the player's sheet alone; an unchanged
+  // part reads as the sheet did then. Without items there is nothing to count.
+  if (!player || engine.state.item_order.empty()) return count();
+  const uint64_t holdings = engine.state.holdings_number();
+  if (previous && previous->slots_sheet_ == player->sheet && previous->slots_holdings_ == holdings) {
+    const int64_t kept = previous->free_inventory_slots_;
+    WF_CHECK(!GameState::verify_holdings || kept == count(),
+             "The free inventory slots moved under an unchanged sheet part and holdings");
+    if (previous != this) {
+      slots_sheet_ = previous->slots_sheet_;
+      slots_holdings_ = holdings;
+    }
+    return kept;
+  }
+  slots_sheet_ = player->sheet;
+  slots_holdings_ = holdings;
+  return count();
+}
+
 // Owned actions and travel talents decide the action lists and the travel talents.
 ContextSnapshot::InstancePart ContextSnapshot::read_instances(const GameEngine& engine, bool walked) {
   const GameState& state = engine.state;
@@ -760,12 +785,21 @@ std::shared_ptr<const ContextSnapshot::SheetValues> ContextSnapshot::advanced_va
   values->originals = originals_kept ? kept.originals
                      : base_kept      ? grown_originals(sheet, kept.originals, old.permanent)
                                       : Frozen<StatMap>(sheet.originals());
-  if (moves.stats.empty()) {
-    values->cycle_bonus = kept.cycle_bonus;
-    values->capacity = kept.capacity;
-  } else {
-    values->read_measures();
+  // The measures move only where the moves write them; the maps are in
+  // target order, each stat once.
+  values->cycle_bonus = kept.cycle_bonus;
+  values->capacity = kept.capacity;
+  const std::vector<StatMap::Entry>& entries = values->stats->entries();
+  for (const auto& [position, value] : moves.stats) {
+    const Id stat = entries[position].first;
+    if (stat == CYCLE_BONUS)
+      values->cycle_bonus = value;
+    else if (stat == CAPACITY)
+      values->capacity = value;
   }
+  WF_CHECK(!GameState::verify_holdings || (same_bits(values->cycle_bonus, values->stats->get(CYCLE_BONUS)) &&
+                                           same_bits(values->capacity, values->stats->get(CAPACITY))),
+           "A sheet part's measures were brought up to date wrongly");
   values->patched_from = kept.serial.value();
   values->moves = std::move(moves);
   return values;
@@ -783,7 +817,7 @@ std::shared_ptr<const ContextSnapshot::SheetPart> ContextSnapshot::make_sheet(co
   // The sheet's kept values are compared in place and copied only when they differ from old's.
   if (!old) {
     key->source_values = sheet.shared_source_values();
-  } else if (const Frozen<Dict>* moved_sources = sheet.source_values_unless(old->source_values.get())) {
+  } else if (const Frozen<Dict>* moved_sources = sheet.source_values_unless(old->source_values)) {
     key->source_values = *moved_sources;
   } else {
     key->source_values = old->source_values;
@@ -970,9 +1004,10 @@ void ContextSnapshot::patch_entry(Value& entry, const ContentRegistry& registry,
 bool ContextSnapshot::read_rest(const GameEngine& engine, const ContextSnapshot* previous) {
   const GameState& state = engine.state;
   bool kept = true;
-  free_inventory_slots_ = free_slots(engine);
+  const ActorPart* player = find(PLAYER);
+  free_inventory_slots_ = kept_free_slots(engine, previous, player);
   draw_chances_ = state.draw.chances;
-  if (const ActorPart* player = find(PLAYER)) {
+  if (player) {
     cycle_rate_ = 1.0 + player->sheet->values->cycle_bonus;
     const LoadoutPart* loadout = previous ? previous->loadout_.get() : nullptr;
     if (loadout && loadout->matches(engine, player->sheet)) {

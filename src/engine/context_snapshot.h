@@ -253,6 +253,10 @@ class ContextSnapshot {
   void read_battle(const GameEngine& engine);
   // The free inventory slots, with the player's sheet read as this snapshot's part of it.
   int64_t free_slots(const GameEngine& engine) const;
+  // The same, taken over from previous while the player's sheet part (player
+  // is this snapshot's part of the player, or null) and the run's holdings
+  // are those they were counted with.
+  int64_t kept_free_slots(const GameEngine& engine, const ContextSnapshot* previous, const ActorPart* player);
   // The loadout, level requirement, journey, cooldowns and clock, sharing
   // previous's parts (previous may be this snapshot) whose inputs are
   // unchanged; false when the journey or the cooldowns changed.
@@ -387,6 +391,10 @@ class ContextSnapshot {
   int64_t completed_steps_ = 0;
   int64_t clears_ = 0;
   int64_t free_inventory_slots_ = 0;
+  // What free_inventory_slots_ was counted with: the player's sheet part and
+  // the run's holdings number (never reused, as the part held is never freed).
+  std::shared_ptr<const SheetPart> slots_sheet_;
+  uint64_t slots_holdings_ = 0;
   double next_level_experience_ = 0;
   int64_t level_ = 0;  // the run's level next_level_experience_ was read at, without a player
   double cycle_rate_ = 1;

@@ -698,15 +698,19 @@ bool StatSheet::advance_reads(uint64_t generation, const StatMap& stats, const S
   moves.rates.clear();
   // Reads of a target hold from reads_since_ on; read again in target order,
   // as snapshot() reads them.
-  const std::vector<StatMap::Entry>& kept_stats = stats.entries();
-  for (uint32_t target = 0; target < count_; ++target) {
-    if (reads_since_[target] <= generation) continue;
+  // Held in locals: the reads in between could otherwise change them.
+  const uint64_t* since = reads_since_.data();
+  const uint32_t count = static_cast<uint32_t>(count_);
+  const StatMap::Entry* kept_stats = stats.entries().data();
+  for (uint32_t target = 0; target < count; ++target) {
+    if (since[target] <= generation) continue;
     const double value = value_at(target, EMPTY_QUERY);
     if (!same_bits(kept_stats[target].second, value)) moves.stats.emplace_back(target, value);
   }
-  const std::vector<StatMap::Entry>& kept_rates = rates.entries();
-  for (uint32_t i = 0; i < positions.size(); ++i) {
-    if (reads_since_[positions[i]] <= generation) continue;
+  const StatMap::Entry* kept_rates = rates.entries().data();
+  const auto rate_count = static_cast<uint32_t>(positions.size());
+  for (uint32_t i = 0; i < rate_count; ++i) {
+    if (since[positions[i]] <= generation) continue;
     const double rate = rate_at(i);
     if (!same_bits(kept_rates[i].second, rate)) moves.rates.emplace_back(i, rate);
   }
@@ -778,7 +782,11 @@ void StatSheet::read_family_sums() const {
   // The plain terms of every family in one walk per stat, each family's sum
   // in term order as family_value takes it; only for the stats whose sums
   // were not read in this generation.
-  std::vector<uint32_t> converted;  // of those, the ones with conversions, in order
+  // Of those, the ones with conversions of a listed family, in order.
+  std::vector<uint32_t>& converted = sums_scratch_.converted;
+  std::vector<std::array<double, FAMILIES>>& before = sums_scratch_.before;  // and their sums before
+  converted.clear();
+  before.clear();
   // still_holds() with its per-sheet tests made once: the stamps written in
   // the walk could otherwise be the generation, read again at every target.
   const uint64_t now = generation_;
@@ -788,19 +796,7 @@ void StatSheet::read_family_sums() const {
     const uint64_t stamp = kept.generation;
     const bool held = stamp == now || (since && stamp != 0 && stamp < now && stamp >= since[target]);
     kept.generation = now;
-    if (held) return;
-    kept.sums.fill(0.0);
-    // A term is of one family at most, and matches the empty query exactly when it is unscoped.
-    for (TermRef ref : index_[target]) {
-      const ValueModifier& term = term_at(ref);
-      if (term.operation != Operation::ADD || !term.scope.empty()) continue;
-      for (size_t f = 0; f < FAMILIES; ++f)
-        if (term.source_family == SOURCE_FAMILIES[f]) {
-          kept.sums[f] = Numeric::sum(kept.sums[f], term.amount);
-          break;
-        }
-    }
-    if (!conversions_by_target_[target].empty()) converted.push_back(target);
+    if (!held) sum_family_terms(target);
   });
   // The conversions after them, family by family, so their formulas read
   // the sheet in the same order whichever stats were read before.
@@ -809,6 +805,51 @@ void StatSheet::read_family_sums() const {
       double& sum = family_sums_[target].sums[f];
       sum = add_family_conversions(sum, target, SOURCE_FAMILIES[f], EMPTY_QUERY);
     }
+  for (size_t i = 0; i < converted.size(); ++i) note_sums(before[i], family_sums_[converted[i]].sums);
+}
+
+void StatSheet::sum_family_terms(uint32_t target) const {
+  constexpr size_t FAMILIES = std::size(SOURCE_FAMILIES);
+  FamilySums& kept = family_sums_[target];
+  const std::array<double, FAMILIES> was = kept.sums;
+  kept.sums.fill(0.0);
+  // A term is of one family at most, and matches the empty query exactly when it is unscoped.
+  for (TermRef ref : index_[target]) {
+    const ValueModifier& term = term_at(ref);
+    if (term.operation != Operation::ADD || !term.scope.empty()) continue;
+    for (size_t f = 0; f < FAMILIES; ++f)
+      if (term.source_family == SOURCE_FAMILIES[f]) {
+        kept.sums[f] = Numeric::sum(kept.sums[f], term.amount);
+        break;
+      }
+  }
+  // Conversions of no listed family add nothing to any sum.
+  const std::vector<uint32_t>& conversions = conversions_by_target_[target];
+  const bool listed = std::any_of(conversions.begin(), conversions.end(), [&](uint32_t position) {
+    const ValueModifier& term = conversions_[position]->modifier;
+    return term.operation == Operation::ADD &&
+           std::find(std::begin(SOURCE_FAMILIES), std::end(SOURCE_FAMILIES), term.source_family) !=
+               std::end(SOURCE_FAMILIES);
+  });
+  if (!listed) {
+    note_sums(was, kept.sums);
+    return;
+  }
+  sums_scratch_.converted.push_back(target);
+  sums_scratch_.before.push_back(was);
+}
+
+void StatSheet::note_sums(const std::array<double, 4>& before, const std::array<double, 4>& now) const {
+  if (!given_families_ || std::memcmp(before.data(), now.data(), sizeof(now)) == 0) return;
+  for (size_t f = 0; f < now.size(); ++f)
+    if (!same_bits(before[f], now[f])) given_families_ &= ~(1u << f);
+}
+
+void StatSheet::keep_given(const Frozen<Dict>& values) const {
+  if (!given_values_.same(values)) given_values_ = values;
+  given_families_ = ALL_FAMILIES;
+  given_index_order_ = index_order_;
+  given_conversion_order_ = conversion_order_;
 }
 
 bool StatSheet::gives_source_values(const Dict& values) const {
@@ -817,16 +858,36 @@ bool StatSheet::gives_source_values(const Dict& values) const {
 }
 
 const Frozen<Dict>* StatSheet::source_values_unless(const Dict& values) const {
+  return given_unless(values, nullptr);
+}
+
+const Frozen<Dict>* StatSheet::source_values_unless(const Frozen<Dict>& values) const {
+  return given_unless(values.get(), &values);
+}
+
+const Frozen<Dict>* StatSheet::given_unless(const Dict& values, const Frozen<Dict>* kept) const {
   read_family_sums();
-  const uint32_t given = sums_give(values);
-  if (given == ALL_FAMILIES) return nullptr;
+  // The given values' families whose sums did not move give them still, the
+  // targets listed as they were (those with terms in index order, then the
+  // converted ones without).
+  const bool listed_alike = given_values_.has_value() && &given_values_.get() == &values &&
+                            index_order_ == given_index_order_ && conversion_order_ == given_conversion_order_;
+  uint32_t given = listed_alike ? given_families_ : 0;
+  WF_CHECK(!GameState::verify_holdings || sums_give(values, given) == given,
+           "Family sums that did not move give other source values");
+  if (given != ALL_FAMILIES) given |= sums_give(values, ALL_FAMILIES & ~given);
+  if (given == ALL_FAMILIES) {
+    if (kept) keep_given(*kept);
+    return nullptr;
+  }
   if (!source_cache_.has_value()) make_source_values(&values, given);
+  keep_given(source_cache_);
   return &source_cache_;
 }
 
-uint32_t StatSheet::sums_give(const Dict& values) const {
+uint32_t StatSheet::sums_give(const Dict& values, uint32_t asked) const {
   constexpr size_t FAMILIES = std::size(SOURCE_FAMILIES);
-  if (values.size() != FAMILIES) return 0;
+  if (!asked || values.size() != FAMILIES) return 0;
   using Entries = decltype(values.begin());
   std::array<Entries, FAMILIES> next, ends;
   auto family = values.begin();
@@ -837,7 +898,7 @@ uint32_t StatSheet::sums_give(const Dict& values) const {
   }
   // As source_values() would append them: each family's nonzero sums in the
   // targets' order, all families followed in one walk.
-  uint32_t same = ALL_FAMILIES;
+  uint32_t same = asked;
   visit_family_targets([&](uint32_t target) {
     const std::array<double, FAMILIES>& sums = family_sums_[target].sums;
     for (size_t f = 0; same && f < FAMILIES; ++f) {
@@ -865,11 +926,15 @@ void StatSheet::make_source_values(const Dict* kept, uint32_t given) const {
   // stats). A family that kept lists already is shared from there: a
   // status mostly moves its own family alone.
   std::array<Dict, FAMILIES> amounts;
-  if (given != ALL_FAMILIES)
+  std::array<uint8_t, FAMILIES> made{};
+  size_t making = 0;
+  for (size_t f = 0; f < FAMILIES; ++f)
+    if (!(given & (1u << f))) made[making++] = static_cast<uint8_t>(f);
+  if (making)
     visit_family_targets([&](uint32_t target) {
       const std::array<double, FAMILIES>& sums = family_sums_[target].sums;
-      for (size_t f = 0; f < FAMILIES; ++f)
-        if (sums[f] != 0 && !(given & (1u << f))) amounts[f].append(rules_->targets()[target], sums[f]);
+      for (size_t i = 0; i < making; ++i)
+        if (const size_t f = made[i]; sums[f] != 0) amounts[f].append(rules_->targets()[target], sums[f]);
     });
   Dict out;
   out.reserve(FAMILIES);
@@ -889,6 +954,7 @@ const Frozen<Dict>& StatSheet::shared_source_values() const {
   if (!source_cache_.has_value()) {
     read_family_sums();
     make_source_values(nullptr, 0);
+    keep_given(source_cache_);
   }
   return source_cache_;
 }

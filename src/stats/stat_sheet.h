@@ -195,6 +195,9 @@ class StatSheet {
   // Null when source_values() gives values, else source_values() itself,
   // shared as kept: the sums read once for both the comparison and the making.
   const Frozen<Dict>* source_values_unless(const Dict& values) const;
+  // The same for values this sheet handed out or was found to give: the
+  // families whose sums did not move since are not compared again.
+  const Frozen<Dict>* source_values_unless(const Frozen<Dict>& values) const;
   Terms source_terms(const std::string& uid) const;
   // value(stat) for the stat at a position of rules() (CalculationRules::index_of),
   // for readers that resolve the few stats they read once.
@@ -414,8 +417,9 @@ class StatSheet {
   // gives_source_values() and source_values() on sums read already: a bit
   // per family (in SOURCE_FAMILIES' order) whose list the sums give as
   // values holds it; the lists of those are taken from kept, which they give.
+  // Only the asked families are compared; the others' bits are clear.
   static constexpr uint32_t ALL_FAMILIES = 0xF;
-  uint32_t sums_give(const Dict& values) const;
+  uint32_t sums_give(const Dict& values, uint32_t asked = ALL_FAMILIES) const;
   void make_source_values(const Dict* kept, uint32_t given) const;
   StatMap increase_values(const Query& query) const;
   const ValueModifier& term_at(TermRef ref) const { return lists_[ref.list][ref.position]; }
@@ -687,6 +691,31 @@ class StatSheet {
     std::array<double, 4> sums{};
   };
   mutable std::vector<FamilySums> family_sums_;
+  // The values the family sums were last found to give, the families whose
+  // sums have not moved since (a bit each, as in sums_give) and the orders
+  // the targets were listed in then: a snapshot asks again of values it was
+  // handed, and mostly one family, or none, moved in between. Kept with the
+  // sums, copied with them.
+  mutable Frozen<Dict> given_values_;
+  mutable uint32_t given_families_ = 0;
+  mutable std::vector<uint32_t> given_index_order_, given_conversion_order_;
+  // What read_family_sums works with, kept for the next read.
+  struct SumsScratch {
+    SumsScratch() = default;
+    SumsScratch(const SumsScratch&) {}
+    SumsScratch& operator=(const SumsScratch&) { return *this; }
+    std::vector<uint32_t> converted;
+    std::vector<std::array<double, 4>> before;
+  };
+  mutable SumsScratch sums_scratch_;
+  // One target's sums of its terms read again, for read_family_sums; a target
+  // with conversions of a listed family is queued for them, its sums before beside it.
+  void sum_family_terms(uint32_t target) const;
+  // Clears the families whose sums moved from before to now.
+  void note_sums(const std::array<double, 4>& before, const std::array<double, 4>& now) const;
+  // values, given by the sums as they stand, kept as the given values.
+  void keep_given(const Frozen<Dict>& values) const;
+  const Frozen<Dict>* given_unless(const Dict& values, const Frozen<Dict>* kept) const;
   // Per target, the generation whose reads of it hold in the finished build
   // of since_generation_, and for no other generation.
   std::vector<uint64_t> reads_since_;

@@ -388,6 +388,12 @@ TEST_P(SnapshotFollows, ASharedSnapshotFollowsEveryChangeOfTheRun) {
          e.state.player().effects.back()->accumulate(ValueModifier::flat("armor", 1));
          e.rebuild();
        }},
+      // The space the items take moves under the same items and slots.
+      {"a status's term on the space",
+       [&](GameEngine& e) {
+         f.apply_status("S.glow")->accumulate(ValueModifier::flat("inventory_space", -1));
+         e.rebuild();
+       }},
   };
   // Changes said to the journal, as the rules' writers say them.
   InstanceRef noted;

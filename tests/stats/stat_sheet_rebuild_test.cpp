@@ -681,6 +681,73 @@ TEST(StatSheetRebuild, KeptSourceValuesAreToldApartWithoutMakingThem) {
   }
 }
 
+// Values the sheet handed out, asked again after another build or a growth,
+// come out as a sheet assembled afresh gives them, whatever moved: one
+// family, none, a stat more or fewer, or a conversion's input. Asked again with what it answered, nothing moved.
+TEST(StatSheetRebuild, SourceValuesAskedAgainFollowWhatMoved) {
+  auto term = [](Id stat, double amount, Id family) {
+    ValueModifier made = ValueModifier::flat(stat, amount);
+    made.source_family = family;
+    return made;
+  };
+  const std::vector<ValueModifier> first = {term("atk", 3, "talent"), term("armor", 2, "status"),
+                                            term("healing", 4, "equipment"), term("armor", 1, "character")};
+  struct Case {
+    const char* name;
+    std::vector<ValueModifier> terms;
+    double growth;  // of strength, after the build
+  };
+  const std::vector<Case> cases = {
+      {"nothing", first, 0},
+      {"one family", {first[0], term("armor", 5, "status"), first[2], first[3]}, 0},
+      {"a stat more", {first[0], first[1], first[2], first[3], term("atk", 1, "status")}, 0},
+      {"a stat fewer", {first[0], first[1], first[3]}, 0},
+      {"the same terms in another order", {first[1], first[0], first[2], first[3]}, 0},
+      {"a growth", first, 2},
+  };
+  // A talent's amount read of strength: a growth of strength moves it.
+  const auto assemble = [](StatSheet& sheet, const std::vector<ValueModifier>& terms) {
+    assemble_for_rebuild_test(sheet, terms, [](StatSheet& built) {
+      built.add_conversion("i00000009", "talent",
+                           AttributeConversion(ValueModifier::flat("luck", 0), {"strength"},
+                                               [](const StatReader& reader) { return reader.value("strength") / 4; }));
+    });
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StatSheet sheet, fresh;
+    sheet.base = fresh.base = {{"strength", 10}};
+    assemble(sheet, first);
+    const Frozen<Dict> given = sheet.shared_source_values();
+    assemble(sheet, c.terms);
+    assemble(fresh, c.terms);
+    if (c.growth != 0) {
+      sheet.grow("strength", c.growth);
+      fresh.grow("strength", c.growth);
+    }
+    const Frozen<Dict>* now = sheet.source_values_unless(given);
+    EXPECT_EQ(now != nullptr, !identical(Value(given.get()), Value(fresh.source_values())));
+    const Frozen<Dict> answered = now ? *now : given;
+    EXPECT_TRUE(identical(Value(answered.get()), Value(fresh.source_values())));
+    EXPECT_EQ(sheet.source_values_unless(answered), nullptr);
+  }
+
+  // Sums taken as unmoved when a family moved: the holdings check finds the
+  // values they would hand on, unchecked they are handed on.
+  StatSheet sheet;
+  assemble(sheet, first);
+  const Frozen<Dict> given = sheet.shared_source_values();
+  assemble(sheet, cases[1].terms);
+  StatSheet unchecked_sheet = sheet;
+  EXPECT_FALSE(sheet.gives_source_values(given.get()));
+  StatSheetTestPeer::trust_given_families(sheet);
+  EXPECT_THROW(sheet.source_values_unless(given), CheckFailure);
+  testing_support::UncheckedHoldings unchecked;
+  EXPECT_FALSE(unchecked_sheet.gives_source_values(given.get()));
+  StatSheetTestPeer::trust_given_families(unchecked_sheet);
+  EXPECT_EQ(unchecked_sheet.source_values_unless(given), nullptr);
+}
+
 // What a reader keeps with the sheet holds while its reads stand: through a
 // growth of a stat it does not read and on a copy, never for another reader,
 // nor through a growth of what it reads, a base written or a new build of it.

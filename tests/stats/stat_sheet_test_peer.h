@@ -41,6 +41,9 @@ class StatSheetTestPeer {
     refs.pop_back();
     return true;
   }
+  // Every family's sums taken as unmoved since the values were last given,
+  // as a walk that missed a move would leave them.
+  static void trust_given_families(const StatSheet& sheet) { sheet.given_families_ = StatSheet::ALL_FAMILIES; }
   // The order the sheet files its sources' lists in.
   static bool sorts_before(std::string_view a, std::string_view b) { return StatSheet::ByText::less(a, b); }
 };
