@@ -159,6 +159,41 @@ TEST(RuleEffect, DefaultsOfABlankRecord) {
   EXPECT_FALSE(blank.modifier.has_value());
 }
 
+// Factories skip clearing the record before its initialisers run: one made
+// where a worn record lay (the allocator hands its block back) is still blank.
+TEST(RuleEffect, AFactoryRecordIsBlankOnReusedMemory) {
+  for (int round = 0; round < 3; ++round) {
+    {
+      EffectRef worn = RuleEffect::grow(Id("strength"), 4.0);
+      worn->kind = EffectKind::DAMAGE;
+      worn->reason = Id("worn");
+      worn->actor_id = worn->caster_id = worn->target_actor_id = Id("enemy");
+      worn->count = 9;
+      worn->outcome_multiplier = worn->duration_scale = 3.0;
+      worn->outcome_success = false;
+      worn->equipped = true;
+      worn->clock_unit = GameClock::Unit::BATTLE;
+      worn->entry_value = Value(int64_t{7});
+      worn->invocation.emplace();
+    }
+    const EffectRef made = RuleEffect::grow(Id("agility"), 2.0);
+    EXPECT_EQ(made->kind, EffectKind::GROW_STAT);
+    EXPECT_EQ(made->stat, Id("agility"));
+    EXPECT_EQ(made->amount, 2.0);
+    EXPECT_EQ(made->reason, Id("reward"));
+    EXPECT_TRUE(made->actor_id.empty() && made->caster_id.empty() && made->target_actor_id.empty());
+    EXPECT_EQ(made->count, 1);
+    EXPECT_EQ(made->outcome_multiplier, 1.0);
+    EXPECT_EQ(made->duration_scale, 1.0);
+    EXPECT_TRUE(made->outcome_success);
+    EXPECT_FALSE(made->equipped);
+    EXPECT_EQ(made->clock_unit, GameClock::Unit::ADVANCE);
+    EXPECT_TRUE(made->entry_value.is_null());
+    EXPECT_FALSE(made->invocation.has_value());
+    EXPECT_TRUE(made->children.empty() && made->parameters.empty() && made->source_uid.empty());
+  }
+}
+
 TEST(RuleEffect, FactoriesBuiltOnOthersKeepTheirFields) {
   EffectRef consume = RuleEffect::consume_equipment("i00000009", 0.5, true);
   EXPECT_EQ(consume->target_uid, "i00000009");

@@ -1,6 +1,9 @@
 #include "model/records/rule_effect.h"
 
 #include <cmath>
+#include <memory>
+#include <new>
+#include <utility>
 
 #include "model/records/game_fact.h"
 #include "model/values/numeric.h"
@@ -18,8 +21,29 @@ namespace {
 
 using Kind = RuleEffect::Kind;
 
+// Constructs by default-initialisation: every field has its initialiser, and
+// make_shared's value-initialisation would first clear the whole record.
+template <class T>
+struct FieldInitialised : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = FieldInitialised<U>;
+  };
+  FieldInitialised() = default;
+  template <class U>
+  FieldInitialised(const FieldInitialised<U>&) noexcept {}
+  template <class U>
+  void construct(U* at) {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
+
 EffectRef make(Kind kind) {
-  auto effect = std::make_shared<RuleEffect>();
+  auto effect = std::allocate_shared<RuleEffect>(FieldInitialised<RuleEffect>());
   effect->kind = kind;
   return effect;
 }
