@@ -1013,9 +1013,21 @@ bool BuildInputs::same_growth(const StatMap& growth) const {
   return words.same();
 }
 
-void BuildInputs::take_growth(const ActorState& actor) {
+void BuildInputs::take_growth(const ActorState& actor, Id grown) {
   // A growth of stats grown before has as many words: they are written over.
   if (2 * actor.stats.permanent.size() + 1 == growth_end_) {
+    // Of a growth of one stat in place, only its value word moves.
+    const auto& entries = actor.stats.permanent.entries();
+    const auto at = grown.empty() ? entries.end()
+                                  : std::find_if(entries.begin(), entries.end(),
+                                                 [&](const auto& entry) { return entry.first == grown; });
+    const auto key = 2 * static_cast<size_t>(at - entries.begin()) + 1;
+    if (at != entries.end() && attributes[key] == static_cast<uint64_t>(grown.hash())) {
+      attributes[key + 1] = std::bit_cast<uint64_t>(at->second);
+      WF_CHECK(!GameState::verify_holdings || same_growth(actor.stats.permanent),
+               "The growth of %s differs from the one taken in more than %s", actor.id.str(), grown.str());
+      return;
+    }
     WordOverwriter overwriter(attributes.data());
     add_stat_map(overwriter, actor.stats.permanent);
     return;

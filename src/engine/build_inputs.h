@@ -80,7 +80,9 @@ class BuildInputs {
   // written but the actor's permanent growth: the words past it are not walked.
   bool holds_through_growth(const GameState& state, Id actor_id, bool rest_held = false) const;
   // Takes the actor's growth now in place of the growth these were taken with.
-  void take_growth(const ActorState& actor);
+  // With grown, the caller vouches that the growth differs from the one these
+  // last took only in that stat's value, which alone is written then.
+  void take_growth(const ActorState& actor, Id grown = Id());
   // Whether the growth is the one these were taken with (or last took): if
   // not, only the checks through growth can pass.
   bool same_growth(const StatMap& growth) const;

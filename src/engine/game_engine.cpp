@@ -1141,7 +1141,7 @@ bool GameEngine::rebuild_grown_at_rest(ActorState& grown, Id raised) {
   BuildInputs* inputs = rest_growth_holds(grown, clamp, raised);
   if (!inputs) return false;
   const Raised rebuilding(rebuilding_);
-  inputs->take_growth(grown);
+  inputs->take_growth(grown, raised);
   actor_build_changed.emit(grown.id, gain_depth_, source_id_);
   if (clamp->moved) {
     ClampedResources& kept = *clamp->kept;

@@ -424,6 +424,44 @@ TEST_F(Inputs, InPlaceChecksAgreeWithFreshInputs) {
   }
 }
 
+// A growth taken in place leaves the words fresh inputs have: a named stat's
+// value word alone, or every growth word, or the words taken whole when a
+// stat is new. A stat named beside another growth fails the verified mode.
+TEST_F(Inputs, AGrowthTakenInPlaceIsTheFreshInputsGrowth) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<Id, double>> growths;
+    Id named;
+    bool vouched;
+  };
+  const std::vector<Case> cases{
+      {"first stat named", {{"atk", 3}}, "atk", true},
+      {"middle stat named", {{"armor", 4}}, "armor", true},
+      {"last stat named", {{"hp_max", 5}}, "hp_max", true},
+      {"none named", {{"atk", 3}, {"armor", -1}}, Id(), true},
+      {"new stat named", {{"luck", 2}}, "luck", true},
+      {"named beside another", {{"atk", 3}, {"armor", 1}}, "atk", false},
+  };
+  GameEngine& engine = start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StatMap& permanent = engine.state.player().stats.permanent;
+    permanent = {{"atk", 1}, {"armor", 2}, {"hp_max", 3}};
+    engine.rebuild();
+    BuildInputs kept(engine.state, "player", &engine.registry);
+    for (const auto& [stat, gain] : c.growths) engine.state.player().stats.grow(stat, gain);
+    const BuildInputs fresh(engine.state, "player", &engine.registry);
+    try {
+      kept.take_growth(engine.state.player(), c.named);
+      EXPECT_TRUE(c.vouched);
+      EXPECT_EQ(kept.attributes, fresh.attributes);
+      EXPECT_TRUE(kept.same_growth(permanent));
+    } catch (const CheckFailure& failure) {
+      EXPECT_FALSE(c.vouched) << failure.what();
+    }
+  }
+}
+
 // While the holdings number stands, kept inputs trust it and compare only the
 // actor's own part; a walk that finds the holdings unchanged under a new
 // number takes that number. Every test also walks the holdings behind each
