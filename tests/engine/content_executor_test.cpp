@@ -325,6 +325,17 @@ struct Growth : Operations {
           return made;
         };
   }
+  // The player's bounds grown by a command, and both resources filled to them.
+  void grow_and_fill(double hp_max, double mp_max) {
+    GameEngine& engine = f.engine();
+    engine.state.player().initialized = true;
+    engine.rebuild();
+    ASSERT_EQ(f.command({RuleEffect::grow("hp_max", hp_max), RuleEffect::grow("mp_max", mp_max)}), Err::OK);
+    ActorState& player = engine.state.player();
+    player.hp = player.stats.value("hp_max");
+    player.mp = player.stats.value("mp_max");
+    engine.rebuild();
+  }
   std::vector<std::pair<Id, double>> gains(const EffectRef& growth) {
     f.own("T.growth");
     f.engine().rebuild();
@@ -842,14 +853,9 @@ TEST_F(Growth, AGrowthAtRestMovesTheBoundsAndTheWheelCheckItReaches) {
   propose({});
   GameEngine& engine = start();
   f.own("T.growth");
-  engine.state.player().initialized = true;
-  engine.rebuild();
-  ASSERT_EQ(f.command({RuleEffect::grow("hp_max", 50), RuleEffect::grow("mp_max", 40)}), Err::OK);
+  ASSERT_NO_FATAL_FAILURE(grow_and_fill(50, 40));
   // A checkpoint's load makes the actors anew: the player is looked up after each.
   ActorState& player = engine.state.player();
-  player.hp = player.stats.value("hp_max");
-  player.mp = player.stats.value("mp_max");
-  engine.rebuild();
   ASSERT_GT(player.hp, 40);
   ASSERT_GT(player.mp, 30);
   const Value before = engine.capture_checkpoint();
@@ -915,13 +921,8 @@ struct RaisedBounds : Growth {
     if (sheet == Sheet::FLIPPED) f.own("T.flip");
     if (sheet == Sheet::DRAINED) f.own("T.drain");
     if (sheet == Sheet::SAPPED) f.own("T.sap");
-    engine.state.player().initialized = true;
-    engine.rebuild();
-    ASSERT_EQ(f.command({RuleEffect::grow("hp_max", 500), RuleEffect::grow("mp_max", 40)}), Err::OK);
+    ASSERT_NO_FATAL_FAILURE(grow_and_fill(500, 40));
     ActorState& player = engine.state.player();
-    player.hp = player.stats.value("hp_max");
-    player.mp = player.stats.value("mp_max");
-    engine.rebuild();
     const double hp_before = player.hp;
     ASSERT_GT(hp_before, 100);
     const Value before = engine.capture_checkpoint();
