@@ -232,7 +232,7 @@ void compare_build_battles(benchmark::State& state, const Build& build) {
   };
   for (auto _ : state) {
     if (!collect_build) fixture_time += battle(fixture, fixture_spins, collect_fixture, Id("bench.ogre"));
-    if (extra.before_each) {
+    if (extra.before_each && !collect_fixture) {
       state.PauseTiming();
       if (!extra.before_each(late)) error = "the build's battle could not start as the first did";
       state.ResumeTiming();

@@ -437,6 +437,11 @@ const SharedDict& causal_of(GameFact& fact, SharedDict& kept) {
   return kept;
 }
 
+// The caster a source's full context holds: an applied status's, else its owner.
+Id caster_of(const PhaseSource& source) {
+  return source.applied_status ? source.status().caster_id : source.instance->owner_id;
+}
+
 // A source's word on a question, taken before anything is set up for it. Of
 // the index's whole list, the cheap part of its sifting comes first and the
 // dearer after the source's word: one that declines is not asked either way,
@@ -444,10 +449,9 @@ const SharedDict& causal_of(GameFact& fact, SharedDict& kept) {
 Word word_on(const PhaseSource& source, AdjustmentPhase phase, const Query& query, bool whole,
              bool observing) {
   if (whole && observing && !source.observes) return Word::LEFT_OUT;
-  const Id owner = source.instance->owner_id;
-  const Id caster = source.applied_status ? source.status().caster_id : owner;  // as fill() sets it
+  // The question as the source's hook would be asked it, with its live progress.
   const bool may = source.definition->may_answer(
-      phase, AdjustmentQuestion{query, owner, caster, source.instance->progress});  // as in deliver()
+      phase, AdjustmentQuestion{query, source.instance->owner_id, caster_of(source), source.instance->progress});
   if (whole && (may || GameState::verify_holdings) && !RuleIndex::asks(source, query, observing))
     return Word::LEFT_OUT;
   return may ? Word::MAY : Word::DECLINES;
@@ -481,11 +485,11 @@ bool prepared_listen(ActionExecution& execution, AdjustmentPhase phase, const Co
 }
 
 // What a context of the question alone holds beyond what it is made with:
-// the caster as fill() sets it, and the owner's resources as the run has them
-// (as a snapshot taken now would).
+// the caster a full context would hold, and the owner's resources as the run
+// has them (as a snapshot taken now would).
 void fill_question(AdjustmentContext& context, const PhaseSource& source, const GameState& state) {
   const ContentInstance& instance = *source.instance;
-  context.caster_id = source.applied_status ? source.status().caster_id : instance.owner_id;
+  context.caster_id = caster_of(source);
   if (const ActorState* owner = state.find_actor(instance.owner_id)) {
     context.hp = owner->hp;
     context.mp = owner->mp;
@@ -710,7 +714,8 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
   // Of the rest, most have only the actor's indexed sources to ask, as no
   // prepared status listens to the phase, and every one of them declines.
   // They end here, before the question is framed; checked, the declines are
-  // asked all the same and held to their word.
+  // asked all the same and held to their word. Once one source may answer,
+  // the full path asks the list again: cheaper than framing every question.
   if (incoming.empty() &&
       !(holds_prepared(execution, actor_id) && prepared_listen(*execution, phase, registry))) {
     const PhaseSources& listed = rule_index.indexed(actor_id, phase);

@@ -49,8 +49,11 @@ inline bool aimed_at_owner(const AdjustmentContext& context) {
 
 // A query's damage is dealt by the hook's owner, directly (not a counter,
 // periodic or additional damage).
+inline bool direct_from_owner(const AdjustmentQuestion& question) {
+  return question.subject().is_from(question.actor_id) && question.subject().is_direct();
+}
 inline bool direct_from_owner(const AdjustmentContext& context) {
-  return context.subject().is_from(context.actor_id) && context.subject().is_direct();
+  return direct_from_owner(context.question());
 }
 
 // The actor lives by its entry in the context (the owner by its HP when the

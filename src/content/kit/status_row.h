@@ -126,9 +126,8 @@ struct StatusRow {
   bool modifiers_read_only_progress = false;
   status_hooks::Before before = nullptr;
   status_hooks::Asks asks = nullptr;  // every question of its phases when null
-  // The before hook reads of its context only the question (query, owner,
-  // caster, progress), the owner's build, tag counts, HP and MP and the
-  // generator: it is asked without a context snapshot, and held to a full
+  // The before hook reads only what ContentDefinition::before_reads_question()
+  // allows: it is asked without a context snapshot, and held to a full
   // context's answers while the holdings are verified.
   bool before_reads_question = false;
   status_hooks::React react = nullptr;

@@ -193,11 +193,9 @@ struct TalentRow {
   talent_hooks::Hears hears = nullptr;  // every fact it listens to when null
   talent_hooks::Before before = nullptr;
   talent_hooks::Asks asks = nullptr;  // every question of its phases when null
-  // The before hook reads of its context only the question (query, owner,
-  // progress), the owner's build, tag counts, HP and MP, the amount and the
-  // generator (never stats, the target, payments, luck checks or the run): it
-  // is asked without a context snapshot. Held to a full context's answers
-  // while the holdings are verified. A shield reads more.
+  // The before hook reads only what ContentDefinition::before_reads_question()
+  // allows: it is asked without a context snapshot, and held to a full
+  // context's answers while the holdings are verified. A shield reads more.
   bool before_reads_question = false;
   talent_hooks::Modifiers modifiers = nullptr;  // beside the row's terms
   talent_hooks::Conversions conversions = nullptr;

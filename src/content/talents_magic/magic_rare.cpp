@@ -67,9 +67,13 @@ double mana_restored(const GameFact& fact, const RuleContext& c) {
   return mana_restored(fact, c.actor_id);
 }
 
-// A magic action of the owner's, in an action fact.
+// A magic action of the owner's, of a subject as a fact keeps it for its listeners.
+bool own_magic(const FactSubject& subject, Id owner) {
+  return subject.is_from(owner) && subject.category() == MAGIC_CATEGORY;
+}
+// The same, in an action fact.
 bool own_spell(const GameFact& fact, Id owner) {
-  return fact.subject.is_from(owner) && fact.subject.category() == MAGIC_CATEGORY;
+  return own_magic(fact.subject, owner);
 }
 bool own_spell(const GameFact& fact, const RuleContext& c) {
   return own_spell(fact, c.actor_id);
@@ -82,9 +86,6 @@ bool own_long_spell(const GameFact& fact, const RuleContext& c, const Formula& f
 // Asked before a context is made: a floor that reads the run is judged by the hook alone.
 bool may_be_long(const FactSubject& subject, const Formula& floor) {
   return !floor.constant_only() || static_cast<double>(subject.base_cooldown()) >= floor.value();
-}
-bool own_magic(const FactSubject& subject, Id owner) {
-  return subject.is_from(owner) && subject.category() == MAGIC_CATEGORY;
 }
 // The same of a subject, as a fact keeps the owner's keys for its listeners.
 bool may_be_own_long_spell(const FactSubject& subject, Id owner, const Formula& floor) {

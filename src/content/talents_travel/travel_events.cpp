@@ -10,7 +10,6 @@
 #include "content/kit/talent_rows.h"
 #include "content/talents_travel/talents_travel.h"
 #include "engine/level_curve.h"
-#include "model/records/fact_subject.h"
 #include "model/values/calculation_rules.h"
 
 namespace wf::content::talents_travel {
@@ -260,12 +259,8 @@ constexpr TalentRow ROWS[] = {
            if (phase == phase::ATTACK && direct_from_owner(c))
              out.push_back(RuleAdjustment::extra_evade(row.n.f.value()));
          },
-     // Asked only of the owner's direct attacks, as the hook answers no other.
-     .asks =
-         [](const TalentRow&, Phase phase, const AdjustmentQuestion& q) {
-           const FactSubject subject = q.subject();
-           return phase == phase::ATTACK && subject.is_from(q.actor_id) && subject.is_direct();
-         },
+     .asks = [](const TalentRow&, Phase phase,
+                const AdjustmentQuestion& q) { return phase == phase::ATTACK && direct_from_owner(q); },
      .before_reads_question = true},
     // T273: HP growth; quiet events leave medicine until the next advance starts
     {.id = "T273",

@@ -45,9 +45,8 @@ class DefinitionTable {
     // counts and level, the generator and the cycle rate (a row's cycle_reads_build);
     // unknown counts as reading more.
     bool cycle_reads_build = false;
-    // before() reads only the question, the owner's build, tag counts and
-    // resources, and the generator (a row's before_reads_question); unknown
-    // counts as reading more.
+    // before() reads only what ContentDefinition::before_reads_question()
+    // allows (a row's before_reads_question); unknown counts as reading more.
     bool before_reads_question = false;
     // A hook the grant sync asks, and suspensions of other sources; unknown
     // counts as overriding. A row answers them only where its class has them.
@@ -121,20 +120,21 @@ class DefinitionTable {
     Hooks hooks = class_hooks<T>();
     if constexpr (requires { T::hooks_of(row); }) {
       const Hooks of_class = hooks;
-      hooks = T::hooks_of(row) | hooks_below<T, typename T::RowClass>();
+      const Hooks of_row = T::hooks_of(row);
+      const Hooks below = hooks_below<T, typename T::RowClass>();
+      hooks = of_row | below;
       // What the class does not override, none of its rows can.
       hooks.grants = hooks.grants && of_class.grants;
       hooks.suspends = hooks.suspends && of_class.suspends;
       hooks.beyond_modifiers = hooks.beyond_modifiers && of_class.beyond_modifiers;
       // A subclass's own stat hooks read what the row does not declare.
-      hooks.declared_reads =
-          T::hooks_of(row).declared_reads && !hooks_below<T, typename T::RowClass>().build_hooks;
+      hooks.declared_reads = of_row.declared_reads && !below.build_hooks;
       // And its own cycle hook reads what the row does not declare.
-      hooks.cycle_reads_build = T::hooks_of(row).cycle_reads_build &&
+      hooks.cycle_reads_build = of_row.cycle_reads_build &&
                                 !detail::declared_below<typename T::RowClass>(&T::on_journey_cycle);
       // The same of its own before().
       hooks.before_reads_question =
-          T::hooks_of(row).before_reads_question && !detail::declared_below<typename T::RowClass>(&T::before);
+          of_row.before_reads_question && !detail::declared_below<typename T::RowClass>(&T::before);
     }
     add_constructor(
         std::move(class_path),

@@ -273,7 +273,9 @@ class RuleAdjustment {
 };
 
 // The same answer, field by field (reals by their bits), whoever gave it: the
-// stamps of the source are not compared.
+// stamps of the source are not compared. Payments and steps are compared as
+// the same records, so a hook that makes them cannot be asked on the question
+// alone.
 bool same_answer(const RuleAdjustment& a, const RuleAdjustment& b);
 
 }  // namespace wf
