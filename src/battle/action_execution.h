@@ -77,7 +77,8 @@ class ActionExecution : public std::enable_shared_from_this<ActionExecution> {
   Dict used_prepared;
   // The engine's: the phases the prepared copies listen to, a bit each, made
   // over the list as it stood (its length and storage); made again once the
-  // list is another.
+  // list is another. The list is only ever appended to, so its length and
+  // storage tell whether it moved.
   struct PreparedPhases {
     uint64_t bits = 0;
     size_t size = 0;

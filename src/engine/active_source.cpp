@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/build_inputs.h"
+#include "engine/same_uid.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/consumable_definition.h"
 #include "model/definitions/content_registry.h"
@@ -379,12 +380,6 @@ void collect_sources(const GameState& state, const ContentRegistry& registry, co
   std::rotate(out.begin() + static_cast<std::ptrdiff_t>(first),
               out.begin() + static_cast<std::ptrdiff_t>(first + statuses), out.end());
   ActiveSource::sort(out);
-}
-
-// Uids mostly share their length and prefix and differ in their last digit,
-// which is looked at first.
-bool same_uid(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && (a.empty() || a.back() == b.back()) && a == b;
 }
 
 // Whether the status suspends the owned source of the uid.

@@ -216,6 +216,7 @@ void grow_stat(GameEngine& engine, const EffectRef& effect) {
   if (own.shares.empty()) {
     const bool grown = grow_sheet(sheet, effect->stat, own.amount);
     effect->amount = own.amount;
+    // Only a raise may keep a bound as a floor: a fall names no stat.
     engine.rebuild_after_growth(*effect, grown, own.amount >= 0 ? effect->stat : Id());
     engine.publish(stat_gained(effect->actor_id, effect->stat, own.amount), effect, effect->execution);
     return;

@@ -56,9 +56,9 @@ bool same_cycle_effects(const EffectList& a, const EffectList& b) {
 
 // The context of a cycle hook that declares it reads only its instance, the
 // owner's build and level, the generator and the cycle rate: those as a
-// snapshot would give them, without taking one. A snapshot reads the level off
-// the build too (1 without one, as an empty build's). Its periods belong to owned travel talents, which a snapshot
-// gives the player's rate.
+// snapshot would give them, without taking one. The level is read off the
+// build, as a snapshot reads it. Its periods belong to owned travel talents,
+// which a snapshot gives the player's rate.
 RuleContext build_context(GameEngine& engine, const ContentInstance& instance) {
   RuleContext made(instance, engine.build(instance.owner_id), Frozen<StatMap>(), engine.rng);
   made.level = made.build->level;
