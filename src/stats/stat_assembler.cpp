@@ -962,12 +962,10 @@ void check_kept(const BuildRecipe& held, bool grown, const BuildSnapshot::Input&
 // Whether the walk below would stop at a source that is no status before
 // any status, its head no status's alone, as told by the answers' serials
 // alone, before any write: a source unanswered (most are) where it stands.
-// A miss only walks further.
+// A miss only walks further. kept_statuses: every kept input is vouched for.
 bool stops_short(const BuildRecipe& recipe, const BuildSnapshot::Input& input, const Kept& kept,
-                 const std::vector<Source>& sources) {
-  if (kept.inputs != 0 &&
-      std::ranges::all_of(kept.walk, [](const auto& was) { return was.unvouched == nullptr; }))
-    return false;
+                 const std::vector<Source>& sources, bool kept_statuses) {
+  if (kept.inputs != 0 && kept_statuses) return false;
   size_t at = kept.sources;
   for (const BuildSnapshot::Source& active : from_on(input.active_sources, kept.inputs)) {
     if (active.definition->kind == ContentDefinition::Kind::STATUS) return false;
@@ -988,11 +986,11 @@ bool stops_short(const BuildRecipe& recipe, const BuildSnapshot::Input& input, c
 void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input& input,
                const BuildSnapshot& build, const StatusList& effects, uint64_t registry, Kept& kept,
                std::vector<Source>& sources) {
-  if (stops_short(recipe, input, kept, sources)) return;
-  size_t at = kept.sources, part = kept.parts;
   std::vector<BuildRecipe::KeptInput>& walk = kept.walk;
-  walk.reserve(input.active_sources.size());
   bool statuses = std::ranges::all_of(walk, [](const auto& was) { return was.unvouched == nullptr; });
+  if (stops_short(recipe, input, kept, sources, statuses)) return;
+  size_t at = kept.sources, part = kept.parts;
+  walk.reserve(input.active_sources.size());
   for (size_t i = kept.inputs; i < input.active_sources.size(); ++i) {
     const BuildSnapshot::Source& active = input.active_sources[i];
     const ContentInstance& instance = *active.instance;
@@ -1375,9 +1373,13 @@ bool held_item_list(const BuildRecipe& held, const BuildRecipe::Part& item) {
 bool items_listed(const BuildRecipe& held, const BuildSnapshot::Input& input,
                   const std::vector<Source>& sources) {
   bool listed = held.items_listed;
-  for (const Source& source : sources)
+  for (const Source& source : sources) {
+    if (listed && !GameState::verify_holdings) return true;
     if (source.definition->kind == ContentDefinition::Kind::EQUIPMENT && !source.list().empty())
-      for (const BuildSnapshot::Item& item : input.items) listed = listed || item.instance == source.instance;
+      listed = listed || std::ranges::any_of(input.items, [&](const BuildSnapshot::Item& item) {
+                 return item.instance == source.instance;
+               });
+  }
   if (!GameState::verify_holdings) return listed;
   bool found = false;
   for (const BuildRecipe::Part& item : held.items)
