@@ -103,7 +103,7 @@ bool BattleStart::try_begin(GameEngine& engine) {
   // A confirmed battle waits here until the equipment or the wheel is put right.
   if (static_cast<double>(worn_items(engine)) > std::floor(state.player().stats.value(EQUIPMENT_SLOTS)))
     return false;
-  if (!LoadoutPlanner::preview(engine, state.loadout).errors.empty()) return false;
+  if (!LoadoutPlanner::errors(engine, state.loadout).empty()) return false;
   const Id enemy = state.pending_battle;
   state.pending_battle = Id();
   state.pending_battle_confirmed = false;

@@ -21,6 +21,10 @@ class LoadoutPlanner {
   // The capacity plan of the run's loadout with the player's current stats.
   static LoadoutCheck current(const GameEngine& engine);
   static LoadoutCheck preview(const GameEngine& engine, const std::vector<Id>& ids);
+  // preview(engine, ids).errors alone: the proposal's stats are projected
+  // only when a battle waiting for a spin could assemble them otherwise than
+  // the sheet stands (the run's wheel out of battle seldom can).
+  static std::vector<std::string> errors(const GameEngine& engine, const std::vector<Id>& ids);
   // Soul form, body actions, locked fixed actions and, in battle, the phase and cooldowns.
   static std::vector<std::string> lock_errors(const GameEngine& engine, const std::vector<Id>& ids);
   static bool is_weightless(const ActionDefinition& action, double weight);

@@ -4,10 +4,13 @@
 #include <functional>
 
 #include "battle/action_metrics.h"
+#include "battle/battle_start.h"
 #include "battle/loadout_controller.h"
 #include "battle/loadout_planner.h"
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
+#include "model/definitions/character_definition.h"
+#include "model/definitions/enemy_definition.h"
 #include "model/records/game_fact.h"
 
 namespace wf {
@@ -23,8 +26,8 @@ TEST(ActionMetricsClamps, WeightsAndActionCounts) {
 }
 
 // Four actions costing 1 to 4 capacity points, all learned; a wheel of 5.9.
-struct Loadouts : ::testing::Test {
-  Loadouts() {
+struct LoadoutRig {
+  LoadoutRig() {
     for (int cost = 1; cost <= 4; ++cost) {
       ActionDefinition& action = f.content.define<ActionDefinition>("A." + std::to_string(cost));
       action.base_capacity = cost;
@@ -45,6 +48,8 @@ struct Loadouts : ::testing::Test {
   }
   fixtures::EngineFixture f;
 };
+
+struct Loadouts : LoadoutRig, ::testing::Test {};
 
 TEST_F(Loadouts, CapacityPlansAndTheCooldownRule) {
   GameEngine& engine = start({"A.1", "A.3"});
@@ -268,6 +273,170 @@ TEST_F(Loadouts, AProposalsProjectionBorrowsTheRunAndLeavesItAsItWas) {
   ASSERT_EQ(instance->accumulated.size(), 1u);
   EXPECT_TRUE(identical(instance->accumulated[0].to_record(), terms[0].to_record()));
   EXPECT_TRUE(identical(Value(instance->progress), Value(Dict{{"count", 2}})));
+}
+
+// A character whose first action may not leave the wheel.
+struct LockingCharacter : CharacterDefinition {
+  std::vector<Id> fixed_actions(const ContentContext&) const override { return {"A.1"}; }
+  bool locks_fixed_actions(const ContentContext&) const override { return true; }
+};
+
+// An auxiliary action that moves the wheel's capacity: a source only in battle.
+struct WheelAction : ActionDefinition {
+  double wheel = 0;
+  std::vector<ValueModifier> modifiers(const ModifierContext&) const override {
+    return {ValueModifier::flat("roulette_capacity", wheel)};
+  }
+};
+
+// A wheel, what the player owns besides the four actions, the rest of the
+// run, and the errors of its check.
+struct StartCase {
+  const char* name;
+  std::vector<Id> wheel;
+  std::vector<Id> owned;
+  std::function<void(GameEngine&)> setup;
+  std::vector<std::string> errors;
+};
+
+// The check of the run's own wheel at a battle's start skips the projection
+// where a battle cannot change the sheet; it refuses and accepts exactly what
+// the projection does, the cases where only the projection sees the battle too.
+struct StartChecks : LoadoutRig {
+  StartChecks() {
+    for (auto [id, wheel] : {std::pair<const char*, double>{"A.wide", 3}, {"A.narrow", -3}}) {
+      WheelAction& action = f.content.define<WheelAction>(id);
+      action.category = ActionDefinition::Category::AUXILIARY;
+      action.wheel = wheel;
+    }
+    f.content.define<ActionDefinition>("A.soul");
+    f.content.define<CharacterDefinition>("C.soul").unbodied_action = "A.soul";
+    f.content.define<LockingCharacter>("C.lock");
+    f.content.define<EnemyDefinition>("E.body").actions = {"A.2"};
+    f.content.define<EnemyDefinition>("E.wolf").base_stats = {{"hp_max", 50}};
+    // Reads the build's encounter evasion, which only a battle gives a soul form.
+    f.scripted("T.evasive").on_modifiers = [](const ModifierContext& context) {
+      return context.build->encounter_evasion >= 0
+                 ? std::vector<ValueModifier>{ValueModifier::override("roulette_capacity", -1)}
+                 : std::vector<ValueModifier>{};
+    };
+    f.scripted("T.weightless").on_modifiers = [](const ModifierContext&) {
+      return std::vector<ValueModifier>{
+          ValueModifier::override("action_weight", 0).when({{"action_id", "A.1"}})};
+    };
+  }
+  GameEngine& start_case(const StartCase& c) {
+    GameEngine& engine = start(c.wheel);
+    for (Id id : c.owned) f.own(id);
+    if (c.setup) c.setup(engine);
+    engine.rebuild();
+    return engine;
+  }
+};
+
+const auto WEAR_BODY = [](GameEngine& engine) { engine.state.player().body_id = "E.body"; };
+const auto SOUL_FORM = [](GameEngine& engine) {
+  engine.state.player().definition_id = "C.soul";
+  engine.state.battle.encounter.unbodied_evasion = 0.4;  // left by the last battle
+};
+
+TEST(StartChecks, TheRunsWheelIsRefusedAsItsProjectionRefusesIt) {
+  const StartCase cases[] = {
+      {"a wheel that fits", {"A.1", "A.3"}, {}, nullptr, {}},
+      {"a wheel past the capacity", {"A.3", "A.4"}, {}, nullptr, {"Loadout exceeds capacity: 7 / 5"}},
+      {"a slotted action that widens the wheel in battle", {"A.3", "A.4", "A.wide"}, {"A.wide"}, nullptr, {}},
+      {"a slotted action that narrows it in battle",
+       {"A.3", "A.narrow"},
+       {"A.narrow"},
+       nullptr,
+       {"Loadout exceeds capacity: 4 / 2"}},
+      {"the narrowing action owned but not slotted", {"A.1", "A.3"}, {"A.narrow"}, nullptr, {}},
+      {"an unlearned action slotted",
+       {"A.1", "A.wide"},
+       {},
+       nullptr,
+       {"Action has not been learned: A.wide"}},
+      {"a body action slotted, free of cost", {"A.2", "A.4"}, {}, WEAR_BODY, {}},
+      {"a soul form whose wheel only the encounter's evasion closes",
+       {"A.soul"},
+       {"A.soul", "T.evasive"},
+       SOUL_FORM,
+       {"Loadout exceeds capacity: 0 / -1"}},
+      {"a soul form without an evasion left",
+       {"A.soul"},
+       {"A.soul", "T.evasive"},
+       [](GameEngine& engine) { engine.state.player().definition_id = "C.soul"; },
+       {}},
+      {"a weightless action slotted already", {"A.1", "A.2"}, {"T.weightless"}, nullptr, {}},
+  };
+  for (const StartCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartChecks rig;
+    GameEngine& engine = rig.start_case(c);
+    EXPECT_EQ(LoadoutPlanner::preview(engine, engine.state.loadout).errors, c.errors);
+    EXPECT_EQ(LoadoutPlanner::errors(engine, engine.state.loadout), c.errors);
+  }
+}
+
+// Another wheel than the run's is always projected: errors() is the preview's.
+// (The engine slots the body's actions and a soul form's own, so only a
+// proposal can leave them off.)
+TEST(StartChecks, AProposalsErrorsAreItsPreviewsErrors) {
+  struct Proposal {
+    StartCase run;
+    std::vector<Id> ids;
+  };
+  const Proposal cases[] = {
+      {{"a weightless action slotted anew",
+        {"A.2"},
+        {"T.weightless"},
+        nullptr,
+        {"「测试A.1」权重为0，无法装备"}},
+       {"A.2", "A.1"}},
+      {{"an action that narrows the wheel in battle",
+        {"A.3"},
+        {"A.narrow"},
+        nullptr,
+        {"Loadout exceeds capacity: 4 / 2"}},
+       {"A.3", "A.narrow"}},
+      {{"the run's wheel reordered", {"A.3", "A.1"}, {}, nullptr, {}}, {"A.1", "A.3"}},
+      {{"a body action left off", {"A.1"}, {}, WEAR_BODY, {"「测试A.2」是躯体行动，无法卸下"}}, {"A.3"}},
+      {{"a soul form wheeling more than its action",
+        {"A.soul"},
+        {"A.soul"},
+        SOUL_FORM,
+        {"灵魂形态只能使用「测试A.soul」"}},
+       {"A.soul", "A.1"}},
+      {{"a locked action left off",
+        {"A.1", "A.2"},
+        {"C.lock"},
+        [](GameEngine& engine) { engine.state.character_id = "C.lock"; },
+        {"「测试A.1」无法卸下"}},
+       {"A.2"}},
+  };
+  for (const Proposal& c : cases) {
+    SCOPED_TRACE(c.run.name);
+    StartChecks rig;
+    GameEngine& engine = rig.start_case(c.run);
+    EXPECT_EQ(LoadoutPlanner::preview(engine, c.ids).errors, c.run.errors);
+    EXPECT_EQ(LoadoutPlanner::errors(engine, c.ids), c.run.errors);
+  }
+}
+
+// A confirmed battle waits for a wheel that the battle would overfill, and
+// begins with one that only the battle makes fit.
+TEST(StartChecks, AConfirmedBattleBeginsWithAWheelThatFitsInBattle) {
+  for (const auto& [wheel, begins] : std::vector<std::pair<std::vector<Id>, bool>>{
+           {{"A.3", "A.narrow"}, false}, {{"A.3", "A.4", "A.wide"}, true}}) {
+    StartChecks rig;
+    GameEngine& engine = rig.start_case({"", wheel, {"A.wide", "A.narrow"}, nullptr, {}});
+    BattleStart::queue_start(engine, "E.wolf", true);
+    ASSERT_EQ(rig.f.command({}), Err::OK);
+    rig.f.run();
+    EXPECT_EQ(engine.error_message, "");
+    EXPECT_EQ(engine.state.battle.is_active(), begins) << wheel.size();
+    EXPECT_EQ(engine.state.pending_battle.empty(), begins) << wheel.size();
+  }
 }
 
 TEST_F(Loadouts, EquippingAnswersWithCodes) {
