@@ -1609,6 +1609,13 @@ TEST(AssemblyAnswers, DeclaredTalentAnswersReadAsAFullAssembly) {
       {"the loadout changed", [](Scene& s) { s.fixture.engine().state.loadout.push_back("A.strike"); }},
       {"a talent of another quality owned", [](Scene& s) { s.fixture.own("T.rare"); }},
       {"a weapon worn", [](Scene& s) { wear_weapon(s.fixture); }},
+      {"the weapon worn taken off",
+       [](Scene& s) {
+         InstanceRef worn = wear_weapon(s.fixture);
+         s.fixture.engine().state.renew_holdings("player");
+         assemble_tracked(s.fixture.engine());
+         worn->equipped = false;
+       }},
       {"a counter unread changed", [](Scene& s) { s.counted->edit_progress().set("seen", 2.0); }},
       {"the tag count changed", [](Scene& s) { s.fixture.own("T.guard"); }},
       {"the level changed", [](Scene& s) { s.fixture.engine().state.level = 4; }},
