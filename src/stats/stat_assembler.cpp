@@ -1,6 +1,7 @@
 #include "stats/stat_assembler.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -31,6 +32,16 @@ namespace wf {
 
 namespace {
 struct Source;
+}  // namespace
+
+// The build's worn items counted by category, as BuildSnapshot::count_equipped counts them.
+using WornCounts = std::array<int64_t, ITEM_CATEGORY_COUNT>;
+namespace {
+WornCounts worn_counts(const BuildSnapshot& build) {
+  WornCounts counts{};
+  for (const BuildSnapshot::EquipmentEntry& entry : build.equipment) ++counts[static_cast<size_t>(entry.category)];
+  return counts;
+}
 }  // namespace
 
 // Names one list while it only grows at its end: a copy takes a number of
@@ -84,11 +95,12 @@ struct BuildRecipe {
     // it answers in adds, so that the sheet carries their reads.
     std::vector<std::shared_ptr<const AttributeConversion>> conversions;
     // Of the declared reads: the tag counts named, in their order, the level
-    // and, where declared, the loadout and the counts by quality.
+    // and, where declared, the loadout, the counts by quality and the worn counts.
     std::vector<int64_t> tag_values;
     int64_t level = 0;
     std::vector<BuildSnapshot::LoadoutEntry> loadout;
     BuildSnapshot::QualityCounts qualities{};
+    WornCounts worn{};
     bool originals_read = false;  // which a held build's originals vouch for
   };
   // In source order; shared with the recipes of later builds they answer in.
@@ -701,6 +713,7 @@ bool same_read_progress(const BuildRecipe::Answer& answer, const Dict& progress)
   return build != nullptr && (!reads.level || answer.level == build->level) &&
          (!reads.loadout || answer.loadout == build->loadout) &&
          (!reads.qualities || answer.qualities == build->quality_counts) &&
+         (!reads.worn || answer.worn == worn_counts(*build)) &&
          same_tag_values(reads, build->context_tag_counts(), answer.tag_values);
 }
 
@@ -864,7 +877,8 @@ Kept take_kept(const BuildRecipe* held, const BuildSnapshot::Input& input, bool 
 // held build read: all that hooks may declare they read.
 bool reads_as(const BuildSnapshot& build, const BuildSnapshot& held) {
   return build.level == held.level && build.quality_counts == held.quality_counts &&
-         build.tag_counts == held.tag_counts && build.loadout == held.loadout;
+         build.tag_counts == held.tag_counts && build.loadout == held.loadout &&
+         worn_counts(build) == worn_counts(held);
 }
 
 // The kept sources whose hooks read what they declare of the build answer
@@ -1188,6 +1202,7 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
         build.level,
         declared != nullptr && declared->loadout ? build.loadout : std::vector<BuildSnapshot::LoadoutEntry>(),
         declared != nullptr && declared->qualities ? build.quality_counts : BuildSnapshot::QualityCounts{},
+        declared != nullptr && declared->worn ? worn_counts(build) : WornCounts{},
         source.originals_read}));
   }
   // Noted past the prefix, the spent reads are cut back to it, which renews their number.

@@ -1457,7 +1457,7 @@ constexpr content::TermRow DERIVED_HP[] = {
 // constant. A row of the hit points, or with a hook of its own, declares
 // nothing. Rows whose hooks state what they read beyond their numbers: the
 // guard count and a counter of their own, the loadout, the counts by quality,
-// and a conversion of the loadout.
+// and a conversion of the loadout; the worn weapons.
 constexpr content::TalentRow DECLARED_ROWS[] = {
     {.id = "T.counted",
      .tags = {content::tag::GUARD},
@@ -1505,6 +1505,11 @@ constexpr content::TalentRow DECLARED_ROWS[] = {
            [share](const StatReader& reader) { return share * reader.value("strength"); })};
      },
      .hook_reads = content::reads_row_alone()},
+    {.id = "T.armed",
+     .modifiers = [](const content::TalentRow&, const ModifierContext& c) -> std::vector<ValueModifier> {
+       return {ValueModifier::flat("atk", 7.0 * static_cast<double>(c.build->count_equipped(ItemCategory::WEAPON)))};
+     },
+     .hook_reads = content::reads_only_worn()},
 };
 
 TEST(AssemblyAnswers, TalentRowsOfTermsAloneDeclareWhatTheyRead) {
@@ -1515,6 +1520,7 @@ TEST(AssemblyAnswers, TalentRowsOfTermsAloneDeclareWhatTheyRead) {
     bool level;
     bool loadout = false;
     bool qualities = false;
+    bool worn = false;
   };
   const Case cases[] = {{&DECLARED_ROWS[0], true, {Id("guard")}, true},
                         {&DECLARED_ROWS[1], true, {}, false},
@@ -1526,7 +1532,8 @@ TEST(AssemblyAnswers, TalentRowsOfTermsAloneDeclareWhatTheyRead) {
                         {&DECLARED_ROWS[6], true, {}, false, false, true},
                         {&DECLARED_ROWS[7], true, {}, false, true},
                         {&DECLARED_ROWS[8], true, {}, false},
-                        {&DECLARED_ROWS[9], true, {}, false}};
+                        {&DECLARED_ROWS[9], true, {}, false},
+                        {&DECLARED_ROWS[10], true, {}, false, false, false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row->id.text);
     const auto talent = DefinitionTable::make_row<content::RowTalent>(*c.row, nullptr);
@@ -1538,6 +1545,7 @@ TEST(AssemblyAnswers, TalentRowsOfTermsAloneDeclareWhatTheyRead) {
     EXPECT_EQ(reads->level, c.level);
     EXPECT_EQ(reads->loadout, c.loadout);
     EXPECT_EQ(reads->qualities, c.qualities);
+    EXPECT_EQ(reads->worn, c.worn);
   }
   EXPECT_EQ(Talent().stat_hook_reads(), nullptr);  // made by hand: unknown
 }
@@ -1560,9 +1568,17 @@ void expect_change_read_as_full(GameEngine& engine, Scene& scene, const SceneCha
   expect_tracked_as_full(engine);
 }
 
+// A weapon worn by the player.
+InstanceRef wear_weapon(EngineFixture& fixture) {
+  InstanceRef worn = fixture.own("W.blade");
+  worn->equipped = true;
+  fixture.engine().state.item_order.push_back(worn->uid);
+  return worn;
+}
+
 // The player with the declared rows, a hand-made talent of a late conversion
-// (so that the sheet is refilled from its recipe) and a guard talent to own
-// more of.
+// (so that the sheet is refilled from its recipe), a guard talent to own
+// more of and a weapon to wear.
 GameEngine& start_declared(EngineFixture& fixture) {
   for (const content::TalentRow& row : DECLARED_ROWS)
     fixture.content.add(DefinitionTable::make_row<content::RowTalent>(row, nullptr));
@@ -1570,6 +1586,7 @@ GameEngine& start_declared(EngineFixture& fixture) {
   fixture.content.define<Talent>("T.guard").tags = {"guard"};
   fixture.content.define<Talent>("T.rare").quality = ContentDefinition::Quality::SSR;
   fixture.content.define<ActionDefinition>("A.strike");
+  fixture.content.define<Gear>("W.blade").category = ItemCategory::WEAPON;
   GameEngine& engine = fixture.start();
   engine.state.player().stats.base = {{"strength", 20}, {"hp_max", 100}};
   return engine;
@@ -1591,6 +1608,14 @@ TEST(AssemblyAnswers, DeclaredTalentAnswersReadAsAFullAssembly) {
       {"the hook's counter changed", [](Scene& s) { s.gated->edit_progress().set("stacks", 4.0); }},
       {"the loadout changed", [](Scene& s) { s.fixture.engine().state.loadout.push_back("A.strike"); }},
       {"a talent of another quality owned", [](Scene& s) { s.fixture.own("T.rare"); }},
+      {"a weapon worn", [](Scene& s) { wear_weapon(s.fixture); }},
+      {"the weapon worn taken off",
+       [](Scene& s) {
+         InstanceRef worn = wear_weapon(s.fixture);
+         s.fixture.engine().state.renew_holdings("player");
+         assemble_tracked(s.fixture.engine());
+         worn->equipped = false;
+       }},
       {"a counter unread changed", [](Scene& s) { s.counted->edit_progress().set("seen", 2.0); }},
       {"the tag count changed", [](Scene& s) { s.fixture.own("T.guard"); }},
       {"the level changed", [](Scene& s) { s.fixture.engine().state.level = 4; }},
@@ -1614,6 +1639,7 @@ TEST(AssemblyAnswers, DeclaredTalentAnswersReadAsAFullAssembly) {
     fixture.own("T.freed");
     fixture.own("T.derived");
     fixture.own("T.constant");
+    fixture.own("T.armed");
     fixture.own("T.guard");  // the gated hook's guard count reached with the counted row's
     fixture.own("T.converter");
     scene.counted->edit_progress().set("stacks", 2.0);
@@ -1648,6 +1674,7 @@ TEST(AssemblyAnswers, TalentAnswersTakenOverAheadOfStatusesReadAsAFullAssembly) 
       {"the tag count changed", [](Scene& s) { s.fixture.own("T.guard"); }},
       {"the loadout changed", [](Scene& s) { s.fixture.engine().state.loadout.push_back("A.strike"); }},
       {"a talent of another quality owned", [](Scene& s) { s.fixture.own("T.rare"); }},
+      {"a weapon worn", [](Scene& s) { wear_weapon(s.fixture); }},
       {"a kept talent left",
        [](Scene& s) {
          std::erase_if(s.fixture.engine().state.instances.edit(),
@@ -1672,6 +1699,7 @@ TEST(AssemblyAnswers, TalentAnswersTakenOverAheadOfStatusesReadAsAFullAssembly) 
     fixture.own("T.ranked");
     fixture.own("T.freed");
     fixture.own("T.constant");
+    fixture.own("T.armed");
     scene.counted->edit_progress().set("stacks", 2.0);
     scene.gated->edit_progress().set("stacks", 1.0);
     for (int i = 0; i < 3; ++i) {
@@ -1927,7 +1955,8 @@ struct Undeclared : content::RowTalent {
 };
 
 // Rows whose hooks state less than they read: the guard count unstated, the
-// loadout and the counts by quality stated as tags, a conversion's loadout unstated.
+// loadout and the counts by quality stated as tags, a conversion's loadout
+// unstated, the worn counts stated as the loadout.
 constexpr content::TalentRow UNDERSTATED_ROWS[] = {
     {.id = "T.understated",
      .modifiers = [](const content::TalentRow&, const ModifierContext& c) -> std::vector<ValueModifier> {
@@ -1949,6 +1978,11 @@ constexpr content::TalentRow UNDERSTATED_ROWS[] = {
      .conversions = [](const content::TalentRow&, const ModifierContext& c)
          -> std::vector<AttributeConversion> { return {slotted_strength(c)}; },
      .hook_reads = content::reads_only({})},
+    {.id = "T.understated",
+     .modifiers = [](const content::TalentRow&, const ModifierContext& c) -> std::vector<ValueModifier> {
+       return {ValueModifier::flat("atk", static_cast<double>(c.build->count_equipped(ItemCategory::WEAPON)))};
+     },
+     .hook_reads = content::reads_only_loadout()},
 };
 
 TEST(AssemblyAnswers, AHeldAnswerThatNoLongerHoldsFailsTheVerifiedAssembly) {
@@ -1987,6 +2021,11 @@ TEST(AssemblyAnswers, AHeldAnswerThatNoLongerHoldsFailsTheVerifiedAssembly) {
          f.content.add(DefinitionTable::make_row<content::RowTalent>(UNDERSTATED_ROWS[3], nullptr));
        },
        "T.understated", [](EngineFixture& f) { f.engine().state.loadout.push_back("A.strike"); }},
+      {"a hook that reads the unstated worn counts",
+       [](DefinitionTable&, EngineFixture& f) {
+         f.content.add(DefinitionTable::make_row<content::RowTalent>(UNDERSTATED_ROWS[4], nullptr));
+       },
+       "T.understated", [](EngineFixture& f) { wear_weapon(f); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1996,6 +2035,7 @@ TEST(AssemblyAnswers, AHeldAnswerThatNoLongerHoldsFailsTheVerifiedAssembly) {
     fixture.content.define<Talent>("T.guard").tags = {"guard"};
     fixture.content.define<Talent>("T.rare").quality = ContentDefinition::Quality::SSR;
     fixture.content.define<ActionDefinition>("A.strike");
+    fixture.content.define<Gear>("W.blade").category = ItemCategory::WEAPON;
     GameEngine& engine = fixture.start();
     engine.state.player().stats.base = {{"strength", 20}};  // a conversion's amounts differ only from some
     ASSERT_NE(engine.registry.find(c.owned)->stat_hook_reads(), nullptr);

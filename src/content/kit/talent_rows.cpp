@@ -76,6 +76,7 @@ std::optional<StatHookReads> terms_only_reads(const TalentRow& row) {
       reads.tags.push_back(tag.id());
   reads.loadout = row.hook_reads.loadout;
   reads.qualities = row.hook_reads.qualities;
+  reads.worn = row.hook_reads.worn;
   return reads;
 }
 

@@ -82,7 +82,8 @@ struct NamedNumber {
 
 // What a row's own stat hooks (modifiers, conversions) read beyond the row's
 // numbers and its instance's progress, stated beside them (reads_only): the counts of these
-// tags, the loadout, the counts by quality of what the build holds. Stated,
+// tags, the loadout, the counts by quality of what the build holds, the
+// counts of the worn items by category (BuildSnapshot::count_equipped). Stated,
 // the assembly keeps the hook's answer while those stand; while the holdings
 // are verified, the hook is asked all the same.
 struct HookReads {
@@ -90,6 +91,7 @@ struct HookReads {
   List<Tag, 3> tags{};
   bool loadout = false;
   bool qualities = false;
+  bool worn = false;
   // Whether they read the row's numbers in their context; without, only
   // their plain values (Formula::value()), the numbers being another hook's.
   bool numbers = true;
@@ -105,6 +107,10 @@ constexpr HookReads reads_only_loadout() {
 }
 constexpr HookReads reads_only_qualities() {
   return {.stated = true, .qualities = true};
+}
+// The worn counts and the plain values of the row's numbers.
+constexpr HookReads reads_only_worn() {
+  return {.stated = true, .worn = true, .numbers = false};
 }
 
 struct TalentRow;

@@ -195,7 +195,8 @@ constexpr TalentRow ROWS[] = {
      .modifiers = [](const TalentRow& row, const ModifierContext& c) -> std::vector<ValueModifier> {
        const double weapons = static_cast<double>(c.build->count_equipped(ItemCategory::WEAPON));
        return {gated_term(row, 0, c, weapons)};
-     }},
+     },
+     .hook_reads = reads_only_worn()},
     // T202: the family's search entry, on idle spins counted by the echo count
     {.id = "T202",
      .tags = {tag::ECHO, tag::MAGIC},

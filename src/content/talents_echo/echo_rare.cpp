@@ -229,15 +229,16 @@ EffectList dreamer_spin(const TalentRow& row, const RuleContext& c) {
 }
 
 // T52's terms, all at 0 while it sleeps; the share grows with the dream.
+// Its numbers are plain ones, read as such: the terms follow the progress alone.
 std::vector<ValueModifier> dreamer_terms(const TalentRow& row, const ModifierContext& c) {
   const double on = progress_flag(c, AWAKE) ? 1.0 : 0.0;
   // Up to the second depth only the depth counts, not the dream itself: a
   // step that keeps it there keeps the build.
-  const double depths[] = {row.n.d(c), row.n.f(c)};
+  const double depths[] = {row.n.d.value(), row.n.f.value()};
   const size_t depth = progress_band(c, DREAM, depths);
   double deeper = 0;
-  if (depth >= 1) deeper = Numeric::sum(deeper, row.n.e(c));
-  if (depth >= 2) deeper = Numeric::sum(deeper, Numeric::product(row.n.g(c), progress_real(c, DREAM)));
+  if (depth >= 1) deeper = Numeric::sum(deeper, row.n.e.value());
+  if (depth >= 2) deeper = Numeric::sum(deeper, Numeric::product(row.n.g.value(), progress_real(c, DREAM)));
   std::vector<ValueModifier> terms;
   terms.reserve(row.gated.size());
   for (size_t index = 0; index < row.gated.size(); ++index) {
@@ -560,7 +561,8 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
        if (f.kind == GameFact::BATTLE_STARTED) return reset(c, ENEMY_DREAM, int64_t{0});
        return own(f, c) ? dreamer_spin(row, c) : EffectList{};
      },
-     .modifiers = dreamer_terms},
+     .modifiers = dreamer_terms,
+     .hook_reads = reads_row_alone()},
 };
 
 // T52 of three recipe products among others; T170 and T54 share T115, and

@@ -107,7 +107,8 @@ constexpr TalentRow ROWS[] = {
        const double weapons =
            c.build ? static_cast<double>(c.build->count_equipped(ItemCategory::WEAPON)) : 0.0;
        return {attack_weight(Numeric::product(row.n.a.value(), weapons)).make(ModifierInputs(c))};
-     }},
+     },
+     .hook_reads = reads_only_worn()},
     // T107: MP after every spin of the owner, idle ones too
     {.id = "T107",
      .tags = {tag::ROTATION},

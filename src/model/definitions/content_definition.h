@@ -40,14 +40,15 @@ struct UnequippedCarry;
 // A reference the catalog load checks for its kind as well as its presence,
 // and how the definition names its target.
 // What a definition's stat hooks read beyond its instance's progress, where
-// it knows all of it: the tag counts named, the level, the loadout and the
-// counts by quality. The owner's original values may be read too; a held
-// build never sees them change.
+// it knows all of it: the tag counts named, the level, the loadout, the
+// counts by quality and the counts of worn items by category. The owner's
+// original values may be read too; a held build never sees them change.
 struct StatHookReads {
   std::vector<Id> tags;
   bool level = false;
   bool loadout = false;
   bool qualities = false;
+  bool worn = false;
 };
 
 struct TypedReference {
