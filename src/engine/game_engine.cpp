@@ -77,7 +77,8 @@ std::shared_ptr<BuildSnapshot> assemble(GameEngine& engine, Id actor, BuildInput
       &inputs.resource_reads,    &inputs.progress_reads, &inputs.threshold_checks,
       &inputs.growth_read,       &inputs.growth_stats,   true,
       &inputs.growth_conditions, &inputs.reads_head,     &inputs.head_reads,
-      &inputs.level_read};
+      // Only the player's build is of the run's level.
+      actor == PLAYER ? &inputs.level_read : nullptr};
   if (!prepared)
     return StatAssembler::rebuild(engine.state, engine.registry, engine.build_input(actor), tracking);
   inputs.progress_reads = std::move(prepared->snapshot_reads);
