@@ -1091,8 +1091,6 @@ bool BuildInputs::watches(const Dict& reads) const {
 
 void BuildInputs::take_level(const GameState& state) {
   own_sources()[level_word()] = static_cast<uint64_t>(state.level);
-  WF_CHECK(!GameState::verify_holdings || holds_through_growth(state, PLAYER),
-           "The level word of the player's inputs is not where they were taken");
 }
 
 bool BuildInputs::sources_hold(const GameState& state, Id actor_id) const {

@@ -293,7 +293,10 @@ TEST(LevelUps, KeepABuildThatReadsNoLevelAsAFullAssemblyLeavesIt) {
       EXPECT_EQ(engine.build("player")->level, 3);
       EXPECT_EQ(sheet.permanent.get("strength"), 4);
       EXPECT_EQ(sheet.value("atk") - atk, c.atk);
-      // Assembled last, the sheet holds the recipe of its build; grown since, none.
+      // Assembled last, the sheet holds the recipe of its build; grown since,
+      // none. Kept, the inputs took the new level: a rebuild finds them holding.
+      EXPECT_EQ(sheet.recipe() == nullptr, c.kept && !checked);
+      engine.rebuild();
       EXPECT_EQ(sheet.recipe() == nullptr, c.kept && !checked);
       return encode_value(engine.capture_checkpoint());
     };
