@@ -257,7 +257,7 @@ void BM_LateRunAssembly(benchmark::State& state) {
     std::vector<ThresholdCheck> checks;
     benchmark::DoNotOptimize(StatAssembler::rebuild(
         run, engine.registry, engine.build_input("player"),
-        {&resource_reads, &progress_reads, &checks, nullptr, nullptr, false, nullptr, nullptr, nullptr}));
+        {&resource_reads, &progress_reads, &checks, nullptr, nullptr, false, nullptr, nullptr, nullptr, nullptr}));
   }
   state.counters["sources"] = static_cast<double>(engine.build_input("player").active_sources.size());
   state.counters["atk"] = player.stats.value("atk");

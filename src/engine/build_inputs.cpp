@@ -251,7 +251,8 @@ template <class Sources, class Attributes>
 [[gnu::always_inline]] inline void feed_head(const GameState& state, const ActorState& actor,
                                              Sources& sources, Attributes& attributes,
                                              Growth growth = Growth::FEED, size_t growth_end = 0,
-                                             const std::vector<ValueModifier>* printed = nullptr) {
+                                             const std::vector<ValueModifier>* printed = nullptr,
+                                             bool pass_level = false) {
   if constexpr (feeds_attributes<Sources, Attributes>) {
     if constexpr (std::is_same_v<Attributes, WordChecker>) {
       if (growth == Growth::SKIP)
@@ -279,7 +280,15 @@ template <class Sources, class Attributes>
     // only in battle: kept beside the words (see battle_matters_). Only the
     // player's build is of the run's level; another actor's is of its own
     // definition's, so the player's level-ups leave it standing.
-    sources.add(actor.id == PLAYER ? state.level : int64_t{0}).add(actor.level_offset);
+    if constexpr (std::is_same_v<Sources, WordChecker>) {
+      if (pass_level)
+        sources.pass(1);
+      else
+        sources.add(actor.id == PLAYER ? state.level : int64_t{0});
+    } else {
+      sources.add(actor.id == PLAYER ? state.level : int64_t{0});
+    }
+    sources.add(actor.level_offset);
   }
 }
 
@@ -620,6 +629,7 @@ void BuildInputs::empty_reads(const ActorState& actor) {
   growth_read = false;
   growth_stats.clear();
   growth_conditions = GrowthConditions();
+  level_read = true;
   undecided_.reset();
 }
 
@@ -1055,6 +1065,34 @@ bool BuildInputs::holds_through_growth(const GameState& state, Id actor_id, bool
          growth_conditions_hold(actor->stats);
 }
 
+bool BuildInputs::holds_through_level(const GameState& state, Id actor_id) const {
+  if (level_read || actor_id != PLAYER || !sources || source_statuses_ < 2) return false;
+  struct Passed {
+    bool& passed;
+    ~Passed() { passed = false; }
+  } passed{level_passed_};
+  level_passed_ = true;
+  return holds_through_growth(state, actor_id);
+}
+
+bool BuildInputs::watches(const Dict& reads) const {
+  return std::all_of(reads.begin(), reads.end(), [&](const auto& entry) {
+    const Value* kept = progress_reads.find(entry.first);
+    if (kept == nullptr) return false;
+    if (kept->is_bool()) return kept->as_bool();  // read whole
+    if (!kept->is_dict() || !entry.second.is_dict()) return identical(*kept, entry.second);
+    const Dict& keys = kept->as_dict();
+    return std::all_of(entry.second.as_dict().begin(), entry.second.as_dict().end(), [&](const auto& key) {
+      const Value* read = keys.find(key.first);
+      return read != nullptr && identical(*read, key.second);
+    });
+  });
+}
+
+void BuildInputs::take_level(const GameState& state) {
+  own_sources()[level_word()] = static_cast<uint64_t>(state.level);
+}
+
 bool BuildInputs::sources_hold(const GameState& state, Id actor_id) const {
   const ActorState* actor = state.find_actor(actor_id);
   if (!actor) return BuildInputs(state, actor_id, registry_).matches_sources(*this);
@@ -1235,7 +1273,8 @@ template <class Sources, class Attributes>
 bool BuildInputs::compare(const GameState& state, const ActorState& actor, Sources& source_words,
                           Attributes& attribute_words, bool vouched, GrowthCheck growth) const {
   feed_head(state, actor, source_words, attribute_words,
-            growth == GrowthCheck::FEED ? Growth::FEED : Growth::SKIP, growth_end_, printed_terms_.get());
+            growth == GrowthCheck::FEED ? Growth::FEED : Growth::SKIP, growth_end_, printed_terms_.get(),
+            level_passed_);
   bool same = true;
   if (vouched) {
     if constexpr (feeds_sources<Sources, Attributes>) source_words.skip(source_statuses_, statuses_end_);

@@ -79,6 +79,14 @@ class BuildInputs {
   // With rest_held, the caller vouches that since these last held nothing was
   // written but the actor's permanent growth: the words past it are not walked.
   bool holds_through_growth(const GameState& state, Id actor_id, bool rest_held = false) const;
+  // holds_through_growth(), but of a build that read no level: the run's
+  // level may differ from the one these were taken at.
+  bool holds_through_level(const GameState& state, Id actor_id) const;
+  // Whether the progress reads (uid -> true, or the keys read) are among
+  // those the computation made with these read.
+  bool watches(const Dict& reads) const;
+  // Takes the run's level now in place of the one these were taken at.
+  void take_level(const GameState& state);
   // Takes the actor's growth now in place of the growth these were taken with.
   // With grown, the caller vouches that the growth differs from the one these
   // last took only in that stat's value, which alone is written then.
@@ -163,6 +171,7 @@ class BuildInputs {
   bool growth_read = false;            // whether the build read what permanent growth moves
   std::vector<Id> growth_stats;        // short of that, the stats whose own growth it read
   GrowthConditions growth_conditions;  // and the conditions it decided
+  bool level_read = true;              // whether the build may have read the run's level
 
  private:
   void take(const GameState& state, Id actor_id, std::vector<uint64_t>& source_list);
@@ -220,6 +229,8 @@ class BuildInputs {
   // were taken or last checked at, only the words before the holdings.
   bool check(const GameState& state, const ActorState& actor, bool with_sources, bool with_attributes,
              GrowthCheck growth = GrowthCheck::FEED) const;
+  // Where the source words hold the run's level: the last but one of the head.
+  size_t level_word() const { return source_statuses_ - 2; }
   bool check_words(const GameState& state, const ActorState& actor, bool with_sources, bool with_attributes,
                    GrowthCheck growth) const;
   // The words before the holdings, as asked; with the statuses vouched for
@@ -264,6 +275,8 @@ class BuildInputs {
   // is no word, for it counts only for an actor that owns a source acting
   // only in battle (an auxiliary action).
   mutable bool battle_ = false;
+  // While a check through a level passes over the level word.
+  mutable bool level_passed_ = false;
   size_t source_split_ = 0;
   size_t growth_end_ = 0;  // where the words of the permanent growth end
   size_t attribute_split_ = 0;

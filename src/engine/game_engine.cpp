@@ -76,7 +76,9 @@ std::shared_ptr<BuildSnapshot> assemble(GameEngine& engine, Id actor, BuildInput
   const StatAssembler::Tracking tracking{
       &inputs.resource_reads,    &inputs.progress_reads, &inputs.threshold_checks,
       &inputs.growth_read,       &inputs.growth_stats,   true,
-      &inputs.growth_conditions, &inputs.reads_head,     &inputs.head_reads};
+      &inputs.growth_conditions, &inputs.reads_head,     &inputs.head_reads,
+      // Only the player's build is of the run's level.
+      actor == PLAYER ? &inputs.level_read : nullptr};
   if (!prepared)
     return StatAssembler::rebuild(engine.state, engine.registry, engine.build_input(actor), tracking);
   inputs.progress_reads = std::move(prepared->snapshot_reads);
@@ -1004,6 +1006,7 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
     // sources the sync found held need no second look.
     bool same = false;
     bool grown = false;
+    std::shared_ptr<const BuildSnapshot> releveled;
     if (held != build_inputs_.end() && !(moved && !GameState::verify_holdings)) {
       const BuildInputs* checked = pass ? nullptr : grant_sync.checked(actor.id);
       // At rest but for this actor's growth, the growth moved and nothing else
@@ -1024,6 +1027,14 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
       if (!same && through)
         same = grown = pass ? pass->inputs.matches_through_growth(held->second)
                             : held->second.holds_through_growth(state, actor.id, rest_held);
+      // Past a level-up, a build that read no level keeps its sheet, its
+      // snapshot made again for the level. The verified mode assembles all
+      // the same, to agree.
+      if (!same && !pass) releveled = relevel(actor, held->second);
+      if (releveled && !GameState::verify_holdings) {
+        same = grown = true;
+        set_build(actor.id, releveled);
+      }
       if (verify_rest) check_rest_held(grew, held_at_rest, same);
       WF_CHECK(!vouched || (same != moved && !grown),
                "The build of %s holds otherwise than the progress write at rest it read or not says",
@@ -1033,10 +1044,14 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
                "The inputs of %s held through a growth they were taken with", actor.id.str());
       if (same && GameState::verify_holdings) check_band_held(actor, held->second);
       if (grown) held->second.take_growth(actor);
+      if (grown && releveled) held->second.take_level(state);
       if (same && pass) held->second.share_sources(pass->inputs);
     }
     if (grown) actor_build_changed.emit(actor.id, gain_depth_, source_id.empty() ? source_id_ : source_id);
     if (!same) {
+      // The sheet as the level-up left it, for the assembly to agree with.
+      const std::optional<StatMap> kept_values =
+          releveled ? std::optional<StatMap>(actor.stats.snapshot()) : std::nullopt;
       // The kept inputs become fresh ones in place, keeping what did not change.
       std::optional<BuildInputs> own;
       if (moved)
@@ -1048,6 +1063,7 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
                                                          : own.emplace(state, actor.id, &registry);
       PreparedBuild* prepared = pass && pass->build ? &*pass->build : nullptr;
       set_build(actor.id, assemble(*this, actor.id, fresh, prepared));
+      if (kept_values) check_releveled(actor, fresh, *releveled, *kept_values);
       fresh.keep_read_progress();
       if (!pass)
         if (const BuildInputs* checked = grant_sync.checked(actor.id)) fresh.share_sources(*checked);
@@ -1087,6 +1103,26 @@ void GameEngine::check_rest_held(bool grew, bool held_at_rest, bool held) const 
   WF_CHECK(grew, "A growth at rest of %s left its growth as its kept inputs had it", grown.str());
   WF_CHECK(held_at_rest == held,
            "The build of %s through a growth at rest holds otherwise than its whole check says", grown.str());
+}
+
+std::shared_ptr<const BuildSnapshot> GameEngine::relevel(const ActorState& actor, const BuildInputs& inputs) {
+  if (actor.id != PLAYER || inputs.level_read) return nullptr;
+  const std::shared_ptr<const BuildSnapshot> last = build(actor.id);
+  if (!last || last->level == state.level || !inputs.holds_through_level(state, actor.id)) return nullptr;
+  // The progress its tag hooks read now, the kept inputs watch already.
+  Dict reads;
+  std::shared_ptr<const BuildSnapshot> made = StatAssembler::relevel(state, registry, build_input(actor.id), *last, reads);
+  if (!made || !inputs.watches(reads)) return nullptr;
+  StatAssembler::hold_build(actor.stats, made);
+  return made;
+}
+
+void GameEngine::check_releveled(const ActorState& actor, const BuildInputs& inputs,
+                                 const BuildSnapshot& releveled, const StatMap& kept_values) const {
+  const std::shared_ptr<const BuildSnapshot> assembled = build(actor.id);
+  WF_CHECK(!inputs.level_read && assembled && assembled->same_as(releveled) &&
+               same_bits(actor.stats.snapshot(), kept_values),
+           "The build of %s kept through a level-up differs from the one assembled", actor.id.str());
 }
 
 void GameEngine::check_band_held(const ActorState& actor, const BuildInputs& inputs) const {

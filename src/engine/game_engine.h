@@ -369,6 +369,13 @@ class GameEngine {
   // the hooks of each source so held give on its progress now the terms they
   // gave on the progress kept.
   void check_band_held(const ActorState& actor, const BuildInputs& inputs) const;
+  // The player's build for the level now, where its kept inputs hold but for
+  // the level and the assembly read none of it (else null).
+  std::shared_ptr<const BuildSnapshot> relevel(const ActorState& actor, const BuildInputs& inputs);
+  // In the verified mode, the assembly past a level-up that the build kept
+  // through: it reads no level, gives the build made again and leaves the sheet's values.
+  void check_releveled(const ActorState& actor, const BuildInputs& inputs, const BuildSnapshot& releveled,
+                       const StatMap& kept_values) const;
 
   std::shared_ptr<const EngineRules> rules_;
   const Clock* clock_;

@@ -1471,7 +1471,46 @@ void record_conditions(const StatSheet& sheet, std::vector<std::pair<AttributeCo
   if (!conditions.alone || GameState::verify_holdings) conditions.decided = std::move(decided);
 }
 
+// Whether a hook the assembly asks may read the level: a source's that
+// declares no reads or declares the level, a scale's, or an item's.
+bool assembly_reads_level(const ContentRegistry& registry, const BuildSnapshot::Input& input,
+                          const BuildSnapshot& build) {
+  if (!build.owned_equipment.empty()) return true;
+  return std::any_of(input.active_sources.begin(), input.active_sources.end(),
+                     [&](const BuildSnapshot::Source& active) {
+                       const ContentDefinition& definition = *active.definition;
+                       if (consumed_status(registry, definition)) return false;
+                       const AnswerReads reads = answer_reads(definition);
+                       return definition.affects_numerical_scale || !reads.answerable ||
+                              (reads.declared != nullptr && reads.declared->level);
+                     });
+}
+
 }  // namespace
+
+std::shared_ptr<BuildSnapshot> StatAssembler::relevel(const GameState& state, const ContentRegistry& registry,
+                                                      const BuildSnapshot::Input& input,
+                                                      const BuildSnapshot& last, Dict& reads) {
+  const StatSheet& sheet = state.actor(input.actor_id).stats;
+  const BuildRecipe* recipe = sheet.recipe() != nullptr ? sheet.recipe() : sheet.last_recipe();
+  if (recipe == nullptr || recipe->snapshot.get() != &last) return nullptr;
+  // Of the construction, only the tag hooks may read the level: the build
+  // stands while they give what they gave.
+  std::shared_ptr<BuildSnapshot> build = BuildSnapshot::make(input, registry, &reads, nullptr, &last);
+  build->equipment_terms = last.equipment_terms;
+  build->item_attribute_terms = last.item_attribute_terms;
+  const int64_t level = build->level;
+  build->level = last.level;
+  const bool same = build->same_as(last);
+  build->level = level;
+  return same ? build : nullptr;
+}
+
+void StatAssembler::hold_build(const StatSheet& sheet, std::shared_ptr<const BuildSnapshot> build) {
+  const BuildRecipe* recipe = sheet.recipe() != nullptr ? sheet.recipe() : sheet.last_recipe();
+  WF_CHECK(recipe != nullptr, "A build kept on a sheet without a recipe");
+  recipe->snapshot = std::move(build);
+}
 
 std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const ContentRegistry& registry,
                                                       const BuildSnapshot::Input& input,
@@ -1914,6 +1953,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
       record_conditions(sheet, std::move(decided), condition_inputs, tracking);
     }
   }
+  if (tracking.level_read != nullptr) *tracking.level_read = assembly_reads_level(registry, input, *build);
   // Unrefilled, the sheet holds this very build already.
   if (refilled) {
     std::shared_ptr<BuildRecipe> recipe;

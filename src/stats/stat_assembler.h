@@ -77,7 +77,19 @@ class StatAssembler {
     AnswerReadsHead* reads_head;
     // Those of an earlier assembly to begin with, when they still stand.
     HeadReads* head_reads;
+    // Set unless no hook the assembly asks may read the level, by what the
+    // sources declare: then only the build snapshot's own reads of it count.
+    bool* level_read;
   };
+  // The build of a sheet whose assembly read no level, made again for the
+  // level now from the last one the sheet's recipe holds: null where the
+  // construction reads the level otherwise (the build differs from the last
+  // but in its level). reads receives what its tag hooks read of progress.
+  static std::shared_ptr<BuildSnapshot> relevel(const GameState& state, const ContentRegistry& registry,
+                                                const BuildSnapshot::Input& input, const BuildSnapshot& last,
+                                                Dict& reads);
+  // The sheet's recipe takes the build as the one last assembled on it.
+  static void hold_build(const StatSheet& sheet, std::shared_ptr<const BuildSnapshot> build);
 
   // Reassembles the sheet of input.actor_id in state. The input is what the
   // build snapshot reads of that same state (its active sources, items, level).

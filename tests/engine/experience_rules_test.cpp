@@ -4,10 +4,19 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "content/kit/talent_rows.h"
+#include "content/kit/terms.h"
 #include "engine/level_curve.h"
 #include "fixtures/progression_fixture.h"
+#include "model/definitions/definition_table.h"
 #include "model/values/numeric.h"
+#include "platform/value_codec.h"
+#include "stats/stat_sheet.h"
+#include "support/holdings_check.h"
 
 namespace wf {
 namespace {
@@ -239,6 +248,60 @@ TEST_F(Levels, AKillsCriticalBlowDecidesTheKillExperience) {
     const Query& query = experience_queries[0];
     EXPECT_EQ(query.get("reason"), Value("kill"));
     EXPECT_EQ(query.get("kill_critical"), c.kill_critical);
+  }
+}
+
+// The player's one talent for the level-ups below: of terms alone, with a
+// term per level, or with a hook that reads the level undeclared.
+constexpr content::TalentRow LEVEL_ROWS[] = {
+    {.id = "T.steady", .terms = {content::flat(content::stat::ATK, 4.0)}},
+    {.id = "T.leveled", .terms = {content::flat(content::stat::ATK, content::quantity::LEVEL * 3.0)}},
+    {.id = "T.hooked",
+     .modifiers = [](const content::TalentRow&, const ModifierContext& c) -> std::vector<ValueModifier> {
+       return {ValueModifier::flat("atk", 2.0 * static_cast<double>(c.level))};
+     }},
+};
+
+// Of what the player's build reads, a level-up moves only the level: a build
+// whose hooks read none keeps its sheet, its snapshot made again for the new
+// level, where the verified mode assembles it beside to agree. One that reads
+// the level assembles again.
+TEST(LevelUps, KeepABuildThatReadsNoLevelAsAFullAssemblyLeavesIt) {
+  struct Case {
+    const content::TalentRow* row;
+    double atk;  // what it gives at level 3, with the 2 of the strength grown
+    bool kept;   // unchecked, its sheet is not assembled again
+  };
+  const Case cases[] = {{&LEVEL_ROWS[0], 6, true}, {&LEVEL_ROWS[1], 11, false}, {&LEVEL_ROWS[2], 8, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row->id.text);
+    auto play = [&c](bool checked) {
+      std::optional<testing_support::UncheckedHoldings> unchecked;
+      if (!checked) unchecked.emplace();
+      EngineFixture f;
+      f.content.add(DefinitionTable::make_row<content::RowTalent>(*c.row, nullptr));
+      GameEngine& engine = f.start();
+      const StatSheet& sheet = engine.state.player().stats;
+      engine.state.player().stats.base = {{"strength_growth", 2}};
+      engine.rebuild();
+      const double atk = sheet.value("atk");
+      f.own(c.row->id.id());
+      engine.rebuild();
+      EXPECT_EQ(f.command({RuleEffect::change_level(2)}), Err::OK);
+      EXPECT_EQ(engine.error_message, "");
+      EXPECT_EQ(engine.state.level, 3);
+      EXPECT_EQ(engine.build("player")->level, 3);
+      EXPECT_EQ(sheet.permanent.get("strength"), 4);
+      EXPECT_EQ(sheet.value("atk") - atk, c.atk);
+      // Assembled last, the sheet holds the recipe of its build; grown since,
+      // none. Kept, the inputs took the new level: a rebuild finds them holding.
+      EXPECT_EQ(sheet.recipe() == nullptr, c.kept && !checked);
+      engine.rebuild();
+      EXPECT_EQ(sheet.recipe() == nullptr, c.kept && !checked);
+      return encode_value(engine.capture_checkpoint());
+    };
+    const Bytes checked = play(true);
+    EXPECT_EQ(play(false), checked);
   }
 }
 

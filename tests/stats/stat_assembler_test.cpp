@@ -962,7 +962,7 @@ Dict assemble_tracked(GameEngine& engine, bool vouched = false) {
   Dict resources, reads;
   std::vector<ThresholdCheck> checks;
   StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"),
-                         {&resources, &reads, &checks, nullptr, nullptr, vouched, nullptr, nullptr, nullptr});
+                         {&resources, &reads, &checks, nullptr, nullptr, vouched, nullptr, nullptr, nullptr, nullptr});
   return reads;
 }
 
@@ -1171,7 +1171,7 @@ TEST(AssemblyAnswers, ReadsToldToBeginWithTheSameAnswerReadsReadAlike) {
       std::vector<ThresholdCheck> checks;
       AnswerReadsHead head{99, 99};
       StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"),
-                             {&resources, &reads, &checks, nullptr, nullptr, true, nullptr, &head, nullptr});
+                             {&resources, &reads, &checks, nullptr, nullptr, true, nullptr, &head, nullptr, nullptr});
       ASSERT_LE(head.entries, reads.size());
       ASSERT_TRUE(head.reads != 0 || head.entries == 0);
       heads += head.entries != 0 ? 1 : 0;
@@ -1218,7 +1218,7 @@ TEST(AssemblyAnswers, HeadReadsAreTakenOnlyUnderTheNumberOfTheHeldAnswerReads) {
         std::vector<ThresholdCheck> checks;
         StatAssembler::rebuild(
             engine.state, engine.registry, engine.build_input("player"),
-            {&resources, &reads, &checks, nullptr, nullptr, true, nullptr, &head, head_reads});
+            {&resources, &reads, &checks, nullptr, nullptr, true, nullptr, &head, head_reads, nullptr});
         return reads;
       };
       AnswerReadsHead told;
@@ -1313,7 +1313,7 @@ TEST(AssemblyAnswers, TheSnapshotOfKeptStatusesReadsAsOneMadeInFull) {
     const BuildSnapshot::Input input = engine.build_input("player");
     const std::shared_ptr<BuildSnapshot> kept = StatAssembler::rebuild(
         engine.state, engine.registry, input,
-        {&resources, &reads, &checks, nullptr, nullptr, true, nullptr, nullptr, nullptr});
+        {&resources, &reads, &checks, nullptr, nullptr, true, nullptr, nullptr, nullptr, nullptr});
     const std::shared_ptr<BuildSnapshot> full = BuildSnapshot::make(input, engine.registry);
     EXPECT_EQ(kept->status_categories, full->status_categories);
     EXPECT_EQ(kept->tag_counts.get(content::tag::MAGIC.id()), full->tag_counts.get(content::tag::MAGIC.id()));

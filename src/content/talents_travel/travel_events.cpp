@@ -185,7 +185,8 @@ constexpr TalentRow ROWS[] = {
      .terms = {increase(stat::EXPERIENCE, 0.25, pool::ATTRIBUTE), flat(stat::STRENGTH_GROWTH, 1.5),
                flat(stat::AGILITY_GROWTH, 1.5), flat(stat::INTELLIGENCE_GROWTH, 1.5)},
      .n = {.a = pct(20), .b = num(4)},
-     .modifiers = dual_growth},
+     .modifiers = dual_growth,
+     .hook_reads = reads_only({tag::TRAVEL, tag::MAGIC})},
     // T159: HP and strength growth; at a boss battle, block by the region's advances
     {.id = "T159",
      .quality = Quality::SSR,
