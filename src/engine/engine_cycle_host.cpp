@@ -16,6 +16,7 @@
 #include "model/contexts/frozen.h"
 #include "model/contexts/rule_context.h"
 #include "model/definitions/content_definition.h"
+#include "model/definitions/journey_cycle.h"
 #include "model/records/content_instance.h"
 #include "model/records/resource_request.h"
 #include "model/records/rule_effect.h"
@@ -102,6 +103,12 @@ struct CheckedCycle {
 
 }  // namespace
 
+void EngineCycleHost::advance(GameEngine& engine, const std::shared_ptr<RuleEffect>& cause) {
+  EngineCycleHost host(engine);
+  JourneyCycle::advance(host, cause);
+  engine.keep_rest();
+}
+
 std::vector<JourneyCycleHost::Source> EngineCycleHost::active_sources(Id actor) const {
   std::vector<Source> sources;
   for (const ActiveSource& source : ActiveSource::collect(engine_.state, engine_.registry, actor))
@@ -151,6 +158,7 @@ void EngineCycleHost::push(Task task) {
   engine_.push_task([engine, task = std::move(task)] {
     EngineCycleHost host(*engine);
     task(host);
+    engine->keep_rest();
   });
 }
 
