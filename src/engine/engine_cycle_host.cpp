@@ -110,9 +110,11 @@ void EngineCycleHost::advance(GameEngine& engine, const std::shared_ptr<RuleEffe
 }
 
 std::vector<JourneyCycleHost::Source> EngineCycleHost::active_sources(Id actor) const {
+  // A source without cycles adds no period: only those with some are listed.
   std::vector<Source> sources;
   for (const ActiveSource& source : ActiveSource::collect(engine_.state, engine_.registry, actor))
-    sources.push_back({source.instance->uid, source.definition});
+    if (source.definition && !source.definition->journey_cycles.empty())
+      sources.push_back({source.instance->uid, source.definition});
   return sources;
 }
 
@@ -153,11 +155,11 @@ std::optional<JourneyCycleHost::Instance> EngineCycleHost::open(const std::strin
   return opened;
 }
 
-void EngineCycleHost::push(Task task) {
+void EngineCycleHost::push_step(std::shared_ptr<const JourneyWalk> walk, size_t cursor) {
   GameEngine* engine = &engine_;
-  engine_.push_task([engine, task = std::move(task)] {
+  engine_.push_task([engine, walk = std::move(walk), cursor] {
     EngineCycleHost host(*engine);
-    task(host);
+    JourneyCycle::advance_step(host, walk, cursor);
     engine->keep_rest();
   });
 }

@@ -23,7 +23,7 @@ class EngineCycleHost final : public JourneyCycleHost {
   std::vector<Source> active_sources(Id actor) const override;
   bool alive(Id actor) const override;
   std::optional<Instance> open(const std::string& uid) override;
-  void push(Task task) override;
+  void push_step(std::shared_ptr<const JourneyWalk> walk, size_t cursor) override;
   void enqueue(EffectList effects, const std::string& source_uid, Id actor,
                const Ancestry& ancestry) override;
 
