@@ -60,12 +60,23 @@ bool same_cycle_effects(const EffectList& a, const EffectList& b) {
 // snapshot would give them, without taking one. The level is read off the
 // build, as a snapshot reads it. Its periods belong to owned travel talents,
 // which a snapshot gives the player's rate.
-RuleContext build_context(GameEngine& engine, const ContentInstance& instance) {
-  RuleContext made(instance, engine.build(instance.owner_id), Frozen<StatMap>(), engine.rng);
+void read_build(RuleContext& made, GameEngine& engine, const ContentInstance& instance) {
   made.level = made.build->level;
   const ActorState* player = engine.state.find_actor(names::PLAYER);
   if (player && instance.location == ContentInstance::Location::OWNED)
     made.cycle_rate = 1.0 + player->stats.value(CYCLE_BONUS);
+}
+
+RuleContext build_context(GameEngine& engine, const ContentInstance& instance) {
+  RuleContext made(instance, engine.build(instance.owner_id), Frozen<StatMap>(), engine.rng);
+  read_build(made, engine, instance);
+  return made;
+}
+
+// The same, made where it is held rather than moved there.
+std::shared_ptr<RuleContext> held_build_context(GameEngine& engine, const ContentInstance& instance) {
+  auto made = std::make_shared<RuleContext>(instance, engine.build(instance.owner_id), Frozen<StatMap>(), engine.rng);
+  read_build(*made, engine, instance);
   return made;
 }
 
@@ -142,8 +153,9 @@ std::optional<JourneyCycleHost::Instance> EngineCycleHost::open(const std::strin
     opened.held = std::move(held);
     return opened;
   }
-  auto held = std::make_shared<RuleContext>(definition->journey_cycle_reads_build() ? build_context(engine_, *instance)
-                                                                                    : engine_.context(*instance));
+  std::shared_ptr<RuleContext> held = definition->journey_cycle_reads_build()
+                                          ? held_build_context(engine_, *instance)
+                                          : std::make_shared<RuleContext>(engine_.context(*instance));
   const RuleContext* context = held.get();
   opened.accumulate_cycle = [context](Id key, double amount, double threshold) {
     return context->accumulate_cycle(key, amount, threshold);
