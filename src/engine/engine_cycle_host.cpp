@@ -16,6 +16,7 @@
 #include "model/contexts/frozen.h"
 #include "model/contexts/rule_context.h"
 #include "model/definitions/content_definition.h"
+#include "model/definitions/journey_cycle.h"
 #include "model/records/content_instance.h"
 #include "model/records/resource_request.h"
 #include "model/records/rule_effect.h"
@@ -59,12 +60,23 @@ bool same_cycle_effects(const EffectList& a, const EffectList& b) {
 // snapshot would give them, without taking one. The level is read off the
 // build, as a snapshot reads it. Its periods belong to owned travel talents,
 // which a snapshot gives the player's rate.
-RuleContext build_context(GameEngine& engine, const ContentInstance& instance) {
-  RuleContext made(instance, engine.build(instance.owner_id), Frozen<StatMap>(), engine.rng);
+void read_build(RuleContext& made, GameEngine& engine, const ContentInstance& instance) {
   made.level = made.build->level;
   const ActorState* player = engine.state.find_actor(names::PLAYER);
   if (player && instance.location == ContentInstance::Location::OWNED)
     made.cycle_rate = 1.0 + player->stats.value(CYCLE_BONUS);
+}
+
+RuleContext build_context(GameEngine& engine, const ContentInstance& instance) {
+  RuleContext made(instance, engine.build(instance.owner_id), Frozen<StatMap>(), engine.rng);
+  read_build(made, engine, instance);
+  return made;
+}
+
+// The same, made where it is held rather than moved there.
+std::shared_ptr<RuleContext> held_build_context(GameEngine& engine, const ContentInstance& instance) {
+  auto made = std::make_shared<RuleContext>(instance, engine.build(instance.owner_id), Frozen<StatMap>(), engine.rng);
+  read_build(*made, engine, instance);
   return made;
 }
 
@@ -102,10 +114,18 @@ struct CheckedCycle {
 
 }  // namespace
 
+void EngineCycleHost::advance(GameEngine& engine, const std::shared_ptr<RuleEffect>& cause) {
+  EngineCycleHost host(engine);
+  JourneyCycle::advance(host, cause);
+  engine.keep_rest();
+}
+
 std::vector<JourneyCycleHost::Source> EngineCycleHost::active_sources(Id actor) const {
+  // A source without cycles adds no period: only those with some are listed.
   std::vector<Source> sources;
   for (const ActiveSource& source : ActiveSource::collect(engine_.state, engine_.registry, actor))
-    sources.push_back({source.instance->uid, source.definition});
+    if (source.definition && !source.definition->journey_cycles.empty())
+      sources.push_back({source.instance->uid, source.definition});
   return sources;
 }
 
@@ -133,8 +153,9 @@ std::optional<JourneyCycleHost::Instance> EngineCycleHost::open(const std::strin
     opened.held = std::move(held);
     return opened;
   }
-  auto held = std::make_shared<RuleContext>(definition->journey_cycle_reads_build() ? build_context(engine_, *instance)
-                                                                                    : engine_.context(*instance));
+  std::shared_ptr<RuleContext> held = definition->journey_cycle_reads_build()
+                                          ? held_build_context(engine_, *instance)
+                                          : std::make_shared<RuleContext>(engine_.context(*instance));
   const RuleContext* context = held.get();
   opened.accumulate_cycle = [context](Id key, double amount, double threshold) {
     return context->accumulate_cycle(key, amount, threshold);
@@ -146,11 +167,12 @@ std::optional<JourneyCycleHost::Instance> EngineCycleHost::open(const std::strin
   return opened;
 }
 
-void EngineCycleHost::push(Task task) {
+void EngineCycleHost::push_step(std::shared_ptr<const JourneyWalk> walk, size_t cursor) {
   GameEngine* engine = &engine_;
-  engine_.push_task([engine, task = std::move(task)] {
+  engine_.push_task([engine, walk = std::move(walk), cursor] {
     EngineCycleHost host(*engine);
-    task(host);
+    JourneyCycle::advance_step(host, walk, cursor);
+    engine->keep_rest();
   });
 }
 

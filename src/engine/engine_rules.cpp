@@ -15,7 +15,6 @@
 #include "engine/game_engine.h"
 #include "engine/inline_effects.h"
 #include "engine/luck_and_levels.h"
-#include "model/definitions/journey_cycle.h"
 #include "rival/rival_rules.h"
 #include "rival/rival_simulator.h"
 #include "run/courtyard_controller.h"
@@ -46,10 +45,7 @@ const std::shared_ptr<const EngineRules>& EngineRules::standard() {
   static const std::shared_ptr<const EngineRules> rules = [] {
     auto made = std::make_shared<EngineRules>();
     // Each subsystem registers its handlers, steps and seams here as it lands.
-    made->dispatch.set(RuleEffect::Kind::JOURNEY_CYCLES, [](GameEngine& engine, const EffectRef& effect) {
-      EngineCycleHost host(engine);
-      JourneyCycle::advance(host, effect);
-    });
+    made->dispatch.set(RuleEffect::Kind::JOURNEY_CYCLES, EngineCycleHost::advance);
     made->settle_chain.set(SettleChain::Step::GRANT_RIVAL_TALENT, RunController::grant_rival_talent);
     register_content_operations(*made);
     register_luck_and_levels(*made);

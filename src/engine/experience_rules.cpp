@@ -39,6 +39,7 @@ void raise_level(GameEngine& engine, const EffectRef& cause) {
   const int64_t level = state.level;
   engine.push_task([&engine, cause, level] {
     publish(engine, GameFact::LEVELED, Dict{{"actor_id", PLAYER}, {"level", level}}, cause);
+    engine.keep_rest();
   });
   engine.enqueue(effects);
 }
@@ -46,7 +47,8 @@ void raise_level(GameEngine& engine, const EffectRef& cause) {
 void check_level_up(GameEngine& engine, const EffectRef& cause) {
   GameState& state = engine.state;
   const double required = ExperienceRules::next_level_requirement(engine);
-  if (!state.player().alive || state.experience < required) return;
+  // Short of a level, it only read the run.
+  if (!state.player().alive || state.experience < required) return engine.keep_rest();
   const double remaining = Numeric::difference(state.experience, required);
   // A requirement of 0 or less, or infinite experience, gives one level and stops.
   if (remaining < state.experience) {
@@ -108,6 +110,8 @@ void ExperienceRules::gain(GameEngine& engine, const EffectRef& effect) {
   GameState& state = engine.state;
   state.experience = Numeric::sum(state.experience, amount);
   state.total_experience = Numeric::sum(state.total_experience, amount);
+  // No rebuild reads the experience: only a level it reaches moves the run.
+  engine.keep_rest();
   engine.push_task([&engine, effect] { check_level_up(engine, effect); });
   publish(engine, GameFact::EXPERIENCE_GAINED,
           Dict{{"actor_id", effect->actor_id}, {"amount", amount}, {"total", state.total_experience}},

@@ -472,12 +472,14 @@ Err DrawController::suspend(GameEngine& engine) {
   return Err::OK;
 }
 
-void DrawController::search(GameEngine& engine, const EffectRef& effect) {
+namespace {
+
+void roll_search(GameEngine& engine, const EffectRef& effect) {
   DrawState& draw = engine.state.draw;
-  const int64_t count = candidate_count(engine);
+  const int64_t count = DrawController::candidate_count(engine);
   if (static_cast<int64_t>(draw.guarantees.size()) >= count) return;
   const Id tag = effect->definition_id;
-  if (!any_offered(engine, false, tag)) return;
+  if (!DrawController::any_offered(engine, false, tag)) return;
   // Interned once: a search runs on every step of some builds.
   static const Id FAILURES("failures"), BASE("base"), NEXT("next"), TAG("tag"), PROBABILITY("probability"),
       KEY("key"), INCREMENT("failure_increment"), SOURCE("source_definition_id");
@@ -496,7 +498,7 @@ void DrawController::search(GameEngine& engine, const EffectRef& effect) {
   draw.prd.set(key, Dict{{FAILURES, now_failed}, {BASE, base}, {NEXT, chance(now_failed)}, {TAG, tag}});
   if (effect->count > 1 && (base > 0 || increment > 0)) {
     effect->count -= 1;
-    engine.push_task([&engine, effect] { search(engine, effect); });
+    engine.push_task([&engine, effect] { DrawController::search(engine, effect); });
   }
   Dict data{{TAG, tag}, {PROBABILITY, probability}, {KEY, effect->entry_key}};
   if (!success) {
@@ -508,6 +510,15 @@ void DrawController::search(GameEngine& engine, const EffectRef& effect) {
       effect->source_uid.empty() ? nullptr : engine.state.find_instance(effect->source_uid);
   data.append(SOURCE, source ? source->definition_id : Id());
   engine.publish(std::make_shared<GameFact>(GameFact::SEARCH_SUCCEEDED, std::move(data)), effect);
+}
+
+}  // namespace
+
+void DrawController::search(GameEngine& engine, const EffectRef& effect) {
+  roll_search(engine, effect);
+  // A search writes only the draw's records and the generator, which no
+  // rebuild reads: a rest noted before it holds.
+  engine.keep_rest();
 }
 
 bool DrawController::settle(GameEngine& engine) {
@@ -534,12 +545,13 @@ void DrawController::apply(GameEngine& engine, const EffectRef& effect) {
       // Content may take more chances than are held: none are left then.
       draw.chances = std::max<int64_t>(0, draw.chances + effect->count);
       if (effect->count > 0) draw.requests = std::max<int64_t>(draw.requests, 1);
-      return;
+      // No rebuild reads the draw: a rest noted before holds.
+      return engine.keep_rest();
     case Kind::DRAW_REQUEST:
       if (effect->count < 0)
         return engine.pass_over(wf::printf_format("A draw request asks for %d rounds", effect->count));
       draw.requests += effect->count;
-      return;
+      return engine.keep_rest();
     case Kind::SEARCH:
       search(engine, effect);
       return;

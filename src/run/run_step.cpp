@@ -6,7 +6,6 @@
 #include "engine/engine_cycle_host.h"
 #include "engine/game_engine.h"
 #include "engine/luck_rules.h"
-#include "model/definitions/journey_cycle.h"
 #include "model/records/game_fact.h"
 
 namespace wf {
@@ -20,10 +19,7 @@ void RunStep::advance(GameEngine& engine, const EffectRef& cause) {
 
   EffectRef cycles = RuleEffect::advance_journey_cycles(1, false);
   GameEngine::assign_origin({cycles}, cause->source_uid, Id("player"), cause->ancestry);
-  engine.push_task([&engine, cycles] {
-    EngineCycleHost host(engine);
-    JourneyCycle::advance(host, cycles);
-  });
+  engine.push_task([&engine, cycles] { EngineCycleHost::advance(engine, cycles); });
 
   engine.publish(
       std::make_shared<GameFact>(GameFact::ADVANCED, Dict{{"total", state.completed_steps},

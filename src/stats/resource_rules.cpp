@@ -503,6 +503,7 @@ void ResourceRules::gain_gold(GameEngine& engine, const EffectRef& effect) {
   ActorState& actor = engine.state.actor(effect->actor_id);
   actor.gold = Numeric::sum(actor.gold, amount);
   if (amount > 0) engine.rebuild();
+  engine.rest_after_change(*effect, amount > 0);
   engine.publish(
       std::make_shared<GameFact>(
           GameFact::GOLD_GAINED,

@@ -16,7 +16,7 @@
 #include "platform/record.h"
 #include "support/checkpoint_check.h"
 #include "support/fact_log.h"
-#include "support/holdings_check.h"
+#include "support/rest_check.h"
 
 namespace wf {
 namespace {
@@ -315,15 +315,7 @@ TEST(WheelLandings, ALandingKeepsTheRestItsRebuildsLeft) {
       }
       return hp_after_write == hp_max + 100;
     };
-    std::string error;
-    {
-      testing_support::UncheckedHoldings unchecked;
-      EXPECT_EQ(play(error), c.rests);
-      EXPECT_EQ(error, "");
-    }
-    EXPECT_FALSE(play(error));
-    EXPECT_EQ(error.find("A progress write its kept reads held through found the run changed") == 0, c.rests)
-        << error;
+    testing_support::expect_rest_shown(play, c.rests);
   }
 }
 

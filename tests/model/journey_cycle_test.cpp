@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <functional>
 #include <map>
+#include <memory>
 
 #include "model/contexts/journey_cycle_host.h"
 #include "model/definitions/content_definition.h"
@@ -43,7 +46,7 @@ struct FakeHost : JourneyCycleHost {
   std::vector<Owned> instances;
   std::map<Id, bool> dead;
   double cycle_rate = 1.0;
-  std::vector<Task> stack;
+  std::vector<std::function<void()>> stack;
   std::vector<std::string> answers;  // "uid key xcount"
   std::vector<EffectRef> queued;
 
@@ -75,7 +78,9 @@ struct FakeHost : JourneyCycleHost {
     };
     return instance;
   }
-  void push(Task task) override { stack.push_back(std::move(task)); }
+  void push_step(std::shared_ptr<const JourneyWalk> walk, size_t cursor) override {
+    stack.push_back([this, walk, cursor] { JourneyCycle::advance_step(*this, walk, cursor); });
+  }
   void enqueue(EffectList effects, const std::string& source_uid, Id actor,
                const Ancestry& ancestry) override {
     for (auto it = effects.rbegin(); it != effects.rend(); ++it) {
@@ -84,7 +89,7 @@ struct FakeHost : JourneyCycleHost {
       effect->actor_id = actor;
       effect->ancestry = ancestry;
       queued.push_back(effect);
-      push([effect](JourneyCycleHost& host) { static_cast<FakeHost&>(host).apply(*effect); });
+      stack.push_back([this, effect] { apply(*effect); });
     }
   }
   void apply(const RuleEffect& effect) {
@@ -100,9 +105,9 @@ struct FakeHost : JourneyCycleHost {
     cause->ancestry = std::move(ancestry);
     JourneyCycle::advance(*this, cause);
     while (!stack.empty()) {
-      Task task = std::move(stack.back());
+      const std::function<void()> task = std::move(stack.back());
       stack.pop_back();
-      task(*this);
+      task();
     }
   }
   double progress(const std::string& uid, Id key) { return find(uid)->progress.at(key).as_real(); }

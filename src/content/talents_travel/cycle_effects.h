@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "content/kit/progress_records.h"
@@ -20,11 +21,15 @@ inline int64_t repetitions(int64_t count) {
   return std::clamp<int64_t>(count, 0, Threshold::MAX_PER_FACT);
 }
 
-// The effect made afresh for each cycle, so that each passes its own adjustments.
+// The effect made afresh for each cycle, so that each passes its own
+// adjustments. What it is made of reads the same context each time: callers
+// read it once, before.
 template <typename Make>
 EffectList per_cycle(int64_t count, Make make) {
+  const int64_t cycles = repetitions(count);
   EffectList effects;
-  for (int64_t cycle = 0; cycle < repetitions(count); ++cycle) effects.push_back(make());
+  effects.reserve(static_cast<size_t>(cycles));
+  for (int64_t cycle = 0; cycle < cycles; ++cycle) effects.push_back(make());
   return effects;
 }
 

@@ -37,10 +37,14 @@ constexpr TalentRow ROWS[] = {
      .cycle_reads_build = true,
      .journey_cycle = [](const TalentRow& row, Id, int64_t count, const RuleContext& c) -> EffectList {
        static const Id TRAVEL_TRADE("travel_trade");
+       const double chance = row.n.a(c);
+       const double gold = row.n.b(c);
+       const double search = row.n.c(c);
+       const Id trade = tag::TRADE.id();
        EffectList effects;
        for (int64_t cycle = 0; cycle < repetitions(count); ++cycle) {
-         if (c.roll(row.n.a(c))) effects.push_back(RuleEffect::gold(row.n.b(c)));
-         effects.push_back(RuleEffect::search(tag::TRADE.id(), row.n.c(c), TRAVEL_TRADE));
+         if (c.roll(chance)) effects.push_back(RuleEffect::gold(gold));
+         effects.push_back(RuleEffect::search(trade, search, TRAVEL_TRADE));
        }
        return effects;
      }},
@@ -105,7 +109,9 @@ constexpr TalentRow ROWS[] = {
      .cycles = {{STEPS, EVERY_STEP}},
      .cycle_reads_build = true,
      .journey_cycle = [](const TalentRow& row, Id, int64_t count, const RuleContext& c) -> EffectList {
-       return per_cycle(count, [&] { return RuleEffect::grow(stat::AGILITY.id(), row.n.a(c)); });
+       const Id agility = stat::AGILITY.id();
+       const double amount = row.n.a(c);
+       return per_cycle(count, [&] { return RuleEffect::grow(agility, amount); });
      }},
     // T158: MP maximum and intelligence growth; on every sixth step a share of
     // what the owner's next level asks on the base curve, as experience
@@ -130,7 +136,9 @@ constexpr TalentRow ROWS[] = {
      .cycles = {{STEPS, EVERY_STEP}},
      .cycle_reads_build = true,
      .journey_cycle = [](const TalentRow& row, Id, int64_t count, const RuleContext& c) -> EffectList {
-       return per_cycle(count, [&] { return RuleEffect::grow(stat::AGILITY.id(), row.n.a(c)); });
+       const Id agility = stat::AGILITY.id();
+       const double amount = row.n.a(c);
+       return per_cycle(count, [&] { return RuleEffect::grow(agility, amount); });
      }},
     // T272: MP on every step, by the travel count, one recovery per cycle
     {.id = "T272",
@@ -140,7 +148,8 @@ constexpr TalentRow ROWS[] = {
      .cycles = {{STEPS, EVERY_STEP}},
      .cycle_reads_build = true,
      .journey_cycle = [](const TalentRow& row, Id, int64_t count, const RuleContext& c) -> EffectList {
-       return per_cycle(count, [&] { return recover(c, "mp", row.n.a(c)); });
+       const double amount = row.n.a(c);
+       return per_cycle(count, [&] { return recover(c, "mp", amount); });
      }},
 };
 

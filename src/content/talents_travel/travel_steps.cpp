@@ -60,8 +60,9 @@ bool overflowing_recovery(const GameFact& f, Id owner) {
          recovery.overflow() > 0;
 }
 
-EffectRef travel_search(const TalentRow& row, const RuleContext& c) {
-  return RuleEffect::search(tag::TRAVEL.id(), row.n.a(c), TRAVEL_SEARCH.id());
+EffectRef travel_search(Id travel, double chance) {
+  static const Id SEARCH = TRAVEL_SEARCH.id();
+  return RuleEffect::search(travel, chance, SEARCH);
 }
 
 constexpr TalentRow ROWS[] = {
@@ -83,10 +84,12 @@ constexpr TalentRow ROWS[] = {
        return counted.effects;
      },
      .journey_cycle = [](const TalentRow& row, Id, int64_t count, const RuleContext& c) -> EffectList {
-       return per_cycle(count, [&] { return travel_search(row, c); });
+       const Id travel = tag::TRAVEL.id();
+       const double chance = row.n.a(c);
+       return per_cycle(count, [&] { return travel_search(travel, chance); });
      },
      .search = [](const TalentRow& row, const RuleContext& c) -> EffectList {
-       return {travel_search(row, c)};
+       return {travel_search(tag::TRAVEL.id(), row.n.a(c))};
      }},
 };
 

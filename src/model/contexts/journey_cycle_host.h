@@ -3,6 +3,7 @@
 // stack. The engine implements it over its run state; tests use a small fake.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 namespace wf {
 
 class ContentDefinition;
+struct JourneyWalk;
 
 class JourneyCycleHost {
  public:
@@ -35,15 +37,15 @@ class JourneyCycleHost {
     // capture it by plain pointer, which a call stores without allocating.
     std::shared_ptr<const void> held;
   };
-  using Task = std::function<void(JourneyCycleHost&)>;
 
   virtual ~JourneyCycleHost() = default;
-  // In instance order.
+  // In instance order; those without journey cycles may be left out.
   virtual std::vector<Source> active_sources(Id actor) const = 0;
   virtual bool alive(Id actor) const = 0;
   // Nothing when the instance no longer exists.
   virtual std::optional<Instance> open(const std::string& uid) = 0;
-  virtual void push(Task task) = 0;
+  // Pushes the walk's step at the cursor as a task (JourneyCycle::advance_step).
+  virtual void push_step(std::shared_ptr<const JourneyWalk> walk, size_t cursor) = 0;
   // Gives the effects their origin and queues them on top of the stack.
   virtual void enqueue(EffectList effects, const std::string& source_uid, Id actor,
                        const Ancestry& ancestry) = 0;

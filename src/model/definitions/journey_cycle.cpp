@@ -1,6 +1,10 @@
 #include "model/definitions/journey_cycle.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <optional>
 
 #include "model/contexts/journey_cycle_host.h"
 #include "model/definitions/content_definition.h"
@@ -19,21 +23,22 @@ bool travel_talent(const ContentDefinition* definition) {
 }  // namespace
 
 void JourneyCycle::advance(JourneyCycleHost& host, const std::shared_ptr<RuleEffect>& cause) {
-  auto periods = std::make_shared<Periods>();
+  auto walk = std::make_shared<JourneyWalk>();
+  walk->cause = cause;
   for (const JourneyCycleHost::Source& source : host.active_sources(cause->actor_id)) {
     if (!travel_talent(source.definition)) continue;
     for (const JourneyCycle& cycle : source.definition->journey_cycles)
-      periods->emplace_back(source.uid, cycle);
+      walk->periods.emplace_back(source.uid, cycle);
   }
-  advance_step(host, cause, std::move(periods), 0);
+  advance_step(host, walk, 0);
 }
 
-void JourneyCycle::advance_step(JourneyCycleHost& host, const std::shared_ptr<RuleEffect>& cause,
-                                std::shared_ptr<const Periods> periods, size_t cursor) {
-  if (cursor >= periods->size() || !host.alive(cause->actor_id)) return;
-  host.push(
-      [cause, periods, cursor](JourneyCycleHost& next) { advance_step(next, cause, periods, cursor + 1); });
-  const auto& [uid, cycle] = (*periods)[cursor];
+void JourneyCycle::advance_step(JourneyCycleHost& host, const std::shared_ptr<const JourneyWalk>& walk,
+                                size_t cursor) {
+  const std::shared_ptr<RuleEffect>& cause = walk->cause;
+  if (cursor >= walk->periods.size() || !host.alive(cause->actor_id)) return;
+  host.push_step(walk, cursor + 1);
+  const auto& [uid, cycle] = walk->periods[cursor];
   std::optional<JourneyCycleHost::Instance> instance = host.open(uid);
   if (!instance) return;  // removed by an earlier period
   int64_t count = 1;
@@ -47,7 +52,12 @@ void JourneyCycle::advance_step(JourneyCycleHost& host, const std::shared_ptr<Ru
   }
   if (count > 0) {
     EffectList answer = instance->on_journey_cycle(cycle.key, count);
-    effects.insert(effects.end(), answer.begin(), answer.end());
+    if (effects.empty()) {
+      effects = std::move(answer);
+    } else {
+      effects.reserve(effects.size() + answer.size());
+      std::move(answer.begin(), answer.end(), std::back_inserter(effects));
+    }
   }
   host.enqueue(std::move(effects), uid, instance->owner, cause->ancestry);
 }

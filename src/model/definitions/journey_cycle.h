@@ -16,6 +16,7 @@ namespace wf {
 
 class JourneyCycleHost;
 class RuleEffect;
+struct JourneyWalk;
 
 struct JourneyCycle {
   // One cycle of one active travel talent: (instance uid, cycle).
@@ -32,10 +33,16 @@ struct JourneyCycle {
   // Advances the cycles of the cause's actor by the cause's amount (a
   // JOURNEY_CYCLES effect; "complete" counts one cycle each without progress).
   static void advance(JourneyCycleHost& host, const std::shared_ptr<RuleEffect>& cause);
-  // One period of that walk; runs as a task and pushes the next before it
-  // queues anything, so all this period causes resolves before the next.
-  static void advance_step(JourneyCycleHost& host, const std::shared_ptr<RuleEffect>& cause,
-                           std::shared_ptr<const Periods> periods, size_t cursor);
+  // The period at the cursor of that walk; runs as a task and pushes the next
+  // before it queues anything, so all this period causes resolves before the next.
+  static void advance_step(JourneyCycleHost& host, const std::shared_ptr<const JourneyWalk>& walk,
+                           size_t cursor);
+};
+
+// One walk over journey cycles: its cause and periods, shared by its steps.
+struct JourneyWalk {
+  std::shared_ptr<RuleEffect> cause;
+  JourneyCycle::Periods periods;
 };
 
 }  // namespace wf

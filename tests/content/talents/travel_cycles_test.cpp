@@ -7,9 +7,15 @@
 #include <vector>
 
 #include "content/talents/travel_rig.h"
+#include "engine/actor_state.h"
+#include "engine/game_engine.h"
 #include "model/records/content_instance.h"
+#include "model/records/game_fact.h"
+#include "model/records/resource_request.h"
+#include "model/records/rule_effect.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
+#include "support/rest_check.h"
 
 namespace wf {
 namespace {
@@ -134,6 +140,61 @@ TEST(TravelCycles, StandingTermsFollowTheTalent) {
                        : Id(c.stat) == Id("intelligence_growth") ? 5
                                                                  : 0;
     EXPECT_DOUBLE_EQ(traveller.h.stat(PLAYER, Id(c.stat)), own);
+  }
+}
+
+// A walk's periods only read the run and push tasks, and a search, a gold
+// gain, experience short of a level and a level's draws write nothing a
+// rebuild reads: a rest left before them holds, and the cycle's progress
+// write, which no build reads, rebuilds nothing. A write by hand at the fact
+// named shows it: unchecked, the hit points stay unclamped past the cycle's
+// write; checked, the engine stops. A loss of no hit points rests nothing:
+// the write rebuilds, clamping them.
+TEST(TravelCycles, AWalkKeepsTheRestBeforeIt) {
+  ResourceRequest none(0, Id("hp"));
+  none.operation = ResourceRequest::Operation::LOSE;
+  struct Case {
+    const char* name;
+    EffectList before;  // after a growth, which leaves the run at rest
+    Id written_after;   // the kind of fact
+    bool rests;
+  };
+  const Case cases[] = {
+      {"a growth", {}, GameFact::STAT_GAINED, true},
+      {"a search", {RuleEffect::search(Id("travel"), 0, Id("probe"))}, GameFact::SEARCH_FAILED, true},
+      {"gold", {RuleEffect::gold(10)}, GameFact::GOLD_GAINED, true},
+      {"experience short of a level", {RuleEffect::experience(1)}, GameFact::EXPERIENCE_GAINED, true},
+      {"a level reached", {RuleEffect::experience(100)}, GameFact::LEVELED, true},
+      {"lost none", {RuleEffect::resource_change(none)}, GameFact::RESOURCE_LOST, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto play = [&](std::string& error) {
+      // Short of its interval: the walk writes the cycle's rest and answers nothing.
+      Traveller traveller({Id("T66")});
+      GameEngine& engine = traveller.h.engine();
+      ActorState& player = engine.state.actor(PLAYER);
+      const double hp_max = player.stats.value(Id("hp_max"));
+      bool written = false;
+      const auto connection = engine.fact_published.connect([&](const FactRef& fact) {
+        if (fact->kind != c.written_after || written) return;
+        written = true;
+        player.hp = hp_max + 100;
+      });
+      EffectList effects{RuleEffect::grow(Id("atk"), 1)};
+      effects.insert(effects.end(), c.before.begin(), c.before.end());
+      effects.push_back(RuleEffect::advance_journey_cycles(1));
+      EXPECT_EQ(engine.begin(effects), Err::OK);
+      for (int i = 0; i < 1000 && engine.is_busy(); ++i) engine.pump();
+      engine.fact_published.disconnect(connection);
+      error = engine.error_message;
+      EXPECT_TRUE(written);
+      if (error.empty()) {
+        EXPECT_DOUBLE_EQ(traveller.rest(Id("T66")), 1);
+      }
+      return player.hp == hp_max + 100;
+    };
+    testing_support::expect_rest_shown(play, c.rests);
   }
 }
 
