@@ -695,12 +695,17 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
   // Most questions have nobody to ask: no indexed source, no incoming status
   // and no prepared one of the actor's execution. They end here, without the
   // setting up that asking needs.
-  if (incoming.empty() && !has_askers(actor_id, phase, execution)) return RuleAdjustments();
+  // Whether a prepared status listens to the phase is left to ask_sources:
+  // read here, it would cost every question more than the call it spares.
+  if (incoming.empty() && rule_index.indexed(actor_id, phase).empty() && !holds_prepared(execution, actor_id))
+    return RuleAdjustments();
   return ask_sources(actor_id, phase, query, amount, execution, incoming, estimated, observing);
 }
 
 bool GameEngine::has_askers(Id actor_id, AdjustmentPhase phase, const ExecutionRef& execution) const {
-  return !rule_index.indexed(actor_id, phase).empty() || holds_prepared(execution, actor_id);
+  // Most of an execution's questions are of phases none of its prepared statuses listens to.
+  return !rule_index.indexed(actor_id, phase).empty() ||
+         (holds_prepared(execution, actor_id) && prepared_listen(*execution, phase, registry));
 }
 
 const Frozen<Dict>& GameEngine::frozen_paid(const Dict& paid) {
