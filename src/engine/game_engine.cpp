@@ -403,6 +403,10 @@ class Words {
     if (!std::all_of(words_.begin(), words_.end(), [](Word word) { return word == Word::LEFT_OUT; }))
       first_ = list.begin();
   }
+  // Unchecked, the walk from a first that may, already found by the same words.
+  Words(const List& list, const WordOf& word_of, Iterator first) : list_(list), word_of_(word_of), first_(first) {
+    WF_CHECK(!GameState::verify_holdings, "A walk from a known first is left out while checked");
+  }
   // Where the walk starts: the end when none is asked.
   Iterator first() const { return first_; }
   // Checked, whether every asked source declined.
@@ -697,12 +701,17 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
   // Most questions have nobody to ask: no indexed source, no incoming status
   // and no prepared one of the actor's execution. They end here, without the
   // setting up that asking needs.
-  if (incoming.empty() && !has_askers(actor_id, phase, execution)) return RuleAdjustments();
+  // Whether a prepared status listens to the phase is left to ask_sources:
+  // read here, it would cost every question more than the call it spares.
+  if (incoming.empty() && rule_index.indexed(actor_id, phase).empty() && !holds_prepared(execution, actor_id))
+    return RuleAdjustments();
   return ask_sources(actor_id, phase, query, amount, execution, incoming, estimated, observing);
 }
 
 bool GameEngine::has_askers(Id actor_id, AdjustmentPhase phase, const ExecutionRef& execution) const {
-  return !rule_index.indexed(actor_id, phase).empty() || holds_prepared(execution, actor_id);
+  // Most of an execution's questions are of phases none of its prepared statuses listens to.
+  return !rule_index.indexed(actor_id, phase).empty() ||
+         (holds_prepared(execution, actor_id) && prepared_listen(*execution, phase, registry));
 }
 
 const Frozen<Dict>& GameEngine::frozen_paid(const Dict& paid) {
@@ -717,32 +726,42 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
   // prepared status listens to the phase, and every one of them declines.
   // They end here, before the question is framed; checked, the declines are
   // asked all the same and held to their word. Once one source may answer,
-  // the full path asks the list again: cheaper than framing every question.
+  // the indexed list is the question's whole list and the walk starts at
+  // that source; checked, the list is sifted in full and must come out as it.
+  const PhaseSources* indexed_only = nullptr;
+  PhaseSources::const_iterator first_may;
   if (incoming.empty() &&
       !(holds_prepared(execution, actor_id) && prepared_listen(*execution, phase, registry))) {
     const PhaseSources& listed = rule_index.indexed(actor_id, phase);
     if (listed.empty()) return RuleAdjustments();
-    if (!GameState::verify_holdings &&
-        std::none_of(listed.begin(), listed.end(), [&](const PhaseSource& source) {
-          return word_on(source, phase, query, true, observing) == Word::MAY;
-        }))
-      return RuleAdjustments();
+    if (!GameState::verify_holdings) {
+      first_may = std::find_if(listed.begin(), listed.end(), [&](const PhaseSource& source) {
+        return word_on(source, phase, query, true, observing) == Word::MAY;
+      });
+      if (first_may == listed.end()) return RuleAdjustments();
+    }
+    indexed_only = &listed;
   }
   RuleAdjustments result;
   ExecutionFrame frame;
   if (execution) frame = read_execution(execution);
   const ExecutionFrame* frame_ptr = execution ? &frame : nullptr;
   PhaseSources scratch;
-  bool whole = false;
-  const PhaseSources& sources = rule_index.phase_sources(registry, actor_id, phase, query, frame_ptr,
-                                                         incoming, observing, scratch, whole);
+  bool whole = indexed_only != nullptr;
+  const bool known = indexed_only != nullptr && !GameState::verify_holdings;
+  const PhaseSources& sources =
+      known ? *indexed_only
+            : rule_index.phase_sources(registry, actor_id, phase, query, frame_ptr, incoming, observing, scratch,
+                                       whole);
+  WF_CHECK(indexed_only == nullptr || (&sources == indexed_only && whole),
+           "The sources of a question no prepared status listens to differ from the indexed ones");
   // Each source's word is taken before anything is set up for it: a question
   // is set up at its first source that may answer, and only the sources that
   // may answer are asked. With the caches checked every source is asked all
   // the same (on a copy of the generator when none may answer) and must come
   // out as its word says: no answer, no fact, no roll.
   auto word_of = [&](const PhaseSource& source) { return word_on(source, phase, query, whole, observing); };
-  const Words words(sources, word_of);
+  const Words words = known ? Words(sources, word_of, first_may) : Words(sources, word_of);
   if (words.first() == sources.end()) return result;
   const bool unanswered = words.none_may();
   // Sources that read only the question are asked with a context of it

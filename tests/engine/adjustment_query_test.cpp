@@ -318,7 +318,8 @@ TEST_F(Adjustments, ASourceThatReadsOnlyTheQuestionIsAskedWithoutASnapshot) {
 }
 
 // An execution's prepared statuses are asked only about the phases they
-// listen to, by bits the execution keeps; a status prepared after a question
+// listen to, by bits the execution keeps, and a caller that asks whether
+// anyone would be asked hears the same; a status prepared after a question
 // is asked at the next, trusted or checked, and kept bits that no longer tell
 // the list are caught while checked.
 TEST_F(Adjustments, PreparedStatusesAreAskedOnlyAboutThePhasesTheyListenTo) {
@@ -351,17 +352,21 @@ TEST_F(Adjustments, PreparedStatusesAreAskedOnlyAboutThePhasesTheyListenTo) {
     execution = std::make_shared<ActionExecution>();
     execution->actor_id = "player";
     prepare("S.cost", "i00000098");
+    EXPECT_FALSE(engine.has_askers("player", Phase::DAMAGE, execution));
+    EXPECT_TRUE(engine.has_askers("player", Phase::COST, execution));
     EXPECT_TRUE(engine.before("player", Phase::DAMAGE, {}, 1, execution).empty());
     EXPECT_EQ(engine.before("player", Phase::COST, {}, 1, execution).size(), 1u);
     prepare("S.damage", "i00000099");
+    EXPECT_TRUE(engine.has_askers("player", Phase::DAMAGE, execution));
     EXPECT_EQ(engine.before("player", Phase::DAMAGE, {}, 1, execution).size(), 1u);
     EXPECT_EQ(asked, 2);
   }
   execution->prepared_phases.bits = 0;
-  EXPECT_NE(check_message([&] {
-              engine.before("player", Phase::DAMAGE, {}, 1, execution);
-            }).find("The phases kept for the prepared statuses"),
-            std::string::npos);
+  for (const Phase phase : {Phase::DAMAGE, Phase::RECOVERY})
+    EXPECT_NE(check_message([&] {
+                engine.before("player", phase, {}, 1, execution);
+              }).find("The phases kept for the prepared statuses"),
+              std::string::npos);
 }
 
 // A context made for the first source that may answer, and rebound past the

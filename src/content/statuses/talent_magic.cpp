@@ -7,6 +7,9 @@
 #include "content/kit/status_row.h"
 #include "content/statuses/statuses.h"
 #include "model/records/action_step.h"
+#include "model/records/rule_adjustment.h"
+#include "model/records/value_modifier.h"
+#include "model/values/numeric.h"
 
 namespace wf::content::statuses_talent_magic {
 
@@ -78,10 +81,13 @@ constexpr StatusRow ROWS[] = {
      .before =
          [](const StatusRow& s, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
            if (!c.subject().is_direct()) return;
+           // Asked of every bolt of the charged spell: the term is made straight,
+           // as term_for makes a flat term of a number.
+           static const Id DAMAGE = stat::DAMAGE.id();
            const double per_mana =
                Numeric::sum(1.0, Numeric::product(s.n.a.value(), tag_count(c, tag::MAGIC)));
-           out.push_back(
-               term_for(c, flat(stat::DAMAGE, Numeric::product(progress_real(c, "mana"), per_mana))));
+           const double amount = Numeric::product(progress_real(c, "mana"), per_mana);
+           out.push_back(RuleAdjustment::term(ValueModifier::flat(DAMAGE, Numeric::normalized(amount))));
          },
      .before_reads_question = true},
     // status.talent.weaken_next_hit: gives the weakness and goes; the weakness stays

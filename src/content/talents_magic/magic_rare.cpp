@@ -14,9 +14,13 @@
 #include "content/talents_magic/talents_magic.h"
 #include "model/contexts/stat_reader.h"
 #include "model/records/build_snapshot.h"
+#include "model/records/rule_adjustment.h"
+#include "model/records/value_modifier.h"
 #include "model/values/attribute_conversion.h"
 #include "model/values/item_category.h"
 #include "model/values/numeric.h"
+#include "platform/check.h"
+#include "platform/value.h"
 
 namespace wf::content::talents_magic {
 
@@ -96,6 +100,18 @@ bool may_be_own_long_spell(const FactSubject& subject, Id owner, const Formula& 
 bool may_be_own_long_spell(const AdjustmentQuestion& question, const Formula& floor) {
   const FactSubject subject = question.subject();
   return may_be_long(subject, floor) && own_magic(subject, question.actor_id);
+}
+
+// The MP an action fact says its action paid, as the copy of its payment
+// holds it, read in place: most spells are paid in MP alone.
+double mana_paid(const GameFact& fact) {
+  static const Key PAID("paid"), MP("mp");
+  const Value* paid = fact.data.find(PAID);
+  WF_CHECK(paid != nullptr && paid->is_dict(), "An action fact without its payment: %s", fact.kind.str());
+  const Value* amount = paid->as_dict().find(MP);
+  if (amount == nullptr) return 0.0;
+  if (amount->is_bool()) return amount->as_bool() ? 1.0 : 0.0;
+  return amount->is_number() ? Numeric::normalized(amount->as_real()) : 0.0;
 }
 
 // T212's: the spell's drawn damage ratio fell below the bound.
@@ -283,7 +299,7 @@ constexpr TalentRow ROWS[] = {
        if (!own_spell(f, c) || !drew_below(f, row.n.c(c))) return {};
        EffectList effects;
        // A repeat that paid no MP has nothing to pay back: no recovery of 0.
-       const double paid = real_in(f.action().paid(), "mp");
+       const double paid = mana_paid(f);
        if (paid > 0) effects.push_back(recover(c, "mp", paid));
        effects.push_back(RuleEffect::status(GREED_FIXED, c.actor_id, Id("greed_fixed")));
        return effects;
@@ -516,8 +532,12 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .before =
          [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
            if (!own_query_of(c, MAGIC_CATEGORY) || !c.subject().is_direct()) return;
-           const double amount = Numeric::product(row.n.c(c), tag_count(c, tag::MAGIC));
-           out.push_back(term_for(c, flat(stat::DAMAGE, amount)));
+           // Asked of nearly every spell's bolt: the ids are made once, and the
+           // term straight, as term_for makes a flat term of a number.
+           static const Id MAGIC_TAG = tag::MAGIC.id(), DAMAGE = stat::DAMAGE.id();
+           const double magic = c.tag_counts ? static_cast<double>(c.tag_counts->get(MAGIC_TAG)) : 0.0;
+           const double amount = Numeric::product(row.n.c(c), magic);
+           out.push_back(RuleAdjustment::term(ValueModifier::flat(DAMAGE, Numeric::normalized(amount))));
          },
      // Its MP, not its stats.
      .before_reads_question = true,
