@@ -1391,6 +1391,18 @@ bool items_listed(const BuildRecipe& held, const BuildSnapshot::Input& input,
   return listed;
 }
 
+// Whether the held item lists, none on the amplification, may stay while the
+// items are amplified: no item is a source of a list of its own, which
+// would be set over them.
+bool item_lists_keep(const BuildRecipe& held, const BuildSnapshot::Input& input,
+                     const std::vector<Source>& sources) {
+  if (held.items.empty()) return false;
+  for (const BuildRecipe::Part& item : held.items)
+    for (const ValueModifier& term : item.list())
+      if (term.target == EQUIPMENT_AMPLIFICATION) return false;
+  return !items_listed(held, input, sources);
+}
+
 // Whether a patched sheet may keep the held item lists while the items are
 // amplified: with no conversions kept, nothing reads them into the
 // amplification but their own terms on it, of which they have none; and no
@@ -1398,10 +1410,7 @@ bool items_listed(const BuildRecipe& held, const BuildSnapshot::Input& input,
 bool items_keep(const BuildRecipe& held, const BuildSnapshot::Input& input,
                 const std::vector<Source>& sources, bool conversions_kept) {
   if (conversions_kept || held.items.empty()) return false;
-  for (const BuildRecipe::Part& item : held.items)
-    for (const ValueModifier& term : item.list())
-      if (term.target == EQUIPMENT_AMPLIFICATION) return false;
-  return !items_listed(held, input, sources);
+  return item_lists_keep(held, input, sources);
 }
 
 // With the holdings verified, the sheet's lists against the recipe's: each
@@ -1431,6 +1440,34 @@ void add_late(StatSheet& sheet, const std::vector<std::shared_ptr<const Attribut
   }
   for (const std::shared_ptr<const AttributeConversion>& conversion : conversions)
     sheet.add_conversion(conversion->modifier.source_uid, conversion->modifier.source_family, *conversion);
+}
+
+// Whether the sheet, holding the held late build, holds the very conversions
+// this build would add, in their order: the shared primary ones, then those
+// of the answered sources, with no other source asked for any and none
+// waiting for a condition. None reaches the amplification, which the items
+// read before any late one is in. Then a patched sheet keeps them, and the
+// items' lists with them.
+bool late_conversions_stand(const StatSheet& sheet, const BuildRecipe& held, const BuildRecipe& made,
+                            const std::vector<Source>& sources, const std::vector<Id>& baked) {
+  if (made.primary != held.primary || baked != held.baked || sheet.conditions_wait()) return false;
+  const std::vector<std::shared_ptr<const AttributeConversion>>& now = sheet.conversions();
+  size_t at = 0;
+  auto next_is = [&](const std::shared_ptr<const AttributeConversion>& conversion) {
+    return conversion->modifier.target != EQUIPMENT_AMPLIFICATION && at < now.size() && now[at++] == conversion;
+  };
+  for (const std::shared_ptr<const AttributeConversion>& conversion : *made.primary)
+    if (std::find(baked.begin(), baked.end(), conversion->modifier.target) == baked.end() && !next_is(conversion))
+      return false;
+  for (const Source& source : sources) {
+    if (source.answered == nullptr) {
+      if (source.definition->overrides_hooks_beyond_modifiers()) return false;
+      continue;
+    }
+    for (const std::shared_ptr<const AttributeConversion>& conversion : source.answered->conversions)
+      if (!next_is(conversion)) return false;
+  }
+  return at == now.size();
 }
 
 // A source's late conversion without a condition, stamped and added; kept
@@ -1667,8 +1704,10 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   // so that a build that comes out as the held one is still found the same.
   bool patch = false;
   // Whether a patched sheet keeps the held build's conversions, the shared
-  // ones it would add again: a held build has no others.
+  // ones it would add again: a held build that is not late has no others.
   bool conversions_kept = false;
+  // Whether those are a late build's, its late ones among them, which no source adds again.
+  bool late_kept = false;
   std::vector<uint8_t> kept_parts;  // of the held build's sources, those whose lists stay
   // The recipe whose lists the sheet holds, to be patched: the held one, or
   // that of a build the sheet holds the lists of on other persisted values.
@@ -1678,7 +1717,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   bool items_kept = false;
   auto fill_sources = [&] {
     if (patch) {
-      items_kept = items_keep(*listed_by, input, sources, conversions_kept);
+      items_kept = late_kept ? item_lists_keep(*listed_by, input, sources)
+                             : items_keep(*listed_by, input, sources, conversions_kept);
       // Every held list stays but those of the held uids that no source
       // kept: gone, changed, or an item's (which its own list replaces,
       // unless kept).
@@ -1763,9 +1803,12 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   } else if (held->late) {
     // Its late conversions are made anew, so it never comes out as the held
     // build: the sheet is patched, and carries the held reads of the targets
-    // that neither the changed lists nor the new conversions reach.
+    // that neither the changed lists nor the new conversions reach. While
+    // they are the very ones it holds, it keeps them.
     checked_held_lists(sources, held->sources, kept_parts, prefix, standing, held->parts_serial);
     patch = true;
+    late_kept = conversions_kept =
+        late_conversions_stand(sheet, *held, made, sources, actor.baked_attributes);
     refill();
   } else if (!checked_held_lists(sources, held->sources, kept_parts, prefix, standing, held->parts_serial)) {
     patch = refiled(sources, held->sources, standing);
@@ -1831,7 +1874,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     if (const BuildRecipe::Answer* answer = source.answered) {
       if (!answer->conversions.empty()) {
         refill();
-        add_late(sheet, answer->conversions, conversions_kept);
+        if (!late_kept) add_late(sheet, answer->conversions, conversions_kept);
         late = true;
       }
       continue;
