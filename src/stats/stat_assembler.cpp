@@ -146,6 +146,7 @@ struct BuildRecipe {
     uint64_t revision;
     uint32_t sources_through;  // the sources made of the inputs up to this one
     uint32_t parts_through;    // and the lists among them
+    uint32_t beyond_through;   // and those whose answers convert or exchange
     // Of an input that is no status, its answer, looked at instead of its
     // revision; its declared reads stand while the build reads as the held one did.
     const Answer* unvouched;
@@ -816,6 +817,20 @@ size_t kept_walked(const std::vector<BuildRecipe::KeptInput>& walk,
   return at;
 }
 
+// How many of the first sources, the kept ones, are known to hand the build
+// no conversions or exchanges: all of them, or none when one does. With the
+// holdings verified, held against their answers.
+size_t plain_head(const Kept& kept, const std::vector<Source>& sources) {
+  const size_t plain = kept.inputs != 0 && kept.walk.back().beyond_through == 0 ? kept.sources : 0;
+  WF_CHECK(!GameState::verify_holdings || std::all_of(sources.begin(), sources.begin() + static_cast<std::ptrdiff_t>(plain),
+                                                       [](const Source& source) {
+                                                         return source.answered->conversions.empty() &&
+                                                                source.answered->exchanges.empty();
+                                                       }),
+           "A kept source told to convert or exchange nothing does");
+  return plain;
+}
+
 // Cuts the kept inputs to the first count, and their sources with them.
 void cut_kept(Kept& kept, size_t count, std::vector<Source>& sources) {
   kept.walk.resize(count);
@@ -990,6 +1005,7 @@ void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input
   bool statuses = std::ranges::all_of(walk, [](const auto& was) { return was.unvouched == nullptr; });
   if (stops_short(recipe, input, kept, sources, statuses)) return;
   size_t at = kept.sources, part = kept.parts;
+  uint32_t beyond = walk.empty() ? 0 : walk.back().beyond_through;
   walk.reserve(input.active_sources.size());
   for (size_t i = kept.inputs; i < input.active_sources.size(); ++i) {
     const BuildSnapshot::Source& active = input.active_sources[i];
@@ -1027,6 +1043,7 @@ void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input
       source.conversions.clear();
       source.originals_read = answer.originals_read;
       part += listed ? 1 : 0;
+      beyond += answer.conversions.empty() && answer.exchanges.empty() ? 0 : 1;
       ++at;
       declared = answer_reads(*active.definition).declared;
       if (kind != ContentDefinition::Kind::STATUS) {
@@ -1037,7 +1054,7 @@ void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input
     if (active.definition->overrides_hooks_beyond_modifiers())
       kept.hooked.push_back(static_cast<uint32_t>(i));
     walk.push_back({&instance, active.definition, instance.revision.value(), static_cast<uint32_t>(at),
-                    static_cast<uint32_t>(part), unvouched, declared});
+                    static_cast<uint32_t>(part), beyond, unvouched, declared});
   }
   // Without any, the sources' room stays the next assembly's scratch. A head
   // of talents that stops at another, short of the statuses (which come and
@@ -1449,7 +1466,7 @@ void add_late(StatSheet& sheet, const std::vector<std::shared_ptr<const Attribut
 // read before any late one is in. Then a patched sheet keeps them, and the
 // items' lists with them.
 bool late_conversions_stand(const StatSheet& sheet, const BuildRecipe& held, const BuildRecipe& made,
-                            const std::vector<Source>& sources, const std::vector<Id>& baked) {
+                            const std::vector<Source>& sources, size_t plain, const std::vector<Id>& baked) {
   if (made.primary != held.primary || baked != held.baked || sheet.conditions_wait()) return false;
   const std::vector<std::shared_ptr<const AttributeConversion>>& now = sheet.conversions();
   size_t at = 0;
@@ -1459,7 +1476,7 @@ bool late_conversions_stand(const StatSheet& sheet, const BuildRecipe& held, con
   for (const std::shared_ptr<const AttributeConversion>& conversion : *made.primary)
     if (std::find(baked.begin(), baked.end(), conversion->modifier.target) == baked.end() && !next_is(conversion))
       return false;
-  for (const Source& source : sources) {
+  for (const Source& source : from_on(sources, plain)) {
     if (source.answered == nullptr) {
       if (source.definition->overrides_hooks_beyond_modifiers()) return false;
       continue;
@@ -1683,6 +1700,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   }
 
   const HeldPrefix prefix = held_prefix(sources, held, standing);
+  // The walks for conversions and exchanges start after them.
+  const size_t plain = plain_head(standing, sources);
 
   // Baked attributes were copied as final values and take no yields.
   const ActorDefinition* identity = actor.identity_definition(registry);
@@ -1808,7 +1827,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     checked_held_lists(sources, held->sources, kept_parts, prefix, standing, held->parts_serial);
     patch = true;
     late_kept = conversions_kept =
-        late_conversions_stand(sheet, *held, made, sources, actor.baked_attributes);
+        late_conversions_stand(sheet, *held, made, sources, plain, actor.baked_attributes);
     refill();
   } else if (!checked_held_lists(sources, held->sources, kept_parts, prefix, standing, held->parts_serial)) {
     patch = refiled(sources, held->sources, standing);
@@ -1869,7 +1888,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   std::vector<Id> condition_inputs;
   std::vector<std::pair<AttributeConversion, bool>> decided;
   bool late_condition = false;
-  for (Source& source : sources) {
+  for (Source& source : from_on(sources, plain)) {
     // An answered source's (every kept one's) are held, none of them conditional.
     if (const BuildRecipe::Answer* answer = source.answered) {
       if (!answer->conversions.empty()) {
@@ -1908,7 +1927,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   }
 
   // Exchanges read final values, so each sees everything before it.
-  for (Source& source : sources) {
+  for (Source& source : from_on(sources, plain)) {
     // An answered source's are read where they are held.
     if (!source.answered && source.definition->overrides_hooks_beyond_modifiers())
       source.exchanges = source.definition->attribute_exchanges(contexts[source.context]);
