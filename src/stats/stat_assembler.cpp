@@ -146,7 +146,6 @@ struct BuildRecipe {
     uint64_t revision;
     uint32_t sources_through;  // the sources made of the inputs up to this one
     uint32_t parts_through;    // and the lists among them
-    uint32_t beyond_through;   // and those whose answers convert or exchange
     // Of an input that is no status, its answer, looked at instead of its
     // revision; its declared reads stand while the build reads as the held one did.
     const Answer* unvouched;
@@ -166,6 +165,9 @@ struct BuildRecipe {
   // definitions override hooks beyond modifiers, and the list's status
   // categories then, with the distinct ones of them.
   mutable std::vector<uint32_t> kept_hooked;
+  // The kept sources whose answers convert or exchange, which the walks for
+  // those look at alone among the kept ones.
+  mutable std::vector<uint32_t> kept_beyond;
   mutable size_t kept_categories = 0;
   mutable std::vector<Id> kept_distinct;
 };
@@ -522,6 +524,7 @@ struct Kept {
   size_t parts = 0;
   std::vector<BuildRecipe::KeptInput> walk;  // the held recipe's, cut to the inputs taken
   std::vector<uint32_t> hooked;              // the held recipe's, likewise
+  std::vector<uint32_t> beyond;              // likewise, below sources
   bool unwalked = false;                     // told by the status list, which stands but for appends
 };
 
@@ -817,18 +820,23 @@ size_t kept_walked(const std::vector<BuildRecipe::KeptInput>& walk,
   return at;
 }
 
-// How many of the first sources, the kept ones, are known to hand the build
-// no conversions or exchanges: all of them, or none when one does. With the
-// holdings verified, held against their answers.
-size_t plain_head(const Kept& kept, const std::vector<Source>& sources) {
-  const size_t plain = kept.inputs != 0 && kept.walk.back().beyond_through == 0 ? kept.sources : 0;
-  WF_CHECK(!GameState::verify_holdings || std::all_of(sources.begin(), sources.begin() + static_cast<std::ptrdiff_t>(plain),
-                                                       [](const Source& source) {
-                                                         return source.answered->conversions.empty() &&
-                                                                source.answered->exchanges.empty();
-                                                       }),
-           "A kept source told to convert or exchange nothing does");
-  return plain;
+// Calls look for each source that may hand the build conversions or
+// exchanges, in order: of the kept ones, those whose answers do; then every
+// other. With the holdings verified, the kept ones passed over are held
+// against their answers.
+template <class Look>
+void for_beyond(const Kept& kept, std::vector<Source>& sources, Look&& look) {
+  if (GameState::verify_holdings)
+    for (size_t i = 0, next = 0; i < kept.sources; ++i) {
+      if (next < kept.beyond.size() && kept.beyond[next] == i) {
+        ++next;
+        continue;
+      }
+      WF_CHECK(sources[i].answered->conversions.empty() && sources[i].answered->exchanges.empty(),
+               "A kept source told to convert or exchange nothing does: %s", sources[i].instance->uid);
+    }
+  for (uint32_t at : kept.beyond) look(sources[at]);
+  for (Source& source : from_on(sources, kept.sources)) look(source);
 }
 
 // Cuts the kept inputs to the first count, and their sources with them.
@@ -838,6 +846,7 @@ void cut_kept(Kept& kept, size_t count, std::vector<Source>& sources) {
   kept.inputs = count;
   kept.sources = count != 0 ? kept.walk.back().sources_through : 0;
   kept.parts = count != 0 ? kept.walk.back().parts_through : 0;
+  while (!kept.beyond.empty() && kept.beyond.back() >= kept.sources) kept.beyond.pop_back();
   sources.erase(sources.begin() + static_cast<std::ptrdiff_t>(kept.sources), sources.end());
 }
 
@@ -852,6 +861,7 @@ Kept take_kept(const BuildRecipe* held, const BuildSnapshot::Input& input, bool 
   kept.walk = std::move(held->kept_inputs);
   held->kept_inputs.clear();
   kept.hooked = std::move(held->kept_hooked);
+  kept.beyond = std::move(held->kept_beyond);
   held->kept_hooked.clear();
   const std::vector<BuildSnapshot::Source>& active = input.active_sources;
   size_t at = 0;
@@ -1005,7 +1015,6 @@ void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input
   bool statuses = std::ranges::all_of(walk, [](const auto& was) { return was.unvouched == nullptr; });
   if (stops_short(recipe, input, kept, sources, statuses)) return;
   size_t at = kept.sources, part = kept.parts;
-  uint32_t beyond = walk.empty() ? 0 : walk.back().beyond_through;
   walk.reserve(input.active_sources.size());
   for (size_t i = kept.inputs; i < input.active_sources.size(); ++i) {
     const BuildSnapshot::Source& active = input.active_sources[i];
@@ -1043,7 +1052,7 @@ void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input
       source.conversions.clear();
       source.originals_read = answer.originals_read;
       part += listed ? 1 : 0;
-      beyond += answer.conversions.empty() && answer.exchanges.empty() ? 0 : 1;
+      if (!answer.conversions.empty() || !answer.exchanges.empty()) kept.beyond.push_back(static_cast<uint32_t>(at));
       ++at;
       declared = answer_reads(*active.definition).declared;
       if (kind != ContentDefinition::Kind::STATUS) {
@@ -1054,7 +1063,7 @@ void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input
     if (active.definition->overrides_hooks_beyond_modifiers())
       kept.hooked.push_back(static_cast<uint32_t>(i));
     walk.push_back({&instance, active.definition, instance.revision.value(), static_cast<uint32_t>(at),
-                    static_cast<uint32_t>(part), beyond, unvouched, declared});
+                    static_cast<uint32_t>(part), unvouched, declared});
   }
   // Without any, the sources' room stays the next assembly's scratch. A head
   // of talents that stops at another, short of the statuses (which come and
@@ -1071,6 +1080,7 @@ void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input
   recipe.kept_registry = registry;
   recipe.kept_statuses = statuses;
   recipe.kept_hooked = std::move(kept.hooked);
+  recipe.kept_beyond = std::move(kept.beyond);
   recipe.kept_categories = input.status_categories.size();
   recipe.kept_distinct = build.status_categories;
 }
@@ -1459,14 +1469,14 @@ void add_late(StatSheet& sheet, const std::vector<std::shared_ptr<const Attribut
     sheet.add_conversion(conversion->modifier.source_uid, conversion->modifier.source_family, *conversion);
 }
 
-// Whether the sheet, holding the held late build, holds the very conversions
-// this build would add, in their order: the shared primary ones, then those
+// Whether the sheet, holding the lists of the build it answers from (grown
+// since or not), holds the very conversions this build would add, in their order: the shared primary ones, then those
 // of the answered sources, with no other source asked for any and none
 // waiting for a condition. None reaches the amplification, which the items
 // read before any late one is in. Then a patched sheet keeps them, and the
 // items' lists with them.
 bool late_conversions_stand(const StatSheet& sheet, const BuildRecipe& held, const BuildRecipe& made,
-                            const std::vector<Source>& sources, size_t plain, const std::vector<Id>& baked) {
+                            const Kept& kept, std::vector<Source>& sources, const std::vector<Id>& baked) {
   if (made.primary != held.primary || baked != held.baked || sheet.conditions_wait()) return false;
   const std::vector<std::shared_ptr<const AttributeConversion>>& now = sheet.conversions();
   size_t at = 0;
@@ -1476,15 +1486,16 @@ bool late_conversions_stand(const StatSheet& sheet, const BuildRecipe& held, con
   for (const std::shared_ptr<const AttributeConversion>& conversion : *made.primary)
     if (std::find(baked.begin(), baked.end(), conversion->modifier.target) == baked.end() && !next_is(conversion))
       return false;
-  for (const Source& source : from_on(sources, plain)) {
+  bool stand = true;
+  for_beyond(kept, sources, [&](const Source& source) {
     if (source.answered == nullptr) {
-      if (source.definition->overrides_hooks_beyond_modifiers()) return false;
-      continue;
+      stand = stand && !source.definition->overrides_hooks_beyond_modifiers();
+      return;
     }
     for (const std::shared_ptr<const AttributeConversion>& conversion : source.answered->conversions)
-      if (!next_is(conversion)) return false;
-  }
-  return at == now.size();
+      stand = stand && next_is(conversion);
+  });
+  return stand && at == now.size();
 }
 
 // A source's late conversion without a condition, stamped and added; kept
@@ -1700,8 +1711,6 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   }
 
   const HeldPrefix prefix = held_prefix(sources, held, standing);
-  // The walks for conversions and exchanges start after them.
-  const size_t plain = plain_head(standing, sources);
 
   // Baked attributes were copied as final values and take no yields.
   const ActorDefinition* identity = actor.identity_definition(registry);
@@ -1816,6 +1825,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     if (GameState::verify_holdings) check_lists_held(sheet, *listed_by);
     checked_held_lists(sources, listed_by->sources, kept_parts, prefix, standing, listed_by->parts_serial);
     patch = true;
+    late_kept = conversions_kept =
+        late_conversions_stand(sheet, *listed_by, made, standing, sources, actor.baked_attributes);
     refill();
   } else if (held == nullptr || !same_scales) {
     refill();
@@ -1827,7 +1838,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     checked_held_lists(sources, held->sources, kept_parts, prefix, standing, held->parts_serial);
     patch = true;
     late_kept = conversions_kept =
-        late_conversions_stand(sheet, *held, made, sources, plain, actor.baked_attributes);
+        late_conversions_stand(sheet, *held, made, standing, sources, actor.baked_attributes);
     refill();
   } else if (!checked_held_lists(sources, held->sources, kept_parts, prefix, standing, held->parts_serial)) {
     patch = refiled(sources, held->sources, standing);
@@ -1888,7 +1899,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   std::vector<Id> condition_inputs;
   std::vector<std::pair<AttributeConversion, bool>> decided;
   bool late_condition = false;
-  for (Source& source : from_on(sources, plain)) {
+  for_beyond(standing, sources, [&](Source& source) {
     // An answered source's (every kept one's) are held, none of them conditional.
     if (const BuildRecipe::Answer* answer = source.answered) {
       if (!answer->conversions.empty()) {
@@ -1896,9 +1907,9 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
         if (!late_kept) add_late(sheet, answer->conversions, conversions_kept);
         late = true;
       }
-      continue;
+      return;
     }
-    if (!source.definition->overrides_hooks_beyond_modifiers()) continue;
+    if (!source.definition->overrides_hooks_beyond_modifiers()) return;
     // Those of a source that may answer are kept with its answer, while none is conditional.
     const bool kept = source.plain && answerable(*source.definition) && tracking.progress_reads != nullptr;
     for (AttributeConversion& conversion : source.definition->conversions(contexts[source.context])) {
@@ -1917,7 +1928,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
         decided.emplace_back(conversion, false);
       sheet.add_conversion(uid_of(source), source.family, std::move(conversion));
     }
-  }
+  });
   if (refilled) {
     // Decided in the order they were added, before any is let in.
     const std::vector<uint8_t> held = sheet.resolve_conditions();
@@ -1927,7 +1938,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   }
 
   // Exchanges read final values, so each sees everything before it.
-  for (Source& source : from_on(sources, plain)) {
+  for_beyond(standing, sources, [&](Source& source) {
     // An answered source's are read where they are held.
     if (!source.answered && source.definition->overrides_hooks_beyond_modifiers())
       source.exchanges = source.definition->attribute_exchanges(contexts[source.context]);
@@ -1936,7 +1947,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
       if (refilled) sheet.exchange_attributes(exchange);
       made.exchanges.push_back(exchange);
     }
-  }
+  });
   for (const auto& [uid, read] : own_reads) replay.add(uid, read);
   if (!refilled && !same_exchanges(made.exchanges, held->exchanges)) {
     // Only the shared conversions are read here, which read nothing else.
