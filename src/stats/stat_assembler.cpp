@@ -1052,7 +1052,8 @@ void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input
       source.conversions.clear();
       source.originals_read = answer.originals_read;
       part += listed ? 1 : 0;
-      if (!answer.conversions.empty() || !answer.exchanges.empty()) kept.beyond.push_back(static_cast<uint32_t>(at));
+      if (!answer.conversions.empty() || !answer.exchanges.empty())
+        kept.beyond.push_back(static_cast<uint32_t>(at));
       ++at;
       declared = answer_reads(*active.definition).declared;
       if (kind != ContentDefinition::Kind::STATUS) {
@@ -1470,28 +1471,34 @@ void add_late(StatSheet& sheet, const std::vector<std::shared_ptr<const Attribut
 }
 
 // Whether the sheet, holding the lists of the build it answers from (grown
-// since or not), holds the very conversions this build would add, in their order: the shared primary ones, then those
-// of the answered sources, with no other source asked for any and none
-// waiting for a condition. None reaches the amplification, which the items
-// read before any late one is in. Then a patched sheet keeps them, and the
-// items' lists with them.
+// since or not), holds the very conversions this build would add, in their
+// order: the shared primary ones, then those of the answered sources, with
+// no other source asked for any and none waiting for a condition. None
+// reaches the amplification, which the items read before any late one is
+// in. Then a patched sheet keeps them, and the items' lists with them.
 bool late_conversions_stand(const StatSheet& sheet, const BuildRecipe& held, const BuildRecipe& made,
                             const Kept& kept, std::vector<Source>& sources, const std::vector<Id>& baked) {
   if (made.primary != held.primary || baked != held.baked || sheet.conditions_wait()) return false;
+  // A source asked again, after a growth most often, is told first: the kept ones were answered.
+  if (std::any_of(sources.begin() + static_cast<std::ptrdiff_t>(kept.sources), sources.end(),
+                  [](const Source& source) {
+                    return source.answered == nullptr &&
+                           source.definition->overrides_hooks_beyond_modifiers();
+                  }))
+    return false;
   const std::vector<std::shared_ptr<const AttributeConversion>>& now = sheet.conversions();
   size_t at = 0;
   auto next_is = [&](const std::shared_ptr<const AttributeConversion>& conversion) {
-    return conversion->modifier.target != EQUIPMENT_AMPLIFICATION && at < now.size() && now[at++] == conversion;
+    return conversion->modifier.target != EQUIPMENT_AMPLIFICATION && at < now.size() &&
+           now[at++] == conversion;
   };
   for (const std::shared_ptr<const AttributeConversion>& conversion : *made.primary)
-    if (std::find(baked.begin(), baked.end(), conversion->modifier.target) == baked.end() && !next_is(conversion))
+    if (std::find(baked.begin(), baked.end(), conversion->modifier.target) == baked.end() &&
+        !next_is(conversion))
       return false;
   bool stand = true;
   for_beyond(kept, sources, [&](const Source& source) {
-    if (source.answered == nullptr) {
-      stand = stand && !source.definition->overrides_hooks_beyond_modifiers();
-      return;
-    }
+    if (source.answered == nullptr) return;
     for (const std::shared_ptr<const AttributeConversion>& conversion : source.answered->conversions)
       stand = stand && next_is(conversion);
   });
