@@ -177,6 +177,9 @@ struct BuildRecipe {
   // definitions override hooks beyond modifiers, and the list's status
   // categories then, with the distinct ones of them.
   mutable std::vector<uint32_t> kept_hooked;
+  // The kept sources whose answers convert or exchange, which the walks for
+  // those look at alone among the kept ones.
+  mutable std::vector<uint32_t> kept_beyond;
   mutable size_t kept_categories = 0;
   mutable std::vector<Id> kept_distinct;
 };
@@ -533,6 +536,7 @@ struct Kept {
   size_t parts = 0;
   std::vector<BuildRecipe::KeptInput> walk;  // the held recipe's, cut to the inputs taken
   std::vector<uint32_t> hooked;              // the held recipe's, likewise
+  std::vector<uint32_t> beyond;              // likewise, below sources
   bool unwalked = false;                     // told by the status list, which stands but for appends
 };
 
@@ -829,6 +833,25 @@ size_t kept_walked(const std::vector<BuildRecipe::KeptInput>& walk,
   return at;
 }
 
+// Calls look for each source that may hand the build conversions or
+// exchanges, in order: of the kept ones, those whose answers do; then every
+// other. With the holdings verified, the kept ones passed over are held
+// against their answers.
+template <class Look>
+void for_beyond(const Kept& kept, std::vector<Source>& sources, Look&& look) {
+  if (GameState::verify_holdings)
+    for (size_t i = 0, next = 0; i < kept.sources; ++i) {
+      if (next < kept.beyond.size() && kept.beyond[next] == i) {
+        ++next;
+        continue;
+      }
+      WF_CHECK(sources[i].answered->conversions.empty() && sources[i].answered->exchanges.empty(),
+               "A kept source told to convert or exchange nothing does: %s", sources[i].instance->uid);
+    }
+  for (uint32_t at : kept.beyond) look(sources[at]);
+  for (Source& source : from_on(sources, kept.sources)) look(source);
+}
+
 // Cuts the kept inputs to the first count, and their sources with them.
 void cut_kept(Kept& kept, size_t count, std::vector<Source>& sources) {
   kept.walk.resize(count);
@@ -836,6 +859,7 @@ void cut_kept(Kept& kept, size_t count, std::vector<Source>& sources) {
   kept.inputs = count;
   kept.sources = count != 0 ? kept.walk.back().sources_through : 0;
   kept.parts = count != 0 ? kept.walk.back().parts_through : 0;
+  while (!kept.beyond.empty() && kept.beyond.back() >= kept.sources) kept.beyond.pop_back();
   sources.erase(sources.begin() + static_cast<std::ptrdiff_t>(kept.sources), sources.end());
 }
 
@@ -850,6 +874,7 @@ Kept take_kept(const BuildRecipe* held, const BuildSnapshot::Input& input, bool 
   kept.walk = std::move(held->kept_inputs);
   held->kept_inputs.clear();
   kept.hooked = std::move(held->kept_hooked);
+  kept.beyond = std::move(held->kept_beyond);
   held->kept_hooked.clear();
   const std::vector<BuildSnapshot::Source>& active = input.active_sources;
   size_t at = 0;
@@ -1041,6 +1066,8 @@ void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input
       source.conversions.clear();
       source.originals_read = answer.originals_read;
       part += listed ? 1 : 0;
+      if (!answer.conversions.empty() || !answer.exchanges.empty())
+        kept.beyond.push_back(static_cast<uint32_t>(at));
       ++at;
       declared = answer_reads(*active.definition).declared;
       if (kind != ContentDefinition::Kind::STATUS) {
@@ -1068,6 +1095,7 @@ void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input
   recipe.kept_registry = registry;
   recipe.kept_statuses = statuses;
   recipe.kept_hooked = std::move(kept.hooked);
+  recipe.kept_beyond = std::move(kept.beyond);
   recipe.kept_categories = input.status_categories.size();
   recipe.kept_distinct = build.status_categories;
 }
@@ -1406,6 +1434,18 @@ bool items_listed(const BuildRecipe& held, const BuildSnapshot::Input& input,
   return listed;
 }
 
+// Whether the held item lists, none on the amplification, may stay while the
+// items are amplified: no item is a source of a list of its own, which
+// would be set over them.
+bool item_lists_keep(const BuildRecipe& held, const BuildSnapshot::Input& input,
+                     const std::vector<Source>& sources) {
+  if (held.items.empty()) return false;
+  for (const BuildRecipe::Part& item : held.items)
+    for (const ValueModifier& term : item.list())
+      if (term.target == EQUIPMENT_AMPLIFICATION) return false;
+  return !items_listed(held, input, sources);
+}
+
 // Whether a patched sheet may keep the held item lists while the items are
 // amplified: with no conversions kept, nothing reads them into the
 // amplification but their own terms on it, of which they have none; and no
@@ -1413,10 +1453,7 @@ bool items_listed(const BuildRecipe& held, const BuildSnapshot::Input& input,
 bool items_keep(const BuildRecipe& held, const BuildSnapshot::Input& input,
                 const std::vector<Source>& sources, bool conversions_kept) {
   if (conversions_kept || held.items.empty()) return false;
-  for (const BuildRecipe::Part& item : held.items)
-    for (const ValueModifier& term : item.list())
-      if (term.target == EQUIPMENT_AMPLIFICATION) return false;
-  return !items_listed(held, input, sources);
+  return item_lists_keep(held, input, sources);
 }
 
 // With the holdings verified, the sheet's lists against the recipe's: each
@@ -1446,6 +1483,41 @@ void add_late(StatSheet& sheet, const std::vector<std::shared_ptr<const Attribut
   }
   for (const std::shared_ptr<const AttributeConversion>& conversion : conversions)
     sheet.add_conversion(conversion->modifier.source_uid, conversion->modifier.source_family, *conversion);
+}
+
+// Whether the sheet, holding the lists of the build it answers from (grown
+// since or not), holds the very conversions this build would add, in their
+// order: the shared primary ones, then those of the answered sources, with
+// no other source asked for any and none waiting for a condition. None
+// reaches the amplification, which the items read before any late one is
+// in. Then a patched sheet keeps them, and the items' lists with them.
+bool late_conversions_stand(const StatSheet& sheet, const BuildRecipe& held, const BuildRecipe& made,
+                            const Kept& kept, std::vector<Source>& sources, const std::vector<Id>& baked) {
+  if (made.primary != held.primary || baked != held.baked || sheet.conditions_wait()) return false;
+  // A source asked again, after a growth most often, is told first: the kept ones were answered.
+  if (std::any_of(sources.begin() + static_cast<std::ptrdiff_t>(kept.sources), sources.end(),
+                  [](const Source& source) {
+                    return source.answered == nullptr &&
+                           source.definition->overrides_hooks_beyond_modifiers();
+                  }))
+    return false;
+  const std::vector<std::shared_ptr<const AttributeConversion>>& now = sheet.conversions();
+  size_t at = 0;
+  auto next_is = [&](const std::shared_ptr<const AttributeConversion>& conversion) {
+    return conversion->modifier.target != EQUIPMENT_AMPLIFICATION && at < now.size() &&
+           now[at++] == conversion;
+  };
+  for (const std::shared_ptr<const AttributeConversion>& conversion : *made.primary)
+    if (std::find(baked.begin(), baked.end(), conversion->modifier.target) == baked.end() &&
+        !next_is(conversion))
+      return false;
+  bool stand = true;
+  for_beyond(kept, sources, [&](const Source& source) {
+    if (source.answered == nullptr) return;
+    for (const std::shared_ptr<const AttributeConversion>& conversion : source.answered->conversions)
+      stand = stand && next_is(conversion);
+  });
+  return stand && at == now.size();
 }
 
 // A source's late conversion without a condition, stamped and added; kept
@@ -1721,8 +1793,10 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   // so that a build that comes out as the held one is still found the same.
   bool patch = false;
   // Whether a patched sheet keeps the held build's conversions, the shared
-  // ones it would add again: a held build has no others.
+  // ones it would add again: a held build that is not late has no others.
   bool conversions_kept = false;
+  // Whether those are a late build's, its late ones among them, which no source adds again.
+  bool late_kept = false;
   std::vector<uint8_t> kept_parts;  // of the held build's sources, those whose lists stay
   // The recipe whose lists the sheet holds, to be patched: the held one, or
   // that of a build the sheet holds the lists of on other persisted values.
@@ -1732,7 +1806,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   bool items_kept = false;
   auto fill_sources = [&] {
     if (patch) {
-      items_kept = items_keep(*listed_by, input, sources, conversions_kept);
+      items_kept = late_kept ? item_lists_keep(*listed_by, input, sources)
+                             : items_keep(*listed_by, input, sources, conversions_kept);
       // Every held list stays but those of the held uids that no source
       // kept: gone, changed, or an item's (which its own list replaces,
       // unless kept).
@@ -1811,15 +1886,20 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     if (GameState::verify_holdings) check_lists_held(sheet, *listed_by);
     checked_held_lists(sources, listed_by->sources, kept_parts, prefix, standing, listed_by->parts_serial);
     patch = true;
+    late_kept = conversions_kept =
+        late_conversions_stand(sheet, *listed_by, made, standing, sources, actor.baked_attributes);
     refill();
   } else if (held == nullptr || !same_scales) {
     refill();
   } else if (held->late) {
     // Its late conversions are made anew, so it never comes out as the held
     // build: the sheet is patched, and carries the held reads of the targets
-    // that neither the changed lists nor the new conversions reach.
+    // that neither the changed lists nor the new conversions reach. While
+    // they are the very ones it holds, it keeps them.
     checked_held_lists(sources, held->sources, kept_parts, prefix, standing, held->parts_serial);
     patch = true;
+    late_kept = conversions_kept =
+        late_conversions_stand(sheet, *held, made, standing, sources, actor.baked_attributes);
     refill();
   } else if (!checked_held_lists(sources, held->sources, kept_parts, prefix, standing, held->parts_serial)) {
     patch = refiled(sources, held->sources, standing);
@@ -1880,17 +1960,17 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   std::vector<Id> condition_inputs;
   std::vector<std::pair<AttributeConversion, bool>> decided;
   bool late_condition = false;
-  for (Source& source : sources) {
+  for_beyond(standing, sources, [&](Source& source) {
     // An answered source's (every kept one's) are held, none of them conditional.
     if (const BuildRecipe::Answer* answer = source.answered) {
       if (!answer->conversions.empty()) {
         refill();
-        add_late(sheet, answer->conversions, conversions_kept);
+        if (!late_kept) add_late(sheet, answer->conversions, conversions_kept);
         late = true;
       }
-      continue;
+      return;
     }
-    if (!source.definition->overrides_hooks_beyond_modifiers()) continue;
+    if (!source.definition->overrides_hooks_beyond_modifiers()) return;
     // Those of a source that may answer are kept with its answer, while none is conditional.
     const bool kept = source.plain && answerable(*source.definition) && tracking.progress_reads != nullptr;
     for (AttributeConversion& conversion : source.definition->conversions(contexts[source.context])) {
@@ -1909,7 +1989,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
         decided.emplace_back(conversion, false);
       sheet.add_conversion(uid_of(source), source.family, std::move(conversion));
     }
-  }
+  });
   if (refilled) {
     // Decided in the order they were added, before any is let in.
     const std::vector<uint8_t> held = sheet.resolve_conditions();
@@ -1919,7 +1999,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   }
 
   // Exchanges read final values, so each sees everything before it.
-  for (Source& source : sources) {
+  for_beyond(standing, sources, [&](Source& source) {
     // An answered source's are read where they are held.
     if (!source.answered && source.definition->overrides_hooks_beyond_modifiers())
       source.exchanges = source.definition->attribute_exchanges(contexts[source.context]);
@@ -1928,7 +2008,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
       if (refilled) sheet.exchange_attributes(exchange);
       made.exchanges.push_back(exchange);
     }
-  }
+  });
   for (const auto& [uid, read] : own_reads) replay.add(uid, read);
   if (!refilled && !same_exchanges(made.exchanges, held->exchanges)) {
     // Only the shared conversions are read here, which read nothing else.

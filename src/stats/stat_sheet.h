@@ -246,6 +246,9 @@ class StatSheet {
   // the conversions a condition let in, for deciding those conditions again.
   StatSheet undecided() const;
   Terms conversion_terms(Id uid) const;
+  // The conversions let in, in the order they were added, and whether any waits for its condition.
+  const std::vector<std::shared_ptr<const AttributeConversion>>& conversions() const { return conversions_; }
+  bool conditions_wait() const { return !conditional_.empty(); }
   void clear_conversions();
   void clear_caches();
   // Ends an assembly. A build that came out exactly as the one before it, on

@@ -173,6 +173,33 @@ TEST(BuildSnapshot, ContributionHooksSeeTheBuildSoFarAndRecordProgressReads) {
   EXPECT_EQ(Value(reads), Value(Dict{{"i00000002", true}}));
 }
 
+// Gives by its own instance alone, reading no progress: nothing but on an even uid.
+struct Picky : HookedTalent {
+  Picky() : HookedTalent("T_picky", "挑剔") {}
+  std::vector<TagContribution> tag_contributions(const ContentContext& context) const override {
+    if ((context.source_uid.back() - '0') % 2 != 0) return {};
+    return {TagContribution("picky", 1)};
+  }
+};
+
+// A source found silent last time is silent again only as that very
+// instance: another of the same definition in its place is asked.
+TEST(BuildSnapshot, ASilentSourceIsToldByItsInstance) {
+  ContentFixture content;
+  content.add(std::make_unique<Picky>());
+  content.own("T_picky");  // i00000001, silent
+  content.own("T_picky");  // i00000002, gives
+  Dict reads;
+  const auto last = BuildSnapshot::make(content.input(), content.registry(), &reads);
+  ASSERT_EQ(last->tag_counts.get("picky"), 1);
+  BuildSnapshot::Input input = content.input();
+  input.active_sources.erase(input.active_sources.begin());
+  const auto taken = BuildSnapshot::make(input, content.registry(), &reads, nullptr, last.get());
+  const auto fresh = BuildSnapshot::make(input, content.registry(), &reads);
+  EXPECT_EQ(taken->tag_counts.get("picky"), 1);
+  EXPECT_TRUE(taken->same_as(*fresh));
+}
+
 // A snapshot made from the last one equals one made anew, whatever moved
 // between them: what the talents give, the equipment, what the hooks see.
 // A hook that gave nothing and read no progress is asked again only when

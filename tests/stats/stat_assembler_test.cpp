@@ -1835,6 +1835,61 @@ TEST(AssemblyAnswers, AnAnsweredLateConversionCarriesTheReadsOfItsTarget) {
   }
 }
 
+// A late build keeps the sheet's conversions only while they are the very
+// ones it would add, in their order: for each change among the converting
+// talents, the sheet so assembled reads as a full assembly.
+TEST(AssemblyAnswers, ALateBuildKeepsOnlyTheConversionsItWouldAddAgain) {
+  using Conversions = std::vector<AttributeConversion>;
+  constexpr content::TalentRow ROWS[] = {
+      {.id = "T.warded",
+       .conversions = [](const content::TalentRow&, const ModifierContext&) -> Conversions {
+         return {converts("armor", "healing", 0.01)};
+       },
+       .hook_reads = content::reads_row_alone()},
+      {.id = "T.braced",
+       .conversions = [](const content::TalentRow&, const ModifierContext&) -> Conversions {
+         return {converts("hp_max", "healing", 0.001)};
+       },
+       .hook_reads = content::reads_row_alone()},
+      {.id = "T.steeled",
+       .conversions = [](const content::TalentRow&, const ModifierContext&) -> Conversions {
+         return {converts("armor", "atk", 0.5)};
+       },
+       .hook_reads = content::reads_row_alone()},
+  };
+  struct Scene {
+    InstanceRef warded, braced;
+    EngineFixture& fixture;
+    void lose(const InstanceRef& talent) {
+      GameState& state = fixture.engine().state;
+      std::erase_if(state.instances.edit(), [&](const InstanceRef& i) { return i == talent; });
+      state.renew_holdings();
+    }
+  };
+  const SceneChange<Scene> cases[] = {
+      {"a plain talent arrives", [](Scene& s) { s.fixture.own("T.pump"); }},
+      {"the first converting talent goes", [](Scene& s) { s.lose(s.warded); }},
+      {"the last converting talent goes", [](Scene& s) { s.lose(s.braced); }},
+      {"a converting talent arrives", [](Scene& s) { s.fixture.own("T.steeled"); }},
+      {"the converting talents swap places", [](Scene& s) { std::swap(s.warded->order, s.braced->order); }},
+  };
+  for (const SceneChange<Scene>& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineFixture fixture;
+    for (const content::TalentRow& row : ROWS)
+      fixture.content.add(DefinitionTable::make_row<content::RowTalent>(row, nullptr));
+    fixture.content.define<Talent>("T.pump").terms = {ValueModifier::flat("armor", 4)};
+    GameEngine& engine = fixture.start();
+    engine.state.player().stats.base = {{"armor", 30}, {"hp_max", 100}};
+    Scene scene{fixture.own("T.warded"), fixture.own("T.braced"), fixture};
+    engine.state.renew_holdings("player");
+    assemble_tracked(engine);
+    assemble_tracked(engine);
+    c.change(scene);
+    expect_tracked_as_full(engine);
+  }
+}
+
 // A sheet grown since its last build still holds that build's lists, and is
 // patched from them: for each change after a growth, the sheet so assembled
 // is compared with a full assembly's. A list written by hand since is no

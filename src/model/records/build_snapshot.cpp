@@ -247,9 +247,10 @@ class BuildSnapshot::Construction {
     // A definition that overrides no tag hook contributes nothing.
     auto hooked = [](const Source& source) { return source.definition->overrides_hooks_beyond_modifiers(); };
     for (uint32_t at : known_.hooked)
-      if (hooked(input_.active_sources[at])) contribute(input_.active_sources[at]);
+      if (hooked(input_.active_sources[at]) && !silent_in_place(input_.active_sources[at]))
+        contribute(input_.active_sources[at]);
     for (const Source& source : std::span(input_.active_sources).subspan(known_.sources))
-      if (hooked(source)) contribute(source);
+      if (hooked(source) && !silent_in_place(source)) contribute(source);
     for (size_t i = 0; i < build_.tag_terms_.size(); ++i) build_.resolve_tag(build_.tag_terms_[i].first);
     build_.assembling_ = false;
   }
@@ -284,6 +285,21 @@ class BuildSnapshot::Construction {
         it = build_.tag_terms_.insert(build_.tag_terms_.end(), {contribution.tag, {}});
       it->second.push_back(std::move(contribution));
     }
+  }
+
+  // What contribute finds of a source that the last construction found silent
+  // in the very place the search starts: most sources stand as they were, and
+  // are told so without the search.
+  bool silent_in_place(const Source& source) {
+    if (silent_ == nullptr || cursor_ == silent_->size()) return false;
+    const Silent& seen = (*silent_)[cursor_];
+    const ContentInstance& instance = *source.instance;
+    if (seen.serial != instance.serial.value() || seen.definition != source.definition ||
+        seen.order > instance.order || !instance.item_growth.empty() || instance.owner_id != input_.actor_id)
+      return false;
+    ++cursor_;
+    build_.seed_.silent.push_back({instance.serial.value(), instance.order, source.definition});
+    return true;
   }
 
   // Whether the last construction found the source silent. The sources come
