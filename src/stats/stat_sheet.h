@@ -205,6 +205,9 @@ class StatSheet {
 
   // Changing the persisted part.
   void grow(Id stat, double amount);
+  // As grow, unless the amount leaves a grown stat as it was (0 on it), which
+  // leaves every read standing; true when the sheet grew.
+  bool grow_unless_held(Id stat, double amount);
   void grow_modifier(const ValueModifier& term);
   // Raises stats by fixed amounts through permanent FINAL_ADD terms, inputs of conversions first.
   void absorb_gains(const StatMap& gains);
@@ -296,6 +299,11 @@ class StatSheet {
  private:
   static const Query EMPTY_QUERY;
   static const TermRange NO_TERMS;  // instead of a temporary range on every read
+
+  // The profile of a stat found at a position of rules() (checked when not registered).
+  const CalculationProfile& profile_of(Id stat, int at) const;
+  // The grown value written at its entry of permanent (null: a new one).
+  void grow_to(Id stat, int at, double* held, double grown_value);
 
   // Sources' lists by uid, in uid text order (as Ids order); found by a
   // uid's text too, without interning it.
@@ -720,6 +728,9 @@ class StatSheet {
   // of since_generation_, and for no other generation.
   std::vector<uint64_t> reads_since_;
   uint64_t since_generation_ = 0;
+  // The generation a growth left with every read holding through growth but
+  // for the values written directly (reads_hold_through_growth).
+  uint64_t growth_held_generation_ = 0;
   uint64_t list_writes_ = 0;  // calls of the build operations that change lists or conversions
   uint64_t reads_since(uint32_t target) const {
     return since_generation_ == generation_ ? reads_since_[target] : generation_;
