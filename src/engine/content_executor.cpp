@@ -179,7 +179,7 @@ OwnGain own_gain(GameEngine& engine, const RuleEffect& effect, bool estimated) {
   const Id stat = effect.stat;
   OwnGain own;
   own.amount = ContentExecutor::growth_amount(engine, effect, stat, Id(), effect.amount, estimated);
-  const std::vector<Id>& primary = AttributeGroup::primary();
+  static const std::vector<Id>& primary = AttributeGroup::primary();
   if (own.amount > 0 && std::find(primary.begin(), primary.end(), stat) != primary.end() &&
       engine.has_askers(effect.actor_id, AdjustmentPhase::PRIMARY_GROWTH, effect.execution))
     own.shares = engine.before(effect.actor_id, AdjustmentPhase::PRIMARY_GROWTH,

@@ -976,17 +976,29 @@ double StatSheet::target_value(uint32_t position) const {
 
 void StatSheet::grow(Id stat, double amount) {
   const int at = rules_->index_of(stat);
-  double* held = permanent.find(stat);
+  double* held = permanent_entry(stat);
   grow_to(stat, at, held, profile_of(stat, at).stack(held ? *held : 0.0, amount));
 }
 
 bool StatSheet::grow_unless_held(Id stat, double amount) {
   const int at = rules_->index_of(stat);
-  double* held = permanent.find(stat);
+  double* held = permanent_entry(stat);
   const double grown_value = profile_of(stat, at).stack(held ? *held : 0.0, amount);
   if (held && same_bits(grown_value, *held)) return false;
   grow_to(stat, at, held, grown_value);
   return true;
+}
+
+double* StatSheet::permanent_entry(Id stat) {
+  const auto& entries = permanent.entries();
+  size_t at = grown_entry_ + 1;
+  if (at >= entries.size() || entries[at].first != stat) {
+    at = 0;
+    while (at < entries.size() && entries[at].first != stat) ++at;
+    if (at == entries.size()) return nullptr;
+  }
+  grown_entry_ = at;
+  return &permanent.value_at(at);
 }
 
 const CalculationProfile& StatSheet::profile_of(Id stat, int at) const {
@@ -1000,10 +1012,12 @@ void StatSheet::grow_to(Id stat, int at, double* held, double grown_value) {
   // written directly since stays a difference finish_build finds.
   Finished* finished = finished_.held.get();
   const bool follows = holds && finished->generation == generation_;
-  if (held)
+  if (held) {
     *held = grown_value;
-  else
+  } else {
     permanent.append(stat, grown_value);
+    grown_entry_ = permanent.size() - 1;
+  }
   if (!holds) {
     clear_caches();
     return;

@@ -208,6 +208,8 @@ class StatSheet {
   // As grow, unless the amount leaves a grown stat as it was (0 on it), which
   // leaves every read standing; true when the sheet grew.
   bool grow_unless_held(Id stat, double amount);
+  // Where in permanent.entries() the last growth looked its stat up: a hint, to be checked.
+  size_t grown_entry() const { return grown_entry_; }
   void grow_modifier(const ValueModifier& term);
   // Raises stats by fixed amounts through permanent FINAL_ADD terms, inputs of conversions first.
   void absorb_gains(const StatMap& gains);
@@ -304,6 +306,10 @@ class StatSheet {
   const CalculationProfile& profile_of(Id stat, int at) const;
   // The grown value written at its entry of permanent (null: a new one).
   void grow_to(Id stat, int at, double* held, double grown_value);
+  // The stat's entry of permanent, null if none. A package grows its stats in
+  // the order they were first grown: the one after the last looked up comes first.
+  double* permanent_entry(Id stat);
+  size_t grown_entry_ = 0;
 
   // Sources' lists by uid, in uid text order (as Ids order); found by a
   // uid's text too, without interning it.
