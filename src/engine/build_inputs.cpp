@@ -1028,9 +1028,13 @@ void BuildInputs::take_growth(const ActorState& actor, Id grown) {
   if (2 * actor.stats.permanent.size() + 1 == growth_end_) {
     // Of a growth of one stat in place, only its value word moves.
     const auto& entries = actor.stats.permanent.entries();
+    // Most often the growth just looked the stat up.
+    const size_t hinted = actor.stats.grown_entry();
     const auto at = grown.empty() ? entries.end()
-                                  : std::find_if(entries.begin(), entries.end(),
-                                                 [&](const auto& entry) { return entry.first == grown; });
+                    : hinted < entries.size() && entries[hinted].first == grown
+                        ? entries.begin() + static_cast<std::ptrdiff_t>(hinted)
+                        : std::find_if(entries.begin(), entries.end(),
+                                       [&](const auto& entry) { return entry.first == grown; });
     const auto key = 2 * static_cast<size_t>(at - entries.begin()) + 1;
     if (at != entries.end() && attributes[key] == static_cast<uint64_t>(grown.hash())) {
       attributes[key + 1] = std::bit_cast<uint64_t>(at->second);

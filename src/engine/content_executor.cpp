@@ -179,7 +179,7 @@ OwnGain own_gain(GameEngine& engine, const RuleEffect& effect, bool estimated) {
   const Id stat = effect.stat;
   OwnGain own;
   own.amount = ContentExecutor::growth_amount(engine, effect, stat, Id(), effect.amount, estimated);
-  const std::vector<Id>& primary = AttributeGroup::primary();
+  static const std::vector<Id>& primary = AttributeGroup::primary();
   if (own.amount > 0 && std::find(primary.begin(), primary.end(), stat) != primary.end() &&
       engine.has_askers(effect.actor_id, AdjustmentPhase::PRIMARY_GROWTH, effect.execution))
     own.shares = engine.before(effect.actor_id, AdjustmentPhase::PRIMARY_GROWTH,
@@ -198,15 +198,6 @@ FactRef stat_gained(Id actor_id, Id stat, double gain) {
   return std::make_shared<GameFact>(GameFact::STAT_GAINED, std::move(data));
 }
 
-// Unless the gain leaves the growth as it was (0 on a grown stat), which
-// leaves every read of the sheet standing; true when the sheet grew.
-bool grow_sheet(StatSheet& sheet, Id stat, double gain) {
-  const double* held = sheet.permanent.find(stat);
-  if (held && same_bits(sheet.rules().profile(stat).stack(*held, gain), *held)) return false;
-  sheet.grow(stat, gain);
-  return true;
-}
-
 void grow_stat(GameEngine& engine, const EffectRef& effect) {
   WF_CHECK(!effect->stat.empty(), "Stat growth without a stat");
   effect->amount = Numeric::stored(effect->amount);
@@ -214,7 +205,7 @@ void grow_stat(GameEngine& engine, const EffectRef& effect) {
   StatSheet& sheet = engine.state.actor(effect->actor_id).stats;
   // Most growths gain their one stat: neither the gains nor the facts need a list.
   if (own.shares.empty()) {
-    const bool grown = grow_sheet(sheet, effect->stat, own.amount);
+    const bool grown = sheet.grow_unless_held(effect->stat, own.amount);
     effect->amount = own.amount;
     // Only a raise may keep a bound as a floor: a fall names no stat.
     engine.rebuild_after_growth(*effect, grown, own.amount >= 0 ? effect->stat : Id());
@@ -224,7 +215,7 @@ void grow_stat(GameEngine& engine, const EffectRef& effect) {
   const StatMap gains = gains_of(own, effect->stat);
   bool grown = false;
   for (const auto& [stat, gain] : gains)
-    if (grow_sheet(sheet, stat, gain)) grown = true;
+    if (sheet.grow_unless_held(stat, gain)) grown = true;
   effect->amount = gains.get(effect->stat);
   engine.rebuild_after_growth(*effect, grown);
   std::vector<FactRef> facts;

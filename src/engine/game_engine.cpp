@@ -1170,6 +1170,8 @@ void GameEngine::rebuild_after_growth(const RuleEffect& growth, bool changed, Id
   const bool at_rest = own_task && busy_ && at_rest_ != NOT_AT_REST && at_rest_ + 1 == stirs_;
   ActorState* grown = at_rest && changed ? state.find_actor(growth.actor_id) : nullptr;
   if (at_rest && !changed && !GameState::verify_holdings) {
+    // Having written nothing, the growth leaves what the last one at rest found.
+    if (rest_chain_.at == at_rest_) rest_chain_.at = stirs_;
     at_rest_ = stirs_;
     return;
   }
@@ -1194,6 +1196,11 @@ void GameEngine::rebuild_after_growth(const RuleEffect& growth, bool changed, Id
     if (rest_held) check_rest_growth(*grown, *clamp, loadout_before);
   }
   at_rest_ = own_task && rebuild_clamps_held_ ? stirs_ : NOT_AT_REST;
+  // Growths rebuild in full here: what the rebuild leaves is what the next growth at rest holds its chain to.
+  if (GameState::verify_holdings && at_rest && at_rest_ == stirs_ && growth.actor_id == PLAYER)
+    if (const ActorState* actor = state.find_actor(growth.actor_id))
+      if (const std::optional<RestStand> stand = rest_stand(*actor))
+        rest_chain_ = {stirs_, rebuilds_, actor->id, *stand};
 }
 
 bool GameEngine::rebuild_grown_at_rest(ActorState& grown, Id raised) {
@@ -1202,6 +1209,7 @@ bool GameEngine::rebuild_grown_at_rest(ActorState& grown, Id raised) {
   if (!inputs) return false;
   const Raised rebuilding(rebuilding_);
   inputs->take_growth(grown, raised);
+  rest_chain_ = {stirs_, rebuilds_, grown.id, {inputs, clamp->kept}};
   actor_build_changed.emit(grown.id, gain_depth_, source_id_);
   if (clamp->moved) {
     ClampedResources& kept = *clamp->kept;
@@ -1229,32 +1237,52 @@ BuildInputs* GameEngine::rest_growth_holds(const ActorState& grown, std::optiona
                                            Id raised) {
   // The loadout check reads the player's sheet, and of it only what the growth reached may have moved.
   if (grown.id != PLAYER) return nullptr;
-  if (!projection_copy && !(loadout_check_inputs_ && loadout_checked_ == rebuilds_ &&
-                            same_record(loadout_check_inputs_->record, loadout_check) &&
-                            grown.stats.same_target_reads(loadout_check_inputs_->stats.since)))
+  const bool chained =
+      rest_chain_.at == at_rest_ && rest_chain_.rebuild == rebuilds_ && rest_chain_.actor == grown.id;
+  std::optional<RestStand> stand;
+  if (chained) stand = rest_chain_.stand;
+  if (!chained || GameState::verify_holdings) {
+    const std::optional<RestStand> found = rest_stand(grown);
+    WF_CHECK(!chained || (found && found->inputs == stand->inputs && found->kept == stand->kept),
+             "What the last growth at rest of %s found of its rebuild moved by the next", grown.id.str());
+    stand = found;
+  }
+  if (!stand || (!projection_copy && !grown.stats.same_target_reads(loadout_check_inputs_->stats.since)) ||
+      !stand->inputs->holds_through_growth(state, grown.id, true))
     return nullptr;
-  auto held = std::find_if(build_inputs_.begin(), build_inputs_.end(),
-                           [&](const auto& entry) { return entry.first == grown.id; });
-  if (held == build_inputs_.end() || grant_sync.pass(grown.id) ||
-      !held->second.holds_through_growth(state, grown.id, true))
-    return nullptr;
-  clamp = rest_clamp(grown, raised);
-  return clamp ? &held->second : nullptr;
+  clamp = rest_clamp(grown, stand->kept, raised);
+  return clamp ? stand->inputs : nullptr;
 }
 
-std::optional<GameEngine::RestClamp> GameEngine::rest_clamp(const ActorState& actor, Id raised) {
+std::optional<GameEngine::RestStand> GameEngine::rest_stand(const ActorState& grown) {
+  if (!projection_copy && !(loadout_check_inputs_ && loadout_checked_ == rebuilds_ &&
+                            same_record(loadout_check_inputs_->record, loadout_check)))
+    return std::nullopt;
+  auto held = std::find_if(build_inputs_.begin(), build_inputs_.end(),
+                           [&](const auto& entry) { return entry.first == grown.id; });
+  if (held == build_inputs_.end() || grant_sync.pass(grown.id)) return std::nullopt;
+  RestStand stand{&held->second};
+  if (!grown.initialized) return stand;
+  auto kept = std::find_if(clamped_.begin(), clamped_.end(),
+                           [&](const ClampedResources& entry) { return entry.actor_id == grown.id; });
+  // Kept by the last rebuild, on this sheet.
+  if (kept == clamped_.end() || kept->rebuild != rebuilds_ || kept->sheet != grown.stats.serial.value() ||
+      kept->sheet == 0)
+    return std::nullopt;
+  stand.kept = &*kept;
+  return stand;
+}
+
+std::optional<GameEngine::RestClamp> GameEngine::rest_clamp(const ActorState& actor, ClampedResources* kept,
+                                                            Id raised) {
   RestClamp rest;
   if (!actor.initialized) return rest;
-  auto kept = std::find_if(clamped_.begin(), clamped_.end(),
-                           [&](const ClampedResources& entry) { return entry.actor_id == actor.id; });
   const StatSheet& stats = actor.stats;
-  // As the clamp after a growth at rest reads them: kept by the last rebuild
-  // on this sheet, the resources as it left them.
-  if (kept == clamped_.end() || kept->rebuild != rebuilds_ || kept->sheet != stats.serial.value() ||
-      kept->sheet == 0 || !same_bits(kept->hp, actor.hp) || !same_bits(kept->mp, actor.mp) ||
+  // As the clamp after a growth at rest reads them: the resources as the entry's rebuild left them.
+  if (!same_bits(kept->hp, actor.hp) || !same_bits(kept->mp, actor.mp) ||
       (actor.hp > 0 && !actor.death_grace.empty()))
     return std::nullopt;
-  rest.kept = &*kept;
+  rest.kept = kept;
   rest.bounds = kept->bounds;
   if (kept->keyed && stats.same_reads(kept->reads)) return rest;
   if (kept->since.empty()) return std::nullopt;
@@ -1720,6 +1748,7 @@ void GameEngine::exchange(RunParts& parts) {
   swap(last_snapshot_, parts.last_snapshot);
   // What the clamps, the syncs and the loadout check were last made of is of the run that left.
   clamped_.clear();
+  rest_chain_ = RestChain();
   sync_stamp_.forget();
   index_stamped_ = false;
   loadout_checked_ = 0;

@@ -351,7 +351,25 @@ class GameEngine {
     bool moved = false;
     std::array<bool, 2> lower{};
   };
-  std::optional<RestClamp> rest_clamp(const ActorState& actor, Id raised);
+  std::optional<RestClamp> rest_clamp(const ActorState& actor, ClampedResources* kept, Id raised);
+  // What of that check only a rebuild or another task moves: the loadout
+  // check as its inputs recorded it, the actor's kept inputs with no sync
+  // pass of it, and its clamp's entry of this rebuild on this very sheet
+  // (none for an actor not initialized).
+  struct RestStand {
+    BuildInputs* inputs = nullptr;
+    ClampedResources* kept = nullptr;
+  };
+  std::optional<RestStand> rest_stand(const ActorState& grown);
+  // The stand the last growth at rest found, kept with the count its rest was
+  // noted at: the next growth at rest of that actor, the one task since, finds it again.
+  struct RestChain {
+    uint64_t at = ~uint64_t{0};
+    uint64_t rebuild = 0;
+    Id actor;
+    RestStand stand;
+  };
+  RestChain rest_chain_;
   // Whether the growth raised a stat the bound rises with; kept with the
   // clamp's entry for the rebuild it was asked under (only growths wrote the
   // sheet since, and they leave its terms).

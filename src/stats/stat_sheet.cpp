@@ -975,16 +975,49 @@ double StatSheet::target_value(uint32_t position) const {
 }
 
 void StatSheet::grow(Id stat, double amount) {
-  const CalculationProfile& profile = rules_->profile(stat);
   const int at = rules_->index_of(stat);
+  double* held = permanent_entry(stat);
+  grow_to(stat, at, held, profile_of(stat, at).stack(held ? *held : 0.0, amount));
+}
+
+bool StatSheet::grow_unless_held(Id stat, double amount) {
+  const int at = rules_->index_of(stat);
+  double* held = permanent_entry(stat);
+  const double grown_value = profile_of(stat, at).stack(held ? *held : 0.0, amount);
+  if (held && same_bits(grown_value, *held)) return false;
+  grow_to(stat, at, held, grown_value);
+  return true;
+}
+
+double* StatSheet::permanent_entry(Id stat) {
+  const auto& entries = permanent.entries();
+  size_t at = grown_entry_ + 1;
+  if (at >= entries.size() || entries[at].first != stat) {
+    at = 0;
+    while (at < entries.size() && entries[at].first != stat) ++at;
+    if (at == entries.size()) return nullptr;
+  }
+  grown_entry_ = at;
+  return &permanent.value_at(at);
+}
+
+const CalculationProfile& StatSheet::profile_of(Id stat, int at) const {
+  return at >= 0 ? rules_->profile_at(static_cast<size_t>(at)) : rules_->profile(stat);
+}
+
+void StatSheet::grow_to(Id stat, int at, double* held, double grown_value) {
   const bool holds = at >= 0 && reads_hold_through_growth();
   // The finished build follows the growth, so that the next build carries
   // the reads it left standing. It takes the grown value alone: a value
   // written directly since stays a difference finish_build finds.
   Finished* finished = finished_.held.get();
   const bool follows = holds && finished->generation == generation_;
-  const double grown_value = profile.stack(permanent.get(stat, 0.0), amount);
-  permanent.set(stat, grown_value);
+  if (held) {
+    *held = grown_value;
+  } else {
+    permanent.append(stat, grown_value);
+    grown_entry_ = permanent.size() - 1;
+  }
   if (!holds) {
     clear_caches();
     return;
@@ -1003,6 +1036,7 @@ void StatSheet::grow(Id stat, double amount) {
   reads_since_[grown] = generation_;
   for (uint32_t target : reach) reads_since_[target] = generation_;
   since_generation_ = generation_;
+  growth_held_generation_ = generation_;
   if (follows) {
     finished->generation = generation_;
     finished->permanent.set(stat, grown_value);
@@ -1064,12 +1098,20 @@ bool StatSheet::reads_hold_through_growth() const {
   // conditions read final values of anything, and values written directly
   // since the build have their reads held wrongly: nothing holds then.
   const Finished* finished = finished_.held.get();
-  return at_finished_build() && reads_since_.size() == count_ && conditional_.empty() &&
-         std::memchr(exchanged_.data(), 1, exchanged_.size()) == nullptr && finished != nullptr &&
-         !finished->set_aside && same_bits(finished->base, base) &&
-         same_bits(finished->numerical_scale, numerical_scale) &&
-         same_bits(finished->source_scale, source_scale) &&
-         finished->scale_exempt_stats == scale_exempt_stats;
+  // The persisted values are written directly, without a new generation.
+  if (!at_finished_build() || finished == nullptr || !same_bits(finished->base, base) ||
+      !same_bits(finished->numerical_scale, numerical_scale) ||
+      !same_bits(finished->source_scale, source_scale) || finished->scale_exempt_stats != scale_exempt_stats)
+    return false;
+  // The rest moves only with a new generation: a growth in this one found it held.
+  auto rest_holds = [&] {
+    return reads_since_.size() == count_ && conditional_.empty() &&
+           std::memchr(exchanged_.data(), 1, exchanged_.size()) == nullptr && !finished->set_aside;
+  };
+  if (growth_held_generation_ != generation_) return rest_holds();
+  WF_CHECK(!GameState::verify_holdings || rest_holds(),
+           "The reads of a sheet no longer hold through growth in the generation a growth left them held");
+  return true;
 }
 
 int StatSheet::find_permanent_like(const ValueModifier& term) const {

@@ -205,6 +205,11 @@ class StatSheet {
 
   // Changing the persisted part.
   void grow(Id stat, double amount);
+  // As grow, unless the amount leaves a grown stat as it was (0 on it), which
+  // leaves every read standing; true when the sheet grew.
+  bool grow_unless_held(Id stat, double amount);
+  // Where in permanent.entries() the last growth looked its stat up: a hint, to be checked.
+  size_t grown_entry() const { return grown_entry_; }
   void grow_modifier(const ValueModifier& term);
   // Raises stats by fixed amounts through permanent FINAL_ADD terms, inputs of conversions first.
   void absorb_gains(const StatMap& gains);
@@ -299,6 +304,15 @@ class StatSheet {
  private:
   static const Query EMPTY_QUERY;
   static const TermRange NO_TERMS;  // instead of a temporary range on every read
+
+  // The profile of a stat found at a position of rules() (checked when not registered).
+  const CalculationProfile& profile_of(Id stat, int at) const;
+  // The grown value written at its entry of permanent (null: a new one).
+  void grow_to(Id stat, int at, double* held, double grown_value);
+  // The stat's entry of permanent, null if none. A package grows its stats in
+  // the order they were first grown: the one after the last looked up comes first.
+  double* permanent_entry(Id stat);
+  size_t grown_entry_ = 0;
 
   // Sources' lists by uid, in uid text order (as Ids order); found by a
   // uid's text too, without interning it.
@@ -723,6 +737,9 @@ class StatSheet {
   // of since_generation_, and for no other generation.
   std::vector<uint64_t> reads_since_;
   uint64_t since_generation_ = 0;
+  // The generation a growth left with every read holding through growth but
+  // for the values written directly (reads_hold_through_growth).
+  uint64_t growth_held_generation_ = 0;
   uint64_t list_writes_ = 0;  // calls of the build operations that change lists or conversions
   uint64_t reads_since(uint32_t target) const {
     return since_generation_ == generation_ ? reads_since_[target] : generation_;

@@ -554,26 +554,35 @@ std::string STACKS_UID;
 
 // The shortcuts trust that nothing wrote the run between two growths but the
 // deliveries of their facts. A write there by hand shows each: unchecked, the
-// second growth leaves the run as it stood (hit points unclamped after a growth
+// later growth leaves the run as it stood (hit points unclamped after a growth
 // of nothing, a talent missing from the build after a real one, a build that
-// read a talent's progress as it was); checked, the engine stops.
+// read a talent's progress as it was, a loadout check as written where the
+// growth at rest before it found the check's record); checked, the engine stops.
 TEST_F(Growth, ARunWrittenBetweenTwoGrowthsFailsTheCheckedShortcut) {
   struct Case {
     const char* name;
-    double second_gain;
+    std::vector<double> gains;
+    int written_after;  // this many facts of growth
     void (*write)(fixtures::EngineFixture&, double hp_max);
     bool (*stale)(const GameEngine&, double hp_max);
     const char* message;
   };
   const Case cases[] = {
-      {"nothing grown, hit points raised", 0,
+      {"nothing grown, hit points raised",
+       {1, 0},
+       1,
        [](fixtures::EngineFixture& f, double hp_max) { f.engine().state.player().hp = hp_max + 100; },
        [](const GameEngine& engine, double hp_max) { return engine.state.player().hp == hp_max + 100; },
        "A growth that changed nothing found the run changed since the last growth's rebuild"},
-      {"attack grown, a listener added", 1, [](fixtures::EngineFixture& f, double) { f.own("T.ear"); },
+      {"attack grown, a listener added",
+       {1, 1},
+       1,
+       [](fixtures::EngineFixture& f, double) { f.own("T.ear"); },
        [](const GameEngine& engine, double) { return facts_of_kind(engine, GameFact::NOTICE).empty(); },
        "A growth found more of the run changed since the last growth's rebuild than its actor's sheet"},
-      {"attack grown, a read progress written", 1,
+      {"attack grown, a read progress written",
+       {1, 1},
+       1,
        [](fixtures::EngineFixture& f, double) {
          f.engine().state.find_instance(STACKS_UID)->edit_progress().set("stacks", 7);
        },
@@ -583,6 +592,16 @@ TEST_F(Growth, ARunWrittenBetweenTwoGrowthsFailsTheCheckedShortcut) {
          return stats.value("atk") == stats.base.get("atk", 0.0) + stats.permanent.get("atk", 0.0);
        },
        "The build of player through a growth at rest holds otherwise than its whole check says"},
+      {"attack grown after one at rest, the loadout check written",
+       {1, 1, 1},
+       2,
+       [](fixtures::EngineFixture& f, double) {
+         f.engine().loadout_check = Value(Dict{{"written", true}});
+       },
+       [](const GameEngine& engine, double) {
+         return identical(engine.loadout_check, Value(Dict{{"written", true}}));
+       },
+       "What the last growth at rest of player found of its rebuild moved by the next"},
   };
   propose({});
   f.scripted("T.stacks").on_modifiers = [](const ModifierContext& context) {
@@ -606,13 +625,13 @@ TEST_F(Growth, ARunWrittenBetweenTwoGrowthsFailsTheCheckedShortcut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto play = [&] {
-      bool written = false;
+      int heard = 0;
       const auto connection = engine.fact_published.connect([&](const FactRef& fact) {
-        if (fact->kind != GameFact::STAT_GAINED || written) return;
-        written = true;
-        c.write(f, hp_max);
+        if (fact->kind == GameFact::STAT_GAINED && ++heard == c.written_after) c.write(f, hp_max);
       });
-      EXPECT_EQ(engine.begin({RuleEffect::grow("atk", 1), RuleEffect::grow("atk", c.second_gain)}), Err::OK);
+      EffectList growths;
+      for (double gain : c.gains) growths.push_back(RuleEffect::grow("atk", gain));
+      EXPECT_EQ(engine.begin(growths), Err::OK);
       f.run();
       engine.fact_published.disconnect(connection);
       return c.stale(engine, hp_max);
