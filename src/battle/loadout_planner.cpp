@@ -189,7 +189,7 @@ std::vector<std::string> LoadoutPlanner::errors(const GameEngine& engine, const 
   if (!projects_current_sheet(engine, ids)) return planned(engine, ids).errors;
   // The run's own wheel: each of its actions is slotted already, so none is
   // new to weigh, and only the capacity can refuse it.
-  errors = capacity_plan(engine.state.player().stats, ids, engine.registry, body_actions_of(engine)).errors;
+  errors = current(engine).errors;
   WF_CHECK(!GameState::verify_holdings || errors == planned(engine, ids).errors,
            "The errors of the run's wheel differ from its preview's");
   return errors;

@@ -1050,8 +1050,10 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
       // snapshot made again for the level. The verified mode assembles all
       // the same, to agree.
       if (!same && !pass) releveled = relevel(actor, held->second);
+      // Held only when kept: the verified mode's assembly starts from the last build, as a miss would.
       if (releveled && !GameState::verify_holdings) {
         same = grown = true;
+        StatAssembler::hold_build(actor.stats, releveled);
         set_build(actor.id, releveled);
       }
       if (verify_rest) check_rest_held(grew, held_at_rest, same);
@@ -1132,7 +1134,6 @@ std::shared_ptr<const BuildSnapshot> GameEngine::relevel(const ActorState& actor
   Dict reads;
   std::shared_ptr<const BuildSnapshot> made = StatAssembler::relevel(state, registry, build_input(actor.id), *last, reads);
   if (!made || !inputs.watches(reads)) return nullptr;
-  StatAssembler::hold_build(actor.stats, made);
   return made;
 }
 

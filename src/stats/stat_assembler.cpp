@@ -874,8 +874,9 @@ Kept take_kept(const BuildRecipe* held, const BuildSnapshot::Input& input, bool 
   kept.walk = std::move(held->kept_inputs);
   held->kept_inputs.clear();
   kept.hooked = std::move(held->kept_hooked);
-  kept.beyond = std::move(held->kept_beyond);
   held->kept_hooked.clear();
+  kept.beyond = std::move(held->kept_beyond);
+  held->kept_beyond.clear();
   const std::vector<BuildSnapshot::Source>& active = input.active_sources;
   size_t at = 0;
   if (vouched) {

@@ -93,9 +93,13 @@ inline bool first_attack(const AdjustmentContext& context) {
   return context.subject().attack_index() == 0;
 }
 
-// The owner's count of a build tag at the time the hook runs.
+// The owner's count of a build tag at the time the hook runs; by its id for
+// a hook asked often, which makes the id once.
+inline double tag_count(const ContentContext& context, Id tag) {
+  return context.tag_counts ? static_cast<double>(context.tag_counts->get(tag)) : 0.0;
+}
 inline double tag_count(const ContentContext& context, Tag tag) {
-  return context.tag_counts ? static_cast<double>(context.tag_counts->get(tag.id())) : 0.0;
+  return tag_count(context, tag.id());
 }
 
 // The damage type a fact or query names ("physical", "magical", "true"); physical otherwise.
@@ -117,6 +121,12 @@ inline double stat_of(const RuleContext& context, Stat stat) {
 // A term adjustment made from a term row for the owner.
 inline RuleAdjustment term_for(const RuleContext& context, const TermRow& term) {
   return RuleAdjustment::term(term.make(RuleInputs(context)));
+}
+
+// A flat term of a number, made straight, for a hook asked often: the flat
+// term term_for makes of it.
+inline RuleAdjustment flat_term(Id stat, double amount) {
+  return RuleAdjustment::term(ValueModifier::flat(stat, Numeric::normalized(amount)));
 }
 
 // A rate summed from terms written in decimals lands a rounding step beside

@@ -81,13 +81,11 @@ constexpr StatusRow ROWS[] = {
      .before =
          [](const StatusRow& s, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
            if (!c.subject().is_direct()) return;
-           // Asked of every bolt of the charged spell: the term is made straight,
-           // as term_for makes a flat term of a number.
-           static const Id DAMAGE = stat::DAMAGE.id();
+           // Asked of every bolt of the charged spell: the ids are made once.
+           static const Id MAGIC_TAG = tag::MAGIC.id(), DAMAGE = stat::DAMAGE.id();
            const double per_mana =
-               Numeric::sum(1.0, Numeric::product(s.n.a.value(), tag_count(c, tag::MAGIC)));
-           const double amount = Numeric::product(progress_real(c, "mana"), per_mana);
-           out.push_back(RuleAdjustment::term(ValueModifier::flat(DAMAGE, Numeric::normalized(amount))));
+               Numeric::sum(1.0, Numeric::product(s.n.a.value(), tag_count(c, MAGIC_TAG)));
+           out.push_back(flat_term(DAMAGE, Numeric::product(progress_real(c, "mana"), per_mana)));
          },
      .before_reads_question = true},
     // status.talent.weaken_next_hit: gives the weakness and goes; the weakness stays

@@ -532,12 +532,9 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .before =
          [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
            if (!own_query_of(c, MAGIC_CATEGORY) || !c.subject().is_direct()) return;
-           // Asked of nearly every spell's bolt: the ids are made once, and the
-           // term straight, as term_for makes a flat term of a number.
+           // Asked of nearly every spell's bolt: the ids are made once.
            static const Id MAGIC_TAG = tag::MAGIC.id(), DAMAGE = stat::DAMAGE.id();
-           const double magic = c.tag_counts ? static_cast<double>(c.tag_counts->get(MAGIC_TAG)) : 0.0;
-           const double amount = Numeric::product(row.n.c(c), magic);
-           out.push_back(RuleAdjustment::term(ValueModifier::flat(DAMAGE, Numeric::normalized(amount))));
+           out.push_back(flat_term(DAMAGE, Numeric::product(row.n.c(c), tag_count(c, MAGIC_TAG))));
          },
      // Its MP, not its stats.
      .before_reads_question = true,
