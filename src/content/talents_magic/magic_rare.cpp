@@ -19,7 +19,6 @@
 #include "model/values/attribute_conversion.h"
 #include "model/values/item_category.h"
 #include "model/values/numeric.h"
-#include "platform/check.h"
 #include "platform/value.h"
 
 namespace wf::content::talents_magic {
@@ -102,16 +101,11 @@ bool may_be_own_long_spell(const AdjustmentQuestion& question, const Formula& fl
   return may_be_long(subject, floor) && own_magic(subject, question.actor_id);
 }
 
-// The MP an action fact says its action paid, as the copy of its payment
-// holds it, read in place: most spells are paid in MP alone.
+// The MP an action fact says its action paid, read in place: no copy of
+// the whole payment.
 double mana_paid(const GameFact& fact) {
-  static const Key PAID("paid"), MP("mp");
-  const Value* paid = fact.data.find(PAID);
-  WF_CHECK(paid != nullptr && paid->is_dict(), "An action fact without its payment: %s", fact.kind.str());
-  const Value* amount = paid->as_dict().find(MP);
-  if (amount == nullptr) return 0.0;
-  if (amount->is_bool()) return amount->as_bool() ? 1.0 : 0.0;
-  return amount->is_number() ? Numeric::normalized(amount->as_real()) : 0.0;
+  static const Key MP("mp");
+  return Numeric::normalized(fact.action().paid(MP));
 }
 
 // T212's: the spell's drawn damage ratio fell below the bound.

@@ -178,12 +178,20 @@ WF_REQUIRED(AttackFactView, double, prevented, "prevented", as_real(&require(key
 WF_REQUIRED(AttackFactView, double, base, "base", as_real(&require(key), 0))
 
 Dict ActionFactView::paid() const {
+  Dict copy;
+  for (const auto& [resource, amount] : payment()) copy.set(resource, as_real(&amount, 0));
+  return copy;
+}
+
+double ActionFactView::paid(const Key& resource) const {
+  return as_real(payment().find(resource), 0);
+}
+
+const Dict& ActionFactView::payment() const {
   static const Field key("paid");
   const Value& value = require(key);
   WF_CHECK(value.is_dict(), "Fact data key is not a dictionary: %s", key.id.str());
-  Dict copy;
-  for (const auto& [resource, amount] : value.as_dict()) copy.set(resource, as_real(&amount, 0));
-  return copy;
+  return value.as_dict();
 }
 
 WF_REQUIRED(ActionFactView, double, damage, "damage", as_real(&require(key), 0))

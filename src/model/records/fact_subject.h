@@ -112,6 +112,8 @@ class ActionFactView : public FactSubject {
   using FactSubject::FactSubject;
   // A copy: resource to amount paid.
   Dict paid() const;
+  // The amount paid of one resource, read in place.
+  double paid(const Key& resource) const;
   double damage() const;
   int64_t attack_count() const;
   int64_t hits() const;
@@ -123,6 +125,8 @@ class ActionFactView : public FactSubject {
   bool inverted() const;
   int64_t criticals() const;
   double initial_stat(Id attribute) const;
+ private:
+  const Dict& payment() const;
 };
 
 // Data of "cooldown_ended".
