@@ -33,6 +33,7 @@
 #include "platform/record.h"
 #include "run/item_use.h"
 #include "stats/attribute_transfer.h"
+#include "stats/stat_sheet.h"
 
 namespace wf {
 namespace {
@@ -187,14 +188,21 @@ void announce_applied(GameEngine& engine, const EffectInstance& status, const St
                  cause ? cause->execution : nullptr);
 }
 
+// Stacked onto a status, an application whose terms differ from the held
+// ones changes what every build that sees the status reads of it: it rebuilds
+// in full.
 void complete_application(GameEngine& engine, EffectInstance& status, const StatusDefinition& definition,
-                          const EffectRef& request) {
+                          const EffectRef& request, bool appended, bool terms_moved = false) {
   const StatMap before = AttributeTransfer::drop_baseline(engine, engine.state.actor(status.owner_id));
-  engine.rebuild();
+  bool rebuilt = true;
+  if (terms_moved)
+    engine.rebuild();
+  else
+    rebuilt = engine.rebuild_after_status(*request, status, appended);
   announce_applied(engine, status, &definition, request);
   AttributeTransfer::announce_drop(engine, status.owner_id, before, request);
   // Only facts follow the rebuild: as its own task, the application may leave the run at rest.
-  if (request) engine.rest_after_change(*request, true);
+  engine.rest_after_change(*request, rebuilt);
 }
 
 // A copy that shares nothing with the live status, made through its record.
@@ -340,8 +348,9 @@ void StatusRules::apply(GameEngine& engine, const EffectRef& request) {
       fresh.caster_values = std::move(existing->caster_values);
     else
       fresh.caster_values = caster_values_of(target, caster_stats);
+    const bool terms_moved = !StatSheet::same_terms(existing->accumulated, fresh.accumulated);
     definition.restack(*existing, std::move(fresh));
-    complete_application(engine, *existing, definition, request);
+    complete_application(engine, *existing, definition, request, false, terms_moved);
     return;
   }
 
@@ -350,7 +359,7 @@ void StatusRules::apply(GameEngine& engine, const EffectRef& request) {
   fresh.effect_key = request->entry_key;
   StatusRef status = engine.state.make_numbered(definition.id, target_id, std::move(fresh));
   target.effects.push_back(status);
-  complete_application(engine, *status, definition, request);
+  complete_application(engine, *status, definition, request, true);
 }
 
 void StatusRules::suppress_build(GameEngine& engine, const EffectRef& request) {

@@ -532,6 +532,14 @@ bool history_holds(const std::shared_ptr<const RunHistory>& kept, const GameStat
 
 }  // namespace
 
+bool BuildInputs::resource_reads_hold(const ActorState& actor) const {
+  return resources_hold(*this, &actor.stats, {actor.hp, actor.mp, actor.gold});
+}
+
+bool BuildInputs::sees_status(const ContentRegistry& registry, const ContentInstance& status) {
+  return !unseen_by_build(&registry, status);
+}
+
 void BuildInputs::print_owned(const ContentInstance& passive, Fingerprint& sources, Fingerprint& attributes) {
   auto unread = [](const ContentInstance&) {};
   feed_source(sources, attributes, unread, passive, false);

@@ -128,6 +128,10 @@ class BuildInputs {
   // that is no source, which the index sums; and the words of one entry of
   // the item order, in its order.
   static void print_owned(const ContentInstance& passive, Fingerprint& sources, Fingerprint& attributes);
+  // Whether the resources the computation read, and its threshold checks, give what they gave.
+  bool resource_reads_hold(const ActorState& actor) const;
+  // Whether the status is one whose words and reads the inputs of its holder take.
+  static bool sees_status(const ContentRegistry& registry, const ContentInstance& status);
   static void print_order_entry(const std::string& uid, Fingerprint& print);
 
   // The sheet itself, for the threshold checks of a later match against this

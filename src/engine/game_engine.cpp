@@ -1404,6 +1404,61 @@ void GameEngine::rebuild_after_progress(const RuleEffect& write, const ContentIn
   at_rest_ = own_task && rebuild_clamps_held_ ? stirs_ : NOT_AT_REST;
 }
 
+bool GameEngine::rebuild_after_status(const RuleEffect& request, const EffectInstance& status,
+                                      bool appended) {
+  const bool at_rest = task_effect_ == &request && busy_ && at_rest_ != NOT_AT_REST && at_rest_ + 1 == stirs_;
+  // Appended, the syncs judge it alone and keep it; stacked onto, only a
+  // status whose progress they read moved for them. The index hears it only
+  // by its entry, which a stacking keeps. Stacked onto, its words stand (the
+  // caller rebuilds when its terms moved): of a status the builds see, they
+  // and the grant hooks read the progress alone. Of one they cannot see,
+  // nothing.
+  auto progress_held = [&] {
+    return (sync_stamp_.taken() || grant_sync.progress_holds(status)) &&
+           std::all_of(build_inputs_.begin(), build_inputs_.end(),
+                       [&](const auto& entry) { return entry.second.progress_holds(status); });
+  };
+  const bool unread =
+      at_rest && ActionGrantSync::leaves_grants(registry, status) &&
+      (appended ? StatusSyncKey::stays_appended(state, registry, status) &&
+                      !RuleIndex::sees_status(registry, status) && !BuildInputs::sees_status(registry, status)
+                : !StatusSyncKey::progress_read(registry, status) &&
+                      (!BuildInputs::sees_status(registry, status) || progress_held()));
+  if (unread && !GameState::verify_holdings) return false;
+  rebuild();
+  WF_CHECK(!unread || !rebuild_changed_, "A status no rebuild reads changed the run at rest: %s", status.uid);
+  return true;
+}
+
+bool GameEngine::rebuild_after_resource(const RuleEffect* change, const ActorState& actor) {
+  const bool at_rest =
+      change && task_effect_ == change && busy_ && at_rest_ != NOT_AT_REST && at_rest_ + 1 == stirs_;
+  const bool unread = at_rest && resources_unread(actor);
+  if (unread && !GameState::verify_holdings) return false;
+  rebuild();
+  WF_CHECK(!unread || !rebuild_changed_, "A resource change no rebuild reads changed the run at rest: %s",
+           actor.id.str());
+  return true;
+}
+
+bool GameEngine::resources_unread(const ActorState& actor) const {
+  // The syncs and the index read no resources; the grant sync passes over
+  // actors whose sources hold.
+  if (!actor.initialized) return false;
+  auto held = std::find_if(build_inputs_.begin(), build_inputs_.end(),
+                           [&](const auto& entry) { return entry.first == actor.id; });
+  if (held == build_inputs_.end() || !held->second.resource_reads_hold(actor)) return false;
+  auto kept = std::find_if(clamped_.begin(), clamped_.end(),
+                           [&](const ClampedResources& entry) { return entry.actor_id == actor.id; });
+  // Bounds the last rebuild read on this very sheet, which stands at rest.
+  if (kept == clamped_.end() || kept->rebuild != rebuilds_ || kept->sheet != actor.stats.serial.value() ||
+      kept->sheet == 0)
+    return false;
+  LifeRules::Bounds bounds = kept->bounds;
+  const LifeRules::Clamped clamped = LifeRules::clamped_resources(actor, bounds);
+  return same_bits(clamped.hp, actor.hp) && same_bits(clamped.mp, actor.mp) && !clamped.ends_grace;
+}
+
 bool GameEngine::clamp_resources(ActorState& actor, bool build_held, bool grown, bool grown_at_rest) {
   auto kept = std::find_if(clamped_.begin(), clamped_.end(),
                            [&](const ClampedResources& entry) { return entry.actor_id == actor.id; });

@@ -195,6 +195,16 @@ class GameEngine {
   // nothing is checked (the checked mode rebuilds in full and fails the
   // engine if that changed anything).
   void rebuild_after_progress(const RuleEffect& write, const ContentInstance& instance);
+  // The rebuild after a status was applied as its own task: appended to its
+  // holder's list, or stacked onto the one it held. On a run at rest before
+  // the application, a status that no build, sync or the rule index reads
+  // leaves everything standing: nothing is rebuilt (the checked mode rebuilds
+  // in full and fails the engine if that changed anything). Whether it rebuilt.
+  bool rebuild_after_status(const RuleEffect& request, const EffectInstance& status, bool appended);
+  // The same after the actor's hit points or mana moved, by a change given as
+  // its task's effect (or none): on a run at rest before it, a change that no
+  // build reads and that leaves the resources where a clamp would rebuilds nothing.
+  bool rebuild_after_resource(const RuleEffect* change, const ActorState& actor);
   // Said at the end of a change applied as its own task: rebuilt, its last
   // write of the run was a full rebuild, which leaves the run at rest when
   // no clamp moved a resource; else it wrote nothing, and a rest noted
@@ -340,6 +350,10 @@ class GameEngine {
   // count (the other actors' clamps and the check stand as the last left
   // them). False, with nothing done, where any of it would not hold.
   bool rebuild_grown_at_rest(ActorState& grown, Id raised);
+  // Whether a rebuild reads nothing that a move of the actor's resources
+  // wrote: its build reads them as it did, and a clamp by the last rebuild's
+  // bounds leaves them.
+  bool resources_unread(const ActorState& actor) const;
   // What that rebuild would keep of the grown actor's clamp: its entry, the
   // bounds with those the growth moved read again, and whether any moved.
   // A bound that only rose since it was read (a stat it rises with raised)

@@ -85,6 +85,10 @@ void RuleIndex::take_parts(const OwnedSources& owned, std::vector<InstancePart>&
     if (listens_while_slotted(*action.definition)) parts.push_back(instance_part(*action.instance));
 }
 
+bool RuleIndex::sees_status(const ContentRegistry& registry, const ContentInstance& status) {
+  return !unseen_by_index(registry, status);
+}
+
 bool RuleIndex::listens_while_slotted(const ActionDefinition& action) {
   return action.listens_while_slotted && action.category != ActionDefinition::Category::AUXILIARY;
 }

@@ -64,6 +64,8 @@ class RuleIndex {
 
   // Counts the real rebuilds.
   uint64_t revision() const { return revision_; }
+  // Whether the status gives the index an entry or takes one away.
+  static bool sees_status(const ContentRegistry& registry, const ContentInstance& status);
 
  private:
   struct InstancePart {

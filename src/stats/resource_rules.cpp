@@ -308,8 +308,11 @@ ResourceResult compute_change(GameEngine& engine, const ResourceRequest& request
   return result;
 }
 
+// Whether it rebuilt goes to rebuilt: a move of hit points or mana by the
+// task's own change may find nothing for a rebuild to read.
 std::vector<FactRef> commit_change(GameEngine& engine, const ResourceRequest& request, ResourceResult& result,
-                                   const Query* loss_query) {
+                                   const Query* loss_query, const RuleEffect* change = nullptr,
+                                   bool* rebuilt = nullptr) {
   EngineResourceHost host(engine);
   const Id target = request.target_id;
   const Id resource = request.resource;
@@ -348,7 +351,12 @@ std::vector<FactRef> commit_change(GameEngine& engine, const ResourceRequest& re
     else if (target == ENEMY && battle.enemy_acting && battle.rival_history)
       battle.rival_overflow_mp = Numeric::sum(battle.rival_overflow_mp, result.overflow);
   }
-  if (result.actual > 0) engine.rebuild();
+  if (result.actual <= 0) return facts;
+  // A loss of hit points may end a life, which more than the resources reads.
+  const bool rests = (recovery || resource != HP) && (resource == HP || resource == MP);
+  const bool made =
+      rests ? engine.rebuild_after_resource(change, engine.state.actor(target)) : (engine.rebuild(), true);
+  if (rebuilt) *rebuilt = made;
   return facts;
 }
 
@@ -400,11 +408,14 @@ void apply_with(GameEngine& engine, const ResourceRequest& request, ResourceResu
                 const ResourceRules::InstanceCopy& source_copy_, const Query* query) {
   const bool recovery = request.operation == Operation::RECOVER;
   if (recovery && !engine.state.actor(request.target_id).alive) return;
-  std::vector<FactRef> life_facts = commit_change(engine, request, result, execution ? nullptr : query);
-  // Moved, the change's rebuild was its last write of the run; unmoved, it
-  // wrote nothing, but a loss of hit points may have all the same.
-  const bool rebuilt = result.actual > 0;
-  const bool untouched = !rebuilt && (recovery || request.resource != HP);
+  bool rebuilt = false;
+  std::vector<FactRef> life_facts =
+      commit_change(engine, request, result, execution ? nullptr : query, cause.get(), &rebuilt);
+  // Moved, the change's rebuild was its last write of the run, or it found
+  // nothing to rebuild; unmoved, it wrote nothing, but a loss of hit points
+  // may have all the same.
+  const bool moved = result.actual > 0;
+  const bool untouched = !moved && (recovery || request.resource != HP);
   if (cause && cause->item_use) cause->item_use->record(request, result);
 
   Dict data = change_data(engine, request, result, execution, query);
@@ -439,7 +450,7 @@ void apply_with(GameEngine& engine, const ResourceRequest& request, ResourceResu
     life_facts.insert(life_facts.begin(), std::move(fact));
     engine.publish_all(life_facts, cause, execution);
   }
-  if (cause && (rebuilt || untouched)) engine.rest_after_change(*cause, rebuilt);
+  if (cause && (moved || untouched)) engine.rest_after_change(*cause, rebuilt);
 }
 
 }  // namespace

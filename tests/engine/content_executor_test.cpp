@@ -13,9 +13,11 @@
 #include "engine/experience_rules.h"
 #include "fixtures/engine_fixture.h"
 #include "fixtures/fixture_items.h"
+#include "model/contexts/stat_reader.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
-#include "model/contexts/stat_reader.h"
+#include "model/definitions/definition_table.h"
+#include "model/definitions/status_definition.h"
 #include "model/records/resource_request.h"
 #include "model/records/value_modifier.h"
 #include "model/values/attribute_conversion.h"
@@ -685,6 +687,38 @@ struct ProgressWrites : Growth {
     EXPECT_EQ(play(), checked);
     return checked;
   }
+  // Plays the effects with a write by hand of hit points over their bound
+  // right after the first fact of the kind: whether the write still stands.
+  bool written_over_after(Id kind, const EffectList& effects, double hp_max) {
+    GameEngine& engine = f.engine();
+    bool written = false;
+    const auto connection = engine.fact_published.connect([&](const FactRef& fact) {
+      if (fact->kind != kind || written) return;
+      written = true;
+      engine.state.player().hp = hp_max + 100;
+    });
+    EXPECT_EQ(engine.begin(effects), Err::OK);
+    f.run();
+    engine.fact_published.disconnect(connection);
+    return engine.state.player().hp == hp_max + 100;
+  }
+  // What a play that writes by hand before a shortcut tells from the run as
+  // it was before: trusted, the write stands exactly when the shortcut was
+  // taken; checked, it never stands, and the engine stops with the message
+  // exactly when it would have been taken.
+  template <class Play>
+  void expect_shortcut_shown(const Value& before, Play play, bool taken, const std::string& message) {
+    GameEngine& engine = f.engine();
+    {
+      testing_support::UncheckedHoldings unchecked;
+      ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
+      EXPECT_EQ(play(), taken);
+      EXPECT_EQ(engine.error_message, "");
+    }
+    ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
+    EXPECT_FALSE(play());
+    EXPECT_EQ(engine.error_message.find(message) == 0, taken) << engine.error_message;
+  }
   EffectRef write(const char* key, int64_t value) { return RuleEffect::progress(uid, key, value); }
   EffectRef depth(int64_t value) { return RuleEffect::progress(banded, "depth", value); }
   static EffectRef recover(double hp) { return RuleEffect::resource_change(ResourceRequest(hp, Id("hp"))); }
@@ -827,28 +861,196 @@ TEST_F(ProgressWrites, WhatLeavesTheRunAtRestForAWriteHeldThrough) {
     SCOPED_TRACE(c.name);
     auto play = [&] {
       engine.state.player().hp = hp_max - c.short_by;
+      return written_over_after(c.written_after, c.effects, hp_max);
+    };
+    expect_shortcut_shown(before, play, c.rests,
+                          "A progress write its kept reads held through found the run changed");
+  }
+}
+
+// Moved at rest by its own change, hit points or mana that no build reads
+// and that a clamp would leave pass over the rebuild. A write by hand of
+// progress a build reads, just before the change, shows it: unchecked, the
+// attack stays as the write found it past a skipped rebuild; checked, the
+// engine stops at the change it would have skipped. A loss of hit points and
+// a build that reads them take their rebuild.
+TEST_F(ProgressWrites, OnlyResourceMovesNoRebuildReadsPassOverIt) {
+  f.scripted("T.hp").on_modifiers = [](const ModifierContext& context) {
+    return std::vector<ValueModifier>{ValueModifier::flat("atk", context.hp() > 1e9 ? 1 : 0)};
+  };
+  struct Case {
+    const char* name;
+    double amount;
+    Id resource;
+    ResourceRequest::Operation operation;
+    bool read;  // a build reads hit points
+    bool rests;
+  };
+  using Operation = ResourceRequest::Operation;
+  const Case cases[] = {
+      {"hit points recovered", 10, Id("hp"), Operation::RECOVER, false, true},
+      {"mana recovered", 10, Id("mp"), Operation::RECOVER, false, true},
+      {"mana lost", 5, Id("mp"), Operation::LOSE, false, true},
+      {"hit points lost", 5, Id("hp"), Operation::LOSE, false, false},
+      {"hit points recovered under a build that reads them", 10, Id("hp"), Operation::RECOVER, true, false},
+  };
+  GameEngine& engine = start_counting();
+  engine.state.player().stats.base.set("mp_max", 50);
+  engine.rebuild();
+  const double hp_max = engine.state.player().stats.value("hp_max");
+  ASSERT_GT(hp_max, 30);
+  const Value before = engine.capture_checkpoint();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto play = [&] {
+      engine.state.player().hp = hp_max - 20;
+      engine.state.player().mp = 30;
+      if (c.read) f.own("T.hp");
+      engine.rebuild();
+      double written_at = 0;
       bool written = false;
       const auto connection = engine.fact_published.connect([&](const FactRef& fact) {
-        if (fact->kind != c.written_after || written) return;
+        if (fact->kind != GameFact::STAT_GAINED || written) return;
         written = true;
-        engine.state.player().hp = hp_max + 100;
+        written_at = engine.state.player().stats.value("atk");
+        engine.state.find_instance(uid)->edit_progress().set("stacks", 7);
       });
-      EXPECT_EQ(engine.begin(c.effects), Err::OK);
+      ResourceRequest change(c.amount, c.resource);
+      change.operation = c.operation;
+      EXPECT_EQ(engine.begin({RuleEffect::grow("atk", 1), RuleEffect::resource_change(change)}), Err::OK);
       f.run();
       engine.fact_published.disconnect(connection);
-      return engine.state.player().hp == hp_max + 100;
+      return engine.state.player().stats.value("atk") == written_at;
     };
-    {
-      testing_support::UncheckedHoldings unchecked;
-      ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
-      EXPECT_EQ(play(), c.rests);
-      EXPECT_EQ(engine.error_message, "");
+    expect_shortcut_shown(before, play, c.rests,
+                          "A resource change no rebuild reads changed the run at rest");
+  }
+}
+
+// Statuses of classes the definition table knows, so that what they hook is known.
+struct StatusesAtRest : ProgressWrites {
+  struct Bolstering : StatusDefinition {
+    std::vector<ValueModifier> modifiers(const ModifierContext&) const override {
+      return {ValueModifier::flat("atk", 5)};
     }
-    ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
-    EXPECT_FALSE(play());
-    EXPECT_EQ(engine.error_message.find("A progress write its kept reads held through found the run changed") == 0,
-              c.rests)
-        << engine.error_message;
+  };
+  // Attack by the depth's band alone: up to 10, past 10.
+  struct Banded : StatusDefinition {
+    std::vector<ValueModifier> modifiers(const ModifierContext& context) const override {
+      constexpr double BOUNDS[] = {10};
+      return {
+          ValueModifier::flat("atk", 3 * static_cast<double>(context.progress_band(Id("depth"), BOUNDS)))};
+    }
+  };
+  GameEngine& start_with_statuses() {
+    DefinitionTable table;
+    table.add<StatusDefinition>("Plain");
+    table.add<Bolstering>("Bolstering");
+    table.add<Banded>("Banded");
+    define(table, "Banded", "S.banded");
+    define(table, "Plain", "S.plain");
+    define(table, "Bolstering", "S.bolster");
+    define(table, "Plain", "S.mark").categories = {Id("debuff")};
+    define(table, "Plain", "S.ward").depletion_key = Id("left");
+    define(table, "Plain", "S.bound").binding = StatusDefinition::Binding::WHILE_SOURCE_ACTIVE;
+    define(table, "Plain", "S.heard").listened_facts = {GameFact::RESOURCE_LOST};
+    // Owned, each application it casts carries a term of its own, larger each time.
+    f.scripted("T.caster", {}, {AdjustmentPhase::STATUS_APPLY}).on_before = [this](AdjustmentPhase,
+                                                                                   const AdjustmentContext&) {
+      return RuleAdjustments{RuleAdjustment::term(ValueModifier::flat("atk", ++cast_terms))};
+    };
+    return start_counting();
+  }
+  double cast_terms = 0;
+  StatusDefinition& define(const DefinitionTable& table, const char* class_path, Id id) {
+    std::unique_ptr<ContentDefinition> made = table.make(class_path);
+    auto& definition = static_cast<StatusDefinition&>(*made);
+    definition.id = id;
+    definition.display_name = id.str();
+    f.content.add(std::move(made));
+    return definition;
+  }
+  static EffectRef applied(Id id, const Dict& data = {}) {
+    return RuleEffect::status(id, Id("player"), Id("at_rest"), data);
+  }
+};
+
+// Applied at rest, a status that no build, sync or the rule index reads
+// passes over its rebuild, appended or stacked again; the run, its facts
+// and its checkpoint are those of full rebuilds, with the checks and without.
+TEST_F(StatusesAtRest, UnreadStatusesLeaveTheRunAsFullRebuildsDo) {
+  GameEngine& engine = start_with_statuses();
+  const double atk = engine.state.player().stats.value("atk");
+  auto play = [&] {
+    EXPECT_EQ(f.command({RuleEffect::grow("hp_max", 1), applied("S.plain"), applied("S.plain"),
+                         applied("S.ward", {{"left", 2}}), applied("S.bolster"), applied("S.plain"),
+                         applied("S.ward", {{"left", 1}}), applied("S.bolster"), applied("S.mark"),
+                         applied("S.banded", {{"depth", 12}}), applied("S.banded", {{"depth", 14}}),
+                         applied("S.heard"), applied("S.banded", {{"depth", 2}})}),
+              Err::OK);
+    EXPECT_EQ(engine.error_message, "");
+    return std::make_tuple(fact_log(engine), encode_value(engine.capture_checkpoint()),
+                           engine.state.player().stats.value("atk"), engine.state.player().effects.size());
+  };
+  const auto checked = played_both_ways(play);
+  EXPECT_EQ(std::get<2>(checked), atk + 5);
+  EXPECT_EQ(std::get<3>(checked), 6u);
+}
+
+// Which applications at rest pass over their rebuild. A write by hand just
+// before the last application shows it: unchecked, hit points written over
+// their bound stay so past a skipped rebuild, and a rebuild clamps them;
+// checked, the engine stops at the application it would have skipped. A
+// term or a category appended, a depleting count written again, progress a
+// build reads moved out of its band, a source that is gone and a status the
+// index hears each take their rebuild.
+TEST_F(StatusesAtRest, OnlyStatusesNoRebuildReadsPassOverIt) {
+  struct Case {
+    const char* name;
+    Id status;
+    Dict data;
+    bool again;  // applied a second time, stacking onto the first
+    bool rests;
+    Dict second = {};   // the second application's, when not the first's
+    bool cast = false;  // each application carries a term the caster gives it
+  };
+  const Dict left{{"left", 2}};
+  const Case cases[] = {
+      {"a plain status", "S.plain", {}, false, true},
+      {"a plain status stacked again", "S.plain", {}, true, true},
+      {"a depleting status appended", "S.ward", left, false, true},
+      {"a depleting status stacked again", "S.ward", left, true, false},
+      {"a status with a term", "S.bolster", {}, false, false},
+      {"a status with a term stacked again", "S.bolster", {}, true, true},
+      {"read progress stacked again in its band", "S.banded", {{"depth", 3}}, true, true, {{"depth", 9}}},
+      {"read progress stacked again out of its band",
+       "S.banded",
+       {{"depth", 3}},
+       true,
+       false,
+       {{"depth", 11}}},
+      {"a status of a category", "S.mark", {}, false, false},
+      {"a status bound to no source", "S.bound", {}, false, false},
+      {"a status the index hears", "S.heard", {}, false, false},
+      {"a cast term moved, stacked again", "S.plain", {}, true, false, {}, true},
+  };
+  GameEngine& engine = start_with_statuses();
+  const double hp_max = engine.state.player().stats.value("hp_max");
+  const Value before = engine.capture_checkpoint();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto play = [&] {
+      engine.state.player().hp = hp_max;
+      cast_terms = 0;
+      if (c.cast) {
+        f.own("T.caster");
+        engine.rebuild();
+      }
+      EffectList effects{RuleEffect::grow("atk", 1), applied(c.status, c.data)};
+      if (c.again) effects.push_back(applied(c.status, c.second.empty() ? c.data : c.second));
+      return written_over_after(c.again ? GameFact::STATUS_APPLIED : GameFact::STAT_GAINED, effects, hp_max);
+    };
+    expect_shortcut_shown(before, play, c.rests, "A status no rebuild reads changed the run at rest");
   }
 }
 
