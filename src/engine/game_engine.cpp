@@ -785,11 +785,13 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
   const Frozen<StatMap> no_values;
   const Frozen<StatMap>& values = light ? no_values : snapshot->stats(actor_id);
   double target_hp = 0, target_mp = 0;
-  const Value& target = query.get(TARGET_ID);
+  // A context of the question alone holds no target vitals, so its target is
+  // not read; the full context that checking asks instead reads and checks it.
+  static const Value no_target;
+  const Value& target = light ? no_target : query.get(TARGET_ID);
   if (!target.is_null()) {
     // By id: a target held as an id needs no lookup of its text.
-    const bool actor = target.is_string() && (light ? state.find_actor(target.as_id()) != nullptr
-                                                    : snapshot->vitals(target.as_id(), target_hp, target_mp));
+    const bool actor = target.is_string() && snapshot->vitals(target.as_id(), target_hp, target_mp);
     WF_CHECK(actor, "Adjustment query for a target that is not an actor: %s", target.debug_text());
   }
   const Frozen<Dict> paid = frame.paid && !light ? frozen_paid(*frame.paid) : Frozen<Dict>();

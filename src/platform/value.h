@@ -82,9 +82,10 @@ class Dict {
  public:
   using Entry = std::pair<Key, Value>;
   // Lookups a large dictionary answers by linear search before it builds its
-  // index: most large ones are read a few times only (a fact's data by its
-  // listeners), and an index pays for itself only when the lookups go on.
-  static constexpr uint8_t LINEAR_LOOKUPS = 4;
+  // index: most large ones are read a few times only, and an index pays for
+  // itself only when the lookups go on. A fact's data is read by each of its
+  // listeners, a dozen times or so, and costs less searched than indexed.
+  static constexpr uint8_t LINEAR_LOOKUPS = 16;
 
   Dict() = default;
   Dict(std::initializer_list<Entry> entries);

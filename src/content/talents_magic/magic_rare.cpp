@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "content/kit/hook_helpers.h"
@@ -14,6 +15,7 @@
 #include "content/talents_magic/talents_magic.h"
 #include "model/contexts/stat_reader.h"
 #include "model/records/build_snapshot.h"
+#include "model/records/fact_subject.h"
 #include "model/records/rule_adjustment.h"
 #include "model/records/value_modifier.h"
 #include "model/values/attribute_conversion.h"
@@ -28,6 +30,8 @@ namespace {
 using Quality = TalentRow::Quality;
 
 const Id MAGIC_CATEGORY("magic"), ATTACK_CATEGORY("attack"), DEFENSE_CATEGORY("defense");
+// Asked of nearly every fact the hooks hear: made once.
+const Id MP("mp"), DAMAGE_RATIO("execution_damage_ratio");
 
 // Progress keys, part of the save format.
 constexpr Threshold T18_SPENT{"spent"};
@@ -55,7 +59,7 @@ constexpr StatusId MAGIC_TO_SWORD = "status.talent.magic_to_sword";
 
 // MP the owner paid or lost in the fact.
 double mana_spent(const GameFact& fact, Id owner) {
-  return fact.resource_spent(owner, Id("mp"));
+  return fact.resource_spent(owner, MP);
 }
 double mana_spent(const GameFact& fact, const RuleContext& c) {
   return mana_spent(fact, c.actor_id);
@@ -63,8 +67,9 @@ double mana_spent(const GameFact& fact, const RuleContext& c) {
 
 // MP the owner regained in the fact; 0 for any other recovery.
 double mana_restored(const GameFact& fact, Id owner) {
-  if (!fact.subject.is_to(owner) || fact.resource_result().resource() != Id("mp")) return 0.0;
-  return fact.resource_result().actual();
+  if (!fact.subject.is_to(owner)) return 0.0;
+  const ResourceFactView& recovery = fact.resource_result();
+  return recovery.resource() == MP ? recovery.actual() : 0.0;
 }
 double mana_restored(const GameFact& fact, const RuleContext& c) {
   return mana_restored(fact, c.actor_id);
@@ -110,7 +115,7 @@ double mana_paid(const GameFact& fact) {
 
 // T212's: the spell's drawn damage ratio fell below the bound.
 bool drew_below(const GameFact& fact, double bound) {
-  const Value* ratio = fact.data.find(Id("execution_damage_ratio"));
+  const Value* ratio = fact.data.find(DAMAGE_RATIO);
   return ratio && ratio->is_number() && ratio->as_real() < bound;
 }
 
@@ -154,14 +159,18 @@ bool fixed_block_question(const AdjustmentQuestion& q) {
 }
 
 // Each running cooldown of a magic action of the owner's loadout, in loadout
-// order, cut by spins on the owner's own table (but the excepted action's).
-EffectList cut_magic_cooldowns(const RuleContext& c, int64_t spins, Id except = Id()) {
+// order, cut by spins on the owner's own table (but that of the action the
+// used subject names). The used action is read only once a running cooldown
+// is found: most casts find none.
+EffectList cut_magic_cooldowns(const RuleContext& c, int64_t spins, const FactSubject* used = nullptr) {
   EffectList effects;
   if (!c.build || spins <= 0) return effects;
+  std::optional<Id> except;
   for (const BuildSnapshot::LoadoutEntry& entry : c.build->loadout) {
-    if (entry.category != MAGIC_CATEGORY || entry.id == except) continue;
-    if (remaining_cooldown(*c.cooldowns, entry.id) > 0)
-      effects.push_back(RuleEffect::change_cooldown(entry.id, -spins, c.actor_id));
+    if (entry.category != MAGIC_CATEGORY || !(remaining_cooldown(*c.cooldowns, entry.id) > 0)) continue;
+    if (used != nullptr && !except) except = used->action_id();
+    if (except && entry.id == *except) continue;
+    effects.push_back(RuleEffect::change_cooldown(entry.id, -spins, c.actor_id));
   }
   return effects;
 }
@@ -231,7 +240,7 @@ constexpr TalentRow ROWS[] = {
          return {T147_BURST.start(c, BURST_SPINS),
                  RuleEffect::status(FLOWER_BURST, c.actor_id, Id("flower_burst"))};
        }
-       if (!f.subject.is_to(c.actor_id) || f.resource_result().resource() != Id("mp")) return {};
+       if (!f.subject.is_to(c.actor_id) || f.resource_result().resource() != MP) return {};
        return grown_per_crossing(T147_RESTORED.add(c, mana_restored(f, c), row.n.b(c)), stat::MP_MAX,
                                  row.n.c(c));
      },
@@ -239,7 +248,7 @@ constexpr TalentRow ROWS[] = {
          [](const TalentRow&, const GameFact& f, const FactQuestion& q) {
            // The timer reads the instance's own progress, dearer fact keys only while it is ready.
            if (f.kind == GameFact::DAMAGE_DEALT) return T147_BURST.ready(q) && own_direct_damage(f, q.actor_id);
-           return f.subject.is_to(q.actor_id) && f.resource_result().resource() == Id("mp");
+           return f.subject.is_to(q.actor_id) && f.resource_result().resource() == MP;
          }},
     // T166: the primaries and their growths; mana regained charges the next spell
     {.id = "T166",
@@ -342,7 +351,7 @@ constexpr TalentRow ROWS[] = {
      .facts = {fact::ACTION_USED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!own_spell(f, c)) return {};
-       return cut_magic_cooldowns(c, count_of(row.n.a.value(), 0, 1000), f.subject.action_id());
+       return cut_magic_cooldowns(c, count_of(row.n.a.value(), 0, 1000), &f.subject);
      },
      .hears = [](const TalentRow&, const GameFact& f,
                  const FactQuestion& q) { return own_spell(f, q.actor_id); }},
@@ -411,7 +420,7 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .n = {.a = num(100), .b = num(1)},
      .facts = {fact::RESOURCE_RECOVERED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!f.subject.is_to(c.actor_id) || f.resource_result().resource() != Id("mp")) return {};
+       if (!f.subject.is_to(c.actor_id) || f.resource_result().resource() != MP) return {};
        Crossings crossed = T171_RESTORED.add(c, mana_restored(f, c), row.n.a(c));
        const int64_t spins =
            count_of(Numeric::product(row.n.b.value(), static_cast<double>(crossed.count)), 0, 1000000);
@@ -487,7 +496,7 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
          [](const TalentRow&, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
            if (!own_query_of(c, MAGIC_CATEGORY) || c.subject().extra_execution() || !c.build) return;
            const int64_t repeats = c.build->quality_counts[static_cast<size_t>(Quality::UR)];
-           if (repeats > 0) out.push_back(RuleAdjustment::repeat_execution(repeats).waive({Id("mp")}));
+           if (repeats > 0) out.push_back(RuleAdjustment::repeat_execution(repeats).waive({MP}));
          },
      .before_reads_question = true},
     // T263: final damage while attacks and spells share the loadout; each
@@ -501,10 +510,12 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .references = {SWORD_TO_MAGIC, MAGIC_TO_SWORD},
      .react = [](const TalentRow&, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!carries_damage(f.subject, c.actor_id)) return {};
-       const Dict stored{{"damage", f.action().damage()}};
+       // After every spell and attack of the owner's: the ids are made once.
+       static const Id DAMAGE("damage"), TO_MAGIC("sword_to_magic"), TO_SWORD("magic_to_sword");
+       const Dict stored{{DAMAGE, f.action().damage()}};
        if (f.subject.category() == ATTACK_CATEGORY)
-         return {RuleEffect::status(SWORD_TO_MAGIC, c.actor_id, Id("sword_to_magic"), stored)};
-       return {RuleEffect::status(MAGIC_TO_SWORD, c.actor_id, Id("magic_to_sword"), stored)};
+         return {RuleEffect::status(SWORD_TO_MAGIC, c.actor_id, TO_MAGIC, stored)};
+       return {RuleEffect::status(MAGIC_TO_SWORD, c.actor_id, TO_SWORD, stored)};
      },
      .hears = [](const TalentRow&, const GameFact& f,
                  const FactQuestion& q) { return carries_damage(f.subject, q.actor_id); },

@@ -359,7 +359,8 @@ TEST(MagicRare, CooldownCutsActOnTheirOwnersTable) {
     Id owner;
     Id kind;
     Dict data;
-    int64_t cut_spell, cut_other;  // of 3 spins each
+    int64_t cut_spell, cut_other;
+    int64_t spell_from = 3, other_from = 3;  // the owner's cooldowns before
   };
   auto used = [](Id actor, Id action) {
     return Dict{{"actor_id", actor}, {"action_id", action}, {"action_category", "magic"}};
@@ -371,6 +372,10 @@ TEST(MagicRare, CooldownCutsActOnTheirOwnersTable) {
        1},
       {"T283 of the enemy: the player's spell is not its own", "T283", ENEMY, GameFact::ACTION_USED,
        used(PLAYER, SPELL), 0, 0},
+      {"T283: only the spell used cooling, nothing cut", "T283", PLAYER, GameFact::ACTION_USED,
+       used(PLAYER, SPELL), 0, 0, 3, 0},
+      {"T283: only the other spell cooling", "T283", PLAYER, GameFact::ACTION_USED, used(PLAYER, SPELL), 0, 1,
+       0, 3},
       {"T171 of the player: 250 regained cuts every spell by 2", "T171", PLAYER, GameFact::RESOURCE_RECOVERED,
        recovery(PLAYER, 250), 2, 2},
       {"T171 of the enemy", "T171", ENEMY, GameFact::RESOURCE_RECOVERED, recovery(ENEMY, 250), 2, 2},
@@ -385,15 +390,14 @@ TEST(MagicRare, CooldownCutsActOnTheirOwnersTable) {
     mage.h.fixture().own(OTHER_SPELL);
     mage.h.engine().rebuild();
     mage.h.acquire(Id(c.talent), c.owner);
-    for (Id spell : {SPELL, OTHER_SPELL}) {
-      state.battle.cooldowns.set(spell, 3);
-      state.battle.enemy_cooldowns.set(spell, 3);
-    }
+    CountMap& own = c.owner == PLAYER ? state.battle.cooldowns : state.battle.enemy_cooldowns;
+    CountMap& other = c.owner == PLAYER ? state.battle.enemy_cooldowns : state.battle.cooldowns;
+    own.set(SPELL, c.spell_from);
+    own.set(OTHER_SPELL, c.other_from);
+    for (Id spell : {SPELL, OTHER_SPELL}) other.set(spell, 3);
     mage.h.tell(c.kind, c.data);
-    const CountMap& own = c.owner == PLAYER ? state.battle.cooldowns : state.battle.enemy_cooldowns;
-    const CountMap& other = c.owner == PLAYER ? state.battle.enemy_cooldowns : state.battle.cooldowns;
-    EXPECT_EQ(own.get(SPELL), 3 - c.cut_spell);
-    EXPECT_EQ(own.get(OTHER_SPELL), 3 - c.cut_other);
+    EXPECT_EQ(own.get(SPELL), c.spell_from - c.cut_spell);
+    EXPECT_EQ(own.get(OTHER_SPELL), c.other_from - c.cut_other);
     EXPECT_EQ(other.get(SPELL), 3);
     EXPECT_EQ(other.get(OTHER_SPELL), 3);
     if (Id(c.talent) == Id("T171")) {
