@@ -78,6 +78,25 @@ class WordChecker : public WordFeed<WordChecker> {
     }
     at_ += count;
   }
+  // Feeds the size, then the words of each element (as many for each):
+  // where the kept words cover them all, compared in one sweep.
+  template <size_t PER, class Range, class Words>
+  [[gnu::always_inline]] void add_sized(const Range& range, Words words_of) {
+    const size_t size = range.size();
+    if (static_cast<size_t>(end_ - at_) <= PER * size) {
+      add_word(size);
+      for (const auto& element : range)
+        for (uint64_t word : words_of(element)) add_word(word);
+      return;
+    }
+    uint64_t differences = *at_++ ^ size;
+    for (const auto& element : range) {
+      const std::array<uint64_t, PER> words = words_of(element);
+      for (size_t i = 0; i < PER; ++i) differences |= at_[i] ^ words[i];
+      at_ += PER;
+    }
+    differences_ |= differences;
+  }
   // Whether the next kept words are these; none passed.
   template <size_t N>
   bool next_are(const std::array<uint64_t, N>& words) const {
@@ -113,6 +132,10 @@ template <class Sink>
   for (Id id : ids) sink.add(id);
 }
 
+[[gnu::always_inline]] inline void add_ids(WordChecker& checker, const std::vector<Id>& ids) {
+  checker.add_sized<1>(ids, [](Id id) { return std::array<uint64_t, 1>{static_cast<uint64_t>(id.hash())}; });
+}
+
 template <class Sink>
 [[gnu::always_inline]] inline void add_strings(Sink& sink, const std::vector<std::string>& texts) {
   sink.add(static_cast<uint64_t>(texts.size()));
@@ -123,6 +146,13 @@ template <class Sink>
 [[gnu::always_inline]] inline void add_stat_map(Sink& sink, const StatMap& map) {
   sink.add(static_cast<uint64_t>(map.size()));
   for (const auto& [stat, value] : map) sink.add(stat).add(value);
+}
+
+[[gnu::always_inline]] inline void add_stat_map(WordChecker& checker, const StatMap& map) {
+  checker.add_sized<2>(map, [](const StatMap::Entry& entry) {
+    return std::array<uint64_t, 2>{static_cast<uint64_t>(entry.first.hash()),
+                                   std::bit_cast<uint64_t>(entry.second)};
+  });
 }
 
 // Nested values are mostly empty: the size alone, a fingerprint of the rest.
@@ -1136,8 +1166,10 @@ bool BuildInputs::check(const GameState& state, const ActorState& actor, bool wi
   return true;
 }
 
-bool BuildInputs::check_words(const GameState& state, const ActorState& actor, bool with_sources,
-                              bool with_attributes, GrowthCheck growth) const {
+// Inlined into check(), as compare_actor() into it: a check runs for every actor of every rebuild.
+[[gnu::always_inline]] inline bool BuildInputs::check_words(const GameState& state, const ActorState& actor,
+                                                            bool with_sources, bool with_attributes,
+                                                            GrowthCheck growth) const {
   if (holdings_ != state.holdings_of(actor.id)) {
     // The walk compares every word: changed holdings with growth assemble again.
     if (growth == GrowthCheck::PAST) return false;
@@ -1221,8 +1253,9 @@ void BuildInputs::note_statuses(const ActorState& actor, size_t from) const {
 // The part of the words before the holdings, statuses' progress with it;
 // while the statuses are those of the revisions seen last, they vouch for
 // their own words.
-bool BuildInputs::compare_actor(const GameState& state, const ActorState& actor, bool with_sources,
-                                bool with_attributes, GrowthCheck growth) const {
+[[gnu::always_inline]] inline bool BuildInputs::compare_actor(const GameState& state, const ActorState& actor,
+                                                              bool with_sources, bool with_attributes,
+                                                              GrowthCheck growth) const {
   if ((with_sources || with_attributes) && visible_status_added(actor)) {
     WF_CHECK(!GameState::verify_holdings ||
                  !compare_as(state, actor, with_sources, with_attributes, false, growth),
