@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <type_traits>
 
 #include "content/kit/names.h"
 #include "engine/active_source.h"
 #include "engine/game_state.h"
+#include "engine/same_uid.h"
 #include "model/contexts/stat_reader.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/status_definition.h"
@@ -438,6 +440,18 @@ void feed(const GameState& state, const ActorState& actor, const ContentRegistry
   feed_holdings(state, actor, registry, sources, attributes, visit);
 }
 
+// One of 64 bits for a uid, by its last eight bytes (all of a shorter one):
+// equal uids have the same bit, and a run's uids differ mostly there.
+uint64_t tail_bit(const std::string& uid) {
+  const size_t size = uid.size();
+  uint64_t tail = uint64_t{size} << 56;
+  if (size >= sizeof tail)
+    std::memcpy(&tail, uid.data() + size - sizeof tail, sizeof tail);
+  else
+    std::memcpy(&tail, uid.data(), size);
+  return uint64_t{1} << ((tail * 0x9e3779b97f4a7c15ULL) >> 58);
+}
+
 using BandHeld = std::vector<BuildInputs::BandHeld>;
 
 // Whether progress now is still what was kept of it, as far as it was read:
@@ -482,7 +496,7 @@ class ProgressCheck {
   [[gnu::always_inline]] void operator()(const ContentInstance& source) {
     // Equal sources mean the same sources in the same order, and the kept
     // progress follows that order: one walk pairs them.
-    if (next_ == kept_.size() || kept_[next_].uid != source.uid) return;
+    if (next_ == kept_.size() || !same_uid(kept_[next_].uid, source.uid)) return;
     if (!read_progress_holds(source, kept_[next_], band_held_)) same_ = false;
     if (owned_ && next_ >= first_owned_) owned_->push_back(&source);
     ++next_;
@@ -918,9 +932,20 @@ void BuildInputs::take_read_progress(size_t from, std::vector<KeptProgress>& out
       if (at->first == key) return &at->second;
     return nullptr;
   };
+  // Most sources were not read: a bit of each read uid's tail tells them
+  // without making the source's key.
+  uint64_t heard = 0;
+  for (auto at = progress_reads.begin() + static_cast<std::ptrdiff_t>(few ? reads_from : 0);
+       at != progress_reads.end(); ++at)
+    if (at->first.is_string()) heard |= tail_bit(at->first.as_string());
   if (!progress_reads.empty())
     for (size_t i = from; i < sources_.size(); ++i) {
       const ContentInstance* source = sources_[i];
+      if (!(heard & tail_bit(source->uid))) {
+        WF_CHECK(!GameState::verify_holdings || find(source->uid_key()) == nullptr,
+                 "A read of %s was passed over by its tail", source->uid);
+        continue;
+      }
       const Id key = source->uid_key();
       Value* read = find(key);
       if (read == nullptr) continue;
@@ -981,7 +1006,7 @@ bool BuildInputs::same_sources(const BuildInputs& other) const {
 bool BuildInputs::progress_holds(const ContentInstance& instance) const {
   if (retaken_) return false;
   return std::all_of(progress.begin(), progress.end(), [&](const KeptProgress& kept) {
-    return kept.uid != instance.uid || read_progress_holds(instance, kept);
+    return !same_uid(kept.uid, instance.uid) || read_progress_holds(instance, kept);
   });
 }
 
