@@ -781,8 +781,10 @@ bool BuildInputs::retake_words(const GameState& state, Id actor_id) {
     words.insert(words.end(), holding_sources.begin(), holding_sources.end());
     attributes.insert(attributes.end(), holding_attributes.begin(), holding_attributes.end());
     // The sources among them, as feed_holdings visits them.
-    for (const OwnedSources::Candidate& candidate : ActiveSource::owned(state, *registry_, actor_id)->candidates)
-      visit(*candidate.instance);
+    const std::shared_ptr<const OwnedSources> owned = ActiveSource::owned(state, *registry_, actor_id);
+    const size_t at = sources_.size();
+    sources_.resize(at + owned->candidates.size());
+    for (size_t i = 0; i < owned->candidates.size(); ++i) sources_[at + i] = owned->candidates[i].instance.get();
   } else {
     feed_holdings(state, *actor, registry_, source_words, attribute_words, visit);
   }
