@@ -352,6 +352,18 @@ void feed_actor(const GameState& state, const ActorState& actor, const ContentRe
   feed_tail(state, actor, sources);
 }
 
+// The words from one place to another replaced by fresh ones: those after
+// them move only when the counts differ.
+void splice(std::vector<uint64_t>& words, size_t from, size_t to, const std::vector<uint64_t>& fresh) {
+  const auto at = words.begin() + static_cast<std::ptrdiff_t>(from);
+  if (fresh.size() == to - from) {
+    std::copy(fresh.begin(), fresh.end(), at);
+    return;
+  }
+  words.erase(at, words.begin() + static_cast<std::ptrdiff_t>(to));
+  words.insert(words.begin() + static_cast<std::ptrdiff_t>(from), fresh.begin(), fresh.end());
+}
+
 // Where the words of the statuses begin and end, as recorded.
 struct StatusSplits {
   size_t sources_begin, sources_end, attributes_begin, growth_end;
@@ -718,15 +730,7 @@ bool BuildInputs::retake_words(const GameState& state, Id actor_id) {
     return false;
   }
   std::vector<uint64_t>& words = own_sources();
-  // While the holdings number stands, so do the words of the holdings (their
-  // writers renew it): kept aside, for the statuses before them may move them.
   const bool same_holdings = registry_ && holdings_ == state.holdings_of(actor_id);
-  thread_local std::vector<uint64_t> holding_sources, holding_attributes;
-  if (same_holdings) {
-    holding_sources.assign(words.begin() + static_cast<std::ptrdiff_t>(source_split_), words.end());
-    holding_attributes.assign(attributes.begin() + static_cast<std::ptrdiff_t>(attribute_split_),
-                              attributes.end());
-  }
   keep_printed_terms(*actor);
   std::copy(head_sources.begin(), head_sources.end(), words.begin());
   std::copy(head_attributes.begin(), head_attributes.end(),
@@ -754,21 +758,42 @@ bool BuildInputs::retake_words(const GameState& state, Id actor_id) {
   seen_through_.resize(first_changed);
   status_ends_.resize(kept);
   sources_.assign(seen_statuses_.begin(), seen_statuses_.end());
-  const StatusSplits begins{.sources_begin = source_statuses_,
+  const size_t source_cut = source_statuses_ + (kept ? status_ends_.back().first : 0);
+  const size_t attribute_cut = attribute_statuses_ + (kept ? status_ends_.back().second : 0);
+  // While the holdings number stands, so do the words of the holdings (their
+  // writers renew it): the words before them are made apart and put in place
+  // of the old ones, the holdings' moved only when their count differs.
+  thread_local std::vector<uint64_t> fresh_sources, fresh_attributes;
+  fresh_sources.clear();
+  fresh_attributes.clear();
+  if (!same_holdings) {
+    words.resize(source_cut);
+    attributes.resize(attribute_cut);
+  }
+  std::vector<uint64_t>& source_list = same_holdings ? fresh_sources : words;
+  std::vector<uint64_t>& attribute_list = same_holdings ? fresh_attributes : attributes;
+  // Where the lists made begin among the words.
+  const size_t source_base = same_holdings ? source_cut : 0;
+  const size_t attribute_base = same_holdings ? attribute_cut : 0;
+  const StatusSplits begins{.sources_begin = source_statuses_ - source_base,
                             .sources_end = 0,
-                            .attributes_begin = attribute_statuses_,
+                            .attributes_begin = attribute_statuses_ - attribute_base,
                             .growth_end = growth_end_};
-  words.resize(source_statuses_ + (kept ? status_ends_.back().first : 0));
-  attributes.resize(attribute_statuses_ + (kept ? status_ends_.back().second : 0));
-  WordRecorder source_words(words), attribute_words(attributes);
+  WordRecorder source_words(source_list), attribute_words(attribute_list);
   auto visit = [this](const ContentInstance& instance) { sources_.push_back(&instance); };
   // Past the kept ones, the statuses are fed as the constructor feeds them.
+  // The ends count from the statuses' first word, which lies before a list
+  // made apart: the unsigned differences give them all the same.
   record_statuses(*actor, registry_, first_changed, source_words, attribute_words, visit, begins,
                   StatusRecord{status_ends_, seen_statuses_, seen_through_});
-  statuses_end_ = words.size();
+  statuses_end_ = source_base + source_list.size();
   feed_tail(state, *actor, source_words);
-  source_split_ = words.size();
-  attribute_split_ = attributes.size();
+  if (same_holdings) {
+    splice(words, source_cut, source_split_, fresh_sources);
+    splice(attributes, attribute_cut, attribute_split_, fresh_attributes);
+  }
+  source_split_ = source_base + source_list.size();
+  attribute_split_ = attribute_base + attribute_list.size();
   status_sources_ = sources_.size();
   seen_noted_ = false;  // made above for the list as it is
   note_statuses(*actor, first_changed);
@@ -778,9 +803,7 @@ bool BuildInputs::retake_words(const GameState& state, Id actor_id) {
   battle_ = state.battle.is_active();
   taken_recheck_ = state.recheck_number();
   if (same_holdings) {
-    words.insert(words.end(), holding_sources.begin(), holding_sources.end());
-    attributes.insert(attributes.end(), holding_attributes.begin(), holding_attributes.end());
-    // The sources among them, as feed_holdings visits them.
+    // The sources among the holdings, as feed_holdings visits them.
     const std::shared_ptr<const OwnedSources> owned = ActiveSource::owned(state, *registry_, actor_id);
     const size_t at = sources_.size();
     sources_.resize(at + owned->candidates.size());
