@@ -71,7 +71,8 @@ bool may_be_active(const ContentInstance& instance, const ContentRegistry::Entry
 
 // The rest, of an instance that may be active: an auxiliary action is a
 // source only in battle, and only slotted (or, for another actor, passive).
-bool active_now(const GameState& state, const ActorState& actor, const ContentDefinition& definition) {
+[[gnu::always_inline]] inline bool active_now(const GameState& state, const ActorState& actor,
+                                              const ContentDefinition& definition) {
   if (definition.kind != ContentDefinition::Kind::ACTION) return true;
   if (!state.battle.is_active()) return false;
   static const Id PLAYER("player");

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <type_traits>
 
 #include "content/kit/names.h"
 #include "engine/active_source.h"
 #include "engine/game_state.h"
+#include "engine/same_uid.h"
 #include "model/contexts/stat_reader.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/status_definition.h"
@@ -78,6 +80,25 @@ class WordChecker : public WordFeed<WordChecker> {
     }
     at_ += count;
   }
+  // Feeds the size, then the words of each element (as many for each):
+  // where the kept words cover them all, compared in one sweep.
+  template <size_t PER, class Range, class Words>
+  [[gnu::always_inline]] void add_sized(const Range& range, Words words_of) {
+    const size_t size = range.size();
+    if (static_cast<size_t>(end_ - at_) <= PER * size) {
+      add_word(size);
+      for (const auto& element : range)
+        for (uint64_t word : words_of(element)) add_word(word);
+      return;
+    }
+    uint64_t differences = *at_++ ^ size;
+    for (const auto& element : range) {
+      const std::array<uint64_t, PER> words = words_of(element);
+      for (size_t i = 0; i < PER; ++i) differences |= at_[i] ^ words[i];
+      at_ += PER;
+    }
+    differences_ |= differences;
+  }
   // Whether the next kept words are these; none passed.
   template <size_t N>
   bool next_are(const std::array<uint64_t, N>& words) const {
@@ -113,6 +134,10 @@ template <class Sink>
   for (Id id : ids) sink.add(id);
 }
 
+[[gnu::always_inline]] inline void add_ids(WordChecker& checker, const std::vector<Id>& ids) {
+  checker.add_sized<1>(ids, [](Id id) { return std::array<uint64_t, 1>{static_cast<uint64_t>(id.hash())}; });
+}
+
 template <class Sink>
 [[gnu::always_inline]] inline void add_strings(Sink& sink, const std::vector<std::string>& texts) {
   sink.add(static_cast<uint64_t>(texts.size()));
@@ -123,6 +148,13 @@ template <class Sink>
 [[gnu::always_inline]] inline void add_stat_map(Sink& sink, const StatMap& map) {
   sink.add(static_cast<uint64_t>(map.size()));
   for (const auto& [stat, value] : map) sink.add(stat).add(value);
+}
+
+[[gnu::always_inline]] inline void add_stat_map(WordChecker& checker, const StatMap& map) {
+  checker.add_sized<2>(map, [](const StatMap::Entry& entry) {
+    return std::array<uint64_t, 2>{static_cast<uint64_t>(entry.first.hash()),
+                                   std::bit_cast<uint64_t>(entry.second)};
+  });
 }
 
 // Nested values are mostly empty: the size alone, a fingerprint of the rest.
@@ -320,6 +352,18 @@ void feed_actor(const GameState& state, const ActorState& actor, const ContentRe
   feed_tail(state, actor, sources);
 }
 
+// The words from one place to another replaced by fresh ones: those after
+// them move only when the counts differ.
+void splice(std::vector<uint64_t>& words, size_t from, size_t to, const std::vector<uint64_t>& fresh) {
+  const auto at = words.begin() + static_cast<std::ptrdiff_t>(from);
+  if (fresh.size() == to - from) {
+    std::copy(fresh.begin(), fresh.end(), at);
+    return;
+  }
+  words.erase(at, words.begin() + static_cast<std::ptrdiff_t>(to));
+  words.insert(words.begin() + static_cast<std::ptrdiff_t>(from), fresh.begin(), fresh.end());
+}
+
 // Where the words of the statuses begin and end, as recorded.
 struct StatusSplits {
   size_t sources_begin, sources_end, attributes_begin, growth_end;
@@ -408,6 +452,18 @@ void feed(const GameState& state, const ActorState& actor, const ContentRegistry
   feed_holdings(state, actor, registry, sources, attributes, visit);
 }
 
+// One of 64 bits for a uid, by its last eight bytes (all of a shorter one):
+// equal uids have the same bit, and a run's uids differ mostly there.
+uint64_t tail_bit(const std::string& uid) {
+  const size_t size = uid.size();
+  uint64_t tail = uint64_t{size} << 56;
+  if (size >= sizeof tail)
+    std::memcpy(&tail, uid.data() + size - sizeof tail, sizeof tail);
+  else
+    std::memcpy(&tail, uid.data(), size);
+  return uint64_t{1} << ((tail * 0x9e3779b97f4a7c15ULL) >> 58);
+}
+
 using BandHeld = std::vector<BuildInputs::BandHeld>;
 
 // Whether progress now is still what was kept of it, as far as it was read:
@@ -452,7 +508,7 @@ class ProgressCheck {
   [[gnu::always_inline]] void operator()(const ContentInstance& source) {
     // Equal sources mean the same sources in the same order, and the kept
     // progress follows that order: one walk pairs them.
-    if (next_ == kept_.size() || kept_[next_].uid != source.uid) return;
+    if (next_ == kept_.size() || !same_uid(kept_[next_].uid, source.uid)) return;
     if (!read_progress_holds(source, kept_[next_], band_held_)) same_ = false;
     if (owned_ && next_ >= first_owned_) owned_->push_back(&source);
     ++next_;
@@ -682,15 +738,7 @@ bool BuildInputs::retake_words(const GameState& state, Id actor_id) {
     return false;
   }
   std::vector<uint64_t>& words = own_sources();
-  // While the holdings number stands, so do the words of the holdings (their
-  // writers renew it): kept aside, for the statuses before them may move them.
   const bool same_holdings = registry_ && holdings_ == state.holdings_of(actor_id);
-  thread_local std::vector<uint64_t> holding_sources, holding_attributes;
-  if (same_holdings) {
-    holding_sources.assign(words.begin() + static_cast<std::ptrdiff_t>(source_split_), words.end());
-    holding_attributes.assign(attributes.begin() + static_cast<std::ptrdiff_t>(attribute_split_),
-                              attributes.end());
-  }
   keep_printed_terms(*actor);
   std::copy(head_sources.begin(), head_sources.end(), words.begin());
   std::copy(head_attributes.begin(), head_attributes.end(),
@@ -718,21 +766,42 @@ bool BuildInputs::retake_words(const GameState& state, Id actor_id) {
   seen_through_.resize(first_changed);
   status_ends_.resize(kept);
   sources_.assign(seen_statuses_.begin(), seen_statuses_.end());
-  const StatusSplits begins{.sources_begin = source_statuses_,
+  const size_t source_cut = source_statuses_ + (kept ? status_ends_.back().first : 0);
+  const size_t attribute_cut = attribute_statuses_ + (kept ? status_ends_.back().second : 0);
+  // While the holdings number stands, so do the words of the holdings (their
+  // writers renew it): the words before them are made apart and put in place
+  // of the old ones, the holdings' moved only when their count differs.
+  thread_local std::vector<uint64_t> fresh_sources, fresh_attributes;
+  fresh_sources.clear();
+  fresh_attributes.clear();
+  if (!same_holdings) {
+    words.resize(source_cut);
+    attributes.resize(attribute_cut);
+  }
+  std::vector<uint64_t>& source_list = same_holdings ? fresh_sources : words;
+  std::vector<uint64_t>& attribute_list = same_holdings ? fresh_attributes : attributes;
+  // Where the lists made begin among the words.
+  const size_t source_base = same_holdings ? source_cut : 0;
+  const size_t attribute_base = same_holdings ? attribute_cut : 0;
+  const StatusSplits begins{.sources_begin = source_statuses_ - source_base,
                             .sources_end = 0,
-                            .attributes_begin = attribute_statuses_,
+                            .attributes_begin = attribute_statuses_ - attribute_base,
                             .growth_end = growth_end_};
-  words.resize(source_statuses_ + (kept ? status_ends_.back().first : 0));
-  attributes.resize(attribute_statuses_ + (kept ? status_ends_.back().second : 0));
-  WordRecorder source_words(words), attribute_words(attributes);
+  WordRecorder source_words(source_list), attribute_words(attribute_list);
   auto visit = [this](const ContentInstance& instance) { sources_.push_back(&instance); };
   // Past the kept ones, the statuses are fed as the constructor feeds them.
+  // The ends count from the statuses' first word, which lies before a list
+  // made apart: the unsigned differences give them all the same.
   record_statuses(*actor, registry_, first_changed, source_words, attribute_words, visit, begins,
                   StatusRecord{status_ends_, seen_statuses_, seen_through_});
-  statuses_end_ = words.size();
+  statuses_end_ = source_base + source_list.size();
   feed_tail(state, *actor, source_words);
-  source_split_ = words.size();
-  attribute_split_ = attributes.size();
+  if (same_holdings) {
+    splice(words, source_cut, source_split_, fresh_sources);
+    splice(attributes, attribute_cut, attribute_split_, fresh_attributes);
+  }
+  source_split_ = source_base + source_list.size();
+  attribute_split_ = attribute_base + attribute_list.size();
   status_sources_ = sources_.size();
   seen_noted_ = false;  // made above for the list as it is
   note_statuses(*actor, first_changed);
@@ -742,11 +811,11 @@ bool BuildInputs::retake_words(const GameState& state, Id actor_id) {
   battle_ = state.battle.is_active();
   taken_recheck_ = state.recheck_number();
   if (same_holdings) {
-    words.insert(words.end(), holding_sources.begin(), holding_sources.end());
-    attributes.insert(attributes.end(), holding_attributes.begin(), holding_attributes.end());
-    // The sources among them, as feed_holdings visits them.
-    for (const OwnedSources::Candidate& candidate : ActiveSource::owned(state, *registry_, actor_id)->candidates)
-      visit(*candidate.instance);
+    // The sources among the holdings, as feed_holdings visits them.
+    const std::shared_ptr<const OwnedSources> owned = ActiveSource::owned(state, *registry_, actor_id);
+    const size_t at = sources_.size();
+    sources_.resize(at + owned->candidates.size());
+    for (size_t i = 0; i < owned->candidates.size(); ++i) sources_[at + i] = owned->candidates[i].instance.get();
   } else {
     feed_holdings(state, *actor, registry_, source_words, attribute_words, visit);
   }
@@ -896,9 +965,20 @@ void BuildInputs::take_read_progress(size_t from, std::vector<KeptProgress>& out
       if (at->first == key) return &at->second;
     return nullptr;
   };
+  // Most sources were not read: a bit of each read uid's tail tells them
+  // without making the source's key.
+  uint64_t heard = 0;
+  for (auto at = progress_reads.begin() + static_cast<std::ptrdiff_t>(few ? reads_from : 0);
+       at != progress_reads.end(); ++at)
+    if (at->first.is_string()) heard |= tail_bit(at->first.as_string());
   if (!progress_reads.empty())
     for (size_t i = from; i < sources_.size(); ++i) {
       const ContentInstance* source = sources_[i];
+      if (!(heard & tail_bit(source->uid))) {
+        WF_CHECK(!GameState::verify_holdings || find(source->uid_key()) == nullptr,
+                 "A read of %s was passed over by its tail", source->uid);
+        continue;
+      }
       const Id key = source->uid_key();
       Value* read = find(key);
       if (read == nullptr) continue;
@@ -959,7 +1039,7 @@ bool BuildInputs::same_sources(const BuildInputs& other) const {
 bool BuildInputs::progress_holds(const ContentInstance& instance) const {
   if (retaken_) return false;
   return std::all_of(progress.begin(), progress.end(), [&](const KeptProgress& kept) {
-    return kept.uid != instance.uid || read_progress_holds(instance, kept);
+    return !same_uid(kept.uid, instance.uid) || read_progress_holds(instance, kept);
   });
 }
 
@@ -1144,8 +1224,10 @@ bool BuildInputs::check(const GameState& state, const ActorState& actor, bool wi
   return true;
 }
 
-bool BuildInputs::check_words(const GameState& state, const ActorState& actor, bool with_sources,
-                              bool with_attributes, GrowthCheck growth) const {
+// Inlined into check(), as compare_actor() into it: a check runs for every actor of every rebuild.
+[[gnu::always_inline]] inline bool BuildInputs::check_words(const GameState& state, const ActorState& actor,
+                                                            bool with_sources, bool with_attributes,
+                                                            GrowthCheck growth) const {
   if (holdings_ != state.holdings_of(actor.id)) {
     // The walk compares every word: changed holdings with growth assemble again.
     if (growth == GrowthCheck::PAST) return false;
@@ -1229,8 +1311,9 @@ void BuildInputs::note_statuses(const ActorState& actor, size_t from) const {
 // The part of the words before the holdings, statuses' progress with it;
 // while the statuses are those of the revisions seen last, they vouch for
 // their own words.
-bool BuildInputs::compare_actor(const GameState& state, const ActorState& actor, bool with_sources,
-                                bool with_attributes, GrowthCheck growth) const {
+[[gnu::always_inline]] inline bool BuildInputs::compare_actor(const GameState& state, const ActorState& actor,
+                                                              bool with_sources, bool with_attributes,
+                                                              GrowthCheck growth) const {
   if ((with_sources || with_attributes) && visible_status_added(actor)) {
     WF_CHECK(!GameState::verify_holdings ||
                  !compare_as(state, actor, with_sources, with_attributes, false, growth),

@@ -1649,6 +1649,20 @@ bool same_owned(const BuildSnapshot::Input& a, const BuildSnapshot::Input& b) {
          std::equal(a.items.begin(), a.items.end(), b.items.begin(), b.items.end(), same_item);
 }
 
+// Where the actor's next kept owned inputs go: an empty place, else the
+// actor's own oldest (numbers only grow), so that one actor's changing
+// holdings do not push out another's that stand; else the places in turn.
+size_t place_for(GameEngine::OwnedInputs& kept, Id actor) {
+  const size_t none = kept.entries.size();
+  size_t own = none;
+  for (size_t i = 0; i < kept.entries.size(); ++i) {
+    const GameEngine::OwnedInputs::Entry& entry = kept.entries[i];
+    if (!entry.made) return i;
+    if (entry.actor == actor && (own == none || entry.holdings < kept.entries[own].holdings)) own = i;
+  }
+  return own != none ? own : kept.next++ % kept.entries.size();
+}
+
 // take_owned, its parts taken over from the last one under the same number.
 // The run's item order being unique, take_owned reads nothing else than the
 // actor's holdings.
@@ -1672,7 +1686,7 @@ bool take_owned_kept(const GameState& state, const ContentRegistry& registry, Id
     return true;
   }
   if (!take_owned(state, registry, actor_id, input)) return false;
-  GameEngine::OwnedInputs::Entry& entry = kept.entries[kept.next++ % kept.entries.size()];
+  GameEngine::OwnedInputs::Entry& entry = kept.entries[place_for(kept, actor_id)];
   entry = {.made = true,
            .actor = actor_id,
            .holdings = holdings,

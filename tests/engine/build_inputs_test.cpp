@@ -533,13 +533,19 @@ TEST_F(Inputs, AnotherOwnersChangeLeavesTheTrustedNumberAlone) {
 // is kept under its holdings number: another owner's change, which renews the
 // run's number and with it the run's lookups, leaves it as it was; a check
 // walks it in tests.
+// A run with an enemy, the player owning T.first; T.second and I.blade defined.
+GameEngine& start_with_one_talent(Inputs& inputs) {
+  inputs.f.scripted("T.first");
+  inputs.f.scripted("T.second");
+  inputs.f.content.define<EquipmentDefinition>("I.blade");
+  GameEngine& engine = inputs.start();
+  inputs.f.add_enemy();
+  inputs.f.own("T.first");
+  return engine;
+}
+
 TEST_F(Inputs, TheOwnedPartOfABuildInputIsKeptUnderTheOwnersNumber) {
-  f.scripted("T.first");
-  f.scripted("T.second");
-  f.content.define<EquipmentDefinition>("I.blade");
-  GameEngine& engine = start();
-  f.add_enemy();
-  f.own("T.first");
+  GameEngine& engine = start_with_one_talent(*this);
   GameEngine::OwnedInputs kept;
   auto talents = [&] {
     return GameEngine::build_input(engine.state, engine.registry, "player", &kept).talents.size();
@@ -559,6 +565,24 @@ TEST_F(Inputs, TheOwnedPartOfABuildInputIsKeptUnderTheOwnersNumber) {
   }
   engine.state.renew_holdings("player");
   EXPECT_EQ(talents(), 2u);
+}
+
+TEST_F(Inputs, AnotherOwnersChangingHoldingsLeaveTheOwnedPartKeptOfAnActor) {
+  GameEngine& engine = start_with_one_talent(*this);
+  GameEngine::OwnedInputs kept;
+  auto talents = [&](Id actor) {
+    return GameEngine::build_input(engine.state, engine.registry, actor, &kept).talents.size();
+  };
+  EXPECT_EQ(talents("player"), 1u);
+  // More numbers of the enemy's than there are places: each new one takes the enemy's oldest.
+  for (int i = 0; i < 6; ++i) {
+    f.own("I.blade", "enemy");
+    EXPECT_EQ(talents("enemy"), 0u);
+  }
+  // A talent slipped in under the player's number: only the kept part, still in place, leaves it out.
+  engine.state.instances.push_back(engine.state.make_numbered("T.second", "player"));
+  const testing_support::UncheckedHoldings unchecked;
+  EXPECT_EQ(talents("player"), 1u);
 }
 
 // Statuses of classes the definition table knows.
