@@ -38,7 +38,7 @@ constexpr TermRow PREPARED_INCREASE = increase(stat::DAMAGE, param("damage_incre
 void prepared_bonus(const StatusRow& s, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
   switch (phase) {
     case Phase::COST:
-      if (!prices(c, "mp")) return;
+      if (!prices(c, resource::MP)) return;
       if (progress_flag(c, "free_mp")) out.push_back(RuleAdjustment::free_resource(names::MP));
       if (prepared_has(c, "mp_cost")) out.push_back(term_for(c, PREPARED_MP));
       return;
@@ -90,7 +90,7 @@ constexpr StatusRow prepared(StatusId id, Consume consume, ScopeEntry category) 
 
 // The next action of one category: a cheaper price and a shorter cooldown.
 void next_action_bonus(const StatusRow&, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
-  if (phase == Phase::COST && prices(c, "mp") && prepared_has(c, "mp_cost"))
+  if (phase == Phase::COST && prices(c, resource::MP) && prepared_has(c, "mp_cost"))
     out.push_back(term_for(c, PREPARED_MP.keyed("prepared_cost")));
   if (phase == Phase::COOLDOWN) out.push_back(term_for(c, PREPARED_COOLDOWN.keyed("prepared_cooldown")));
 }
@@ -127,7 +127,7 @@ constexpr StatusRow ROWS[] = {
        if (mana == nullptr || !mana->is_bool() || !mana->as_bool()) return {};
        if (!fact.subject.is_from(c.actor_id) || fact.subject.attack_index() != 0) return {};
        if (fact.attack().critical_count() == 0 || !attack_or_magic(fact.subject.category())) return {};
-       return {recover(c, "mp", Numeric::product(fact.attack().hp_loss(), s.n.a.value()))};
+       return {recover(c, resource::MP, Numeric::product(fact.attack().hp_loss(), s.n.a.value()))};
      }},
     // status.action.next_attack
     {.id = "status.action.next_attack",
@@ -151,7 +151,7 @@ constexpr StatusRow ROWS[] = {
      .phases = {phase::COST, phase::ATTACK},
      .before =
          [](const StatusRow&, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
-           if (phase == Phase::COST && prices(c, "mp"))
+           if (phase == Phase::COST && prices(c, resource::MP))
              out.push_back(term_for(c, PREPARED_MP.keyed("ether_cost")));
            if (phase == Phase::ATTACK && first_attack(c))
              out.push_back(term_for(c, PREPARED_DAMAGE.keyed("ether_damage")));
