@@ -28,9 +28,10 @@ constexpr StatusId PREP_ATTACK_HIT = "status.action.prep_attack_hit";
 
 // HP the owner's physical lifesteal just gave it.
 bool physical_lifesteal_of_owner(const GameFact& fact, const RuleContext& c) {
+  static const Id LIFESTEAL("lifesteal"), PHYSICAL("physical");
   const ResourceFactView& got = fact.resource_result();
-  return got.is_to(c.actor_id) && got.resource() == names::HP && got.reason() == Id("lifesteal") &&
-         got.damage_type() == Id("physical") && got.actual() > 0;
+  return got.is_to(c.actor_id) && got.resource() == names::HP && got.reason() == LIFESTEAL &&
+         got.damage_type() == PHYSICAL && got.actual() > 0;
 }
 
 EffectList on_fact_target(const StatusId& status, const GameFact& fact, const Name& key, Dict data) {
@@ -140,9 +141,10 @@ constexpr Row ROWS[] = {
      .n = {.a = num(20)},
      .facts = {fact::BATTLE_STARTED, fact::ACTION_USED},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (f.kind == GameFact::BATTLE_STARTED) return {RuleEffect::progress(c.source_uid, Id("restored"), false)};
-       if (!own_action_of(f, c, action_category::MAGIC) || progress_flag(c, "restored")) return {};
-       return {RuleEffect::progress(c.source_uid, Id("restored"), true), recover(c, resource::MP, r.n.a.value())};
+       static constexpr Name RESTORED = "restored";
+       if (f.kind == GameFact::BATTLE_STARTED) return {RuleEffect::progress(c.source_uid, RESTORED.id(), false)};
+       if (!own_action_of(f, c, action_category::MAGIC) || progress_flag(c, RESTORED)) return {};
+       return {RuleEffect::progress(c.source_uid, RESTORED.id(), true), recover(c, resource::MP, r.n.a.value())};
      }},
     // GC007
     {.id = "GC007",
@@ -189,7 +191,7 @@ constexpr Row ROWS[] = {
      .n = {.a = num(50), .b = pct(15)},
      .phases = {phase::COST, phase::ATTACK},
      .before = [](const Row& r, Phase p, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (c.subject().category() != Id("magic")) return;
+       if (c.subject().category() != action_category::MAGIC.id()) return;
        if (p == phase::COST && prices(c, resource::MP))
          out.push_back(RuleAdjustment::term(ValueModifier::flat(stat::MP_COST.id(), r.n.a.value(), Id("extra_mana"))));
        if (p == phase::ATTACK)

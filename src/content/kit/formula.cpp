@@ -99,7 +99,7 @@ double distinct_tags(const ContentContext& context) {
   return static_cast<double>(context.build->base_tag_counts.size());
 }
 
-double paid(const Dict& payment, const char* resource) {
+double paid(const Dict& payment, Id resource) {
   const Value* value = payment.find(resource);
   return value != nullptr && value->is_number() ? Numeric::normalized(value->as_real()) : 0.0;
 }
@@ -238,8 +238,8 @@ double ActionInputs::quantity(std::string_view name) const {
     return std::fmax(0.0, Numeric::difference(stat(stat::HP_MAX.id()), context_.current_hp));
   if (name == "missing_mp")
     return std::fmax(0.0, Numeric::difference(stat(stat::MP_MAX.id()), context_.current_mp));
-  if (name == "paid_hp") return paid(context_.paid, "hp");
-  if (name == "paid_mp") return paid(context_.paid, "mp");
+  if (name == "paid_hp") return paid(context_.paid, names::HP);
+  if (name == "paid_mp") return paid(context_.paid, names::MP);
   if (name == "level") return static_cast<double>(context_.actor_level);
   if (name == "missing_mp_at_start")
     return std::fmax(0.0, Numeric::difference(stat(stat::MP_MAX.id()), context_.initial_mp));
@@ -259,7 +259,7 @@ double ActionInputs::quantity(std::string_view name) const {
   if (name == "completed_steps") return static_cast<double>(context_.completed_steps);
   if (name == "gold") return Numeric::normalized(context_.gold);
   if (name == "exact_gold") return Numeric::normalized(context_.exact_gold);
-  if (name == "paid_gold") return paid(context_.paid, "gold");
+  if (name == "paid_gold") return paid(context_.paid, names::GOLD);
   if (name == "target_missing_mp")
     return std::fmax(0.0, Numeric::difference(target_stat(stat::MP_MAX.id()), context_.target_current_mp));
   return 0.0;

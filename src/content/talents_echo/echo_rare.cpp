@@ -70,7 +70,8 @@ bool own_direct_spell(const FactSubject& subject, Id owner) {
 
 // A selected talent bears the tag.
 bool selected_with_tag(const GameFact& fact, Tag tag) {
-  const Value* tags = fact.data.find(Id("tags"));
+  static const Id TAGS("tags");
+  const Value* tags = fact.data.find(TAGS);
   if (tags == nullptr || !tags->is_array()) return false;
   for (const Value& entry : tags->as_array())
     if (entry.is_string() && entry.as_id() == tag.id()) return true;
