@@ -2,6 +2,9 @@
 // defending, shorter cooldowns after idle spins, a perfect follow-up attack,
 // the sleeper's waking, the dragon's dread and its waiting, the dream that
 // wears the enemy down, guard after an idle chain and stronger potions.
+#include <iterator>
+#include <vector>
+
 #include "content/kit/hook_helpers.h"
 #include "content/kit/status_row.h"
 #include "content/statuses/statuses.h"
@@ -130,10 +133,14 @@ constexpr StatusRow ROWS[] = {
      .modifiers = [](const StatusRow& s, const ModifierContext& c) -> std::vector<ValueModifier> {
        // Read as its side of the depth alone: the dream moves on every spin.
        const double loss = progress_below(c, DREAM, -s.n.c.value()) ? -s.n.d.value() : 0.0;
-       const ModifierInputs inputs(c);
-       return {increase(stat::STRENGTH, loss, pool::ATTRIBUTE).make(inputs),
-               increase(stat::AGILITY, loss, pool::ATTRIBUTE).make(inputs),
-               increase(stat::INTELLIGENCE, loss, pool::ATTRIBUTE).make(inputs)};
+       // The terms increase(primary, loss, pool::ATTRIBUTE) makes, made straight:
+       // asked at every assembly of the opponent's sheet.
+       std::vector<ValueModifier> out;
+       out.reserve(std::size(stat::PRIMARY));
+       for (const Stat& primary : stat::PRIMARY)
+         out.push_back(
+             ValueModifier::pool_increase(primary.id(), Numeric::normalized(loss), pool::ATTRIBUTE.id()));
+       return out;
      },
      // Its own attacks; the roll only once the rest holds.
      .before =
