@@ -65,7 +65,7 @@ constexpr ActionRow ROWS[] = {
      .phases = {phase::DAMAGE},
      .before =
          [](const ActionRow& s, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-           if (aimed_at_owner(c)) out.push_back(RuleAdjustment::guard(Id("mp"), s.n.a.value()));
+           if (aimed_at_owner(c)) out.push_back(RuleAdjustment::guard(names::MP, s.n.a.value()));
          }},
     // action.roadside.gale_cut
     {.id = "action.roadside.gale_cut",

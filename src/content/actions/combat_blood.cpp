@@ -66,7 +66,7 @@ constexpr ActionRow ROWS[] = {
        if (!fact.subject.is_from(c.actor_id)) return {};
        const double amount = Numeric::product(paid_hp_in(fact), s.n.a.value());
        if (!(amount > 0)) return {};
-       return {recover(c, "mp", amount)};
+       return {recover(c, resource::MP, amount)};
      }},
     // CB039: more lifesteal for every full tenth of HP missing
     {.id = "CB039",
@@ -117,10 +117,10 @@ constexpr ActionRow ROWS[] = {
      .facts = {fact::RESOURCE_RECOVERED},
      .react = [](const ActionRow& s, const GameFact& fact, const RuleContext& c) -> EffectList {
        const ResourceFactView& recovery = fact.resource_result();
-       if (!fact.subject.is_to(c.actor_id) || recovery.resource() != Id("hp") ||
+       if (!fact.subject.is_to(c.actor_id) || recovery.resource() != names::HP ||
            recovery.reason() != Id("lifesteal"))
          return {};
-       return {recover(c, "mp", Numeric::product(recovery.actual(), s.n.a.value()))};
+       return {recover(c, resource::MP, Numeric::product(recovery.actual(), s.n.a.value()))};
      }},
     // CB042: a normal attack; the heal reads what is missing after its lifesteal
     {.id = "CB042",

@@ -31,7 +31,7 @@ constexpr ActionRow ROWS[] = {
        if (!fact.subject.is_from(c.actor_id) || fact.subject.category() != Id("attack") ||
            fact.action().criticals() != 0)
          return {};
-       return {recover(c, "hp", s.n.a(c))};
+       return {recover(c, resource::HP, s.n.a(c))};
      }},
     // CB045: a blow without a critical shortens its own cooldown
     {.id = "CB045",

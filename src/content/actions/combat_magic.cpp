@@ -94,7 +94,7 @@ constexpr ActionRow ROWS[] = {
        if (!fact.subject.is_from(c.actor_id) || landing == nullptr || landing->as_id() != s.id.id() ||
            reason == nullptr || reason->as_id() != Id("cooldown"))
          return {};
-       return {recover(c, "mp", s.n.a(c))};
+       return {recover(c, resource::MP, s.n.a(c))};
      }},
     // CB025
     {.id = "CB025",
@@ -107,7 +107,7 @@ constexpr ActionRow ROWS[] = {
      .facts = {fact::ACTION_USED},
      .react = [](const ActionRow& s, const GameFact& fact, const RuleContext& c) -> EffectList {
        if (!fact.subject.is_from(c.actor_id) || fact.subject.category() != Id("defense")) return {};
-       return {recover(c, "mp", s.n.a(c))};
+       return {recover(c, resource::MP, s.n.a(c))};
      }},
     // CB026: the drained MP feeds the blow; the target gets none of it back soon
     {.id = "CB026",

@@ -126,7 +126,7 @@ constexpr ActionRow ROWS[] = {
                    .then([](const ActionRow&, const ActionContext& c,
                             const AttackResult& result) -> EffectList {
                      if (result.critical) return {};
-                     return {recover_for(c, "mp", real_in(c.paid, "mp"))};
+                     return {recover_for(c, "mp", real_in(c.paid, resource::MP))};
                    })}},
     // CB010: the second strike crits when the first did not, else strikes harder
     {.id = "CB010",

@@ -37,11 +37,11 @@ EffectList evasion_reply(const ActionRow& s, const GameFact& fact, const RuleCon
   if (!fact.subject.is_direct() || !owner_alive(c)) return {};
   if (own_attack_evaded(fact, c)) {
     auto plan = std::make_shared<CostPlan>();
-    plan->add(Id("mp"), Numeric::product(Numeric::normalized(c.mp), s.n.a.value()));
+    plan->add(names::MP, Numeric::product(Numeric::normalized(c.mp), s.n.a.value()));
     const ActionRow* row = &s;
     const Id target = fact.subject.target_id();
     return {RuleEffect::pay_then(plan, [row, target](RuleContext& paid, const PaymentRecord& payment) {
-      const double taken = paid_amount(payment, "mp");
+      const double taken = paid_amount(payment, resource::MP);
       return EffectList{additional_damage(paid, target, Numeric::product(taken, row->n.b.value()), MAGICAL,
                                           "evasion_reply")};
     })};

@@ -131,7 +131,7 @@ constexpr ActionRow ROWS[] = {
      .cooldown = 5,
      .icon = "hourglass",
      .steps = {effects_step([](const ActionRow& s, const ActionContext& c) {
-       EffectList effects{RuleEffect::resource_change(ResourceRequest(s.n.a(c), Id("mp"), c.actor_id))};
+       EffectList effects{RuleEffect::resource_change(ResourceRequest(s.n.a(c), names::MP, c.actor_id))};
        if (!c.previous_spin_idle) return effects;
        const int64_t spins = count_of(s.n.b.value(), 0, 1000);
        for (Id action : slotted_of_category(c, Id("magic")))

@@ -22,8 +22,8 @@ using enum AttackRequest::DamageType;
 // MP of the row's {a} plus {b} of the MP held when the execution started.
 CostPlan mana_plan(const ActionRow& s, const ActionContext& c) {
   CostPlan plan;
-  plan.add(Id("mp"), s.n.a(c));
-  plan.add_fraction(Id("mp"), c.initial_mp, s.n.b(c));
+  plan.add(names::MP, s.n.a(c));
+  plan.add_fraction(names::MP, c.initial_mp, s.n.b(c));
   return plan;
 }
 
@@ -47,9 +47,9 @@ EffectList clear_attack_cooldowns(const ActionRow& s, const ActionContext& c) {
 // actor's own earlier raise; none listed when all three are equal.
 Dict raised_attributes(const ActionRow&, const ActionContext& c) {
   double highest = -std::numeric_limits<double>::infinity();
-  for (Stat attribute : stat::PRIMARY) highest = std::fmax(highest, ActionInputs(c).stat(attribute.id()));
+  for (const Stat& attribute : stat::PRIMARY) highest = std::fmax(highest, ActionInputs(c).stat(attribute.id()));
   Dict raised;
-  for (Stat attribute : stat::PRIMARY)
+  for (const Stat& attribute : stat::PRIMARY)
     if (ActionInputs(c).stat(attribute.id()) < highest) raised.set(attribute.id(), highest);
   return raised;
 }
@@ -139,10 +139,10 @@ constexpr ActionRow ROWS[] = {
      .react = [](const ActionRow& s, const GameFact& fact, const RuleContext& c) -> EffectList {
        if (!fact.subject.is_from(c.actor_id) || !owner_alive(c)) return {};
        auto plan = std::make_shared<CostPlan>();
-       plan->add(Id("mp"), Numeric::product(Numeric::normalized(c.mp), s.n.a.value()));
+       plan->add(names::MP, Numeric::product(Numeric::normalized(c.mp), s.n.a.value()));
        const ActionRow* row = &s;
        return {RuleEffect::pay_then(plan, [row](RuleContext& paid, const PaymentRecord& payment) {
-         const double taken = paid_amount(payment, "mp");
+         const double taken = paid_amount(payment, resource::MP);
          return EffectList{RuleEffect::status(StatusId("status.action.magic_damage_stack"), paid.actor_id,
                                               Id("stored_magic"),
                                               Dict{{"damage", Numeric::product(taken, row->n.b.value())}})};

@@ -118,7 +118,7 @@ constexpr ActionRow ROWS[] = {
                    .then([](const ActionRow& s, const ActionContext& c, const AttackResult& result) {
                      const double amount = Numeric::product(result.hp_loss, s.n.a.value());
                      return EffectList{
-                         RuleEffect::resource_change(ResourceRequest(amount, Id("hp"), c.actor_id))};
+                         RuleEffect::resource_change(ResourceRequest(amount, names::HP, c.actor_id))};
                    })},
      .n = {.a = pct(5)}},
     // RT046: every use in a battle adds to a block that lasts the battle
@@ -154,7 +154,7 @@ constexpr ActionRow ROWS[] = {
            if (phase != phase::LIFESTEAL || c.subject().action_id() != s.id.id() ||
                c.subject().damage_type() != Id("physical"))
              return;
-           out.push_back(RuleAdjustment::redirect_lifesteal(Id("mp")));
+           out.push_back(RuleAdjustment::redirect_lifesteal(names::MP));
          }},
 };
 

@@ -21,10 +21,10 @@ using enum AttackRequest::DamageType;
 EffectList blood_for_magic(const ActionRow& s, const RuleContext& c) {
   if (!owner_alive(c)) return {};
   auto plan = std::make_shared<CostPlan>();
-  plan->add_fraction(Id("hp"), c.hp, s.n.a.value());
+  plan->add_fraction(names::HP, c.hp, s.n.a.value());
   const ActionRow* row = &s;
   return {RuleEffect::pay_then(plan, [row](RuleContext& paid, const PaymentRecord& record) {
-    const double damage = Numeric::product(paid_amount(record, "hp"), row->n.b.value());
+    const double damage = Numeric::product(paid_amount(record, resource::HP), row->n.b.value());
     return EffectList{RuleEffect::status(Id("status.action.prep_magic"), paid.actor_id, Id("blood_magic"),
                                          Dict{{"damage", damage}})};
   })};
@@ -83,7 +83,7 @@ constexpr ActionRow ROWS[] = {
        if (!attacked_by_other(fact, c) || !fact.subject.is_direct() || !owner_alive(c)) return {};
        const double lost = fact.attack().effective_hp_loss();
        if (!(lost > 0)) return {};
-       return {recover(c, "hp", Numeric::product(lost, s.n.a.value()))};
+       return {recover(c, resource::HP, Numeric::product(lost, s.n.a.value()))};
      }},
     // RT053
     {.id = "RT053",
@@ -129,7 +129,7 @@ constexpr ActionRow ROWS[] = {
                    .then([](const ActionRow& s, const ActionContext& c, const AttackResult& result) {
                      const double amount = Numeric::product(result.blocked, s.n.a.value());
                      return EffectList{
-                         RuleEffect::resource_change(ResourceRequest(amount, Id("hp"), c.actor_id))};
+                         RuleEffect::resource_change(ResourceRequest(amount, names::HP, c.actor_id))};
                    })},
      .n = {.a = pct(30)}},
     // RT056: the HP it has just paid already counts as lost for its heal
@@ -163,8 +163,8 @@ constexpr ActionRow ROWS[] = {
        const Id category = fact.subject.category();
        if (category == Id("attack")) return blood_for_magic(s, c);
        if (category != Id("magic")) return {};
-       const double mana = real_in(fact.action().paid(), "mp");
-       return {recover(c, "hp", Numeric::product(mana, s.n.c.value()))};
+       const double mana = real_in(fact.action().paid(), resource::MP);
+       return {recover(c, resource::HP, Numeric::product(mana, s.n.c.value()))};
      }},
 };
 

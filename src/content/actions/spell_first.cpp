@@ -24,7 +24,7 @@ ActionSteps hits(const ActionRow& s, const ActionContext&) {
 // has paid price MP (waived in a free execution).
 EffectList paid_magic(const ActionRow& s, double price, Id target, Name key) {
   auto plan = std::make_shared<CostPlan>();
-  plan->add(Id("mp"), price);
+  plan->add(names::MP, price);
   const ActionRow* row = &s;
   return {RuleEffect::pay_then(plan, [row, target, key](RuleContext& paid, const PaymentRecord&) {
     return EffectList{additional_damage(paid, target, row->n.a(paid), MAGICAL, key)};

@@ -141,7 +141,7 @@ constexpr ActionRow ROWS[] = {
      .react = [](const ActionRow& s, const GameFact& fact, const RuleContext& c) -> EffectList {
        if (!c.battle_active || !fact.subject.is_from(c.actor_id) || fact.subject.category() != Id("magic"))
          return {};
-       return {recover(c, "mp", s.n.a(c))};
+       return {recover(c, resource::MP, s.n.a(c))};
      }},
     // WD035: the equipment counts double until the end of the second enemy action
     {.id = "WD035",

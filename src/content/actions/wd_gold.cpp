@@ -22,8 +22,8 @@ constexpr Formula WD019_RATIO = pct(25);
 // The row's MP cost and its share {a} of the gold held, down to a whole number.
 CostPlan share_of_whole_gold(const ActionRow& s, const ActionContext& c) {
   CostPlan plan;
-  plan.add(Id("mp"), s.mp);
-  plan.add(Id("gold"), Numeric::product(s.n.a.value(), Numeric::normalized(c.gold)));
+  plan.add(names::MP, s.mp);
+  plan.add(names::GOLD, Numeric::product(s.n.a.value(), Numeric::normalized(c.gold)));
   return plan;
 }
 
@@ -80,7 +80,7 @@ constexpr ActionRow ROWS[] = {
      .facts = {fact::ACTION_USED},
      .react = [](const ActionRow& s, const GameFact& fact, const RuleContext& c) -> EffectList {
        if (!fact.subject.is_from(c.actor_id) || fact.subject.category() != Id("attack")) return {};
-       return {recover(c, "hp", s.n.a(c))};
+       return {recover(c, resource::HP, s.n.a(c))};
      }},
     // WD018: a fiftieth of the gold held, each coin worth a thousand
     {.id = "WD018",
@@ -130,10 +130,10 @@ constexpr ActionRow ROWS[] = {
      .react = [](const ActionRow& s, const GameFact& fact, const RuleContext& c) -> EffectList {
        if (!fact.subject.is_from(c.actor_id) || fact.subject.category() != Id("magic")) return {};
        auto plan = std::make_shared<CostPlan>();
-       plan->add(Id("gold"), s.n.a.value());
+       plan->add(names::GOLD, s.n.a.value());
        const ActionRow* row = &s;
        return {RuleEffect::pay_then(plan, [row](RuleContext& paid, const PaymentRecord&) {
-         return EffectList{recover(paid, "mp", row->n.b(paid))};
+         return EffectList{recover(paid, resource::MP, row->n.b(paid))};
        })};
      }},
     // WD022: MP and a share of the gold prepare the next magic action
@@ -163,7 +163,7 @@ constexpr ActionRow ROWS[] = {
      .before =
          [](const ActionRow& s, AdjustmentPhase phase, const AdjustmentContext& c, RuleAdjustments& out) {
            if (phase != phase::DAMAGE || !aimed_at_owner(c) || !c.subject().is_direct()) return;
-           out.push_back(RuleAdjustment::guard(Id("gold"), s.n.a.value(), s.n.b.value()));
+           out.push_back(RuleAdjustment::guard(names::GOLD, s.n.a.value(), s.n.b.value()));
          }},
     // WD024: a tenth of the gold, less the discount; the blow counts the gold held before
     {.id = "WD024",
@@ -182,7 +182,7 @@ constexpr ActionRow ROWS[] = {
            const double discount =
                std::clamp(Numeric::normalized(c.actor_stats.get("purchase_discount", 0.0)), 0.0, 1.0);
            const double share = Numeric::product(s.n.a.value(), Numeric::normalized(c.gold));
-           return CostPlan().add(Id("gold"), Numeric::product(share, 1.0 - discount));
+           return CostPlan().add(names::GOLD, Numeric::product(share, 1.0 - discount));
          }},
 };
 

@@ -154,7 +154,7 @@ constexpr ActionRow ROWS[] = {
      .facts = {fact::LUCK_CHECKED},
      .react = [](const ActionRow& s, const GameFact& fact, const RuleContext& c) -> EffectList {
        if (!own_check(fact, c, true)) return {};
-       return {recover(c, "hp", s.n.a(c))};
+       return {recover(c, resource::HP, s.n.a(c))};
      }},
     // WD045: a failure strikes twice with the same hit the success strikes four times
     {.id = "WD045",
@@ -201,7 +201,7 @@ constexpr ActionRow ROWS[] = {
                !c.subject().is_direct())
              return;
            if (c.luck_check(Numeric::product(s.n.a.value(), 100.0), Id("death_missed")))
-             out.push_back(RuleAdjustment::paid_immunity(Id("mp"), s.n.b(c)));
+             out.push_back(RuleAdjustment::paid_immunity(names::MP, s.n.b(c)));
          }},
     // WD048: three checks, each followed by its hit; a failure refunds first
     {.id = "WD048",

@@ -82,7 +82,7 @@ constexpr ActionRow ROWS[] = {
                      const double amount =
                          Numeric::product(s.n.a.value(), Numeric::normalized(result.hp_loss));
                      if (!(amount > 0)) return {};
-                     return {RuleEffect::resource_change(ResourceRequest(amount, Id("mp"), c.actor_id))};
+                     return {RuleEffect::resource_change(ResourceRequest(amount, names::MP, c.actor_id))};
                    })},
      .n = {.a = pct(2)}},
     // WD005
@@ -133,7 +133,7 @@ constexpr ActionRow ROWS[] = {
        if (!fact.subject.is_from(c.actor_id) || fact.subject.category() != Id("attack") ||
            fact.action().direct_hits() <= 0)
          return {};
-       ResourceRequest request(0.0, Id("hp"), c.actor_id);
+       ResourceRequest request(0.0, names::HP, c.actor_id);
        request.missing_fraction = s.n.a.value();
        request.actor_id = c.actor_id;
        return {RuleEffect::resource_change(request)};
@@ -184,7 +184,7 @@ constexpr ActionRow ROWS[] = {
          return {};
        const double amount = Numeric::product(s.n.a.value(), fact.attack().effective_hp_loss());
        if (!(amount > 0)) return {};
-       return {recover(c, "mp", amount)};
+       return {recover(c, resource::MP, amount)};
      }},
     // WD012: rest, then the next attack action comes back once more
     {.id = "WD012",

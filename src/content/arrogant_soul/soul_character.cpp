@@ -20,7 +20,7 @@ constexpr Stat FIXED_IN_SOUL_FORM[] = {stat::STRENGTH, stat::AGILITY, stat::INTE
 std::vector<ValueModifier> soul_modifiers(const Row& row, const ModifierContext& context) {
   std::vector<ValueModifier> out;
   if (in_soul_form(context)) {
-    for (Stat fixed : FIXED_IN_SOUL_FORM)
+    for (const Stat& fixed : FIXED_IN_SOUL_FORM)
       out.push_back(ValueModifier::override(fixed.id(), row.n.a(context)));
     const double encounter = context.build->encounter_evasion;
     out.push_back(
@@ -36,7 +36,7 @@ std::vector<ValueModifier> soul_modifiers(const Row& row, const ModifierContext&
 std::vector<Id> soul_exempt(const Row&, const ContentContext& context) {
   if (!in_soul_form(context)) return {};
   std::vector<Id> exempt;
-  for (Stat fixed : FIXED_IN_SOUL_FORM) exempt.push_back(fixed.id());
+  for (const Stat& fixed : FIXED_IN_SOUL_FORM) exempt.push_back(fixed.id());
   exempt.push_back(stat::EVADE_CHANCE.id());
   return exempt;
 }

@@ -43,7 +43,7 @@ std::vector<ValueModifier> growth_terms(const Row& row, const ModifierContext& c
   const double arrogance = arrogance_of(context);
   const double scorn = progress_real(context, SCORN_BONUS);
   const int64_t affinity = progress_count(context, AFFINITY);
-  for (Stat primary : stat::PRIMARY) {
+  for (const Stat& primary : stat::PRIMARY) {
     const Id id = primary.id();
     if (arrogance != 1.0)
       out.push_back(ValueModifier::flat(

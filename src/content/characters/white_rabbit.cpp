@@ -98,13 +98,13 @@ bool awakened(const Dict& progress) { return flag_in(progress, AWAKENED.id()); }
 
 int completed_goals(const Dict& progress) {
   int completed = 0;
-  for (Name key : GOALS) completed += count_in(progress, key) >= GOAL_COUNT ? 1 : 0;
+  for (const Name& key : GOALS) completed += count_in(progress, key) >= GOAL_COUNT ? 1 : 0;
   return completed;
 }
 
 std::vector<Id> beast_actions(const Dict& progress) {
   std::vector<Id> actions;
-  for (Name action : BEAST_ACTIONS) actions.push_back(action.id());
+  for (const Name& action : BEAST_ACTIONS) actions.push_back(action.id());
   const int completed = completed_goals(progress);
   if (completed >= 1) actions[1] = FRENZY.id();
   if (completed >= 2) actions[2] = SNICKER.id();
@@ -115,7 +115,7 @@ std::vector<Id> beast_actions(const Dict& progress) {
 std::vector<Id> fixed_for(const Dict& progress) {
   if (!awakened(progress)) return beast_actions(progress);
   std::vector<Id> queen;
-  for (Name action : QUEEN_ACTIONS) queen.push_back(action.id());
+  for (const Name& action : QUEEN_ACTIONS) queen.push_back(action.id());
   return queen;
 }
 
@@ -142,10 +142,10 @@ void awaken(const RuleContext& context, EffectList& effects) {
   effects.push_back(RuleEffect::progress(context.source_uid, AWAKENED.id(), true));
   Dict bonus;
   bonus.set(stat::LUCK.id(), AWAKENED_LUCK - stat_of(context, stat::LUCK));
-  for (Stat raised : RAISED_STATS) bonus.set(raised.id(), AWAKENING_RAISE);
+  for (const Stat& raised : RAISED_STATS) bonus.set(raised.id(), AWAKENING_RAISE);
   effects.push_back(RuleEffect::scale_numerical_attributes(AWAKENING_SCALE, true, bonus));
   effects.push_back(RuleEffect::resource_change(ResourceRequest::fill(HP, context.actor_id)));
-  effects.push_back(RuleEffect::resource_change(ResourceRequest::fill(Id("mp"), context.actor_id)));
+  effects.push_back(RuleEffect::resource_change(ResourceRequest::fill(names::MP, context.actor_id)));
   effects.push_back(RuleEffect::draw_chances(context.level));
   if (context.build->has(NOTICE.id())) effects.push_back(RuleEffect::reserve_recipe(HEART_CROWN_RECIPE.id()));
 }
@@ -347,8 +347,8 @@ class WhiteRabbit : public RowCharacter {
     using Kind = TypedReference::Kind;
     constexpr auto GRANT = TypedReference::How::GRANT;
     std::vector<TypedReference> out = RowCharacter::declared_references();
-    for (Name action : QUEEN_ACTIONS) out.push_back({action.id(), Kind::ACTION, GRANT});
-    for (Name action : {FRENZY, SNICKER, RED_ROSE}) out.push_back({action.id(), Kind::ACTION, GRANT});
+    for (const Name& action : QUEEN_ACTIONS) out.push_back({action.id(), Kind::ACTION, GRANT});
+    for (const Name& action : {FRENZY, SNICKER, RED_ROSE}) out.push_back({action.id(), Kind::ACTION, GRANT});
     out.push_back({LOST_SOUL.id(), Kind::TALENT, GRANT});
     out.push_back({HEART_CROWN_RECIPE.id(), Kind::RECIPE, GRANT});
     return out;

@@ -46,7 +46,7 @@ class UnknownCourtyard : public TextBound<CourtyardDefinition> {
   explicit UnknownCourtyard(const ContentTexts* texts) {
     id = "courtyard.unknown";
     consumes_entry = false;  // a floor leaves the step's entry open
-    for (EnemyId floor : FLOORS) enemies.push_back(floor);
+    for (const EnemyId& floor : FLOORS) enemies.push_back(floor);
     for (const ScrollFloor& reward : SCROLL_FLOORS)
       typed_references.push_back(Ref(reward.scroll).typed(TypedReference::How::EVENT_REWARD));
     binding().numbers(NUMBERS);
@@ -56,7 +56,7 @@ class UnknownCourtyard : public TextBound<CourtyardDefinition> {
 
   EffectList cleared(int64_t floor, const WorldContext&) const override {
     EffectList rewards;
-    for (Stat attribute : stat::PRIMARY)
+    for (const Stat& attribute : stat::PRIMARY)
       rewards.push_back(RuleEffect::grow_modifier(
           ValueModifier::pool_increase(attribute.id(), NUMBERS.a.constant(), pool::ATTRIBUTE.id())));
     for (const ScrollFloor& reward : SCROLL_FLOORS)

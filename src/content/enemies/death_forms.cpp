@@ -355,7 +355,7 @@ EffectList lantern_react(const EnemyRow&, const GameFact& fact, const RuleContex
     return fact.subject.action_id() == BLACK_LAMP && fact.attack().hit() ? steal_attribute(fact, c) : EffectList();
   if (fact.kind == GameFact::DAMAGE_DEALT) {
     const double lost = fact.attack().effective_hp_loss();
-    return lost > 0 ? EffectList{recover(c, "hp", lost)} : EffectList();
+    return lost > 0 ? EffectList{recover(c, resource::HP, lost)} : EffectList();
   }
   return {};
 }

@@ -126,7 +126,7 @@ constexpr EnemyRow ROWS[] = {
      .facts = {fact::ENEMY_ACTION_ENDED},
      .react = [](const EnemyRow& row, const GameFact& fact, const RuleContext& c) -> EffectList {
        if (!own_action_ended(fact, c)) return {};
-       return {recover(c, "hp", row.n.a.value())};
+       return {recover(c, resource::HP, row.n.a.value())};
      }},
     // enemy.greedy_grave: asleep for its first five actions, then each intent
     // rolls anew; the last roll before the action holds
@@ -207,7 +207,7 @@ constexpr EnemyRow ROWS[] = {
      .phases = {phase::DAMAGE},
      .react = [](const EnemyRow& row, const GameFact& fact, const RuleContext& c) -> EffectList {
        if (!own_action_ended(fact, c)) return {};
-       return {recover(c, "hp", Numeric::product(row.n.a.value(), stat_of(c, stat::HP_MAX)))};
+       return {recover(c, resource::HP, Numeric::product(row.n.a.value(), stat_of(c, stat::HP_MAX)))};
      },
      .before =
          [](const EnemyRow& row, Phase phase, const AdjustmentContext&, RuleAdjustments& out) {
@@ -303,7 +303,7 @@ constexpr EnemyRow ROWS[] = {
        EffectList effects;
        if (own_action_ended(fact, c)) {
          if (!progress_flag(c, "white_out"))
-           effects.push_back(recover(c, "hp", Numeric::product(row.n.b.value(), hp_max)));
+           effects.push_back(recover(c, resource::HP, Numeric::product(row.n.b.value(), hp_max)));
          if (!progress_flag(c, "silver_out"))
            effects.push_back(
                RuleEffect::progress(c.source_uid, SHIELD_BUDGET, Numeric::product(row.n.a.value(), hp_max)));
@@ -611,7 +611,7 @@ constexpr EnemyRow ROWS[] = {
      .react = [](const EnemyRow& row, const GameFact& fact, const RuleContext& c) -> EffectList {
        if (fact.kind != GameFact::ACTION_USED || !fact.subject.is_from(c.actor_id) || !(c.gold > 0))
          return {};
-       ResourceRequest loss(Numeric::product(row.n.b.value(), c.gold), Id("gold"), c.actor_id);
+       ResourceRequest loss(Numeric::product(row.n.b.value(), c.gold), names::GOLD, c.actor_id);
        loss.operation = ResourceRequest::Operation::LOSE;
        EffectRef effect = RuleEffect::resource_change(loss);
        effect->actor_id = c.actor_id;
@@ -620,11 +620,11 @@ constexpr EnemyRow ROWS[] = {
      .before =
          [](const EnemyRow&, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
            if (phase == phase::DAMAGE && aimed_at_owner(c))
-             out.push_back(RuleAdjustment::guard(Id("gold"), 1.0));
+             out.push_back(RuleAdjustment::guard(names::GOLD, 1.0));
          },
      .defeated = [](const EnemyRow&, const WorldContext& world) -> EffectList {
        const Value* enemy = world.actor_resources->find(Id("enemy"));
-       const Value* gold = enemy && enemy->is_dict() ? enemy->as_dict().find(Id("gold")) : nullptr;
+       const Value* gold = enemy && enemy->is_dict() ? enemy->as_dict().find(names::GOLD) : nullptr;
        const double left = gold && gold->is_number() ? Numeric::normalized(gold->as_real()) : 0.0;
        if (!(left > 0)) return {};
        return {RuleEffect::gold(left, false, Id("kill"))};

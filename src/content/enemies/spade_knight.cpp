@@ -38,7 +38,7 @@ double action_factor(const ContentContext& c) {
 // The five own actions, then the copies its desecration appended, in creation order.
 Id choose_in_turn(const EnemyRow& row, const RuleContext& c) {
   std::vector<Id> order;
-  for (ActionId action : row.actions) order.push_back(action.id());
+  for (const ActionId& action : row.actions) order.push_back(action.id());
   for (const Value& entry : *c.actions) {
     if (!entry.is_dict()) continue;
     const Value* id = entry.as_dict().find("id");

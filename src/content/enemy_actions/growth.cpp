@@ -34,7 +34,7 @@ constexpr ActionRow ROWS[] = {
      .facts = ACTION_END_FACTS,
      .react = [](const ActionRow& s, const GameFact& fact, const RuleContext& c) -> EffectList {
        if (!action_end_of_owner(fact, c)) return {};
-       return {recover(c, "hp", s.n.a(c))};
+       return {recover(c, resource::HP, s.n.a(c))};
      }},
     // enemy_action.war_fervor
     {.id = "enemy_action.war_fervor",

@@ -130,7 +130,7 @@ constexpr ActionRow ROWS[] = {
      .references = {SILVER_EXPOSED},
      .react = [](const ActionRow& s, const GameFact& fact, const RuleContext& c) -> EffectList {
        if (!fact.is_turn_end()) {
-         if (c.mp <= 0 && fact.resource_spent(c.actor_id, Id("mp")) > 0)
+         if (c.mp <= 0 && fact.resource_spent(c.actor_id, names::MP) > 0)
            return {RuleEffect::progress(c.source_uid, DEPLETED, true)};
          return {};
        }
@@ -158,7 +158,7 @@ constexpr ActionRow ROWS[] = {
            if (phase != phase::EXECUTION || !c.subject().is_from(c.actor_id) || c.subject().extra_execution())
              return;
            auto payment = std::make_shared<CostPlan>();
-           payment->add(Id("mp"), std::fmax(0.0, s.n.a(c)));
+           payment->add(names::MP, std::fmax(0.0, s.n.a(c)));
            out.push_back(RuleAdjustment::repeat_execution(1, std::move(payment)));
          }},
     // enemy_action.profaned_mirror

@@ -59,7 +59,7 @@ constexpr ActionRow ROWS[] = {
      .facts = TURN_END_FACTS,
      .react = [](const ActionRow& s, const GameFact& fact, const RuleContext& c) -> EffectList {
        if (!turn_end_of_owner(fact, c)) return {};
-       EffectList effects = {recover(c, "mp", s.n.a(c))};
+       EffectList effects = {recover(c, resource::MP, s.n.a(c))};
        for (EffectRef& grown : accumulate_terms(c, s.grows)) effects.push_back(std::move(grown));
        return effects;
      }},

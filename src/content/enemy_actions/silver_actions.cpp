@@ -146,7 +146,7 @@ constexpr ActionRow ROWS[] = {
      .react = [](const ActionRow& s, const GameFact& fact, const RuleContext& c) -> EffectList {
        if (!fact.subject.is_to(c.actor_id) || !owner_alive(c) || progress_flag(c, "awakened")) return {};
        if (c.hp > Numeric::product(stat_of(c, stat::HP_MAX), s.n.a.value())) return {};
-       if (fact.kind == GameFact::RESOURCE_LOST && fact.resource_result().resource() != Id("hp")) return {};
+       if (fact.kind == GameFact::RESOURCE_LOST && fact.resource_result().resource() != names::HP) return {};
        EffectList effects = {
            RuleEffect::progress(c.source_uid, Id("awakened"), true), RuleEffect::clear_shields(c.actor_id),
            RuleEffect::cleanse(c.actor_id, "debuff"), RuleEffect::cleanse(c.actor_id, "periodic_damage"),
@@ -171,7 +171,7 @@ constexpr ActionRow ROWS[] = {
        if (fact.kind == GameFact::SHIELD_BROKEN) {
          const Value* uid = fact.data.find("shield_uid");
          if (!uid || !uid->is_string() || uid->as_string() != c.source_uid) return {};
-         ResourceRequest cost = ResourceRequest::fraction_of_max(s.n.b.value(), Id("mp"), c.actor_id);
+         ResourceRequest cost = ResourceRequest::fraction_of_max(s.n.b.value(), names::MP, c.actor_id);
          cost.operation = ResourceRequest::Operation::LOSE;
          cost.reason = Id("shield_broken");
          return {RuleEffect::resource_change(cost)};
@@ -305,7 +305,7 @@ constexpr ActionRow ROWS[] = {
                             const AttackResult& result) -> EffectList {
                      if (!protected_by_shield(result)) return {};
                      return {RuleEffect::resource_change(
-                         ResourceRequest::fraction_of_max(s.n.a.value(), Id("hp"), c.actor_id))};
+                         ResourceRequest::fraction_of_max(s.n.a.value(), names::HP, c.actor_id))};
                    })},
      .n = {.a = pct(12)}},
     // enemy_action.mist_renewal: every a-th turn end it cleanses itself, heals
@@ -325,9 +325,9 @@ constexpr ActionRow ROWS[] = {
        for (EffectRef effect :
             {RuleEffect::cleanse(c.actor_id, "debuff"), RuleEffect::cleanse(c.actor_id, "periodic_damage"),
              RuleEffect::resource_change(
-                 ResourceRequest::fraction_of_max(s.n.b.value(), Id("hp"), c.actor_id)),
+                 ResourceRequest::fraction_of_max(s.n.b.value(), names::HP, c.actor_id)),
              RuleEffect::resource_change(
-                 ResourceRequest::fraction_of_max(s.n.c.value(), Id("mp"), c.actor_id)),
+                 ResourceRequest::fraction_of_max(s.n.c.value(), names::MP, c.actor_id)),
              RuleEffect::status("status.silver.mist_blessing", c.actor_id, "mist_renewal")})
          effects.push_back(std::move(effect));
        return effects;

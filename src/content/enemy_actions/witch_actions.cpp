@@ -181,7 +181,7 @@ constexpr ActionRow ROWS[] = {
        EffectList effects = std::move(counted.effects);
        if (counted.count() > 0)
          effects.push_back(RuleEffect::resource_change(
-             ResourceRequest::from_balance(c.actor_id, Id("mp"), 1.0, Id("hp"), c.actor_id)));
+             ResourceRequest::from_balance(c.actor_id, names::MP, 1.0, names::HP, c.actor_id)));
        return effects;
      }},
     // enemy_action.witch_evasion

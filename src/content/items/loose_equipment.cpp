@@ -120,8 +120,8 @@ constexpr Row ROADSIDE_ROWS[] = {
      .facts = {fact::RESOURCE_RECOVERED},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
        const ResourceFactView& healed = f.resource_result();
-       if (!healed.is_to(c.actor_id) || healed.resource() != Id("hp")) return {};
-       return {recover(c, "mp", Numeric::product(r.n.a.value(), healed.actual()))};
+       if (!healed.is_to(c.actor_id) || healed.resource() != names::HP) return {};
+       return {recover(c, resource::MP, Numeric::product(r.n.a.value(), healed.actual()))};
      }},
     // item.roadside.ruby_greatsword: a hit that took HP, so a blow a shield swallowed gives nothing
     {.id = "item.roadside.ruby_greatsword",

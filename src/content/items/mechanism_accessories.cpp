@@ -81,7 +81,7 @@ constexpr Row ROWS[] = {
      .phases = {phase::COST_CONVERSION},
      .before = [](const Row& r, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
        if (!c.subject().is_from(c.actor_id) || query_id(c, "reason") != Id("action")) return;
-       out.push_back(RuleAdjustment::convert_cost(Id("mp"), Id("hp"), r.n.a.value()));
+       out.push_back(RuleAdjustment::convert_cost(names::MP, names::HP, r.n.a.value()));
      }},
     // item.mechanism.blackthorn_ring
     {.id = "item.mechanism.blackthorn_ring",
@@ -158,7 +158,7 @@ constexpr Row ROWS[] = {
      .before = [](const Row& r, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
        const Value* left = query_value(c, "remaining_stock");
        if (left && left->is_number() && left->as_real() == r.n.a.value())
-         out.push_back(RuleAdjustment::free_resource(Id("gold")));
+         out.push_back(RuleAdjustment::free_resource(names::GOLD));
      }},
     // item.mechanism.ogre_gloves: as an observer of the opponent's recoveries
     {.id = "item.mechanism.ogre_gloves",
@@ -169,7 +169,7 @@ constexpr Row ROWS[] = {
      .phases = {phase::RECOVERY},
      .observed = {phase::RECOVERY},
      .before = [](const Row& r, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (c.opponent_id.empty() || !c.subject().is_to(c.opponent_id) || !prices(c, "hp")) return;
+       if (c.opponent_id.empty() || !c.subject().is_to(c.opponent_id) || !prices(c, resource::HP)) return;
        out.push_back(RuleAdjustment::redirect_recovery(r.n.a.value(), c.actor_id));
      }},
     // item.mechanism.parasitic_earring: the draw comes only once there is a piece to pick
@@ -194,7 +194,7 @@ constexpr Row ROWS[] = {
      .references = {ACCUMULATING_SHIELD},
      .react = [](const Row&, const GameFact& f, const RuleContext& c) -> EffectList {
        const ResourceFactView& got = f.resource_result();
-       if (!got.is_to(c.actor_id) || got.resource() != Id("hp") || got.overflow() <= 0) return {};
+       if (!got.is_to(c.actor_id) || got.resource() != names::HP || got.overflow() <= 0) return {};
        return {RuleEffect::status(ACCUMULATING_SHIELD, c.actor_id, Id("overflow_shield"),
                                   {{"remaining", got.overflow()}})};
      }},

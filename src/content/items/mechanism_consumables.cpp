@@ -79,7 +79,7 @@ constexpr Row MECHANISM_ROWS[] = {
      .outside_battle = false,
      .shop = {.price = 900},
      .used = [](const Row&, const RuleContext& c) -> EffectList {
-       return {RuleEffect::exchange_resource(Id("mp"), c.actor_id, c.opponent_id)};
+       return {RuleEffect::exchange_resource(names::MP, c.actor_id, c.opponent_id)};
      }},
     // item.mechanism.scapegoat
     {.id = "item.mechanism.scapegoat",
@@ -145,7 +145,7 @@ constexpr Row ROADSIDE_ROWS[] = {
      .n = {.a = num(60)},
      .used = [](const Row& r, const RuleContext&) -> EffectList {
        EffectList effects;
-       for (Stat primary : PRIMARY) effects.push_back(RuleEffect::grow(primary.id(), r.n.a.value()));
+       for (const Stat& primary : PRIMARY) effects.push_back(RuleEffect::grow(primary.id(), r.n.a.value()));
        return effects;
      }},
     // item.roadside.inheritance_crystal
@@ -201,7 +201,7 @@ constexpr Row SPECIAL_ROWS[] = {
      .n = {.a = pct(10)},
      .used = [](const Row& r, const RuleContext& c) -> EffectList {
        EffectList effects;
-       for (Stat primary : PRIMARY)
+       for (const Stat& primary : PRIMARY)
          effects.push_back(
              RuleEffect::grow(primary.id(), Numeric::product(r.n.a.value(), c.stats->get(primary.id()))));
        return effects;

@@ -120,7 +120,7 @@ constexpr Row ROWS[] = {
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!own_normal_hit(f, c)) return {};
        const Id target = f.subject.target_id();
-       ResourceRequest burn(Numeric::product(r.n.a.value(), entry_real(c, target, "mp")), Id("mp"), target);
+       ResourceRequest burn(Numeric::product(r.n.a.value(), entry_real(c, target, "mp")), names::MP, target);
        burn.actor_id = c.actor_id;
        burn.operation = ResourceRequest::Operation::LOSE;
        burn.reason = Id("mana_burn");
@@ -161,7 +161,7 @@ constexpr Row ROWS[] = {
        if (!c.battle_active) return {};
        const double amount = f.kind == GameFact::DAMAGE_DEALT
                                  ? (f.subject.is_to(c.actor_id) ? f.attack().hp_loss() : 0.0)
-                                 : f.resource_spent(c.actor_id, Id("hp"));
+                                 : f.resource_spent(c.actor_id, names::HP);
        if (!(amount > 0)) return {};
        return status_on_owner(BATTLE_BLOCK, c, "dragon_nest", {{"block", Numeric::product(amount, r.n.a.value())}});
      }},
@@ -248,7 +248,7 @@ constexpr Row ROWS[] = {
      .n = {.a = num(3)},
      .phases = {phase::DAMAGE},
      .before = [](const Row& r, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (aimed_at_owner(c)) out.push_back(RuleAdjustment::guard(Id("mp"), r.n.a.value()));
+       if (aimed_at_owner(c)) out.push_back(RuleAdjustment::guard(names::MP, r.n.a.value()));
      }},
     // item.mechanism.martyr_vestment: HP paid for an attack action becomes a shield
     {.id = "item.mechanism.martyr_vestment",
@@ -259,7 +259,7 @@ constexpr Row ROWS[] = {
      .facts = {fact::COST_PAID},
      .references = {ACCUMULATING_SHIELD},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       const double paid = f.resource_spent(c.actor_id, Id("hp"));
+       const double paid = f.resource_spent(c.actor_id, names::HP);
        if (!c.battle_active || f.subject.category() != ATTACK || !(paid > 0)) return {};
        return status_on_owner(ACCUMULATING_SHIELD, c, "martyr_shield", {{"remaining", Numeric::product(paid, r.n.a.value())}});
      }},

@@ -28,18 +28,19 @@ constexpr StatusId PREP_ATTACK_HIT = "status.action.prep_attack_hit";
 
 // HP the owner's physical lifesteal just gave it.
 bool physical_lifesteal_of_owner(const GameFact& fact, const RuleContext& c) {
+  static const Id LIFESTEAL("lifesteal"), PHYSICAL("physical");
   const ResourceFactView& got = fact.resource_result();
-  return got.is_to(c.actor_id) && got.resource() == Id("hp") && got.reason() == Id("lifesteal") &&
-         got.damage_type() == Id("physical") && got.actual() > 0;
+  return got.is_to(c.actor_id) && got.resource() == names::HP && got.reason() == LIFESTEAL &&
+         got.damage_type() == PHYSICAL && got.actual() > 0;
 }
 
-EffectList on_fact_target(StatusId status, const GameFact& fact, Name key, Dict data) {
+EffectList on_fact_target(const StatusId& status, const GameFact& fact, const Name& key, Dict data) {
   return {RuleEffect::status(status, fact.subject.target_id(), key.id(), data)};
 }
 
 // GC002's and GC005's: an attack action of the owner's other than the normal attack.
 bool own_skill_attack(const GameFact& fact, Id owner) {
-  return own_action_of(fact, owner, "attack") && !fact.subject.normal_attack();
+  return own_action_of(fact, owner, action_category::ATTACK) && !fact.subject.normal_attack();
 }
 
 // GC015's hit: direct, from another onto the owner, and partly blocked.
@@ -59,7 +60,7 @@ constexpr Row ROWS[] = {
      .facts = {fact::ATTACK_RESOLVED},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!f.subject.is_from(c.actor_id) || !f.has_normal_attack_effects() || f.subject.critical()) return {};
-       return {recover(c, "mp", r.n.a.value())};
+       return {recover(c, resource::MP, r.n.a.value())};
      }},
     // GC002
     {.id = "GC002",
@@ -89,11 +90,11 @@ constexpr Row ROWS[] = {
      .facts = {fact::ACTION_USED},
      .references = {ATTACK_GUARD},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action_of(f, c, "attack")) return {};
+       if (!own_action_of(f, c, action_category::ATTACK)) return {};
        return status_on_owner(ATTACK_GUARD, c, "attack_guard", {{"physical_block_flat", r.n.a.value()}});
      },
      .hears = [](const Row&, const GameFact& f,
-                 const FactQuestion& q) { return own_action_of(f, q.actor_id, "attack"); }},
+                 const FactQuestion& q) { return own_action_of(f, q.actor_id, action_category::ATTACK); }},
     // GC004
     {.id = "GC004",
      .quality = Grade::A,
@@ -140,9 +141,10 @@ constexpr Row ROWS[] = {
      .n = {.a = num(20)},
      .facts = {fact::BATTLE_STARTED, fact::ACTION_USED},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (f.kind == GameFact::BATTLE_STARTED) return {RuleEffect::progress(c.source_uid, Id("restored"), false)};
-       if (!own_action_of(f, c, "magic") || progress_flag(c, "restored")) return {};
-       return {RuleEffect::progress(c.source_uid, Id("restored"), true), recover(c, "mp", r.n.a.value())};
+       static constexpr Name RESTORED = "restored";
+       if (f.kind == GameFact::BATTLE_STARTED) return {RuleEffect::progress(c.source_uid, RESTORED.id(), false)};
+       if (!own_action_of(f, c, action_category::MAGIC) || progress_flag(c, RESTORED)) return {};
+       return {RuleEffect::progress(c.source_uid, RESTORED.id(), true), recover(c, resource::MP, r.n.a.value())};
      }},
     // GC007
     {.id = "GC007",
@@ -155,8 +157,8 @@ constexpr Row ROWS[] = {
      .n = {.a = num(60) + quantity::MISSING_HP * 0.02},
      .facts = {fact::ACTION_USED},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action_of(f, c, "magic")) return {};
-       return {recover(c, "hp", r.n.a(c))};
+       if (!own_action_of(f, c, action_category::MAGIC)) return {};
+       return {recover(c, resource::HP, r.n.a(c))};
      }},
     // GC008
     {.id = "GC008",
@@ -189,12 +191,12 @@ constexpr Row ROWS[] = {
      .n = {.a = num(50), .b = pct(15)},
      .phases = {phase::COST, phase::ATTACK},
      .before = [](const Row& r, Phase p, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (c.subject().category() != Id("magic")) return;
-       if (p == phase::COST && prices(c, "mp"))
+       if (c.subject().category() != action_category::MAGIC.id()) return;
+       if (p == phase::COST && prices(c, resource::MP))
          out.push_back(RuleAdjustment::term(ValueModifier::flat(stat::MP_COST.id(), r.n.a.value(), Id("extra_mana"))));
        if (p == phase::ATTACK)
          out.push_back(RuleAdjustment::term(ValueModifier::flat(
-             stat::MAGICAL_PENETRATION_FLAT.id(), Numeric::product(r.n.b.value(), real_in(c.paid.get(), "mp")),
+             stat::MAGICAL_PENETRATION_FLAT.id(), Numeric::product(r.n.b.value(), real_in(c.paid.get(), resource::MP)),
              Id("paid_penetration"))));
      }},
     // GC010: used after the cost is paid, so the MP just spent counts as missing
@@ -211,8 +213,8 @@ constexpr Row ROWS[] = {
      .n = {.a = quantity::MISSING_MP * 0.15},
      .facts = {fact::ACTION_USED},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action_of(f, c, "magic")) return {};
-       return {recover(c, "mp", r.n.a(c))};
+       if (!own_action_of(f, c, action_category::MAGIC)) return {};
+       return {recover(c, resource::MP, r.n.a(c))};
      }},
     // GC011
     {.id = "GC011",
@@ -236,8 +238,8 @@ constexpr Row ROWS[] = {
      .n = {.a = quantity::MISSING_HP * 0.03},
      .facts = {fact::ACTION_FINISHED},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action_of(f, c, "defense")) return {};
-       return {recover(c, "hp", r.n.a(c))};
+       if (!own_action_of(f, c, action_category::DEFENSE)) return {};
+       return {recover(c, resource::HP, r.n.a(c))};
      }},
     // GC013
     {.id = "GC013",
@@ -264,7 +266,7 @@ constexpr Row ROWS[] = {
      .phases = {phase::DAMAGE},
      .before = [](const Row& r, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
        if (!aimed_at_owner(c) || c.subject().is_from(c.actor_id) || !c.subject().is_direct()) return;
-       out.push_back(RuleAdjustment::spend_for_block(Id("mp"), r.n.a.value(), r.n.b.value()));
+       out.push_back(RuleAdjustment::spend_for_block(names::MP, r.n.a.value(), r.n.b.value()));
      }},
     // GC015
     {.id = "GC015",
@@ -284,13 +286,13 @@ constexpr Row ROWS[] = {
      .references = {FORTRESS},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
        if (f.kind == GameFact::ACTION_USED)
-         return own_action_of(f, c, "defense") ? status_on_owner(FORTRESS, c, "fortress_armor") : EffectList();
+         return own_action_of(f, c, action_category::DEFENSE) ? status_on_owner(FORTRESS, c, "fortress_armor") : EffectList();
        if (!blocked_hit_on(f, c.actor_id)) return {};
-       return {recover(c, "hp", Numeric::product(r.n.a.value(), f.attack().blocked()))};
+       return {recover(c, resource::HP, Numeric::product(r.n.a.value(), f.attack().blocked()))};
      },
      .hears =
          [](const Row&, const GameFact& f, const FactQuestion& q) {
-           return f.kind == GameFact::ACTION_USED ? own_action_of(f, q.actor_id, "defense")
+           return f.kind == GameFact::ACTION_USED ? own_action_of(f, q.actor_id, action_category::DEFENSE)
                                                   : blocked_hit_on(f, q.actor_id);
          }},
     // GC016: its own 5 HP is a plain recovery and answers nothing again
@@ -303,7 +305,7 @@ constexpr Row ROWS[] = {
      .facts = {fact::RESOURCE_RECOVERED},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!physical_lifesteal_of_owner(f, c)) return {};
-       return {recover(c, "hp", r.n.a.value())};
+       return {recover(c, resource::HP, r.n.a.value())};
      }},
     // GC017
     {.id = "GC017",
@@ -325,7 +327,7 @@ constexpr Row ROWS[] = {
      .n = {.a = pct(1)},
      .phases = {phase::COST},
      .before = [](const Row& r, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (c.subject().category() != Id("magic") || !prices(c, "hp")) return;
+       if (c.subject().category() != Id("magic") || !prices(c, resource::HP)) return;
        out.push_back(
            RuleAdjustment::term(ValueModifier::flat(stat::HP_COST.id(), CostPlan::fraction_of(c.hp, r.n.a.value()))));
      }},
@@ -362,12 +364,12 @@ constexpr Row ROWS[] = {
      .facts = {fact::COST_PAID, fact::RESOURCE_LOST},
      .phases = {phase::COST},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       const double spent = f.resource_spent(c.actor_id, Id("hp"));
+       const double spent = f.resource_spent(c.actor_id, names::HP);
        if (!(spent > 0)) return {};
        return {RuleEffect::grow_item_stat(c.source_uid, stat::HP_MAX.id(), Numeric::product(r.n.b.value(), spent))};
      },
      .before = [](const Row& r, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (!prices(c, "mp") || !c.subject().has_hp_cost()) return;
+       if (!prices(c, resource::MP) || !c.subject().has_hp_cost()) return;
        out.push_back(RuleAdjustment::term(ValueModifier::pool_increase(stat::MP_COST.id(), -r.n.a.value(),
                                                                        pool::COST.id())));
      }},
@@ -388,7 +390,7 @@ constexpr Row ROWS[] = {
      .facts = {fact::ACTION_FINISHED},
      .references = {TEMPORARY},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action_of(f, c, "attack") || f.action().criticals() != 0) return {};
+       if (!own_action_of(f, c, action_category::ATTACK) || f.action().criticals() != 0) return {};
        return status_on_owner(TEMPORARY, c, "stitched_guard",
                        {{"physical_block_ratio", r.n.a.value()}, {"magical_block_ratio", r.n.a.value()}});
      }},
@@ -404,7 +406,7 @@ constexpr Row ROWS[] = {
      .facts = {fact::CRITICAL_RESOLVED},
      .references = {BLEEDING},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action_of(f, c, "attack") || !f.subject.critical()) return {};
+       if (!own_action_of(f, c, action_category::ATTACK) || !f.subject.critical()) return {};
        return on_fact_target(BLEEDING, f, "hunter_bleeding", {{"amount", r.n.a(c)}});
      }},
     // GC024
@@ -421,7 +423,7 @@ constexpr Row ROWS[] = {
      .facts = {fact::CRITICAL_RESOLVED},
      .references = {DEBUFF},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!(own_action_of(f, c, "attack") || own_action_of(f, c, "magic")) || !f.subject.critical()) return {};
+       if (!(own_action_of(f, c, action_category::ATTACK) || own_action_of(f, c, action_category::MAGIC)) || !f.subject.critical()) return {};
        return on_fact_target(DEBUFF, f, "empty_crown",
                              {{"physical_block_flat", -r.n.a.value()}, {"magical_block_flat", -r.n.a.value()}});
      }},
@@ -439,12 +441,12 @@ constexpr Row ROWS[] = {
      .facts = {fact::ACTION_FINISHED},
      .references = {PREP_ATTACK_HIT},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action_of(f, c, "attack")) return {};
+       if (!own_action_of(f, c, action_category::ATTACK)) return {};
        if (f.action().criticals() == 0) return status_on_owner(PREP_ATTACK_HIT, c, "missing_moon", {{"crit", true}});
-       return {recover(c, "mp", Numeric::product(r.n.a.value(), real_in(f.action().paid(), "mp")))};
+       return {recover(c, resource::MP, Numeric::product(r.n.a.value(), real_in(f.action().paid(), resource::MP)))};
      },
      .hears = [](const Row&, const GameFact& f,
-                 const FactQuestion& q) { return own_action_of(f, q.actor_id, "attack"); }},
+                 const FactQuestion& q) { return own_action_of(f, q.actor_id, action_category::ATTACK); }},
 };
 
 }  // namespace

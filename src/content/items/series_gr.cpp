@@ -96,7 +96,7 @@ constexpr Row ROWS[] = {
      .facts = {fact::ACTION_FINISHED},
      .references = {PREP_ATTACK},
      .react = [](const Row&, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action_of(f, c, "attack") || f.action().hits() != 0) return {};
+       if (!own_action_of(f, c, action_category::ATTACK) || f.action().hits() != 0) return {};
        return status_on_owner(PREP_ATTACK, c, "silver_deer", {{"hit", true}});
      }},
     // GR005
@@ -114,7 +114,7 @@ constexpr Row ROWS[] = {
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!direct_status_on_owner(f, c)) return {};
        if (f.kind == GameFact::DAMAGE_DEALT)
-         return {recover(c, "hp", Numeric::product(r.n.a.value(), f.attack().hp_loss()))};
+         return {recover(c, resource::HP, Numeric::product(r.n.a.value(), f.attack().hp_loss()))};
        if (!f.attack().evaded()) return {};
        return status_on_owner(CURRENT_ENEMY, c, "swan", {{"damage_taken", -r.n.b.value()}});
      }},
@@ -129,11 +129,11 @@ constexpr Row ROWS[] = {
      .phases = {phase::COST},
      .react = [](const Row&, const GameFact& f, const RuleContext& c) -> EffectList {
        if (f.kind == GameFact::BATTLE_STARTED) return {RuleEffect::progress(c.source_uid, Id("used"), false)};
-       if (!own_action_of(f, c, "attack")) return {};
+       if (!own_action_of(f, c, action_category::ATTACK)) return {};
        return {RuleEffect::progress(c.source_uid, Id("used"), true)};
      },
      .before = [](const Row& r, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (c.subject().category() != Id("attack") || !prices(c, "mp") || progress_flag(c, "used")) return;
+       if (c.subject().category() != Id("attack") || !prices(c, resource::MP) || progress_flag(c, "used")) return;
        out.push_back(
            RuleAdjustment::term(ValueModifier::pool_increase(stat::MP_COST.id(), -r.n.a.value(), pool::COST.id())));
      }},
@@ -182,7 +182,7 @@ constexpr Row ROWS[] = {
      .facts = {fact::COOLDOWN_ENDED},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!f.subject.is_from(c.actor_id)) return {};
-       return {recover(c, "mp", r.n.a(c))};
+       return {recover(c, resource::MP, r.n.a(c))};
      }},
     // GR010: its own 4 capacity counts towards the free capacity
     {.id = "GR010",
@@ -249,10 +249,10 @@ constexpr Row ROWS[] = {
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!f.subject.is_from(c.actor_id)) return {};
        auto plan = std::make_shared<CostPlan>();
-       plan->add_fraction(Id("hp"), c.hp, r.n.a.value());
+       plan->add_fraction(names::HP, c.hp, r.n.a.value());
        return {RuleEffect::pay_then(plan, [](RuleContext& paid, const PaymentRecord& payment) {
          const Value* hp = payment.amounts.find("hp");
-         return EffectList{recover(paid, "mp", hp && hp->is_number() ? hp->as_real() : 0.0)};
+         return EffectList{recover(paid, resource::MP, hp && hp->is_number() ? hp->as_real() : 0.0)};
        })};
      }},
     // GR014
@@ -288,7 +288,7 @@ constexpr Row ROWS[] = {
                  RuleEffect::grow_item_stat(c.source_uid, stat::ARMOR.id(), r.n.b.value())};
        }
        if (!direct_status_on_owner(f, c) || f.attack().blocked() <= 0) return {};
-       return {recover(c, "mp", Numeric::product(r.n.c.value(), f.attack().blocked()))};
+       return {recover(c, resource::MP, Numeric::product(r.n.c.value(), f.attack().blocked()))};
      }},
     // GR016: once for each level gained, of what is missing then
     {.id = "GR016",
@@ -299,7 +299,7 @@ constexpr Row ROWS[] = {
      .n = {.a = quantity::MISSING_MP * 0.1},
      .facts = {fact::LEVELED},
      .react = [](const Row& r, const GameFact&, const RuleContext& c) -> EffectList {
-       return {recover(c, "mp", r.n.a(c))};
+       return {recover(c, resource::MP, r.n.a(c))};
      }},
     // GR017: of the experience after the owner's experience stat
     {.id = "GR017",
@@ -314,7 +314,7 @@ constexpr Row ROWS[] = {
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
        const Value* amount = f.data.find("amount");
        if (!amount || !amount->is_number()) return {};
-       return {recover(c, "mp", Numeric::product(r.n.a.value(), amount->as_real()))};
+       return {recover(c, resource::MP, Numeric::product(r.n.a.value(), amount->as_real()))};
      }},
     // GR018: gathered on the attacked side too, where damage terms go unused
     {.id = "GR018",
@@ -379,7 +379,7 @@ constexpr Row ROWS[] = {
      .references = {GUARD_STACK},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!f.subject.is_from(c.actor_id) || f.subject.action_id().empty()) return {};
-       const double block = Numeric::product(r.n.a.value(), f.resource_spent(c.actor_id, Id("hp")));
+       const double block = Numeric::product(r.n.a.value(), f.resource_spent(c.actor_id, names::HP));
        if (!(block > 0)) return {};
        return status_on_owner(GUARD_STACK, c, "absolution", {{"physical_block_flat", block}, {"magical_block_flat", block}});
      }},

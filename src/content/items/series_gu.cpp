@@ -77,7 +77,7 @@ constexpr Row ROWS[] = {
      .facts = {fact::DAMAGE_DEALT},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!f.subject.is_to(c.actor_id) || !f.subject.critical()) return {};
-       return {recover(c, "hp", r.n.a(c))};
+       return {recover(c, resource::HP, r.n.a(c))};
      }},
     // GUA004: several actions of one category count once
     {.id = "GUA004",
@@ -134,7 +134,7 @@ constexpr Row ROWS[] = {
      .n = {.a = quantity::MISSING_HP * 0.2},
      .facts = {fact::BATTLE_STARTED},
      .react = [](const Row& r, const GameFact&, const RuleContext& c) -> EffectList {
-       return {recover(c, "hp", r.n.a(c))};
+       return {recover(c, resource::HP, r.n.a(c))};
      }},
     // GUA007: refreshed by a further evasion, never added up
     {.id = "GUA007",
@@ -169,7 +169,7 @@ constexpr Row ROWS[] = {
      .references = {GUARD_STACK},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
        const ResourceFactView& got = f.resource_result();
-       if (!got.is_to(c.actor_id) || got.resource() != Id("hp")) return {};
+       if (!got.is_to(c.actor_id) || got.resource() != names::HP) return {};
        return status_on_owner(GUARD_STACK, c, "twin_bottle",
                        {{"physical_block_flat", Numeric::product(r.n.a.value(), got.actual())}});
      }},
@@ -204,10 +204,10 @@ constexpr Row ROWS[] = {
      .n = {.a = num(10)},
      .facts = {fact::ACTION_USED},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action_of(f, c, "attack")) return {};
-       const double paid = real_in(f.action().paid(), "mp");
+       if (!own_action_of(f, c, action_category::ATTACK)) return {};
+       const double paid = real_in(f.action().paid(), resource::MP);
        if (!(paid > 0)) return {};
-       return {recover(c, "hp", Numeric::product(r.n.a.value(), paid))};
+       return {recover(c, resource::HP, Numeric::product(r.n.a.value(), paid))};
      }},
     // GUD001
     {.id = "GUD001", .category = Category::ARMOR, .icon = "armor",
@@ -223,7 +223,7 @@ constexpr Row ROWS[] = {
      .n = {.a = num(30)},
      .facts = {fact::BATTLE_STARTED},
      .react = [](const Row& r, const GameFact&, const RuleContext& c) -> EffectList {
-       return {recover(c, "mp", r.n.a.value())};
+       return {recover(c, resource::MP, r.n.a.value())};
      }},
     // GUD003
     {.id = "GUD003", .quality = Grade::C, .category = Category::ARMOR, .icon = "armor",
@@ -241,7 +241,7 @@ constexpr Row ROWS[] = {
      .facts = {fact::ACTION_USED},
      .references = {TEMPORARY},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action_of(f, c, "magic")) return {};
+       if (!own_action_of(f, c, action_category::MAGIC)) return {};
        return status_on_owner(TEMPORARY, c, "equipment_guard", {{"magical_block_ratio", r.n.a.value()}});
      }},
     // GUD005
@@ -257,7 +257,7 @@ constexpr Row ROWS[] = {
      .facts = {fact::ACTION_USED},
      .references = {TEMPORARY},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action_of(f, c, "defense")) return {};
+       if (!own_action_of(f, c, action_category::DEFENSE)) return {};
        return status_on_owner(TEMPORARY, c, "equipment_guard", {{"physical_block_flat", r.n.a.value()}});
      }},
     // GUD006
@@ -303,7 +303,7 @@ constexpr Row ROWS[] = {
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
        if (f.kind == GameFact::BATTLE_STARTED) return {remember(c, "injuries", 0.0)};
        if (f.kind == GameFact::ENEMY_ACTION_ENDED)
-         return {recover(c, "hp", Numeric::product(r.n.b.value(), progress_real(c, "injuries"))),
+         return {recover(c, resource::HP, Numeric::product(r.n.b.value(), progress_real(c, "injuries"))),
                  remember(c, "injuries", 0.0)};
        if (!attacked_by_other(f, c) || !f.subject.is_direct()) return {};
        return {remember(c, "injuries", Numeric::sum(progress_real(c, "injuries"), f.attack().hp_loss()))};
@@ -347,7 +347,7 @@ constexpr Row ROWS[] = {
      .phases = {phase::COOLDOWN},
      .react = [](const Row&, const GameFact& f, const RuleContext& c) -> EffectList {
        if (f.kind == GameFact::BATTLE_STARTED) return {remember(c, "used", false)};
-       if (!own_action_of(f, c, "magic")) return {};
+       if (!own_action_of(f, c, action_category::MAGIC)) return {};
        return {remember(c, "used", true)};
      },
      .before = [](const Row& r, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
@@ -385,7 +385,7 @@ constexpr Row ROWS[] = {
      .n = {.a = num(10)},
      .facts = {fact::ATTACK_RESOLVED},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action_of(f, c, "magic") || !f.attack().hit()) return {};
+       if (!own_action_of(f, c, action_category::MAGIC) || !f.attack().hit()) return {};
        return {drain_from(c, f.subject.target_id(), "mp", r.n.a.value())};
      }},
     // GUW005
@@ -400,7 +400,7 @@ constexpr Row ROWS[] = {
      .facts = {fact::ACTION_FINISHED},
      .references = {PREP_ATTACK},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action_of(f, c, "attack") || f.action().criticals() < 1) return {};
+       if (!own_action_of(f, c, action_category::ATTACK) || f.action().criticals() < 1) return {};
        return status_on_owner(PREP_ATTACK, c, "chain_breaker", {{"mp_cost", -r.n.a.value()}});
      }},
     // GUW006: shortens its wearer's own cooldown, whoever wears it
@@ -414,7 +414,7 @@ constexpr Row ROWS[] = {
      .n = {.a = num(1)},
      .facts = {fact::ACTION_FINISHED},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action_of(f, c, "attack") || f.action().hits() != 0) return {};
+       if (!own_action_of(f, c, action_category::ATTACK) || f.action().hits() != 0) return {};
        return {RuleEffect::change_cooldown(f.subject.action_id(), -count_of(r.n.a.value(), 0, 1000), c.actor_id)};
      }},
     // GUW007: one fact per critical; refreshed, not added up
@@ -429,7 +429,7 @@ constexpr Row ROWS[] = {
      .facts = {fact::CRITICAL_RESOLVED},
      .references = {DEBUFF},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action_of(f, c, "attack") || !f.subject.critical()) return {};
+       if (!own_action_of(f, c, action_category::ATTACK) || !f.subject.critical()) return {};
        return {RuleEffect::status(DEBUFF, f.subject.target_id(), Id("kingslayer"), {{"armor", -r.n.a.value()}})};
      }},
     // GUW008
@@ -445,7 +445,7 @@ constexpr Row ROWS[] = {
      .facts = {fact::ACTION_USED},
      .references = {PREP_MAGIC},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action_of(f, c, "attack")) return {};
+       if (!own_action_of(f, c, action_category::ATTACK)) return {};
        return status_on_owner(PREP_MAGIC, c, "giant_codex", {{"mp_cost", -r.n.a.value()}});
      }},
     // GUW009
@@ -460,7 +460,7 @@ constexpr Row ROWS[] = {
      .n = {.a = stat::STRENGTH * 3.0},
      .facts = {fact::ACTION_USED},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action_of(f, c, "defense")) return {};
+       if (!own_action_of(f, c, action_category::DEFENSE)) return {};
        return {additional_damage(c, f.subject.target_id(), r.n.a(c), DamageType::PHYSICAL, "oathkeeper")};
      }},
     // GUW010: a magic action that cannot pay the raised price does not run
@@ -476,11 +476,11 @@ constexpr Row ROWS[] = {
      .phases = {phase::COST, phase::ATTACK},
      .before = [](const Row& r, Phase p, const AdjustmentContext& c, RuleAdjustments& out) {
        if (c.subject().category() != Id("magic")) return;
-       if (p == phase::COST && prices(c, "mp"))
+       if (p == phase::COST && prices(c, resource::MP))
          out.push_back(RuleAdjustment::term(ValueModifier::flat(stat::MP_COST.id(), r.n.a.value())));
        if (p == phase::ATTACK)
          out.push_back(RuleAdjustment::term(
-             ValueModifier::flat(stat::DAMAGE.id(), Numeric::product(r.n.b.value(), real_in(c.paid.get(), "mp")))));
+             ValueModifier::flat(stat::DAMAGE.id(), Numeric::product(r.n.b.value(), real_in(c.paid.get(), resource::MP)))));
      }},
 };
 

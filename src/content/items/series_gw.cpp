@@ -116,8 +116,8 @@ constexpr Row ROWS[] = {
      .references = {CURRENT_ENEMY},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
        if (f.kind == GameFact::ADVANCED)
-         return {recover(c, "hp", Numeric::product(r.n.a.value(), missing(c, quantity::MISSING_HP))),
-                 recover(c, "mp", Numeric::product(r.n.a.value(), missing(c, quantity::MISSING_MP)))};
+         return {recover(c, resource::HP, Numeric::product(r.n.a.value(), missing(c, quantity::MISSING_HP))),
+                 recover(c, resource::MP, Numeric::product(r.n.a.value(), missing(c, quantity::MISSING_MP)))};
        if (f.kind == GameFact::BATTLE_STARTED) return {clear_flag(c, GW005_PROTECTED)};
        if (progress_flag(c, GW005_PROTECTED)) return {};
        EffectList effects{RuleEffect::progress(c.source_uid, GW005_PROTECTED.id(), true)};
@@ -141,7 +141,7 @@ constexpr Row ROWS[] = {
      .facts = {fact::ITEM_SOLD},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
        if (real_in(f.data.get(), "item_kind") != static_cast<double>(ContentDefinition::Kind::CONSUMABLE)) return {};
-       return {recover(c, "mp", r.n.a.value())};
+       return {recover(c, resource::MP, r.n.a.value())};
      }},
     // GW007: reading the gold makes the stats follow it
     {.id = "GW007",
@@ -170,7 +170,7 @@ constexpr Row ROWS[] = {
      .phases = {phase::ATTACK},
      .before = [](const Row& r, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
        if (!c.subject().is_from(c.actor_id) || !c.subject().normal_attack_effects()) return;
-       out.push_back(RuleAdjustment::spend_for_damage(Id("gold"), r.n.a.value(), r.n.b.value()));
+       out.push_back(RuleAdjustment::spend_for_damage(names::GOLD, r.n.a.value(), r.n.b.value()));
      }},
     // GW009
     {.id = "GW009",
@@ -186,7 +186,7 @@ constexpr Row ROWS[] = {
      .n = {.a = stat::MP_MAX * 0.25},
      .facts = {fact::ITEM_PURCHASED},
      .react = [](const Row& r, const GameFact&, const RuleContext& c) -> EffectList {
-       return {recover(c, "mp", r.n.a(c))};
+       return {recover(c, resource::MP, r.n.a(c))};
      }},
     // GW010: the sold unit is gone before the fact, so selling this piece restores nothing
     {.id = "GW010",
@@ -203,7 +203,7 @@ constexpr Row ROWS[] = {
      .n = {.a = quantity::MISSING_HP * 0.2},
      .facts = {fact::ITEM_SOLD},
      .react = [](const Row& r, const GameFact&, const RuleContext& c) -> EffectList {
-       return {recover(c, "hp", r.n.a(c))};
+       return {recover(c, resource::HP, r.n.a(c))};
      }},
     // GW011: every completed item use counts; a later one replaces the amount
     {.id = "GW011",
@@ -254,8 +254,8 @@ constexpr Row ROWS[] = {
      .facts = {fact::RESOURCE_RECOVERED},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
        const ResourceFactView& got = f.resource_result();
-       if (!got.is_to(c.actor_id) || got.resource() != Id("hp") || got.reason() != Id("consumable")) return {};
-       return {recover(c, "mp", Numeric::product(r.n.a.value(), got.overflow()))};
+       if (!got.is_to(c.actor_id) || got.resource() != names::HP || got.reason() != Id("consumable")) return {};
+       return {recover(c, resource::MP, Numeric::product(r.n.a.value(), got.overflow()))};
      }},
     // GW015: in battle only; applied also when the use restored no HP
     {.id = "GW015",
@@ -335,7 +335,7 @@ constexpr Row ROWS[] = {
      .n = {.a = num(10), .b = num(2)},
      .phases = {phase::RECOVERY},
      .before = [](const Row& r, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (!c.subject().is_to(c.actor_id) || !prices(c, "mp")) return;
+       if (!c.subject().is_to(c.actor_id) || !prices(c, resource::MP)) return;
        if (!c.luck_check(r.n.a.value(), Id("spring_spirit"))) return;
        out.push_back(
            RuleAdjustment::term(ValueModifier::multiply(stat::MANA_RECOVERY.id(), r.n.b.value(), Id("spring_spirit"))));
@@ -356,7 +356,7 @@ constexpr Row ROWS[] = {
        return {RuleEffect::luck_check(
            r.n.a.value(), Id("gamblers_sword"),
            {additional_damage(c, f.subject.target_id(), r.n.b(c), DamageType::PHYSICAL, "gamblers_sword")},
-           {recover(c, "mp", r.n.c(c))})};
+           {recover(c, resource::MP, r.n.c(c))})};
      }},
 };
 

@@ -23,7 +23,7 @@ class SupplyChestEvent : public TextBound<EventDefinition> {
     id = "event.kingroad_supplies";
     entry_category = Id("chest");
     icon_path = CHEST;
-    for (ItemId item : SUPPLIES)
+    for (const ItemId& item : SUPPLIES)
       typed_references.push_back(Ref(item).typed(TypedReference::How::EVENT_REWARD));
     bind_texts(texts);
     EventNodeRef start = EventNode::make(scene_text());
@@ -39,7 +39,7 @@ class SupplyChestEvent : public TextBound<EventDefinition> {
 
   EffectList choice_made(Id, Id, const WorldContext&) const override {
     EffectList effects;
-    for (ItemId item : SUPPLIES) effects.push_back(RuleEffect::acquire_item(item));
+    for (const ItemId& item : SUPPLIES) effects.push_back(RuleEffect::acquire_item(item));
     return effects;
   }
 

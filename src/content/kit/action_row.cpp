@@ -246,7 +246,7 @@ RowAction::RowAction(SharedRow<ActionRow> row, const ContentTexts* texts)
   reads_increases = row_.reads_increases;
   listens_while_slotted = row_.listens_while_slotted;
   possession_disabled = row_.possession_disabled;
-  for (Name feature : row_.features) action_features.push_back(feature.id());
+  for (const Name& feature : row_.features) action_features.push_back(feature.id());
   sound_profile = row_.sound_profile.id();
   const int64_t maximum =
       row_.counter.maximum ? count_of((row_.n.*row_.counter.maximum).value(), 0, INT64_MAX) : 0;

@@ -22,7 +22,7 @@ RowCharacter::RowCharacter(const CharacterRow& row, const ContentTexts* texts)
 RowCharacter::RowCharacter(SharedRow<CharacterRow> row, const ContentTexts* texts)
     : held_(std::move(row)), row_(*held_) {
   id = row_.id.id();
-  for (Fact fact : row_.facts) listened_facts.push_back(fact.id());
+  for (const Fact& fact : row_.facts) listened_facts.push_back(fact.id());
   for (Phase phase : row_.phases) listened_phases.push_back(phase);
   for (const Ref& reference : row_.references) typed_references.push_back(reference.typed());
   selection_order = row_.order;
@@ -30,8 +30,8 @@ RowCharacter::RowCharacter(SharedRow<CharacterRow> row, const ContentTexts* text
   primary_attribute = row_.primary.id();
   for (const StatValue& entry : row_.yields) attribute_attack_yields.set(entry.stat.id(), entry.value);
   for (const StatValue& entry : row_.stats) base_stats.set(entry.stat.id(), entry.value);
-  for (ActionId action : row_.actions) starting_actions.push_back(action.id());
-  for (ActionId action : row_.loadout) starting_loadout.push_back(action.id());
+  for (const ActionId& action : row_.actions) starting_actions.push_back(action.id());
+  for (const ActionId& action : row_.loadout) starting_loadout.push_back(action.id());
   for (const StartingItemRow& item : row_.items)
     starting_items.emplace_back(item.item.id(), item.quantity, item.worn);
   innate_modifiers = make_terms(row_.terms, FormulaInputs());
@@ -83,7 +83,7 @@ void RowCharacter::take_uncommon_fields() {
   unbodied_action = row_.unbodied.id();
   possesses_bodies = !row_.unbodied.empty();
   character_talent = row_.talent.id();
-  for (TalentId talent : row_.opening_talents) opening_talents.push_back(talent.id());
+  for (const TalentId& talent : row_.opening_talents) opening_talents.push_back(talent.id());
   for (const RegionLink& link : row_.boss_stories) boss_story_overrides[link.region.id()] = link.to.id();
   for (const RegionLink& link : row_.next_regions) next_region_overrides[link.region.id()] = link.to.id();
   for (const RegionLink& link : row_.clear_stories) region_clear_stories[link.region.id()] = link.to.id();

@@ -36,9 +36,9 @@ RowEnemy::RowEnemy(SharedRow<EnemyRow> row, const ContentTexts* texts)
   rank = row_.rank;
   level = row_.level;
   for (const StatValue& entry : row_.stats) base_stats.set(entry.stat.id(), entry.value);
-  for (ActionId action : row_.actions) actions.push_back(action.id());
-  for (ActionId action : row_.passives) passive_actions.push_back(action.id());
-  for (ActionId action : row_.granted) granted_actions.push_back(action.id());
+  for (const ActionId& action : row_.actions) actions.push_back(action.id());
+  for (const ActionId& action : row_.passives) passive_actions.push_back(action.id());
+  for (const ActionId& action : row_.granted) granted_actions.push_back(action.id());
   reward_gold = row_.gold;
   for (const ItemCount& drop : row_.drops) reward_items.emplace_back(drop.item.id(), drop.count);
   experience_coefficient = row_.experience;
@@ -109,7 +109,7 @@ std::vector<Id> RowEnemy::action_grants(const ContentContext& context) const {
 
 std::vector<Id> RowEnemy::scale_exempt_stats(const ContentContext&) const {
   std::vector<Id> stats;
-  for (Stat stat : row_.scale_exempt) stats.push_back(stat.id());
+  for (const Stat& stat : row_.scale_exempt) stats.push_back(stat.id());
   return stats;
 }
 

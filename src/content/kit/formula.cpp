@@ -99,7 +99,7 @@ double distinct_tags(const ContentContext& context) {
   return static_cast<double>(context.build->base_tag_counts.size());
 }
 
-double paid(const Dict& payment, const char* resource) {
+double paid(const Dict& payment, Id resource) {
   const Value* value = payment.find(resource);
   return value != nullptr && value->is_number() ? Numeric::normalized(value->as_real()) : 0.0;
 }
@@ -177,12 +177,12 @@ double RuleInputs::tag(Id tag) const {
 double RuleInputs::quantity(std::string_view name) const {
   if (const Id stat = equipment_stat(name); !stat.empty())
     return context_.family_value(stat, Id("equipment"));
-  if (name == "negative_luck") return negative_luck(stat(Id("luck")));
+  if (name == "negative_luck") return negative_luck(stat(stat::LUCK.id()));
   if (name == "free_inventory_slots") return static_cast<double>(context_.free_inventory_slots);
   if (name == "hp") return context_.hp;
   if (name == "mp") return context_.mp;
-  if (name == "missing_hp") return std::fmax(0.0, Numeric::difference(stat(Id("hp_max")), context_.hp));
-  if (name == "missing_mp") return std::fmax(0.0, Numeric::difference(stat(Id("mp_max")), context_.mp));
+  if (name == "missing_hp") return std::fmax(0.0, Numeric::difference(stat(stat::HP_MAX.id()), context_.hp));
+  if (name == "missing_mp") return std::fmax(0.0, Numeric::difference(stat(stat::MP_MAX.id()), context_.mp));
   if (name == "level") return static_cast<double>(context_.level);
   if (name == "completed_steps") return static_cast<double>(context_.completed_steps);
   if (name == "gold" || name == "exact_gold") return Numeric::normalized(context_.gold);
@@ -211,8 +211,8 @@ double ModifierInputs::tag(Id tag) const {
 double ModifierInputs::quantity(std::string_view name) const {
   if (name == "hp") return context_.hp();
   if (name == "mp") return context_.mp();
-  if (name == "missing_hp") return std::fmax(0.0, Numeric::difference(stat(Id("hp_max")), context_.hp()));
-  if (name == "missing_mp") return std::fmax(0.0, Numeric::difference(stat(Id("mp_max")), context_.mp()));
+  if (name == "missing_hp") return std::fmax(0.0, Numeric::difference(stat(stat::HP_MAX.id()), context_.hp()));
+  if (name == "missing_mp") return std::fmax(0.0, Numeric::difference(stat(stat::MP_MAX.id()), context_.mp()));
   if (name == "distinct_tags") return distinct_tags(context_);
   if (name == "level") return static_cast<double>(context_.level);
   return 0.0;
@@ -229,27 +229,27 @@ double ActionInputs::target_stat(Id target) const {
 }
 double ActionInputs::quantity(std::string_view name) const {
   if (const Id stat = equipment_stat(name); !stat.empty()) return context_.equipment.get(stat, 0.0);
-  if (name == "negative_luck") return negative_luck(stat(Id("luck")));
+  if (name == "negative_luck") return negative_luck(stat(stat::LUCK.id()));
   if (name == "free_inventory_slots") return static_cast<double>(context_.free_inventory_slots);
   if (name == "equipped_items") return static_cast<double>(context_.equipped_total());
   if (name == "hp") return context_.current_hp;
   if (name == "mp") return context_.current_mp;
   if (name == "missing_hp")
-    return std::fmax(0.0, Numeric::difference(stat(Id("hp_max")), context_.current_hp));
+    return std::fmax(0.0, Numeric::difference(stat(stat::HP_MAX.id()), context_.current_hp));
   if (name == "missing_mp")
-    return std::fmax(0.0, Numeric::difference(stat(Id("mp_max")), context_.current_mp));
-  if (name == "paid_hp") return paid(context_.paid, "hp");
-  if (name == "paid_mp") return paid(context_.paid, "mp");
+    return std::fmax(0.0, Numeric::difference(stat(stat::MP_MAX.id()), context_.current_mp));
+  if (name == "paid_hp") return paid(context_.paid, names::HP);
+  if (name == "paid_mp") return paid(context_.paid, names::MP);
   if (name == "level") return static_cast<double>(context_.actor_level);
   if (name == "missing_mp_at_start")
-    return std::fmax(0.0, Numeric::difference(stat(Id("mp_max")), context_.initial_mp));
+    return std::fmax(0.0, Numeric::difference(stat(stat::MP_MAX.id()), context_.initial_mp));
   if (name == "level_share") return level_share(context_.actor_level, context_.target_level);
   if (name == "level_gap")
     return std::fabs(static_cast<double>(context_.actor_level) - static_cast<double>(context_.target_level));
   if (name == "trigger_multiplier") return Numeric::normalized(context_.trigger_multiplier);
-  if (name == "threshold_bonus") return stat(Id("action_threshold_bonus"));
+  if (name == "threshold_bonus") return stat(stat::ACTION_THRESHOLD_BONUS.id());
   if (name == "target_missing_hp")
-    return std::fmax(0.0, Numeric::difference(target_stat(Id("hp_max")), context_.target_current_hp));
+    return std::fmax(0.0, Numeric::difference(target_stat(stat::HP_MAX.id()), context_.target_current_hp));
   if (name == "pending_damage") return Numeric::normalized(context_.pending_damage);
   if (name == "free_capacity") return Numeric::normalized(context_.free_capacity);
   if (name == "wheel_weight") return Numeric::normalized(context_.action_weight);
@@ -259,9 +259,9 @@ double ActionInputs::quantity(std::string_view name) const {
   if (name == "completed_steps") return static_cast<double>(context_.completed_steps);
   if (name == "gold") return Numeric::normalized(context_.gold);
   if (name == "exact_gold") return Numeric::normalized(context_.exact_gold);
-  if (name == "paid_gold") return paid(context_.paid, "gold");
+  if (name == "paid_gold") return paid(context_.paid, names::GOLD);
   if (name == "target_missing_mp")
-    return std::fmax(0.0, Numeric::difference(target_stat(Id("mp_max")), context_.target_current_mp));
+    return std::fmax(0.0, Numeric::difference(target_stat(stat::MP_MAX.id()), context_.target_current_mp));
   return 0.0;
 }
 
@@ -277,22 +277,22 @@ double Formula::evaluate(const FormulaInputs& inputs) const {
     double read = 0.0;
     switch (part.source()) {
       case FormulaPart::Source::STAT:
-        read = inputs.stat(Id(part.name()));
+        read = inputs.stat(part.id());
         break;
       case FormulaPart::Source::TARGET_STAT:
-        read = inputs.target_stat(Id(part.name()));
+        read = inputs.target_stat(part.id());
         break;
       case FormulaPart::Source::PARAM:
-        read = inputs.param(Id(part.name()));
+        read = inputs.param(part.id());
         break;
       case FormulaPart::Source::TAG:
-        read = inputs.tag(Id(part.name()));
+        read = inputs.tag(part.id());
         break;
       case FormulaPart::Source::QUANTITY:
         read = inputs.quantity(part.name());
         break;
       case FormulaPart::Source::RESULT:
-        read = inputs.result(Id(part.name()));
+        read = inputs.result(part.id());
         break;
     }
     if (!part.per().empty()) read = Numeric::product(Numeric::normalized(read), inputs.quantity(part.per()));
@@ -339,7 +339,7 @@ std::string Formula::written(const FormulaInputs* inputs) const {
       if (inputs == nullptr || !inputs->knows_params()) {
         join(std::string(UNKNOWN_AMOUNT));
       } else {
-        join(constant_text(Numeric::product(part.coefficient(), inputs->param(Id(part.name()))), show_));
+        join(constant_text(Numeric::product(part.coefficient(), inputs->param(part.id())), show_));
       }
     } else if (part.source() == FormulaPart::Source::TAG) {
       // A count of talents, each worth the coefficient in the formula's own unit.

@@ -298,6 +298,8 @@ class FormulaPart {
   constexpr Source source() const { return source_; }
   constexpr double coefficient() const { return coefficient_; }
   constexpr std::string_view name() const { return detail::short_text(name_, name_size_); }
+  // The name's id, made once (a quantity's name is read as text).
+  Id id() const { return name_size_ == 0 ? Id() : kept_.of(name()); }
   // A step result's.
   constexpr std::string_view label() const {
     return label_ == 0 ? std::string_view() : detail::RESULT_LABELS[label_ - 1];
@@ -326,6 +328,7 @@ class FormulaPart {
  private:
   const char* name_ = nullptr;
   double coefficient_ = 0.0;
+  KeptId kept_;
   uint16_t name_size_ = 0;
   Source source_ = Source::STAT;
   uint8_t per_ = 0;    // 1 + the quantity's place in QUANTITIES, 0 for none

@@ -13,7 +13,7 @@
 
 namespace wf::content {
 
-bool prices(const AdjustmentContext& context, Name resource) {
+bool prices(const AdjustmentContext& context, const Name& resource) {
   static const Id RESOURCE("resource");
   const Value* priced = context.query().find(RESOURCE);
   return priced != nullptr && priced->is_string() && priced->as_string() == resource.text;
@@ -31,20 +31,20 @@ bool progress_flag_in(const Value* value) {
 
 }  // namespace
 
-double progress_real(const ContentContext& context, Name key) {
+double progress_real(const ContentContext& context, const Name& key) {
   return progress_real_in(context.progress_at(key.id()));
 }
 
-size_t progress_band(const ContentContext& context, Name key, std::span<const double> bounds) {
+size_t progress_band(const ContentContext& context, const Name& key, std::span<const double> bounds) {
   return context.progress_band(key.id(), bounds);
 }
 
-bool progress_below(const ContentContext& context, Name key, double bound) {
+bool progress_below(const ContentContext& context, const Name& key, double bound) {
   const double bounds[] = {bound};
   return context.progress_band(key.id(), bounds, true) == 0;
 }
 
-double progress_real(const Dict& progress, Name key) {
+double progress_real(const Dict& progress, const Name& key) {
   return progress_real_in(progress.find(key.id()));
 }
 
@@ -61,7 +61,7 @@ bool is_beast(const RuleContext& context, Id actor) {
   return beast != nullptr && beast->is_bool() && beast->as_bool();
 }
 
-bool holds_status_category(const RuleContext& context, Id actor, Category category) {
+bool holds_status_category(const RuleContext& context, Id actor, const Category& category) {
   static const Id STATUS_CATEGORIES("status_categories");
   const Value* entry = context.actors->find(actor);
   const Value* listed = entry && entry->is_dict() ? entry->as_dict().find(STATUS_CATEGORIES) : nullptr;
@@ -81,11 +81,11 @@ bool action_end_of_owner(const GameFact& fact, const RuleContext& context) {
   return fact.is_turn_end() && fact.subject.is_from(context.actor_id);
 }
 
-bool progress_flag(const ContentContext& context, Name key) {
+bool progress_flag(const ContentContext& context, const Name& key) {
   return progress_flag_in(context.progress_at(key.id()));
 }
 
-bool progress_flag(const Dict& progress, Name key) {
+bool progress_flag(const Dict& progress, const Name& key) {
   return progress_flag_in(progress.find(key.id()));
 }
 
@@ -97,7 +97,7 @@ void cancel_named_action(const StatusRow&, AdjustmentPhase, const AdjustmentCont
     out.push_back(RuleAdjustment::cancel_action());
 }
 
-bool own_search_succeeded(const GameFact& fact, const ContentContext& context, Name key) {
+bool own_search_succeeded(const GameFact& fact, const ContentContext& context, const Name& key) {
   static const Id KEY("key");
   if (fact.kind != GameFact::SEARCH_SUCCEEDED || fact.source_uid != context.source_uid) return false;
   const Value* searched = fact.data.find(KEY);
@@ -120,11 +120,11 @@ int64_t progress_count_in(const Value* value, int64_t absent) {
 
 }  // namespace
 
-int64_t progress_count(const ContentContext& context, Name key, int64_t absent) {
+int64_t progress_count(const ContentContext& context, const Name& key, int64_t absent) {
   return progress_count_in(context.progress_at(key.id()), absent);
 }
 
-int64_t progress_count(const FactQuestion& question, Name key, int64_t absent) {
+int64_t progress_count(const FactQuestion& question, const Name& key, int64_t absent) {
   return progress_count_in(question.progress.find(key.id()), absent);
 }
 
@@ -136,26 +136,26 @@ bool rewritten(const Value* stored, const Value& value) {
 
 }  // namespace
 
-bool rewrites(const ContentContext& context, Name key, const Value& value) {
+bool rewrites(const ContentContext& context, const Name& key, const Value& value) {
   return rewritten(context.progress_at(key.id()), value);
 }
 
-bool rewrites(const Dict& progress, Name key, const Value& value) {
+bool rewrites(const Dict& progress, const Name& key, const Value& value) {
   return rewritten(progress.find(key.id()), value);
 }
 
-void reset(EffectList& out, const RuleContext& context, Name key, Value value) {
+void reset(EffectList& out, const RuleContext& context, const Name& key, Value value) {
   if (rewrites(context, key, value))
     out.push_back(RuleEffect::progress(context.source_uid, key.id(), std::move(value)));
 }
 
-EffectList reset(const RuleContext& context, Name key, Value value) {
+EffectList reset(const RuleContext& context, const Name& key, Value value) {
   EffectList out;
   reset(out, context, key, std::move(value));
   return out;
 }
 
-EffectRef count_up(const ContentContext& context, Name key, int64_t by, int64_t absent) {
+EffectRef count_up(const ContentContext& context, const Name& key, int64_t by, int64_t absent) {
   return RuleEffect::progress(context.source_uid, key.id(),
                               Numeric::saturating_add(progress_count(context, key, absent), by));
 }
@@ -172,7 +172,7 @@ std::vector<SlottedAction> slotted_actions(const std::vector<Dict>& loadout) {
   return out;
 }
 
-double paid_amount(const PaymentRecord& payment, Name resource) {
+double paid_amount(const PaymentRecord& payment, const Name& resource) {
   return real_in(payment.amounts, resource);
 }
 
@@ -215,7 +215,7 @@ EffectList cut_owned_cooldowns(const RuleContext& context, int64_t spins, Id cat
   return effects;
 }
 
-double entry_real(const RuleContext& context, Id actor, Name key) {
+double entry_real(const RuleContext& context, Id actor, const Name& key) {
   const Value* entry = context.actors->find(actor);
   const Value* value = entry && entry->is_dict() ? entry->as_dict().find(key.id()) : nullptr;
   return value != nullptr && value->is_number() ? Numeric::normalized(value->as_real()) : 0.0;
@@ -244,7 +244,8 @@ double missing_share(double value, double maximum) {
   return std::clamp(1.0 - share_of(value, maximum), 0.0, 1.0);
 }
 
-EffectRef status_damage(const RuleContext& context, double amount, DamageType type, Name key, Name delivery) {
+EffectRef status_damage(const RuleContext& context, double amount, DamageType type, const Name& key,
+                        const Name& delivery) {
   AttackRequest request(amount, type);
   request.is_attack = false;
   request.can_crit = false;
@@ -254,35 +255,37 @@ EffectRef status_damage(const RuleContext& context, double amount, DamageType ty
   return RuleEffect::damage(request, context.caster_id, context.actor_id);
 }
 
-EffectRef periodic_damage(const RuleContext& context, DamageType type, Name key) {
+EffectRef periodic_damage(const RuleContext& context, DamageType type, const Name& key) {
   return status_damage(context, progress_real(context, "amount"), type, key);
 }
 
-EffectRef additional_damage(const RuleContext& context, Id target, double amount, DamageType type, Name key) {
+EffectRef additional_damage(const RuleContext& context, Id target, double amount, DamageType type,
+                            const Name& key) {
   AttackRequest request(amount, type);
   request.as_additional(key.id());
   return RuleEffect::damage(request, context.actor_id, target);
 }
 
-EffectRef counter_damage(const RuleContext& context, Id target, double amount, DamageType type, Name key) {
+EffectRef counter_damage(const RuleContext& context, Id target, double amount, DamageType type,
+                         const Name& key) {
   AttackRequest request(amount, type);
   request.as_counter(key.id());
   return RuleEffect::damage(request, context.actor_id, target);
 }
 
-EffectRef drain_from(const RuleContext& context, Id target, Name resource, double amount) {
+EffectRef drain_from(const RuleContext& context, Id target, const Name& resource, double amount) {
   ResourceRequest drain(amount, resource.id(), target);
   drain.operation = ResourceRequest::Operation::DRAIN;
   drain.actor_id = context.actor_id;
   return RuleEffect::resource_change(drain);
 }
 
-double real_in(const Dict& data, Name key) {
+double real_in(const Dict& data, const Name& key) {
   const Value* value = data.find(key.id());
   return value && value->is_number() ? Numeric::normalized(value->as_real()) : 0.0;
 }
 
-EffectRef recover(const RuleContext& context, Name resource, double amount) {
+EffectRef recover(const RuleContext& context, const Name& resource, double amount) {
   return RuleEffect::resource_change(ResourceRequest(amount, resource.id(), context.actor_id));
 }
 
@@ -302,7 +305,7 @@ AttributeConversion per_negative_luck(Stat target, double per_point) {
                              });
 }
 
-EffectRef block_both(Id owner, Id status, Name key, double block) {
+EffectRef block_both(Id owner, Id status, const Name& key, double block) {
   return RuleEffect::status(status, owner, key.id(),
                             Dict{{"physical_block_flat", block}, {"magical_block_flat", block}});
 }

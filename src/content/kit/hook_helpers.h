@@ -66,7 +66,7 @@ inline bool owner_alive(const RuleContext& context) {
 bool is_beast(const RuleContext& context, Id actor);
 // The actor's entry in the context lists a status of this category on it.
 // Qualified: a test's own Category alias may share a unity batch with this header.
-bool holds_status_category(const RuleContext& context, Id actor, content::Category category);
+bool holds_status_category(const RuleContext& context, Id actor, const content::Category& category);
 
 // One of the owner's turns ended in a battle while it lives: its enemy
 // action, or its chain of spins.
@@ -86,7 +86,7 @@ EffectList accumulate_terms(const RuleContext& context, const Terms& terms) {
 
 // A search of the hook's own instance under the key succeeded (its own
 // trigger's, or one that other content invoked through it).
-bool own_search_succeeded(const GameFact& fact, const ContentContext& context, Name key);
+bool own_search_succeeded(const GameFact& fact, const ContentContext& context, const Name& key);
 
 // The query is about the first attack of its execution.
 inline bool first_attack(const AdjustmentContext& context) {
@@ -98,14 +98,14 @@ inline bool first_attack(const AdjustmentContext& context) {
 inline double tag_count(const ContentContext& context, Id tag) {
   return context.tag_counts ? static_cast<double>(context.tag_counts->get(tag)) : 0.0;
 }
-inline double tag_count(const ContentContext& context, Tag tag) {
+inline double tag_count(const ContentContext& context, const Tag& tag) {
   return tag_count(context, tag.id());
 }
 
 // The damage type a fact or query names ("physical", "magical", "true"); physical otherwise.
 DamageType damage_type_of(Id name);
 // A cost query prices this resource ("hp", "mp", "gold").
-bool prices(const AdjustmentContext& context, Name resource);
+bool prices(const AdjustmentContext& context, const Name& resource);
 // A status's ACTION_PERMISSIONS hook that cancels the action its progress
 // names under "action_id" (the locks on one action).
 void cancel_named_action(const StatusRow& row, AdjustmentPhase phase, const AdjustmentContext& context,
@@ -113,7 +113,7 @@ void cancel_named_action(const StatusRow& row, AdjustmentPhase phase, const Adju
 
 // The owner's current value of a stat; the default, searched for by its text,
 // only for a stat the owner lacks.
-inline double stat_of(const RuleContext& context, Stat stat) {
+inline double stat_of(const RuleContext& context, const Stat& stat) {
   const double* found = context.stats->find(stat.id());
   return found != nullptr ? *found : target_of(stat).default_value;
 }
@@ -137,18 +137,18 @@ inline bool rate_below(double rate, double limit) {
 }
 
 // A real progress value, 0 when absent or not a number.
-double progress_real(const ContentContext& context, Name key);
+double progress_real(const ContentContext& context, const Name& key);
 // A progress switch: true only when the key holds true.
-bool progress_flag(const ContentContext& context, Name key);
+bool progress_flag(const ContentContext& context, const Name& key);
 // Where the real progress value falls among ascending bounds, for a stat hook
 // that compares it with thresholds alone: how many it lies above. The build
 // then stands while the value stays between the same two bounds.
-size_t progress_band(const ContentContext& context, Name key, std::span<const double> bounds);
+size_t progress_band(const ContentContext& context, const Name& key, std::span<const double> bounds);
 // Whether the real progress value lies below the bound, read as that alone.
-bool progress_below(const ContentContext& context, Name key, double bound);
+bool progress_below(const ContentContext& context, const Name& key, double bound);
 // The same of progress as a question shows it, before any context is made.
-double progress_real(const Dict& progress, Name key);
-bool progress_flag(const Dict& progress, Name key);
+double progress_real(const Dict& progress, const Name& key);
+bool progress_flag(const Dict& progress, const Name& key);
 
 // A count from a real number, clamped in double before the cast: NaN counts
 // as +∞ (as every rule reads it), so it clamps to the maximum.
@@ -156,20 +156,20 @@ int64_t count_of(double value, int64_t minimum, int64_t maximum);
 
 // A whole-number progress count (hits, revivals, rounds left): absent when
 // missing or not a number; a real is clamped into the integers.
-int64_t progress_count(const ContentContext& context, Name key, int64_t absent = 0);
+int64_t progress_count(const ContentContext& context, const Name& key, int64_t absent = 0);
 // The same count of a listener's progress, read before any context is made.
-int64_t progress_count(const FactQuestion& question, Name key, int64_t absent = 0);
+int64_t progress_count(const FactQuestion& question, const Name& key, int64_t absent = 0);
 // The progress effect that adds by to that count, saturating at the ends of
 // the integers rather than wrapping.
-EffectRef count_up(const ContentContext& context, Name key, int64_t by = 1, int64_t absent = 0);
+EffectRef count_up(const ContentContext& context, const Name& key, int64_t by = 1, int64_t absent = 0);
 
 // A reset writes progress only when the key does not hold exactly that
 // value already: every write rebuilds the owner's stats, and resets mostly
 // find the count at 0. rewrites() tells it of progress as a question shows it.
-bool rewrites(const ContentContext& context, Name key, const Value& value);
-bool rewrites(const Dict& progress, Name key, const Value& value);
-void reset(EffectList& out, const RuleContext& context, Name key, Value value);
-EffectList reset(const RuleContext& context, Name key, Value value);
+bool rewrites(const ContentContext& context, const Name& key, const Value& value);
+bool rewrites(const Dict& progress, const Name& key, const Value& value);
+void reset(EffectList& out, const RuleContext& context, const Name& key, Value value);
+EffectList reset(const RuleContext& context, const Name& key, Value value);
 
 // Two shares of a maximum that part at two infinities, so neither serves the
 // other's callers. Both give 0 of a maximum of 0 or less and are never NaN.
@@ -194,25 +194,27 @@ inline double missing_hp_share(const RuleContext& context) {
 
 // Damage the status deals from its caster to its owner, outside any attack:
 // no evasion, no critical, not an attack, delivered as delivery with the key.
-EffectRef status_damage(const RuleContext& context, double amount, DamageType type, Name key,
-                        Name delivery = "periodic");
+EffectRef status_damage(const RuleContext& context, double amount, DamageType type, const Name& key,
+                        const Name& delivery = "periodic");
 // Periodic damage of the instance's "amount".
-EffectRef periodic_damage(const RuleContext& context, DamageType type, Name key);
+EffectRef periodic_damage(const RuleContext& context, DamageType type, const Name& key);
 
 // Damage the owner deals to another actor, as an additional request (key) or a counter.
-EffectRef additional_damage(const RuleContext& context, Id target, double amount, DamageType type, Name key);
-EffectRef counter_damage(const RuleContext& context, Id target, double amount, DamageType type, Name key);
+EffectRef additional_damage(const RuleContext& context, Id target, double amount, DamageType type,
+                            const Name& key);
+EffectRef counter_damage(const RuleContext& context, Id target, double amount, DamageType type,
+                         const Name& key);
 
 // A recovery of the resource ("hp", "mp") for the owner.
-EffectRef recover(const RuleContext& context, Name resource, double amount);
+EffectRef recover(const RuleContext& context, const Name& resource, double amount);
 // A drain of the resource from the target that gives the owner what it took.
-EffectRef drain_from(const RuleContext& context, Id target, Name resource, double amount);
+EffectRef drain_from(const RuleContext& context, Id target, const Name& resource, double amount);
 
 // The owner's own action of the category ("attack", "magic"), in a fact about an action.
-inline bool own_action_of(const GameFact& fact, Id owner, Name category) {
+inline bool own_action_of(const GameFact& fact, Id owner, const Name& category) {
   return fact.subject.is_from(owner) && fact.subject.category() == category.id();
 }
-inline bool own_action_of(const GameFact& fact, const ContentContext& context, Name category) {
+inline bool own_action_of(const GameFact& fact, const ContentContext& context, const Name& category) {
   return own_action_of(fact, context.actor_id, category);
 }
 // An attack of the owner's that hit and carries normal-attack effects.
@@ -220,19 +222,19 @@ inline bool own_normal_hit(const GameFact& fact, const ContentContext& context) 
   return fact.subject.is_from(context.actor_id) && fact.has_normal_attack_effects() && fact.attack().hit();
 }
 // The status on the hook's owner, under the key of the source that puts it on.
-inline EffectList status_on_owner(Id status, const RuleContext& context, Name key, Dict data = {}) {
+inline EffectList status_on_owner(Id status, const RuleContext& context, const Name& key, Dict data = {}) {
   return {RuleEffect::status(status, context.actor_id, key.id(), data)};
 }
 // A number a fact's data or a table of paid amounts holds under the key; 0
 // when absent, NaN as +infinity.
-double real_in(const Dict& data, Name key);
+double real_in(const Dict& data, const Name& key);
 // A luck check of the owner's own event choice that passed.
 bool own_event_check_passed(const GameFact& fact, const ContentContext& context);
 // The term on target that gives per_point for every point of the owner's
 // negative luck, read live at each build, and nothing while luck is 0 or more.
 AttributeConversion per_negative_luck(Stat target, double per_point);
 // The status under key on owner that blocks block of both physical and magical damage.
-EffectRef block_both(Id owner, Id status, Name key, double block);
+EffectRef block_both(Id owner, Id status, const Name& key, double block);
 
 // An entry of an action context's loadout: the action's id and its lower-case
 // category ("attack"); entries without them are left out, in loadout order.
@@ -242,7 +244,7 @@ struct SlottedAction {
 };
 std::vector<SlottedAction> slotted_actions(const std::vector<Dict>& loadout);
 // What a payment took of the resource ("mp"): 0 when it took none.
-double paid_amount(const PaymentRecord& payment, Name resource);
+double paid_amount(const PaymentRecord& payment, const Name& resource);
 // What is left of the action's cooldown in a cooldown table: 0 without an entry.
 double remaining_cooldown(const Dict& cooldowns, Id action);
 
@@ -261,6 +263,6 @@ std::vector<OwnedAction> owned_actions(const RuleContext& context, Id actor);
 // actions still cooling down (of the category, when one is given), in order.
 EffectList cut_owned_cooldowns(const RuleContext& context, int64_t spins, Id category = Id());
 // A number of the actor's entry in the context ("hp", "mp"): 0 without one.
-double entry_real(const RuleContext& context, Id actor, Name key);
+double entry_real(const RuleContext& context, Id actor, const Name& key);
 
 }  // namespace wf::content

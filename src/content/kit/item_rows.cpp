@@ -67,7 +67,7 @@ void take_shop(const ShopRow& shop, Ladder ladder, Grade grade, ItemDefinition& 
 template <size_t N>
 void take_groups(const List<Name, N>& groups, ItemDefinition& item) {
   item.item_groups.clear();
-  for (Name group : groups) item.item_groups.push_back(group.id());
+  for (const Name& group : groups) item.item_groups.push_back(group.id());
 }
 
 // Cost targets read as what an action spends, not as a fee.
@@ -254,7 +254,7 @@ RowConsumable::RowConsumable(SharedRow<ConsumableRow> row, const ContentTexts* t
   passive = row_.passive;
   usable_in_battle = row_.in_battle;
   usable_outside_battle = row_.outside_battle;
-  for (Name resource : row_.recovers) recovery_resources.push_back(resource.id());
+  for (const Name& resource : row_.recovers) recovery_resources.push_back(resource.id());
   cooldown_turns = row_.cooldown;
   use_sound = row_.use_sound.id();
   use_sound_role = row_.use_sound_role.id();
@@ -395,7 +395,7 @@ void add_rows(DefinitionTable& table, std::span<const ScrollRow> rows) {
 
 void add_scrolls(DefinitionTable& table, Grade grade, std::span<const ActionId> taught) {
   std::vector<ScrollRow> rows;
-  for (ActionId action : taught) rows.push_back({.quality = grade, .teaches = action});
+  for (const ActionId& action : taught) rows.push_back({.quality = grade, .teaches = action});
   add_rows(table, rows);
 }
 

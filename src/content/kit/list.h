@@ -31,8 +31,11 @@ class ListReading {
 template <class T, size_t N>
 class List : public detail::ListReading<List<T, N>, T> {
  public:
-  constexpr List() = default;
-  constexpr List(std::initializer_list<T> items) {  // NOLINT: rows write lists as braces
+  // The items are initialised by each constructor, not by their default
+  // alone: g++ 12 otherwise reads the unwritten ones of a copied constant as
+  // uninitialised once they have a copy constructor of their own.
+  constexpr List() : items_() {}
+  constexpr List(std::initializer_list<T> items) : items_() {  // NOLINT: rows write lists as braces
     if (items.size() > N) detail::list_overflow(N);
     for (const T& item : items) items_[size_++] = item;
   }

@@ -38,12 +38,12 @@ RowMerchant::RowMerchant(SharedRow<MerchantRow> row, const ContentTexts* texts)
   refresh_cost = row_.refresh_cost;
   for (const StockPoolRow& pool : row_.pools) {
     StockPool made{.kind = pool.kind, .slots = pool.slots};
-    for (Name group : pool.groups) made.item_groups.push_back(group.id());
+    for (const Name& group : pool.groups) made.item_groups.push_back(group.id());
     stock_pools.push_back(std::move(made));
   }
   for (const StageItemsRow& stage : row_.stage_items) {
     std::vector<Id>& items = stock_items_by_stage[stage.stage];
-    for (ItemId item : stage.items) items.push_back(item.id());
+    for (const ItemId& item : stage.items) items.push_back(item.id());
   }
   if (row_.stage_weights) quality_weights_by_stage = StageQualityWeights::quality_weights();
   // Merchants and their events show a name and no description lines.

@@ -6,6 +6,7 @@
 
 #include "content/kit/hook_helpers.h"
 #include "content/kit/names.h"
+#include "model/contexts/content_context.h"
 #include "platform/value.h"
 
 namespace wf::content {
@@ -13,7 +14,9 @@ namespace wf::content {
 Crossings Threshold::add(const RuleContext& context, double amount, double threshold) const {
   // !(x > 0) holds for NaN too.
   const double added = amount > 0 ? amount : 0.0;
-  const double total = std::max(0.0, progress_real(context, key) + added);
+  // Read once: the write below compares against the same value.
+  const Value* stored = context.progress_at(key.id());
+  const double total = std::max(0.0, progress_number(stored) + added);
   Crossings out;
   double remainder = total;
   if (threshold > 0 && std::isfinite(threshold)) {
@@ -27,7 +30,7 @@ Crossings Threshold::add(const RuleContext& context, double amount, double thres
     }
   }
   // What remains is written only when it differs: every write rebuilds the owner's stats.
-  if (rewrites(context, key, remainder))
+  if (stored == nullptr || !identical(*stored, Value(remainder)))
     out.effects.push_back(RuleEffect::progress(context.source_uid, key.id(), remainder));
   return out;
 }

@@ -7,9 +7,9 @@ namespace wf::content {
 
 RowRecipe::RowRecipe(const RecipeRow& row, const ContentTexts* texts) {
   id = row.id.id();
-  for (TalentId material : row.materials) materials.push_back(material.id());
+  for (const TalentId& material : row.materials) materials.push_back(material.id());
   product_id = row.product.id();
-  for (TalentId held : row.required_owned) required_owned.push_back(held.id());
+  for (const TalentId& held : row.required_owned) required_owned.push_back(held.id());
   reservation_required = row.reservation_required;
   for (const TagAtLeast& needed : row.tag_counts)
     requirements.push_back(RecipeRequirement::tag_count(needed.tag.id(), needed.count));

@@ -31,8 +31,8 @@ RowRegion::RowRegion(SharedRow<RegionRow> row, const ContentTexts* texts)
   for (const Milestone& milestone : row_.milestone_stories)
     milestone_stories[milestone.step] = milestone.story.id();
   boss_story = row_.boss_story.id();
-  for (Name event : row_.merchant_events) merchant_event_ids.push_back(event.id());
-  for (Name event : row_.events) events.push_back(event.id());
+  for (const Name& event : row_.merchant_events) merchant_event_ids.push_back(event.id());
+  for (const Name& event : row_.events) events.push_back(event.id());
   if (!row_.illustration.empty()) illustration = std::string(row_.illustration.text);
   if (!row_.footstep_sound.empty()) footstep_sound = row_.footstep_sound.id();
   start_location = row_.start_location.id();

@@ -64,15 +64,15 @@ inline constexpr Name MYSTERIOUS_MERCHANT = "event.mysterious_merchant";
 // order, and the mysterious merchant last.
 constexpr RegionEvents expedition_events(std::initializer_list<Name> own) {
   RegionEvents events;
-  for (Name merchant : ORDINARY_MERCHANTS) events.push_back(merchant);
-  for (Name event : own) events.push_back(event);
+  for (const Name& merchant : ORDINARY_MERCHANTS) events.push_back(merchant);
+  for (const Name& event : own) events.push_back(event);
   events.push_back(MYSTERIOUS_MERCHANT);
   return events;
 }
 
 constexpr List<Name, 4> merchant_pool(bool mysterious) {
   List<Name, 4> pool;
-  for (Name merchant : ORDINARY_MERCHANTS) pool.push_back(merchant);
+  for (const Name& merchant : ORDINARY_MERCHANTS) pool.push_back(merchant);
   if (mysterious) pool.push_back(MYSTERIOUS_MERCHANT);
   return pool;
 }

@@ -17,7 +17,7 @@ template <class Row>
 void take_common_fields(const Row& row, ContentDefinition& definition) {
   definition.id = row.id.id();
   definition.icon_path = icon_file(row.icon);
-  for (Fact fact : row.facts) definition.listened_facts.push_back(fact.id());
+  for (const Fact& fact : row.facts) definition.listened_facts.push_back(fact.id());
   for (Phase phase : row.phases) definition.listened_phases.push_back(phase);
   for (const Ref& reference : row.references) definition.typed_references.push_back(reference.typed());
 }

@@ -22,7 +22,7 @@ RowStatus::RowStatus(const StatusRow& row, const ContentTexts* texts)
 RowStatus::RowStatus(SharedRow<StatusRow> row, const ContentTexts* texts)
     : held_(std::move(row)), row_(*held_) {
   take_common_fields(row_, *this);
-  for (Category category : row_.categories) categories.push_back(category.id());
+  for (const Category& category : row_.categories) categories.push_back(category.id());
   clock = row_.clock;
   duration = row_.duration;
   stacking = row_.stacking;
@@ -33,7 +33,7 @@ RowStatus::RowStatus(SharedRow<StatusRow> row, const ContentTexts* texts)
   snapshot_caster = row_.snapshot_caster;
   counts_current_tick = row_.counts_current_tick;
   scope = query_of(row_.scope);
-  for (Name key : row_.accumulated_keys) accumulated_keys.push_back(key.id());
+  for (const Name& key : row_.accumulated_keys) accumulated_keys.push_back(key.id());
   depletion_key = row_.depletion_key.id();
   periodic = row_.tick != nullptr;
 

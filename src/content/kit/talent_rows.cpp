@@ -71,7 +71,7 @@ std::optional<StatHookReads> terms_only_reads(const TalentRow& row) {
     for (const NamedNumber& number : row.named)
       if (!note_reads(number.value, reads)) return std::nullopt;
   }
-  for (Tag tag : row.hook_reads.tags)
+  for (const Tag& tag : row.hook_reads.tags)
     if (std::find(reads.tags.begin(), reads.tags.end(), tag.id()) == reads.tags.end())
       reads.tags.push_back(tag.id());
   reads.loadout = row.hook_reads.loadout;
@@ -92,7 +92,7 @@ RowTalent::RowTalent(SharedRow<TalentRow> row, const ContentTexts* texts)
   reads_ = terms_only_reads(row_);
   kind = Kind::TALENT;
   quality = row_.quality;
-  for (Tag tag : row_.tags) tags.push_back(tag.id());
+  for (const Tag& tag : row_.tags) tags.push_back(tag.id());
   acquisition_limit = row_.limit;
   occupies_talent_slot = row_.occupies_slot;
   drawable = row_.drawable;
@@ -101,11 +101,11 @@ RowTalent::RowTalent(SharedRow<TalentRow> row, const ContentTexts* texts)
   for (Phase phase : row_.observed) observed_phases.push_back(phase);
   character_exclusive = row_.exclusive;
   removal_policy = row_.removal;
-  for (TalentId product : row_.material_for) material_for.push_back(product.id());
-  for (ActionId action : row_.grants) granted_actions.push_back(action.id());
+  for (const TalentId& product : row_.material_for) material_for.push_back(product.id());
+  for (const ActionId& action : row_.grants) granted_actions.push_back(action.id());
   for (const CycleRow& cycle : row_.cycles) journey_cycles.emplace_back(cycle.key.id(), cycle.steps);
-  for (EventId entry : row_.entries) journey_entries.push_back(entry.id());
-  for (ItemId offer : row_.offers) typed_references.push_back(Ref(offer).typed());
+  for (const EventId& entry : row_.entries) journey_entries.push_back(entry.id());
+  for (const ItemId& offer : row_.offers) typed_references.push_back(Ref(offer).typed());
   binding().numbers(row_.n);
   for (const NamedNumber& number : row_.named) binding().named(number.name.text, number.value);
   for (const TermRow& term : row_.terms) binding().term(term);
@@ -123,7 +123,7 @@ RowTalent::RowTalent(SharedRow<TalentRow> row, const ContentTexts* texts)
     binding().named(std::string(entry.key.text) + "_high", entry.high);
   }
   for (const TermRow& term : row_.derived) binding().term(term);
-  for (Name counter : row_.shown) binding().param(counter.text, Formula::Show::NUMBER);
+  for (const Name& counter : row_.shown) binding().param(counter.text, Formula::Show::NUMBER);
   bind_texts(texts);
   if (!row_.shown.empty()) description_text = render(ProgressInputs(Dict()));
 }
@@ -155,7 +155,7 @@ EffectList RowTalent::on_journey_cycle(Id key, int64_t count, const RuleContext&
 
 std::vector<Id> RowTalent::merchant_offers(const ContentContext&) const {
   std::vector<Id> items;
-  for (ItemId offer : row_.offers) items.push_back(offer.id());
+  for (const ItemId& offer : row_.offers) items.push_back(offer.id());
   return items;
 }
 
@@ -221,7 +221,7 @@ std::vector<TagContribution> RowTalent::tag_contributions(const ContentContext& 
     if (!entry.while_holding.empty() && !context.build->has(entry.while_holding.id())) continue;
     if (!entry.summed.empty()) {
       std::vector<Id> inputs;
-      for (Tag tag : entry.summed) inputs.push_back(tag.id());
+      for (const Tag& tag : entry.summed) inputs.push_back(tag.id());
       out.push_back(TagContribution::conversion(entry.tag.id(), std::move(inputs), [](const auto& counts) {
         double sum = 0;
         for (const auto& [tag, count] : counts) sum += static_cast<double>(count);
@@ -257,7 +257,7 @@ RowGrowthTalent::RowGrowthTalent(SharedRow<GrowthTalentRow> row, const ContentTe
     : held_(std::move(row)), row_(*held_) {
   take_common_fields(row_, *this);
   quality = row_.quality;
-  for (Tag tag : row_.tags) tags.push_back(tag.id());
+  for (const Tag& tag : row_.tags) tags.push_back(tag.id());
   growth_terms = make_terms(row_.terms, FormulaInputs());
   acquisition_limit = row_.limit;
   character_exclusive = row_.exclusive;

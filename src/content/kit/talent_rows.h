@@ -67,7 +67,7 @@ struct FluctuationRow {
 template <size_t N>
 constexpr List<FluctuationRow, 3> on_each(const Stat (&stats)[N], FluctuationRow row) {
   List<FluctuationRow, 3> out;
-  for (Stat target : stats) {
+  for (const Stat& target : stats) {
     row.term.target = target;
     out.push_back(row);
   }

@@ -222,7 +222,7 @@ class MadeTerms {
 template <size_t N>
 constexpr List<TermRow, N> on_each(const Stat (&stats)[N], TermRow term, Name shown) {
   List<TermRow, N> out;
-  for (Stat target : stats) {
+  for (const Stat& target : stats) {
     term.target = target;
     out.push_back(term.shown_as(shown));
   }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "content/kit/kept_id.h"
 #include "content/kit/names.h"
 #include "model/definitions/content_definition.h"
 #include "model/records/adjustment_phase.h"
@@ -86,13 +87,24 @@ constexpr bool listed(const std::string_view (&table)[N], std::string_view name)
 }  // namespace detail
 
 // A name that no table checks: progress keys, term keys, effect keys, icons.
+// Its id is kept beside it once made (see KeptId): a row's names and the
+// constants beside a row make their ids once, however they are handed on.
 struct Name {
   std::string_view text;
   constexpr Name() = default;
   constexpr Name(const char* name) : text(name) {}  // NOLINT: rows write names as literals
+  constexpr Name(const Name& other) : text(other.text), kept_(other.kept_, other.text) {}
+  constexpr Name& operator=(const Name& other) {
+    text = other.text;
+    kept_.assign(other.kept_, other.text);
+    return *this;
+  }
   constexpr bool empty() const { return text.empty(); }
-  Id id() const { return text.empty() ? Id() : Id(text); }
-  friend constexpr bool operator==(Name a, Name b) { return a.text == b.text; }
+  Id id() const { return text.empty() ? Id() : kept_.of(text); }
+  friend constexpr bool operator==(const Name& a, const Name& b) { return a.text == b.text; }
+
+ private:
+  KeptId kept_;
 };
 
 // A name checked against one table when it is written: valid says whether the
@@ -104,8 +116,17 @@ struct CheckedName {
   consteval CheckedName(const char* name) : text(name) {  // NOLINT: rows write names as literals
     if (!valid(text)) fail();
   }
-  Id id() const { return text.empty() ? Id() : Id(text); }
-  friend constexpr bool operator==(CheckedName a, CheckedName b) { return a.text == b.text; }
+  constexpr CheckedName(const CheckedName& other) : text(other.text), kept_(other.kept_, other.text) {}
+  constexpr CheckedName& operator=(const CheckedName& other) {
+    text = other.text;
+    kept_.assign(other.kept_, other.text);
+    return *this;
+  }
+  Id id() const { return text.empty() ? Id() : kept_.of(text); }
+  friend constexpr bool operator==(const CheckedName& a, const CheckedName& b) { return a.text == b.text; }
+
+ private:
+  KeptId kept_;
 };
 
 namespace detail {
@@ -150,10 +171,19 @@ struct TypedId {
   std::string_view text;
   constexpr TypedId() = default;
   constexpr TypedId(const char* id) : text(id) {}  // NOLINT
+  constexpr TypedId(const TypedId& other) : text(other.text), kept_(other.kept_, other.text) {}
+  constexpr TypedId& operator=(const TypedId& other) {
+    text = other.text;
+    kept_.assign(other.kept_, other.text);
+    return *this;
+  }
   constexpr bool empty() const { return text.empty(); }
   constexpr operator Ref() const { return Ref{text, K}; }  // NOLINT
-  Id id() const { return text.empty() ? Id() : Id(text); }
+  Id id() const { return text.empty() ? Id() : kept_.of(text); }
   operator Id() const { return id(); }  // NOLINT: hooks hand ids to effect factories
+
+ private:
+  KeptId kept_;
 };
 using StatusId = TypedId<TypedReference::Kind::STATUS>;
 using ActionId = TypedId<TypedReference::Kind::ACTION>;
@@ -397,5 +427,20 @@ namespace actor {
 inline constexpr Name PLAYER{"player"};
 inline constexpr Name ENEMY{"enemy"};
 }  // namespace actor
+
+// The resources and action categories hooks name on every fact they hear:
+// constants, so that their ids are made once.
+namespace resource {
+inline constexpr Name HP{"hp"};
+inline constexpr Name MP{"mp"};
+inline constexpr Name GOLD{"gold"};
+}  // namespace resource
+
+namespace action_category {
+inline constexpr Name ATTACK{"attack"};
+inline constexpr Name MAGIC{"magic"};
+inline constexpr Name DEFENSE{"defense"};
+inline constexpr Name TRICK{"trick"};
+}  // namespace action_category
 
 }  // namespace wf::content

@@ -53,7 +53,7 @@ constexpr ForwardLook FORWARD_LOOKS[] = {
 };
 
 EffectRef hp_loss(double amount) {
-  ResourceRequest request(amount, Id("hp"));
+  ResourceRequest request(amount, names::HP);
   request.operation = ResourceRequest::Operation::LOSE;
   request.reason = Id("event");
   return RuleEffect::resource_change(std::move(request));

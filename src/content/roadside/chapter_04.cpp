@@ -47,7 +47,7 @@ double blessing(const WorldContext& context) {
 
 EffectList bless(const WorldContext& context) {
   EffectList out;
-  for (const Stat maximum : {HP_MAX, MP_MAX})
+  for (const Stat& maximum : {HP_MAX, MP_MAX})
     out.push_back(RuleEffect::grow_modifier(
         ValueModifier::pool_increase(maximum.id(), blessing(context), pool::ATTRIBUTE.id())));
   return out;

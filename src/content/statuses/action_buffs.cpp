@@ -40,7 +40,7 @@ constexpr StatusRow ROWS[] = {
      .modifiers =
          [](const StatusRow&, const ModifierContext& c) {
            std::vector<ValueModifier> out;
-           for (Stat attribute : stat::PRIMARY) {
+           for (const Stat& attribute : stat::PRIMARY) {
              const Value* value = c.progress().find(attribute.id());
              if (value != nullptr && value->is_number())
                out.push_back(ValueModifier::override(attribute.id(), value->as_real()));

@@ -80,7 +80,7 @@ constexpr StatusRow ROWS[] = {
      .phases = {phase::COST},
      .before =
          [](const StatusRow&, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-           if (prices(c, "mp")) out.push_back(RuleAdjustment::free_resource(names::MP));
+           if (prices(c, resource::MP)) out.push_back(RuleAdjustment::free_resource(names::MP));
          }},
 };
 

@@ -72,7 +72,7 @@ constexpr StatusRow ROWS[] = {
      .phases = {phase::COST},
      .before =
          [](const StatusRow& s, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-           if (prices(c, "mp"))
+           if (prices(c, resource::MP))
              out.push_back(term_for(c, increase(stat::MP_COST, -s.n.a, pool::COST).keyed("normal_cost")));
          }},
     // status.equipment.periodic_protection

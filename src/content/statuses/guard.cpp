@@ -67,7 +67,7 @@ constexpr StatusRow ROWS[] = {
      .react = [](const StatusRow& s, const GameFact& fact, const RuleContext& c) -> EffectList {
        if (!fact.subject.is_from(c.actor_id)) return {};
        const double blocks = Numeric::sum(stat_of(c, stat::PHYSICAL_BLOCK_FLAT), stat_of(c, stat::MAGICAL_BLOCK_FLAT));
-       return {recover(c, "hp", Numeric::product(blocks, s.n.a.value()))};
+       return {recover(c, resource::HP, Numeric::product(blocks, s.n.a.value()))};
      }},
     // status.action.rt046
     {.id = "status.action.rt046",
@@ -109,7 +109,7 @@ constexpr StatusRow ROWS[] = {
      .facts = {fact::ATTACK_RESOLVED},
      .react = [](const StatusRow& s, const GameFact& fact, const RuleContext& c) -> EffectList {
        if (!direct_attack_on_owner(fact, c, false)) return {};
-       return {recover(c, "mp", s.n.a(c))};
+       return {recover(c, resource::MP, s.n.a(c))};
      }},
     // status.action.cb006
     {.id = "status.action.cb006",

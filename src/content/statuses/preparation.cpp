@@ -13,11 +13,22 @@ namespace {
 using Consume = StatusRow::Consume;
 using Stacking = StatusRow::Stacking;
 
-bool prepared_has(const Dict& progress, const char* key) {
-  const Value* value = progress.find(Id(key));
+// What a preparation holds: switches and amounts, read on every question.
+constexpr Name FREE_MP = "free_mp";
+constexpr Name RESET_CD = "reset_cd";
+constexpr Name HIT = "hit";
+constexpr Name CRIT = "crit";
+constexpr Name MP_COST = "mp_cost";
+constexpr Name COOLDOWN = "cooldown";
+constexpr Name DAMAGE = "damage";
+constexpr Name CRIT_MULTIPLIER = "crit_multiplier";
+constexpr Name DAMAGE_INCREASE = "damage_increase";
+
+bool prepared_has(const Dict& progress, const Name& key) {
+  const Value* value = progress.find(key.id());
   return value != nullptr && value->is_number();
 }
-bool prepared_has(const AdjustmentContext& c, const char* key) {
+bool prepared_has(const AdjustmentContext& c, const Name& key) {
   return prepared_has(c.progress(), key);
 }
 
@@ -38,23 +49,23 @@ constexpr TermRow PREPARED_INCREASE = increase(stat::DAMAGE, param("damage_incre
 void prepared_bonus(const StatusRow& s, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
   switch (phase) {
     case Phase::COST:
-      if (!prices(c, "mp")) return;
-      if (progress_flag(c, "free_mp")) out.push_back(RuleAdjustment::free_resource(names::MP));
-      if (prepared_has(c, "mp_cost")) out.push_back(term_for(c, PREPARED_MP));
+      if (!prices(c, resource::MP)) return;
+      if (progress_flag(c, FREE_MP)) out.push_back(RuleAdjustment::free_resource(names::MP));
+      if (prepared_has(c, MP_COST)) out.push_back(term_for(c, PREPARED_MP));
       return;
     case Phase::COOLDOWN:
-      if (progress_flag(c, "reset_cd")) out.push_back(term_for(c, PREPARED_RESET));
-      if (prepared_has(c, "cooldown")) out.push_back(term_for(c, PREPARED_COOLDOWN));
+      if (progress_flag(c, RESET_CD)) out.push_back(term_for(c, PREPARED_RESET));
+      if (prepared_has(c, COOLDOWN)) out.push_back(term_for(c, PREPARED_COOLDOWN));
       return;
     case Phase::ATTACK:
-      if (progress_flag(c, "hit")) out.push_back(RuleAdjustment::guarantee(false));
+      if (progress_flag(c, HIT)) out.push_back(RuleAdjustment::guarantee(false));
       if (!first_attack(c) && s.consume != Consume::FIRST_HIT) return;
-      if (progress_flag(c, "crit")) out.push_back(RuleAdjustment::guarantee(true));
-      if (prepared_has(c, "damage")) out.push_back(term_for(c, PREPARED_DAMAGE));
-      if (prepared_has(c, "crit_multiplier")) out.push_back(term_for(c, PREPARED_CRIT_MULTIPLIER));
+      if (progress_flag(c, CRIT)) out.push_back(RuleAdjustment::guarantee(true));
+      if (prepared_has(c, DAMAGE)) out.push_back(term_for(c, PREPARED_DAMAGE));
+      if (prepared_has(c, CRIT_MULTIPLIER)) out.push_back(term_for(c, PREPARED_CRIT_MULTIPLIER));
       return;
     case Phase::DAMAGE:
-      if (prepared_has(c, "damage_increase")) out.push_back(term_for(c, PREPARED_INCREASE));
+      if (prepared_has(c, DAMAGE_INCREASE)) out.push_back(term_for(c, PREPARED_INCREASE));
       return;
     default:
       return;
@@ -66,14 +77,14 @@ bool prepared_asks(const StatusRow&, Phase phase, const AdjustmentQuestion& q) {
   const Dict& held = q.progress;
   switch (phase) {
     case Phase::COST:
-      return progress_flag(held, "free_mp") || prepared_has(held, "mp_cost");
+      return progress_flag(held, FREE_MP) || prepared_has(held, MP_COST);
     case Phase::COOLDOWN:
-      return progress_flag(held, "reset_cd") || prepared_has(held, "cooldown");
+      return progress_flag(held, RESET_CD) || prepared_has(held, COOLDOWN);
     case Phase::ATTACK:
-      return progress_flag(held, "hit") || progress_flag(held, "crit") || prepared_has(held, "damage") ||
-             prepared_has(held, "crit_multiplier");
+      return progress_flag(held, HIT) || progress_flag(held, CRIT) || prepared_has(held, DAMAGE) ||
+             prepared_has(held, CRIT_MULTIPLIER);
     case Phase::DAMAGE:
-      return prepared_has(held, "damage_increase");
+      return prepared_has(held, DAMAGE_INCREASE);
     default:
       return false;
   }
@@ -90,7 +101,7 @@ constexpr StatusRow prepared(StatusId id, Consume consume, ScopeEntry category) 
 
 // The next action of one category: a cheaper price and a shorter cooldown.
 void next_action_bonus(const StatusRow&, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
-  if (phase == Phase::COST && prices(c, "mp") && prepared_has(c, "mp_cost"))
+  if (phase == Phase::COST && prices(c, resource::MP) && prepared_has(c, MP_COST))
     out.push_back(term_for(c, PREPARED_MP.keyed("prepared_cost")));
   if (phase == Phase::COOLDOWN) out.push_back(term_for(c, PREPARED_COOLDOWN.keyed("prepared_cooldown")));
 }
@@ -127,7 +138,7 @@ constexpr StatusRow ROWS[] = {
        if (mana == nullptr || !mana->is_bool() || !mana->as_bool()) return {};
        if (!fact.subject.is_from(c.actor_id) || fact.subject.attack_index() != 0) return {};
        if (fact.attack().critical_count() == 0 || !attack_or_magic(fact.subject.category())) return {};
-       return {recover(c, "mp", Numeric::product(fact.attack().hp_loss(), s.n.a.value()))};
+       return {recover(c, resource::MP, Numeric::product(fact.attack().hp_loss(), s.n.a.value()))};
      }},
     // status.action.next_attack
     {.id = "status.action.next_attack",
@@ -151,7 +162,7 @@ constexpr StatusRow ROWS[] = {
      .phases = {phase::COST, phase::ATTACK},
      .before =
          [](const StatusRow&, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
-           if (phase == Phase::COST && prices(c, "mp"))
+           if (phase == Phase::COST && prices(c, resource::MP))
              out.push_back(term_for(c, PREPARED_MP.keyed("ether_cost")));
            if (phase == Phase::ATTACK && first_attack(c))
              out.push_back(term_for(c, PREPARED_DAMAGE.keyed("ether_damage")));

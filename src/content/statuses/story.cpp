@@ -82,7 +82,7 @@ constexpr StatusRow ROWS[] = {
            const int64_t revivals = revivals_of(s, c);
            if (revivals == 0) return out;
            const double factor = std::pow(s.n.b.value(), static_cast<double>(revivals));
-           for (Stat attribute : stat::PRIMARY)
+           for (const Stat& attribute : stat::PRIMARY)
              out.push_back(ValueModifier::multiply(attribute.id(), factor, "miracle_undying"));
            return out;
          },

@@ -2,6 +2,9 @@
 // defending, shorter cooldowns after idle spins, a perfect follow-up attack,
 // the sleeper's waking, the dragon's dread and its waiting, the dream that
 // wears the enemy down, guard after an idle chain and stronger potions.
+#include <iterator>
+#include <vector>
+
 #include "content/kit/hook_helpers.h"
 #include "content/kit/status_row.h"
 #include "content/statuses/statuses.h"
@@ -15,6 +18,11 @@ constexpr StatusRow::Binding BOUND = StatusRow::Binding::WHILE_SOURCE_ACTIVE;
 
 // A cooldown beyond any battle's length repeats no more than this.
 constexpr int64_t MOST_REPEATS = 1000;
+// Progress keys the hooks read on every question and fact.
+constexpr Name DREAM = "dream";
+constexpr Name ACTIVE = "active";
+constexpr Name REPEATS = "repeats";
+constexpr Name IDLES = "idles";
 
 // The cooldown the reserving execution starts, from a base lowered by {a}.
 void lower_cooldown(const StatusRow& s, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
@@ -22,10 +30,10 @@ void lower_cooldown(const StatusRow& s, Phase, const AdjustmentContext& c, RuleA
 }
 
 double dream_of(const ContentContext& c) {
-  return progress_real(c, "dream");
+  return progress_real(c, DREAM);
 }
 double dream_of(const Dict& progress) {
-  return progress_real(progress, "dream");
+  return progress_real(progress, DREAM);
 }
 
 // dream_enemy's own attacks, once the dream is deeper than the row's {a}.
@@ -58,7 +66,7 @@ constexpr StatusRow ROWS[] = {
      .n = {.a = pct(150)},
      .facts = {fact::PLAYER_CHAIN_STARTED, fact::PLAYER_CHAIN_ENDED},
      .modifiers = [](const StatusRow& s, const ModifierContext& c) -> std::vector<ValueModifier> {
-       const double weight = progress_flag(c, "active") ? s.n.a.value() : 0.0;
+       const double weight = progress_flag(c, ACTIVE) ? s.n.a.value() : 0.0;
        return {increase(stat::ACTION_WEIGHT, weight, pool::ATTRIBUTE)
                    .when(scope::ATTACK_ACTIONS)
                    .make(ModifierInputs(c))};
@@ -67,7 +75,7 @@ constexpr StatusRow ROWS[] = {
        if (!fact.subject.is_from(c.actor_id)) return {};  // the owner's own chain
        if (fact.kind == GameFact::PLAYER_CHAIN_STARTED)
          return {RuleEffect::progress(c.source_uid, "active", true)};
-       if (progress_flag(c, "active")) return {RuleEffect::remove_status(c.source_uid)};
+       if (progress_flag(c, ACTIVE)) return {RuleEffect::remove_status(c.source_uid)};
        return {};
      }},
     // status.talent.evade_next_enemy
@@ -93,7 +101,7 @@ constexpr StatusRow ROWS[] = {
            out.push_back(RuleAdjustment::guarantee(false));
            out.push_back(RuleAdjustment::guarantee(true));
            out.push_back(
-               RuleAdjustment::repeat_damage(count_of(progress_real(c, "repeats"), 0, MOST_REPEATS)));
+               RuleAdjustment::repeat_damage(count_of(progress_real(c, REPEATS), 0, MOST_REPEATS)));
          }},
     // status.talent.awakened_197: until its talent falls asleep again
     {.id = "status.talent.awakened_197",
@@ -124,11 +132,15 @@ constexpr StatusRow ROWS[] = {
      .phases = {phase::ATTACK},
      .modifiers = [](const StatusRow& s, const ModifierContext& c) -> std::vector<ValueModifier> {
        // Read as its side of the depth alone: the dream moves on every spin.
-       const double loss = progress_below(c, "dream", -s.n.c.value()) ? -s.n.d.value() : 0.0;
-       const ModifierInputs inputs(c);
-       return {increase(stat::STRENGTH, loss, pool::ATTRIBUTE).make(inputs),
-               increase(stat::AGILITY, loss, pool::ATTRIBUTE).make(inputs),
-               increase(stat::INTELLIGENCE, loss, pool::ATTRIBUTE).make(inputs)};
+       const double loss = progress_below(c, DREAM, -s.n.c.value()) ? -s.n.d.value() : 0.0;
+       // The terms increase(primary, loss, pool::ATTRIBUTE) makes, made straight:
+       // asked at every assembly of the opponent's sheet.
+       std::vector<ValueModifier> out;
+       out.reserve(std::size(stat::PRIMARY));
+       for (const Stat& primary : stat::PRIMARY)
+         out.push_back(
+             ValueModifier::pool_increase(primary.id(), Numeric::normalized(loss), pool::ATTRIBUTE.id()));
+       return out;
      },
      // Its own attacks; the roll only once the rest holds.
      .before =
@@ -169,7 +181,7 @@ constexpr StatusRow ROWS[] = {
      .params = {"idles"},
      .n = {.a = pct(5)},
      .modifiers = [](const StatusRow& s, const ModifierContext& c) -> std::vector<ValueModifier> {
-       const double guard = Numeric::product(s.n.a.value(), progress_real(c, "idles"));
+       const double guard = Numeric::product(s.n.a.value(), progress_real(c, IDLES));
        return {increase(stat::DAMAGE_TAKEN, -guard, pool::DAMAGE_TAKEN)
                    .when(scope::DIRECT)
                    .make(ModifierInputs(c))};

@@ -48,7 +48,7 @@ constexpr StatusRow ROWS[] = {
      .binding = BOUND,
      .n = {.a = stat::HP_MAX * 0.1},
      .tick = [](const StatusRow& s, const RuleContext& c) -> EffectList {
-       return {recover(c, "hp", s.n.a(c))};
+       return {recover(c, resource::HP, s.n.a(c))};
      }},
     // status.talent.titan_growth: stays to the battle's end without its talent
     {.id = "status.talent.titan_growth",

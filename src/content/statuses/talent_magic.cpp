@@ -19,6 +19,10 @@ using Consume = StatusRow::Consume;
 using Stacking = StatusRow::Stacking;
 constexpr StatusRow::Binding BOUND = StatusRow::Binding::WHILE_SOURCE_ACTIVE;
 constexpr StatusId WEAKNESS = "status.talent.enemy_weakness";
+// Progress keys the hooks read on every question.
+constexpr Name DAMAGE_HELD = "damage";
+constexpr Name MANA_HELD = "mana";
+constexpr Name CHARGES_HELD = "charges";
 
 // The first attack of a normal attack's execution, by the owner.
 bool first_normal_attack(const GameFact& fact, const RuleContext& c) {
@@ -28,7 +32,7 @@ bool first_normal_attack(const GameFact& fact, const RuleContext& c) {
 
 // The damage the previous action dealt, settled after the steps of this one.
 void carry_over(const AdjustmentContext& c, DamageType type, Name key, RuleAdjustments& out) {
-  const double amount = progress_real(c, "damage");
+  const double amount = progress_real(c, DAMAGE_HELD);
   const Id actor = c.actor_id, target = c.subject().target_id(), effect_key = key.id();
   auto step = ActionStep::effects([=](const ActionContext&) {
     return EffectList{RuleEffect::settled_damage(amount, type, effect_key, actor, target)};
@@ -85,7 +89,7 @@ constexpr StatusRow ROWS[] = {
            static const Id MAGIC_TAG = tag::MAGIC.id(), DAMAGE = stat::DAMAGE.id();
            const double per_mana =
                Numeric::sum(1.0, Numeric::product(s.n.a.value(), tag_count(c, MAGIC_TAG)));
-           out.push_back(flat_term(DAMAGE, Numeric::product(progress_real(c, "mana"), per_mana)));
+           out.push_back(flat_term(DAMAGE, Numeric::product(progress_real(c, MANA_HELD), per_mana)));
          },
      .before_reads_question = true},
     // status.talent.weaken_next_hit: gives the weakness and goes; the weakness stays
@@ -144,7 +148,7 @@ constexpr StatusRow ROWS[] = {
      .react = [](const StatusRow& s, const GameFact& fact, const RuleContext& c) -> EffectList {
        if (!first_normal_attack(fact, c) || !fact.attack().hit()) return {};
        const double per_charge = Numeric::product(s.n.a(c), stat_of(c, stat::INTELLIGENCE));
-       const double amount = Numeric::product(progress_real(c, "charges"), per_charge);
+       const double amount = Numeric::product(progress_real(c, CHARGES_HELD), per_charge);
        return {additional_damage(c, fact.subject.target_id(), amount, DamageType::MAGICAL, "magic_sword")};
      }},
     // status.talent.magic_to_sword

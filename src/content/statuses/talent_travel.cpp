@@ -110,7 +110,7 @@ constexpr StatusRow ROWS[] = {
      .phases = {phase::COST},
      .before =
          [](const StatusRow&, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-           if (prices(c, "mp")) out.push_back(RuleAdjustment::free_resource(names::MP));
+           if (prices(c, resource::MP)) out.push_back(RuleAdjustment::free_resource(names::MP));
          }},
     // status.talent.purchased_equipment: no content applies it yet
     {.id = "status.talent.purchased_equipment",

@@ -86,7 +86,7 @@ void add_traders(RowStory& story) {
     counter->merchant_id = trader.merchant.id();
     counter->merchant_auto_restock = true;
     counter->merchant_unrestricted = true;
-    for (ItemId item : trader.items) counter->merchant_items.push_back(item.id());
+    for (const ItemId& item : trader.items) counter->merchant_items.push_back(item.id());
     story.nodes[trader.key.id()] = std::move(counter);
   }
   counters.push_back(

@@ -71,7 +71,7 @@ class Notice : public RowTalent {
   std::vector<std::string> describe_instance(const ContentInstance* character) const override {
     if (character == nullptr) return describe_content();
     Dict shown;
-    for (Name goal : GOALS) {
+    for (const Name& goal : GOALS) {
       const Value* value = character->progress.find(goal.id());
       const double count = value && value->is_number() ? value->as_real() : 0.0;
       shown.set(goal.id(), std::clamp(count, 0.0, static_cast<double>(GOAL_COUNT)));

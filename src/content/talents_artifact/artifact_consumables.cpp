@@ -38,7 +38,7 @@ Worn worn(const ModifierContext& context) {
 
 // A conditional term is returned in every build, with 0 while its condition
 // fails, so the build's terms keep one shape whatever is worn.
-ValueModifier flat_if(Stat target, double amount, bool holds) {
+ValueModifier flat_if(const Stat& target, double amount, bool holds) {
   return ValueModifier::flat(target.id(), holds ? amount : 0.0);
 }
 
@@ -156,7 +156,7 @@ EffectList medicine_overflow(const TalentRow& row, const GameFact& fact, const R
 // T330: the stored share of the mana a spell of the owner paid comes back, and
 // the share starts again from nothing.
 EffectList spell_refund(const TalentRow&, const GameFact& fact, const RuleContext& c) {
-  if (!own_action_of(fact, c, "magic")) return {};
+  if (!own_action_of(fact, c, action_category::MAGIC)) return {};
   const Value* paid = fact.data.find(Id("paid"));
   const double spent = paid && paid->is_dict() ? real_in(paid->as_dict(), MP) : 0.0;
   const double returned = Numeric::product(spent, stored_or(c, REFUND, 0.0));

@@ -88,7 +88,7 @@ EffectList find(const RuleContext& c, double chance, Kind kind, ItemQuality best
 
 // The three certain searches a first acquisition of the run brings, after what goes before them.
 EffectRef first_searches(Name once_key, EffectList before, double probability) {
-  for (Name key : INITIAL_SEARCHES)
+  for (const Name& key : INITIAL_SEARCHES)
     before.push_back(RuleEffect::search(tag::ARTIFACT.id(), probability, key.id()));
   return RuleEffect::once(once_key.id(), std::move(before));
 }

@@ -75,7 +75,7 @@ std::vector<AttributeConversion> lifesteal_of_wounds(const TalentRow& row, const
   const double per_share = 1.0 / row.n.b(c);
   const double per_step = row.n.c(c);
   std::vector<AttributeConversion> out;
-  for (Stat which : {stat::PHYSICAL_LIFESTEAL, stat::MAGICAL_LIFESTEAL})
+  for (const Stat& which : {stat::PHYSICAL_LIFESTEAL, stat::MAGICAL_LIFESTEAL})
     out.emplace_back(ValueModifier::flat(which.id(), 0), std::vector<Id>{stat::HP_MAX.id()},
                      [hp, per_share, per_step](const StatReader& reader) {
                        const double share = missing_share(hp, reader.value(stat::HP_MAX.id()));

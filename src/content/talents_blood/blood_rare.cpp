@@ -98,14 +98,14 @@ EffectList consumed_growth(const TalentRow& row, const GameFact& f, const RuleCo
 // T218: the first direct hit of another actor's on the owner in a spin recovers.
 EffectList struck_recovery(const TalentRow&, const GameFact& f, const RuleContext& c) {
   if (!attacked_by_other(f, c) || !f.attack().hit() || !f.subject.is_direct() || !HEAL.ready(c)) return {};
-  return {HEAL.start(c, 1), recover(c, "hp", Numeric::product(stat_of(c, stat::STRENGTH), lifesteal_sum(c)))};
+  return {HEAL.start(c, 1), recover(c, resource::HP, Numeric::product(stat_of(c, stat::STRENGTH), lifesteal_sum(c)))};
 }
 
 // T220: one draw, the same growth increase on each attribute growth.
 EffectList stage_growth(const TalentRow& row, const GameFact&, const RuleContext& c) {
   const double x = c.random_real(row.n.a(c), row.n.b(c));
   EffectList effects;
-  for (Stat growth : {stat::STRENGTH_GROWTH, stat::AGILITY_GROWTH, stat::INTELLIGENCE_GROWTH})
+  for (const Stat& growth : {stat::STRENGTH_GROWTH, stat::AGILITY_GROWTH, stat::INTELLIGENCE_GROWTH})
     effects.push_back(RuleEffect::grow_modifier(ValueModifier::pool_increase(growth.id(), x, pool::GROWTH.id())));
   return effects;
 }
@@ -116,16 +116,16 @@ void blood_casting(const TalentRow& row, Phase phase, const AdjustmentContext& c
   if (c.subject().category() != magic_category()) return;
   if (phase == phase::COST) {
     const double spare = Numeric::product(row.n.b(c), stat_of(c, stat::HP_MAX));
-    if (prices(c, "hp") && c.hp > spare) out.push_back(term_for(c, flat(stat::HP_COST, row.n.a(c))));
+    if (prices(c, resource::HP) && c.hp > spare) out.push_back(term_for(c, flat(stat::HP_COST, row.n.a(c))));
     return;
   }
-  if (real_in(c.paid.get(), "hp") > 0)
+  if (real_in(c.paid.get(), resource::HP) > 0)
     out.push_back(term_for(c, increase(stat::DAMAGE, row.n.c(c), pool::DAMAGE_DELIVERY)));
 }
 
 EffectList blood_casting_refund(const TalentRow& row, const GameFact& f, const RuleContext& c) {
-  if (!own_action_of(f, c, "magic") || !(f.resource_spent(c.actor_id, names::HP) > 0)) return {};
-  return {recover(c, "mp", Numeric::product(f.resource_spent(c.actor_id, names::MP), row.n.d(c)))};
+  if (!own_action_of(f, c, action_category::MAGIC) || !(f.resource_spent(c.actor_id, names::HP) > 0)) return {};
+  return {recover(c, resource::MP, Numeric::product(f.resource_spent(c.actor_id, names::MP), row.n.d(c)))};
 }
 
 // T350: every threshold of half the strength recovered by lifesteal grows strength.
@@ -412,7 +412,7 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
        out.reserve(4);
        out.emplace_back(ValueModifier::flat(stat::HP_MAX_GROWTH.id(), 0), lifesteal_inputs(),
                         [per_sum](const StatReader& r) { return Numeric::product(lifesteal_sum(r), per_sum); });
-       for (Stat growth : stat::PRIMARY_GROWTH)
+       for (const Stat& growth : stat::PRIMARY_GROWTH)
          out.push_back(from_stat(increase(growth, 0.0, pool::GROWTH), stat::HP_MAX_GROWTH,
                                  [step, per_step](const StatReader& r) {
                                    return Numeric::product(steps_of(r.value(stat::HP_MAX_GROWTH.id()), step),

@@ -199,7 +199,7 @@ constexpr TalentRow ROWS[] = {
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!qualifying_critical(f, c)) return {};
        const double missing = RuleInputs(c).quantity(quantity::MISSING_HP.text);
-       return {recover(c, "hp", Numeric::product(missing, row.n.a(c)))};
+       return {recover(c, resource::HP, Numeric::product(missing, row.n.a(c)))};
      }},
     // T105: criticals and lifesteal; strength on a critical of an attack
     // action at half HP or less
@@ -253,7 +253,7 @@ constexpr TalentRow ROWS[] = {
        const double bonus = row.n.b(c);
        const double below = row.n.c(c);
        std::vector<AttributeConversion> out;
-       for (Stat growth : stat::PRIMARY_GROWTH)
+       for (const Stat& growth : stat::PRIMARY_GROWTH)
          out.emplace_back(increase(growth, 0.0, pool::GROWTH).make(FormulaInputs()),
                           std::vector<Id>{stat::CRIT_CHANCE.id()}, [bonus, below](const StatReader& reader) {
                             return reader.value(stat::CRIT_CHANCE.id()) < below ? bonus : 0.0;

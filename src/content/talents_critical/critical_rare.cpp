@@ -71,7 +71,7 @@ bool own_critical(const GameFact& fact, const ContentContext& c, bool magic_only
   return magic_only ? fact.subject.category() == magic_category() : attack_or_magic(fact.subject.category());
 }
 
-ValueModifier flat_if(Stat stat, double amount, bool holds) {
+ValueModifier flat_if(const Stat& stat, double amount, bool holds) {
   return ValueModifier::flat(stat.id(), holds ? amount : 0.0);
 }
 
@@ -95,9 +95,9 @@ std::vector<ValueModifier> heart_of_all_terms(const TalentRow& row, const Modifi
       Numeric::sum(row.n.c(c), Numeric::product(row.n.d(c), Numeric::product(critical, events)));
   std::vector<ValueModifier> out;
   out.reserve(7);
-  for (Stat stat : {stat::STRENGTH, stat::AGILITY, stat::INTELLIGENCE})
+  for (const Stat& stat : stat::PRIMARY)
     out.push_back(flat_if(stat, attribute, spells));
-  for (Stat stat : {stat::STRENGTH_GROWTH, stat::AGILITY_GROWTH, stat::INTELLIGENCE_GROWTH})
+  for (const Stat& stat : stat::PRIMARY_GROWTH)
     out.push_back(flat_if(stat, grown, growth));
   if (c.build->has(HEAVENLY_EYE.id()))
     out.push_back(ValueModifier::multiply(stat::CRIT_MULTIPLIER.id(), row.n.e(c), Id("god_enemy")));
@@ -108,7 +108,7 @@ std::vector<ValueModifier> heart_of_all_terms(const TalentRow& row, const Modifi
 
 EffectList heart_of_all_counts(const TalentRow&, const GameFact& f, const RuleContext& c) {
   if (f.kind == GameFact::ACTION_USED)
-    return own_action_of(f, c, "magic") ? EffectList{count_up(c, MAGIC_USES)} : EffectList();
+    return own_action_of(f, c, action_category::MAGIC) ? EffectList{count_up(c, MAGIC_USES)} : EffectList();
   const Value* combat = f.data.find(Id("combat"));
   const bool quiet = combat && combat->is_bool() && !combat->as_bool();
   return quiet ? EffectList{count_up(c, EVENTS)} : EffectList();
@@ -123,9 +123,9 @@ std::vector<ValueModifier> martial_apex_terms(const TalentRow& row, const Modifi
   std::vector<ValueModifier> out = {flat_if(stat::MAGICAL_PENETRATION_FLAT, row.n.a(c), sharp),
                                     flat_if(stat::CRIT_CHANCE, row.n.b(c), sharp),
                                     flat_if(stat::CRIT_MULTIPLIER, row.n.c(c), sharp)};
-  for (Stat stat : {stat::STRENGTH, stat::AGILITY, stat::INTELLIGENCE})
+  for (const Stat& stat : stat::PRIMARY)
     out.push_back(ValueModifier::pool_increase(stat.id(), strong ? row.n.d(c) : 0.0, pool::ATTRIBUTE.id()));
-  for (Stat stat : {stat::STRENGTH_GROWTH, stat::AGILITY_GROWTH, stat::INTELLIGENCE_GROWTH})
+  for (const Stat& stat : stat::PRIMARY_GROWTH)
     out.push_back(flat_if(stat, row.n.e(c), strong));
   return out;
 }
@@ -326,7 +326,7 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .n = {.a = num(40), .b = pct(50), .c = pct(300), .d = pct(99), .e = num(6)},
      .facts = {fact::CRITICAL_RESOLVED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
-       return own_action_of(f, c, "attack") && f.subject.critical() ? grow_effects(row, c) : EffectList();
+       return own_action_of(f, c, action_category::ATTACK) && f.subject.critical() ? grow_effects(row, c) : EffectList();
      },
      .modifiers = martial_apex_terms,
      .hook_reads = reads_only({tag::CRITICAL, tag::MARTIAL})},

@@ -88,7 +88,7 @@ bool mp_moved_to_hp(const GameFact& f) {
 double paid_hp(const GameFact& f) {
   const Value* paid = f.data.find(Id("paid"));
   if (!paid || !paid->is_dict()) return 0.0;
-  const Value* hp = paid->as_dict().find(Id("hp"));
+  const Value* hp = paid->as_dict().find(names::HP);
   return hp && hp->is_number() ? hp->as_real() : 0.0;
 }
 
@@ -192,7 +192,7 @@ constexpr TalentRow ROWS[] = {
            .before =
                [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
                  if (!c.subject().is_from(c.actor_id)) return;
-                 out.push_back(RuleAdjustment::convert_cost(Id("mp"), Id("hp"), row.n.a.value()));
+                 out.push_back(RuleAdjustment::convert_cost(names::MP, names::HP, row.n.a.value()));
                },
            .search = [](const TalentRow& row, const RuleContext& c) -> EffectList {
              return curse_search(row.n.b(c), "sacrifice");

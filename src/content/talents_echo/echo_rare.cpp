@@ -70,7 +70,8 @@ bool own_direct_spell(const FactSubject& subject, Id owner) {
 
 // A selected talent bears the tag.
 bool selected_with_tag(const GameFact& fact, Tag tag) {
-  const Value* tags = fact.data.find(Id("tags"));
+  static const Id TAGS("tags");
+  const Value* tags = fact.data.find(TAGS);
   if (tags == nullptr || !tags->is_array()) return false;
   for (const Value& entry : tags->as_array())
     if (entry.is_string() && entry.as_id() == tag.id()) return true;
@@ -91,7 +92,7 @@ double turn_chance(const TalentRow& row, const RuleContext& c, bool awake) {
   return awake ? row.n.a(c) : Numeric::product(row.n.a(c), row.n.b(c));
 }
 
-EffectRef lose(const RuleContext& c, Name resource, double amount) {
+EffectRef lose(const RuleContext& c, const Name& resource, double amount) {
   ResourceRequest request(amount, resource.id(), c.actor_id);
   request.operation = ResourceRequest::Operation::LOSE;
   return RuleEffect::resource_change(request);
@@ -107,7 +108,7 @@ EffectList sleeper_turns(const TalentRow& row, const RuleContext& c) {
   effects.push_back(RuleEffect::progress(c.source_uid, AWAKE.id(), !awake));
   if (awake) {
     effects.push_back(RuleEffect::cleanse(c.actor_id, category::AWAKE_197.id()));
-    effects.push_back(recover(c, "mp", row.n.d(c)));
+    effects.push_back(recover(c, resource::MP, row.n.d(c)));
   } else {
     effects.push_back(RuleEffect::status(AWAKENED.id(), c.actor_id, Id("awakened")));
     effects.push_back(RuleEffect::next_chain_spins(count_of(row.n.e(c), 0, 1000)));
@@ -141,8 +142,8 @@ EffectList coin_spins(const TalentRow& row, const RuleContext& c) {
   EffectList effects = std::move(crossed.effects);
   const double hp = row.n.d(c), mp = row.n.e(c);
   for (int64_t crossing = 0; crossing < crossed.count; ++crossing) {
-    effects.push_back(c.roll(row.n.f(c)) ? recover(c, "hp", hp) : lose(c, "hp", hp));
-    effects.push_back(c.roll(row.n.f(c)) ? recover(c, "mp", mp) : lose(c, "mp", mp));
+    effects.push_back(c.roll(row.n.f(c)) ? recover(c, resource::HP, hp) : lose(c, resource::HP, hp));
+    effects.push_back(c.roll(row.n.f(c)) ? recover(c, resource::MP, mp) : lose(c, resource::MP, mp));
   }
   return effects;
 }
@@ -313,7 +314,7 @@ constexpr TalentRow ROWS[] = {
      .facts = {fact::IDLED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!own(f, c)) return {};
-       return {recover(c, "hp", row.n.a(c))};
+       return {recover(c, resource::HP, row.n.a(c))};
      }},
     // T164: intelligence growth; a direct spell after an idle spin hits harder critically
     {.id = "T164",
@@ -390,7 +391,7 @@ constexpr TalentRow ROWS[] = {
      .references = {DRAGON_WAIT, DRAGON_DREAD},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!own(f, c) && f.kind != GameFact::BATTLE_ENDED) return {};
-       if (f.kind == GameFact::SPIN_ENDED) return {recover(c, "hp", row.n.a(c))};
+       if (f.kind == GameFact::SPIN_ENDED) return {recover(c, resource::HP, row.n.a(c))};
        if (f.kind == GameFact::IDLED) return dragon_idles(row, c);
        if (f.kind == GameFact::ACTION_USED) {
          EffectList effects = reset(c, IDLES, int64_t{0});
@@ -422,7 +423,7 @@ constexpr TalentRow ROWS[] = {
      .facts = {fact::IDLED, fact::SPIN_ENDED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!own(f, c)) return {};
-       if (f.kind == GameFact::IDLED) return {recover(c, "hp", row.n.a(c)), recover(c, "mp", row.n.b(c))};
+       if (f.kind == GameFact::IDLED) return {recover(c, resource::HP, row.n.a(c)), recover(c, resource::MP, row.n.b(c))};
        return coin_spins(row, c);
      }},
     // T310: HP growth; the idle spins of a chain guard against the next enemy action
@@ -496,7 +497,7 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
            combat->as_bool())
          return {};
        EffectList effects = own_growth(row, c);
-       effects.push_back(recover(c, "mp", row.n.d(c)));
+       effects.push_back(recover(c, resource::MP, row.n.d(c)));
        return effects;
      }},
     // T198, a recipe product: intelligence and penetration; idle spins grow
@@ -530,12 +531,12 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!own(f, c)) return {};
        if (f.kind == GameFact::SPIN_ENDED)
-         return {recover(c, "hp", Numeric::product(row.n.c(c), tag_count(c, tag::ECHO)))};
+         return {recover(c, resource::HP, Numeric::product(row.n.c(c), tag_count(c, tag::ECHO)))};
        Crossings crossed = IDLE_COUNT.add(c, 1, row.n.a(c));
        if (crossed.count == 0) return std::move(crossed.effects);
        const auto k = static_cast<double>(crossed.count);
        append(crossed.effects, grow_effects(row, c, k));
-       crossed.effects.push_back(recover(c, "hp", Numeric::product(row.n.b(c), k)));
+       crossed.effects.push_back(recover(c, resource::HP, Numeric::product(row.n.b(c), k)));
        return std::move(crossed.effects);
      }},
     // T52, a recipe product: the dreamer, who wakes and sleeps on every second

@@ -156,7 +156,7 @@ constexpr TalentRow ROWS[] = {
      .facts = {fact::STAGE_CLEARED},
      // Also a loss of 0 gold when there is none.
      .react = [](const TalentRow& row, const GameFact&, const RuleContext& c) -> EffectList {
-       ResourceRequest loss(Numeric::product(Numeric::normalized(c.gold), row.n.a(c)), Id("gold"));
+       ResourceRequest loss(Numeric::product(Numeric::normalized(c.gold), row.n.a(c)), names::GOLD);
        loss.operation = ResourceRequest::Operation::LOSE;
        EffectList effects{RuleEffect::resource_change(std::move(loss))};
        append(effects, grow_effects(row, c));

@@ -239,17 +239,17 @@ EffectList mana_flow(const TalentRow& row, const GameFact& f, const RuleContext&
   if (f.kind == GameFact::SPIN_ENDED) {
     if (!f.subject.is_from(c.actor_id)) return {};
     const double share = row.n.c(c);
-    return {recover(c, "hp", Numeric::product(share, stat_of(c, stat::HP_MAX))),
-            recover(c, "mp", Numeric::product(share, stat_of(c, stat::MP_MAX)))};
+    return {recover(c, resource::HP, Numeric::product(share, stat_of(c, stat::HP_MAX))),
+            recover(c, resource::MP, Numeric::product(share, stat_of(c, stat::MP_MAX)))};
   }
   if (f.kind == GameFact::ATTACK_RESOLVED) {
     if (!owner_evades(f, c) || !f.subject.is_direct()) return {};
-    return {recover(c, "mp", Numeric::product(row.n.d(c), stat_of(c, stat::MP_MAX)))};
+    return {recover(c, resource::MP, Numeric::product(row.n.d(c), stat_of(c, stat::MP_MAX)))};
   }
   const ResourceFactView recovery(f.data);
   if (!f.subject.is_to(c.actor_id) || recovery.resource() != names::MP || !(recovery.overflow() > 0))
     return {};
-  return {recover(c, "hp", Numeric::product(row.n.e(c), recovery.overflow()))};
+  return {recover(c, resource::HP, Numeric::product(row.n.e(c), recovery.overflow()))};
 }
 
 // T33: every evade adds to the boundary's count and readies true damage;

@@ -135,7 +135,7 @@ constexpr TalentRow ROWS[] = {
        // What it asks to grow, before any growth factor.
        const double gain = Numeric::product(row.n.b(c), times);
        // Compounded per crossing, of the HP held before the growth.
-       ResourceRequest loss(Numeric::product(c.hp, 1.0 - std::pow(1.0 - row.n.c(c), times)), Id("hp"),
+       ResourceRequest loss(Numeric::product(c.hp, 1.0 - std::pow(1.0 - row.n.c(c), times)), names::HP,
                             c.actor_id);
        loss.operation = ResourceRequest::Operation::LOSE;
        EffectList effects = std::move(crossings.effects);
@@ -161,7 +161,7 @@ constexpr TalentRow ROWS[] = {
      .n = {.a = num(200)},
      .facts = {fact::SPIN_ENDED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
-       return own_spin_ended(f, c) ? EffectList{recover(c, "hp", row.n.a(c))} : EffectList();
+       return own_spin_ended(f, c) ? EffectList{recover(c, resource::HP, row.n.a(c))} : EffectList();
      }},
     // T20: ratio blocks and a physical block by level; grants the guard stance
     {.id = "T20",
@@ -190,7 +190,7 @@ constexpr TalentRow ROWS[] = {
        if (total >= row.n.a(c) && RECOVERY.ready(c)) {
          total = Numeric::difference(total, row.n.a(c));
          effects.push_back(RECOVERY.start(c, RECOVERY_SPINS));
-         effects.push_back(recover(c, "hp", row.n.b(c)));
+         effects.push_back(recover(c, resource::HP, row.n.b(c)));
        }
        effects.push_back(RuleEffect::progress(c.source_uid, DAMAGE_TAKEN.id(), total));
        return effects;
@@ -276,7 +276,7 @@ constexpr TalentRow ROWS[] = {
      .n = {.a = stat::HP_MAX * 0.02},
      .facts = {fact::SPIN_ENDED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
-       return own_spin_ended(f, c) ? EffectList{recover(c, "hp", row.n.a(c))} : EffectList();
+       return own_spin_ended(f, c) ? EffectList{recover(c, resource::HP, row.n.a(c))} : EffectList();
      }},
     // T286: blocks and HP growth; what fixed block stops of another's direct
     // attack joins the owner's next attack action

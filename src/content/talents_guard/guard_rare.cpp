@@ -70,7 +70,7 @@ EffectList stored_damage_recovery(const TalentRow& row, const GameFact& f, const
   if (total >= row.n.a(c) && RECOVERY.ready(c)) {
     total = Numeric::difference(total, row.n.a(c));
     effects.push_back(RECOVERY.start(c, 1));
-    effects.push_back(recover(c, "hp", row.n.b(c)));
+    effects.push_back(recover(c, resource::HP, row.n.b(c)));
   }
   effects.push_back(RuleEffect::progress(c.source_uid, DAMAGE.id(), Value(total)));
   return effects;
@@ -83,7 +83,7 @@ struct Standing {
 };
 Standing standing(const RuleContext& c) {
   Standing out;
-  for (Stat s : COMPARED) {
+  for (const Stat& s : COMPARED) {
     const double own = c.stats->get(s.id(), 0.0);
     const double theirs = c.opponent_stats->get(s.id(), 0.0);
     out.above += own > theirs;
@@ -114,7 +114,7 @@ void weighed_against_enemy(const TalentRow& row, Phase, const AdjustmentContext&
 }
 
 EffectList raphael(const TalentRow& row, const GameFact& f, const RuleContext& c) {
-  if (own_spin(f, c)) return {recover(c, "hp", row.n.a(c))};
+  if (own_spin(f, c)) return {recover(c, resource::HP, row.n.a(c))};
   if (f.kind != GameFact::DAMAGE_DEALT || !f.subject.is_from(c.actor_id) || !f.subject.is_direct() ||
       !REGENERATION.ready(c))
     return {};
@@ -128,7 +128,7 @@ EffectList every_third_spin(const TalentRow& row, const GameFact& f, const RuleC
   if (!own_spin(f, c)) return {};
   Crossings crossed = SPINS.add(c, 1, row.n.a(c));
   if (crossed.count > 0)
-    crossed.effects.push_back(recover(c, "hp",
+    crossed.effects.push_back(recover(c, resource::HP,
                                       Numeric::product(Numeric::product(row.n.b(c), attribute_sum(c)),
                                                        static_cast<double>(crossed.count))));
   return std::move(crossed.effects);
@@ -150,7 +150,7 @@ EffectList steady_blood(const TalentRow& row, const GameFact& f, const RuleConte
 // T245: memory gained every sixth advance, one spent every fifth.
 EffectList memory_keeper(const TalentRow& row, const GameFact& f, const RuleContext& c) {
   if (f.kind == GameFact::SPIN_ENDED)
-    return own_spin(f, c) ? EffectList{recover(c, "hp", row.n.a(c))} : EffectList();
+    return own_spin(f, c) ? EffectList{recover(c, resource::HP, row.n.a(c))} : EffectList();
   Crossings gained = MEMORY_STEPS.add(c, 1, row.n.b(c));
   int64_t memory = Numeric::saturating_add(progress_count(c, MEMORY), gained.count);
   Crossings spent = SPEND_STEPS.add(c, 1, row.n.c(c));
@@ -253,7 +253,7 @@ constexpr TalentRow ROWS[] = {
          return f.subject.is_to(c.actor_id) ? stored_damage_recovery(row, f, c) : EffectList();
        if (!own_spin(f, c)) return {};
        const double scale = Numeric::sum(1.0, Numeric::product(row.n.c(c), missing_hp_share(c)));
-       return {recover(c, "hp", Numeric::product(stat_of(c, stat::ARMOR), scale))};
+       return {recover(c, resource::HP, Numeric::product(stat_of(c, stat::ARMOR), scale))};
      }},
     // T24: the attributes; final damage and ratio blocks by the stats above the enemy's
     {.id = "T24",
@@ -309,7 +309,7 @@ constexpr TalentRow ROWS[] = {
      .facts = {fact::ACTION_USED},
      .references = {LION_ARMOR},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action_of(f, c, "defense")) return {};
+       if (!own_action_of(f, c, action_category::DEFENSE)) return {};
        return status_on_owner(LION_ARMOR.id(), c, "lion_armor", Dict{{"armor", row.n.a(c)}});
      }},
     // T216: advances grow regeneration; enemy actions grow the attributes by HP
@@ -383,7 +383,7 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .before =
          [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
            if (!c.subject().is_from(c.actor_id) && c.subject().is_direct())
-             out.push_back(RuleAdjustment::guard(Id("mp"), row.n.d(c)));
+             out.push_back(RuleAdjustment::guard(names::MP, row.n.d(c)));
          }},
     // T389: the attributes; a shield of HP each battle that doubles every
     // round; every primary growth grows all three

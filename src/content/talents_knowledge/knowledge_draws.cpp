@@ -169,7 +169,7 @@ constexpr TalentRow DRAW_ROWS[] = {
      .facts = {fact::TALENT_SELECTED, fact::DRAW_REFRESHED},
      .react = [](const TalentRow& row, const GameFact& fact, const RuleContext& c) -> EffectList {
        if (fact.kind == GameFact::TALENT_SELECTED) return {RuleEffect::grow(stat::HP_MAX.id(), row.n.a(c))};
-       return {recover(c, "hp", row.n.b(c))};
+       return {recover(c, resource::HP, row.n.b(c))};
      }},
 };
 

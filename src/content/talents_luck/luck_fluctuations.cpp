@@ -92,7 +92,7 @@ void favourite_adjusts(const TalentRow& row, Phase phase, const AdjustmentContex
 // luck, up after a great success, down after a great failure.
 EffectList spent_gold_reacts(const TalentRow& row, const GameFact& f, const RuleContext& c) {
   if (f.kind == GameFact::COST_PAID || f.kind == GameFact::RESOURCE_LOST) {
-    const double paid = f.resource_spent(c.actor_id, Id("gold"));
+    const double paid = f.resource_spent(c.actor_id, names::GOLD);
     // A threshold of 0 crosses nothing: the sum is only stored.
     return paid > 0 ? SPENT_GOLD.add(c, paid, 0).effects : EffectList();
   }

@@ -88,7 +88,7 @@ EffectList fate_answers(const TalentRow& row, const GameFact& f, const RuleConte
   const Value* source = f.data.find(Id("protection_source"));
   if (!source || !source->is_string() || source->as_string() != c.source_uid) return {};
   EffectList effects = {
-      RuleEffect::resource_change(ResourceRequest::fraction_of_max(row.n.c(c), Id("hp"), c.actor_id))};
+      RuleEffect::resource_change(ResourceRequest::fraction_of_max(row.n.c(c), names::HP, c.actor_id))};
   for (EffectRef& growth : AttributeGroup::grow(AttributeGroup::primary(), row.n.d(c)))
     effects.push_back(std::move(growth));
   effects.push_back(RuleEffect::status(FATE_COUNTERCRIT.id(), c.actor_id, Id("fate_countercrit")));

@@ -42,7 +42,7 @@ constexpr int64_t PARTNER_COUNT = 1;
 
 // An action of the owner's of the attack category, as ACTION_USED and ACTION_FINISHED tell it.
 bool own_attack_action(const GameFact& fact, const ContentContext& c) {
-  return own_action_of(fact, c, "attack");
+  return own_action_of(fact, c, action_category::ATTACK);
 }
 
 // An attack of the owner's that carries normal-attack effects, hit or evaded.
@@ -112,7 +112,7 @@ constexpr TalentRow ROWS[] = {
        return after(std::move(crossings), martial_search(row, c, count));
      },
      .hears = [](const TalentRow&, const GameFact& f,
-                 const FactQuestion& q) { return own_action_of(f, q.actor_id, "attack"); },
+                 const FactQuestion& q) { return own_action_of(f, q.actor_id, action_category::ATTACK); },
      .search = [](const TalentRow& row, const RuleContext& c) -> EffectList {
        return martial_search(row, c);
      }},
@@ -289,7 +289,7 @@ constexpr TalentRow ROWS[] = {
      .phases = {phase::DAMAGE},
      .before =
          [](const TalentRow& row, AdjustmentPhase, const AdjustmentContext& c, RuleAdjustments& out) {
-           if (!own_attack_action_damage(c) || !(real_in(c.paid.get(), "hp") > 0)) return;
+           if (!own_attack_action_damage(c) || !(real_in(c.paid.get(), resource::HP) > 0)) return;
            out.push_back(term_for(c, increase(stat::DAMAGE, row.n.a, pool::DAMAGE_DELIVERY)));
          }},
     // T278: ATK growth and physical damage; switching attack actions shortens the last one's cooldown

@@ -118,7 +118,7 @@ constexpr TalentRow ROWS[] = {
      .facts = {fact::SPIN_ENDED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!own_spin(f, c)) return {};
-       return {recover(c, "mp", row.n.a(c))};
+       return {recover(c, resource::MP, row.n.a(c))};
      }},
     // T111: a shorter cooldown in the spin after an idle one, whatever made it idle
     {.id = "T111",
@@ -181,7 +181,7 @@ constexpr TalentRow ROWS[] = {
      .n = {.a = num(1)},
      .facts = {fact::ACTION_USED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action_of(f, c, "attack")) return {};
+       if (!own_action_of(f, c, action_category::ATTACK)) return {};
        return cut_another_cooling_attack(row, f, c);
      }},
 };

@@ -66,7 +66,7 @@ bool wheel_finish_of_owner(const GameFact& f, const RuleContext& c) {
 
 double primaries_of(const RuleContext& c) {
   double sum = 0;
-  for (Stat attribute : stat::PRIMARY) sum = Numeric::sum(sum, stat_of(c, attribute));
+  for (const Stat& attribute : stat::PRIMARY) sum = Numeric::sum(sum, stat_of(c, attribute));
   return sum;
 }
 
@@ -157,10 +157,10 @@ constexpr TalentRow ROWS[] = {
        static const Id EMPTY_CROWN("empty_crown");
        if (f.kind == GameFact::DAMAGE_DEALT) {
          if (!c.is_own_effect(f, EMPTY_CROWN)) return {};
-         return {recover(c, "hp", Numeric::product(f.attack().hp_loss(), row.n.c(c)))};
+         return {recover(c, resource::HP, Numeric::product(f.attack().hp_loss(), row.n.c(c)))};
        }
        if (!f.subject.is_from(c.actor_id)) return {};
-       EffectList effects{recover(c, "hp", row.n.a(c))};
+       EffectList effects{recover(c, resource::HP, row.n.a(c))};
        Crossings counted = SPINS.add(c, 1, row.n.b(c));
        for (EffectRef& effect : counted.effects) effects.push_back(std::move(effect));
        if (counted.count > 0)
@@ -178,11 +178,11 @@ constexpr TalentRow ROWS[] = {
      .facts = {fact::ACTION_USED},
      .references = {EVADE_NEXT_ENEMY},
      .react = [](const TalentRow&, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action_of(f, c, "defense")) return {};
+       if (!own_action_of(f, c, action_category::DEFENSE)) return {};
        return status_on_owner(EVADE_NEXT_ENEMY.id(), c, "evade_next_enemy");
      },
      .hears = [](const TalentRow&, const GameFact& f,
-                 const FactQuestion& q) { return own_action_of(f, q.actor_id, "defense"); }},
+                 const FactQuestion& q) { return own_action_of(f, q.actor_id, action_category::DEFENSE); }},
     // T156: spells weigh more and cool faster, and pierce magical defence
     {
         .id = "T156",
@@ -222,7 +222,7 @@ constexpr TalentRow ROWS[] = {
      .n = {.a = num(1)},
      .facts = {fact::ACTION_USED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action_of(f, c, "trick")) return {};
+       if (!own_action_of(f, c, action_category::TRICK)) return {};
        std::vector<Id> cooling;
        for (const Entry& entry : c.build->loadout)
          if (entry.category != TRICK && remaining_cooldown(*c.cooldowns, entry.id) > 0)
@@ -244,7 +244,7 @@ constexpr TalentRow ROWS[] = {
        return {RuleEffect::once(Id("T227.initial"), {RuleEffect::draw_chances(count_of(row.n.b(c), 0, 1000))})};
      },
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action_of(f, c, "trick")) return {};
+       if (!own_action_of(f, c, action_category::TRICK)) return {};
        return {RuleEffect::experience(row.n.a(c))};
      }},
     // T308: the primary growths; a loadout of several categories pays less
@@ -259,7 +259,7 @@ constexpr TalentRow ROWS[] = {
      .phases = {phase::COST},
      .before =
          [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-           if (!prices(c, "mp") || category_count(c) < count_of(row.n.a(c), 0, 1000)) return;
+           if (!prices(c, resource::MP) || category_count(c) < count_of(row.n.a(c), 0, 1000)) return;
            out.push_back(term_for(c, row.gated[0]));
          }},
 };
@@ -287,7 +287,7 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .facts = {fact::SPIN_ENDED, fact::COOLDOWN_ENDED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!f.subject.is_from(c.actor_id)) return {};
-       if (f.kind == GameFact::SPIN_ENDED) return {recover(c, "hp", row.n.a(c))};
+       if (f.kind == GameFact::SPIN_ENDED) return {recover(c, resource::HP, row.n.a(c))};
        // Only the tick ends it: a cut that ends a cooldown gives nothing.
        if (!c.battle_active || f.cooldown().reason() != Id("elapsed")) return {};
        const Id ended = f.subject.action_id();
@@ -334,7 +334,7 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .facts = {fact::ACTION_FINISHED},
      .phases = {phase::DAMAGE, phase::EXECUTION},
      .react = [](const TalentRow&, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action_of(f, c, "attack")) return {};
+       if (!own_action_of(f, c, action_category::ATTACK)) return {};
        return {RuleEffect::progress(c.source_uid, FORM.id(), heavy_form(c) ? 1 : 0)};
      },
      .before =
@@ -369,7 +369,7 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .facts = {fact::ACTION_FINISHED},
      .references = {ODIN_ATTACK},
      .react = [](const TalentRow&, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action_of(f, c, "attack") || f.action().direct_criticals() <= 0) return {};
+       if (!own_action_of(f, c, action_category::ATTACK) || f.action().direct_criticals() <= 0) return {};
        const Id finished = f.subject.action_id();
        Id pick;
        int64_t remaining = 0;

@@ -308,7 +308,7 @@ constexpr TalentRow ROWS[] = {
      .n = {.a = num(1000), .b = num(1) + tag::TRADE * 1.0},
      .facts = {fact::ACTION_FINISHED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action_of(f, c, "attack")) return {};
+       if (!own_action_of(f, c, action_category::ATTACK)) return {};
        Crossings crossings = HP_DAMAGE.add(c, real_in(f.data, "direct_enemy_damage"), row.n.a(c));
        if (crossings.count < 1) return std::move(crossings.effects);
        const double gold = Numeric::product(row.n.b(c), times(crossings));

@@ -111,7 +111,7 @@ constexpr TalentRow ROWS[] = {
      .n = {.a = num(5) + tag::MAGIC * 2.0},
      .facts = {fact::ITEM_PURCHASED, fact::ITEM_SOLD},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
-       return paid_trade(f) ? EffectList{recover(c, "mp", row.n.a(c))} : EffectList();
+       return paid_trade(f) ? EffectList{recover(c, resource::MP, row.n.a(c))} : EffectList();
      }},
     // T127: experience by the SSR talents owned, extra goods by the UR ones;
     // HP and mana at every payment to a merchant and every sale
@@ -124,7 +124,7 @@ constexpr TalentRow ROWS[] = {
      .facts = {fact::COST_PAID, fact::ITEM_SOLD},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        if (f.kind != GameFact::ITEM_SOLD && !paid_at_merchant(f)) return {};
-       return {recover(c, "hp", row.n.a(c)), recover(c, "mp", row.n.b(c))};
+       return {recover(c, resource::HP, row.n.a(c)), recover(c, resource::MP, row.n.b(c))};
      },
      .modifiers = [](const TalentRow& row, const ModifierContext& c) -> std::vector<ValueModifier> {
        return {gated_term(row, PER_SSR, c, static_cast<double>(owned_of(c, Quality::SSR))),
@@ -186,7 +186,7 @@ constexpr TalentRow ROWS[] = {
      .n = {.a = num(5) + tag::TRADE * 2.0},
      .facts = {fact::ITEM_PURCHASED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
-       return purchase_of(f, Kind::CONSUMABLE) ? EffectList{recover(c, "mp", row.n.a(c))} : EffectList();
+       return purchase_of(f, Kind::CONSUMABLE) ? EffectList{recover(c, resource::MP, row.n.a(c))} : EffectList();
      }},
     // T321: a discount; experience by the base price of every item sold
     {.id = "T321",

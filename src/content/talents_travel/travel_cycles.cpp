@@ -149,7 +149,7 @@ constexpr TalentRow ROWS[] = {
      .cycle_reads_build = true,
      .journey_cycle = [](const TalentRow& row, Id, int64_t count, const RuleContext& c) -> EffectList {
        const double amount = row.n.a(c);
-       return per_cycle(count, [&] { return recover(c, "mp", amount); });
+       return per_cycle(count, [&] { return recover(c, resource::MP, amount); });
      }},
 };
 

@@ -53,7 +53,7 @@ bool quiet_payment(const GameFact& fact, Id owner) {
       reason->as_string() != "event" || !fact_flag(fact, "noncombat") || paid == nullptr || !paid->is_dict())
     return false;
   const Dict& amounts = paid->as_dict();
-  return !(real_in(amounts, "hp") + real_in(amounts, "mp") + real_in(amounts, "gold") <= 0);
+  return !(real_in(amounts, resource::HP) + real_in(amounts, resource::MP) + real_in(amounts, resource::GOLD) <= 0);
 }
 
 // The kinds a journey experience lists as met in its region.
@@ -86,7 +86,7 @@ std::vector<ValueModifier> dual_growth(const TalentRow& row, const ModifierConte
   const bool both = tag_count(context, tag::TRAVEL) >= needed && tag_count(context, tag::MAGIC) >= needed;
   const Formula increase_by = both ? row.n.a : num(0);
   std::vector<ValueModifier> terms;
-  for (Stat growth : stat::PRIMARY_GROWTH)
+  for (const Stat& growth : stat::PRIMARY_GROWTH)
     terms.push_back(increase(growth, increase_by, pool::GROWTH).make(ModifierInputs(context)));
   return terms;
 }
@@ -149,7 +149,7 @@ constexpr TalentRow ROWS[] = {
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!quiet_event(f)) return {};
        EffectList effects = grow_primary(row.n.a(c));
-       for (Stat growth : stat::PRIMARY_GROWTH)
+       for (const Stat& growth : stat::PRIMARY_GROWTH)
          effects.push_back(
              RuleEffect::grow_modifier(increase(growth, row.n.b, pool::GROWTH).make(RuleInputs(c))));
        return effects;
@@ -211,7 +211,7 @@ constexpr TalentRow ROWS[] = {
      .acquired = [](const TalentRow& row, const RuleContext& c) -> EffectList {
        EffectList effects{
            RuleEffect::once(Id("T160.initial"), {RuleEffect::draw_chances(count_of(row.n.b(c), 0, 64))})};
-       for (Name key : INITIAL_SEARCHES)
+       for (const Name& key : INITIAL_SEARCHES)
          effects.push_back(RuleEffect::search(tag::TRAVEL.id(), 1.0, key.id()));
        return effects;
      },

@@ -56,7 +56,7 @@ bool compass_counts(const GameFact& f, Id owner) {
 // A recovery of the owner's HP or MP beyond its maximum, which T05 keeps.
 bool overflowing_recovery(const GameFact& f, Id owner) {
   const ResourceFactView& recovery = f.resource_result();
-  return f.subject.is_to(owner) && (recovery.resource() == Id("hp") || recovery.resource() == Id("mp")) &&
+  return f.subject.is_to(owner) && (recovery.resource() == names::HP || recovery.resource() == names::MP) &&
          recovery.overflow() > 0;
 }
 
@@ -150,7 +150,7 @@ constexpr TalentRow PRODUCTS[] = {
      .react = [](const TalentRow&, const GameFact& f, const RuleContext& c) -> EffectList {
        // Every advance is the owner's journey: the fact names no actor.
        if (f.kind == GameFact::ADVANCED)
-         return {recover(c, "hp", stat_of(c, stat::HP_MAX)), recover(c, "mp", stat_of(c, stat::MP_MAX))};
+         return {recover(c, resource::HP, stat_of(c, stat::HP_MAX)), recover(c, resource::MP, stat_of(c, stat::MP_MAX))};
        if (!overflowing_recovery(f, c.actor_id)) return {};
        return {RuleEffect::progress(c.source_uid, SHIELD.id(),
                                     Numeric::sum(progress_real(c, SHIELD), f.resource_result().overflow()))};

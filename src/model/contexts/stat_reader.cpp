@@ -14,8 +14,11 @@ namespace {
 
 using names::ROULETTE_CAPACITY;
 const Id ACTION_CAPACITY("action_capacity");
+// Read of every loadout entry whenever free capacity is asked: the keys are made once.
+const Id BODY_ACTION("body_action"), CATEGORY("category"), BASE_COOLDOWN("base_cooldown"),
+    BASE_CAPACITY("base_capacity"), ACTION_CATEGORY("action_category");
 
-const Value& entry_value(const Dict& entry, const char* key) {
+const Value& entry_value(const Dict& entry, Id key) {
   static const Value null;
   const Value* found = entry.find(key);
   return found == nullptr ? null : *found;
@@ -77,14 +80,14 @@ double StatReader::free_capacity(const Array& loadout) const {
   double used = 0;
   for (const Value& item : loadout) {
     const Dict& entry = item.as_dict();
-    const Value& body = entry_value(entry, "body_action");
+    const Value& body = entry_value(entry, BODY_ACTION);
     if (body.is_bool() && body.as_bool()) continue;
-    Query query = {{"actor_id", "player"},
-                   {"action_id", entry_value(entry, "id")},
-                   {"action_category", entry_value(entry, "category")},
-                   {"normal_attack", entry_value(entry, "normal_attack")},
-                   {"base_cooldown", entry_value(entry, "base_cooldown")}};
-    double base_capacity = entry_value(entry, "base_capacity").as_real();
+    Query query = {{names::ACTOR_ID, "player"},
+                   {names::ACTION_ID, entry_value(entry, names::ID)},
+                   {ACTION_CATEGORY, entry_value(entry, CATEGORY)},
+                   {names::NORMAL_ATTACK, entry_value(entry, names::NORMAL_ATTACK)},
+                   {BASE_COOLDOWN, entry_value(entry, BASE_COOLDOWN)}};
+    double base_capacity = entry_value(entry, BASE_CAPACITY).as_real();
     double capacity = std::ceil(sheet_.evaluate(ACTION_CAPACITY, base_capacity, query, {}, false).result);
     used = Numeric::sum(used, std::fmax(1.0, capacity));
   }
