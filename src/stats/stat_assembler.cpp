@@ -1398,9 +1398,19 @@ bool holds_list(const StatSheet& sheet, const BuildRecipe::Part& part) {
   return StatSheet::same_terms(sheet.source_terms(part.uid.str()), stamped);
 }
 
-bool owned_item(const BuildSnapshot& build, Id uid) {
-  return std::any_of(build.owned_equipment.begin(), build.owned_equipment.end(),
-                     [&](const BuildSnapshot::EquipmentEntry& item) { return item.uid == uid.str(); });
+// The held items come in the order the build owns them, mostly the very
+// same: the search begins past the last one found.
+bool owned_item(const BuildSnapshot& build, Id uid, size_t& from) {
+  const std::vector<BuildSnapshot::EquipmentEntry>& owned = build.owned_equipment;
+  const std::string& text = uid.str();
+  for (size_t i = 0; i < owned.size(); ++i) {
+    const size_t at = from + i < owned.size() ? from + i : from + i - owned.size();
+    if (owned[at].uid == text) {
+      from = at + 1;
+      return true;
+    }
+  }
+  return false;
 }
 
 // Whether the held recipe lists the item's very list.
@@ -1817,8 +1827,9 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
       sheet.keep_held_sources();
       for (size_t at = standing.parts; at < listed_by->sources.size(); ++at)
         if (!kept_parts[at]) sheet.drop_held_source(listed_by->sources[at].uid);
+      size_t owned_from = 0;
       for (const BuildRecipe::Part& item : listed_by->items)
-        if (!(items_kept ? owned_item(*build, item.uid)
+        if (!(items_kept ? owned_item(*build, item.uid, owned_from)
                          : kept_part(*listed_by, kept_parts, item.uid, standing.parts)))
           sheet.drop_held_source(item.uid);
     } else {

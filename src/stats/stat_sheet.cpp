@@ -378,6 +378,7 @@ inline double StatSheet::value_at(uint32_t target, const Query& query) const {
     double result = result_at(target, original_at(target), EMPTY_QUERY);
     slot.value = result;
     slot.value_generation = generation_;
+    note_stamp(target);
     return result;
   }
   size_t hash = scoped_hash(target, query);
@@ -520,6 +521,7 @@ const std::shared_ptr<const CalculationReport>& StatSheet::explained(uint32_t ta
       if (!still_holds(slot.report_generation, target))
         slot.report = kept_form(evaluate_at(target, original_at(target), EMPTY_QUERY, NO_TERMS, true));
       slot.report_generation = generation_;
+      note_stamp(target);
     }
     return slot.report;
   }
@@ -794,8 +796,10 @@ void StatSheet::read_family_sums() const {
   visit_family_targets([&](uint32_t target) {
     FamilySums& kept = family_sums_[target];
     const uint64_t stamp = kept.generation;
-    const bool held = stamp == now || (since && stamp != 0 && stamp < now && stamp >= since[target]);
+    if (stamp == now) return;
+    const bool held = since && stamp != 0 && stamp < now && stamp >= since[target];
     kept.generation = now;
+    note_stamp(target);
     if (!held) sum_family_terms(target);
   });
   // The conversions after them, family by family, so their formulas read
@@ -1249,6 +1253,7 @@ void StatSheet::reopen_sources(bool keep_conversions) {
   carry_.possible = finished != nullptr && finished->generation == generation_ && conditional_.empty() &&
                     std::memchr(exchanged_.data(), 1, exchanged_.size()) == nullptr;
   carry_.from = generation_;
+  carry_.stamped.clear();
   carry_.touched.assign(count_, 0);
   carry_.dropped.clear();
   // As reset_sources leaves them; the index is cleared by rebuild_index.
@@ -2071,31 +2076,32 @@ void StatSheet::carry_reads() {
     for (const ValueModifier& term : terms)
       if (const int at = rules_->index_of(term.target); at >= 0) carry_.touched[static_cast<size_t>(at)] = 1;
   carry_.dropped.clear();
-  spread_touches(touched_targets(carry_.touched));
+  std::vector<uint32_t> touched = touched_targets(carry_.touched);
+  const std::vector<uint32_t> reached = spread_touches(touched);
   // The reads of an untouched target hold from wherever they held in the build
   // reopened; those taken while it was being made (after the reopening) are
-  // of a sheet that was not yet this one.
+  // of a sheet that was not yet this one, and only the stamped targets took any.
   // Read once: the generations written below could otherwise be these.
   const uint64_t from = carry_.from, now = generation_;
   const bool since_known = since_generation_ == from;
   reads_since_.resize(count_);
   const uint8_t* flags = carry_.touched.data();
   uint64_t* since = reads_since_.data();
+  if (!since_known) std::fill(reads_since_.begin(), reads_since_.end(), from);
+  for (uint32_t target : touched) since[target] = now;
+  for (uint32_t target : reached) since[target] = now;
   Slot* slots = slots_.data();
   FamilySums* sums = family_sums_.data();
   auto midway = [from, now](uint64_t& stamp) {
     if (stamp > from && stamp != now) stamp = 0;
   };
-  for (size_t target = 0; target < count_; ++target) {
-    if (flags[target]) {
-      since[target] = now;
-      continue;
-    }
-    if (!since_known) since[target] = from;
+  for (uint32_t target : carry_.stamped) {
+    if (flags[target]) continue;
     midway(slots[target].value_generation);
     midway(slots[target].report_generation);
     midway(sums[target].generation);
   }
+  carry_.stamped.clear();
   const std::vector<uint32_t>& positions = rate_positions(*rules_);
   for (size_t i = 0; i < positions.size(); ++i)
     if (!flags[positions[i]]) midway(rate_generations_[i]);

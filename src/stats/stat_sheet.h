@@ -634,8 +634,15 @@ class StatSheet {
     // The held lists dropped, by uid: their targets are touched at the end
     // unless the same list is set again.
     std::vector<std::pair<Id, Terms>> dropped;
+    // The targets whose slots or family sums took a stamp since the
+    // reopening, each at least once: the reads made midway are dropped
+    // from these alone, not from every target.
+    mutable std::vector<uint32_t> stamped;
   };
   Carry carry_;
+  void note_stamp(uint32_t target) const {
+    if (carry_.possible) carry_.stamped.push_back(target);
+  }
   // The conversions stayed through a reopening: every index rebuilt until the
   // build ends files them after the lists, where add_conversions would have.
   bool conversions_kept_ = false;
@@ -756,10 +763,12 @@ class StatSheet {
   const double* carried_value(Slot& slot, uint32_t target) const {
     if (still_holds(slot.report_generation, target)) {
       slot.report_generation = generation_;
+      note_stamp(target);
       return &slot.report->result;
     }
     if (still_holds(slot.value_generation, target)) {
       slot.value_generation = generation_;
+      note_stamp(target);
       return &slot.value;
     }
     return nullptr;
