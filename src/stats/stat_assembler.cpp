@@ -1656,7 +1656,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     keep_answers(*answering, held == nullptr, *build, standing, sources);
     if (GameState::verify_holdings) check_kept(*answering, held == nullptr, input, *build, sources, standing);
   }
-  const Frozen<StatMap> originals = held != nullptr ? held->originals : Frozen<StatMap>(sheet.originals());
+  const Frozen<StatMap> originals = held != nullptr ? held->originals : sheet.shared_originals();
   BuildRecipe made;
   made.originals = originals;
 

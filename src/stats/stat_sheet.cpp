@@ -669,6 +669,34 @@ StatMap StatSheet::originals() const {
   return out;
 }
 
+const Frozen<StatMap>& StatSheet::shared_originals() const {
+  OriginalsKept& kept = originals_kept_;
+  const auto& was = kept.permanent.entries();
+  const auto& now = permanent.entries();
+  const bool patchable = kept.made.has_value() && kept.rules == rules_ && now.size() >= was.size() &&
+                         same_bits(kept.base, base) &&
+                         std::equal(was.begin(), was.end(), now.begin(),
+                                    [](const auto& a, const auto& b) { return a.first == b.first; });
+  if (!patchable) {
+    kept.made = Frozen<StatMap>(originals());
+    kept.rules = rules_;
+    kept.base = base;
+    kept.permanent = permanent;
+  } else if (!same_bits(kept.permanent, permanent)) {
+    StatMap out = kept.made.get();
+    for (size_t i = 0; i < now.size(); ++i) {
+      const Id stat = now[i].first;
+      if (i < was.size() && same_bits(was[i].second, now[i].second)) continue;
+      if (rules_->has(stat)) out.set(stat, original(stat));
+    }
+    kept.made = Frozen<StatMap>(std::move(out));
+    kept.permanent = permanent;
+  }
+  WF_CHECK(!GameState::verify_holdings || same_bits(kept.made.get(), originals()),
+           "The originals made from the last ones differ from those made anew");
+  return kept.made;
+}
+
 double StatSheet::rate_at(size_t position) const {
   if (rate_generations_[position] != generation_) {
     const uint32_t target = rate_positions(*rules_)[position];
@@ -1873,7 +1901,10 @@ void StatSheet::finish_build(std::shared_ptr<BuildRecipe> recipe) {
   } else {
     // A reopened build reads the persisted values, scales and conversions of
     // the one it was reopened from, if they are unchanged.
-    if (carry && carry_.from == finished.generation && conditional_.empty() && same_persisted(finished)) {
+    // Carried, the persisted values are the very ones it holds.
+    const bool carried =
+        carry && carry_.from == finished.generation && conditional_.empty() && same_persisted(finished);
+    if (carried) {
       if (!same_conversions) touch_changed_conversions();
       carry_reads();
     } else if (replaces_set_aside(finished))
@@ -1882,11 +1913,13 @@ void StatSheet::finish_build(std::shared_ptr<BuildRecipe> recipe) {
       reads_since_.assign(count_, generation_);
     since_generation_ = generation_;
     finished.generation = generation_;
-    finished.base = base;
-    finished.permanent = permanent;
-    finished.numerical_scale = numerical_scale;
-    finished.source_scale = source_scale;
-    finished.scale_exempt_stats = scale_exempt_stats;
+    if (!carried) {
+      finished.base = base;
+      finished.permanent = permanent;
+      finished.numerical_scale = numerical_scale;
+      finished.source_scale = source_scale;
+      finished.scale_exempt_stats = scale_exempt_stats;
+    }
   }
   // Taken back after a growth too, the kept reads hold by reads_since_ alone.
   if (GameState::verify_holdings) check_carried_reads();

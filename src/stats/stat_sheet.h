@@ -170,6 +170,10 @@ class StatSheet {
   StatMap direct_values() const;
   double original(Id stat) const;
   StatMap originals() const;
+  // The same, shared: made again from the last ones for the permanent
+  // values that moved, while the base stands and the permanent ones only
+  // changed or grew at their end (as growths leave them).
+  const Frozen<StatMap>& shared_originals() const;
   // Each rate target evaluated on a base of 1.
   StatMap base_rates(const Query& query = Query()) const;
   double scale_of(Id stat) const;
@@ -715,6 +719,13 @@ class StatSheet {
     std::array<double, 4> sums{};
   };
   mutable std::vector<FamilySums> family_sums_;
+  // What shared_originals() last gave, and the values it was made of.
+  struct OriginalsKept {
+    const CalculationRules* rules = nullptr;
+    StatMap base, permanent;
+    Frozen<StatMap> made;
+  };
+  mutable OriginalsKept originals_kept_;
   // The values the family sums were last found to give, the families whose
   // sums have not moved since (a bit each, as in sums_give) and the orders
   // the targets were listed in then: a snapshot asks again of values it was

@@ -694,6 +694,35 @@ TEST(StatSheetRebuild, AReopenedBuildLeavesWhatItReadMidwayBehind) {
   }
 }
 
+// The originals made again from the last ones are those made anew, whatever
+// moved since: a growth, a permanent value more, the base, or the permanent
+// values written in another order.
+TEST(StatSheetRebuild, SharedOriginalsFollowWhatMoved) {
+  struct Case {
+    const char* name;
+    std::function<void(StatSheet&)> change;
+  };
+  const Case cases[] = {
+      {"nothing", [](StatSheet&) {}},
+      {"a growth", [](StatSheet& s) { s.grow("strength", 4); }},
+      {"a permanent value more", [](StatSheet& s) { s.grow("luck", 2); }},
+      {"the base written", [](StatSheet& s) { s.base.set("armor", 7); }},
+      {"the permanent values reordered", [](StatSheet& s) { s.permanent = {{"luck", 1}, {"strength", 3}}; }},
+      {"the permanent values cleared", [](StatSheet& s) { s.permanent = {}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StatSheet sheet;
+    sheet.base = {{"strength", 10}};
+    sheet.grow("strength", 3);
+    const Frozen<StatMap> before = sheet.shared_originals();
+    EXPECT_TRUE(same_bits(before.get(), sheet.originals()));
+    c.change(sheet);
+    EXPECT_TRUE(same_bits(sheet.shared_originals().get(), sheet.originals()));
+    EXPECT_EQ(sheet.shared_originals().same(before), same_bits(before.get(), sheet.originals()));
+  }
+}
+
 // The sheet tells whether a reader's kept source values are what it would
 // give now, without making them: any amount, stat or family off is a miss.
 TEST(StatSheetRebuild, KeptSourceValuesAreToldApartWithoutMakingThem) {
