@@ -2109,8 +2109,6 @@ void StatSheet::carry_reads() {
     for (const ValueModifier& term : terms)
       if (const int at = rules_->index_of(term.target); at >= 0) carry_.touched[static_cast<size_t>(at)] = 1;
   carry_.dropped.clear();
-  std::vector<uint32_t> touched = touched_targets(carry_.touched);
-  const std::vector<uint32_t> reached = spread_touches(touched);
   // The reads of an untouched target hold from wherever they held in the build
   // reopened; those taken while it was being made (after the reopening) are
   // of a sheet that was not yet this one, and only the stamped targets took any.
@@ -2118,11 +2116,12 @@ void StatSheet::carry_reads() {
   const uint64_t from = carry_.from, now = generation_;
   const bool since_known = since_generation_ == from;
   reads_since_.resize(count_);
-  const uint8_t* flags = carry_.touched.data();
   uint64_t* since = reads_since_.data();
   if (!since_known) std::fill(reads_since_.begin(), reads_since_.end(), from);
+  std::vector<uint32_t> touched = touched_targets(carry_.touched);
   for (uint32_t target : touched) since[target] = now;
-  for (uint32_t target : reached) since[target] = now;
+  for (uint32_t target : spread_touches(std::move(touched))) since[target] = now;
+  const uint8_t* flags = carry_.touched.data();
   Slot* slots = slots_.data();
   FamilySums* sums = family_sums_.data();
   auto midway = [from, now](uint64_t& stamp) {
