@@ -1957,6 +1957,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   // One entry per item, placed once.
   build->item_attribute_terms.reserve(build->item_attribute_terms.size() + build->owned_equipment.size());
   build->equipment_terms.reserve(build->equipment_terms.size() + build->owned_equipment.size());
+  made.items.reserve(build->owned_equipment.size());
+  if (scales.empty()) made.item_answers.reserve(build->owned_equipment.size());
   size_t item_from = 0;
   for (const BuildSnapshot::EquipmentEntry& item : build->owned_equipment) {
     const ContentInstance* instance = item_instance(input, item.uid, item_from);
