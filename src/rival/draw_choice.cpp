@@ -200,7 +200,7 @@ Value DrawPlanner::take_pair(const std::vector<Card>& cards) {
     if (!card.requires_replacement) return select(card);
     std::string given_up;
     Rank best;
-    for (const std::string& uid : build_->removable_talents) {
+    for (const std::string& uid : *build_->removable_talents) {
       const InstanceRef owned = engine_.state.find_instance(uid);
       if (!owned || owned->definition_id == paired->second || !removable_slot_talent(*owned, true)) continue;
       Card record = appraise(*owned, build_, false);
@@ -220,7 +220,7 @@ Value DrawPlanner::take_pair(const std::vector<Card>& cards) {
 
 std::optional<DrawPlanner::Swap> DrawPlanner::best_replacement(const std::vector<Card>& cards) {
   std::vector<Card> owned;
-  for (const std::string& uid : build_->removable_talents) {
+  for (const std::string& uid : *build_->removable_talents) {
     const InstanceRef instance = engine_.state.find_instance(uid);
     if (!instance || !removable_slot_talent(*instance, false)) continue;
     Card record = appraise(*instance, build_, false);

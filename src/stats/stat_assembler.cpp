@@ -121,6 +121,7 @@ struct BuildRecipe {
   bool amplification_alone = false;  // read of its own terms and growth alone
   std::vector<Part> items;     // set for the equipment, in order
   bool items_listed = false;   // some item a source of a list of its own, set before its terms
+  bool items_amplify = false;  // some item's list has a term on the amplification
   // An item's terms as amplified, without equipment scales: the same
   // definition with the same item growth, enhancement and amplification
   // amplifies them the same. What counts of them, stamped as the item's
@@ -137,6 +138,7 @@ struct BuildRecipe {
     ItemCategory category;
     std::vector<UnequippedCarry> carries;  // the carries read, when not worn
     std::shared_ptr<const std::vector<ValueModifier>> counted;
+    bool counted_amplifies = false;  // some counted term on the amplification
   };
   // In the equipment's order; shared with the recipes of later builds they answer in.
   std::vector<std::shared_ptr<const ItemAnswer>> item_answers;
@@ -173,6 +175,9 @@ struct BuildRecipe {
   mutable StatusList::Mark kept_mark;
   mutable uint64_t kept_registry = 0;
   mutable bool kept_statuses = true;  // every kept input a status, which the list alone vouches for
+  // Of the inputs the kept ones were walked with, how many lead that no hook
+  // the assembly asks of them may read the level.
+  mutable size_t kept_level_free = 0;
   // What the construction of the build snapshot found of them: those whose
   // definitions override hooks beyond modifiers, and the list's status
   // categories then, with the distinct ones of them.
@@ -440,6 +445,11 @@ bool counts_same(const BuildRecipe::ItemAnswer& answer, const BuildSnapshot::Equ
          (item.equipped || same_carries(answer.carries, carries));
 }
 
+bool on_amplification(const Terms& terms) {
+  return std::any_of(terms.begin(), terms.end(),
+                     [](const ValueModifier& term) { return term.target == EQUIPMENT_AMPLIFICATION; });
+}
+
 // What of an item's amplified terms counts, stamped as its list's.
 Terms counted_terms(const BuildSnapshot::EquipmentEntry& item, const Terms& amplified,
                     const std::vector<UnequippedCarry>& carries, Id uid) {
@@ -498,6 +508,7 @@ std::shared_ptr<const BuildRecipe::ItemAnswer> item_answer(const BuildRecipe* he
       .carries = item.equipped ? std::vector<UnequippedCarry>() : carries,
       .counted = nullptr});
   answer->counted = std::make_shared<const Terms>(counted_terms(item, *answer->amplified, carries, answer->uid));
+  answer->counted_amplifies = on_amplification(*answer->counted);
   return answer;
 }
 
@@ -1398,9 +1409,19 @@ bool holds_list(const StatSheet& sheet, const BuildRecipe::Part& part) {
   return StatSheet::same_terms(sheet.source_terms(part.uid.str()), stamped);
 }
 
-bool owned_item(const BuildSnapshot& build, Id uid) {
-  return std::any_of(build.owned_equipment.begin(), build.owned_equipment.end(),
-                     [&](const BuildSnapshot::EquipmentEntry& item) { return item.uid == uid.str(); });
+// The held items come in the order the build owns them, mostly the very
+// same: the search begins past the last one found.
+bool owned_item(const BuildSnapshot& build, Id uid, size_t& from) {
+  const std::vector<BuildSnapshot::EquipmentEntry>& owned = build.owned_equipment;
+  const std::string& text = uid.str();
+  for (size_t i = 0; i < owned.size(); ++i) {
+    const size_t at = from + i < owned.size() ? from + i : from + i - owned.size();
+    if (owned[at].uid == text) {
+      from = at + 1;
+      return true;
+    }
+  }
+  return false;
 }
 
 // Whether the held recipe lists the item's very list.
@@ -1441,9 +1462,13 @@ bool items_listed(const BuildRecipe& held, const BuildSnapshot::Input& input,
 bool item_lists_keep(const BuildRecipe& held, const BuildSnapshot::Input& input,
                      const std::vector<Source>& sources) {
   if (held.items.empty()) return false;
-  for (const BuildRecipe::Part& item : held.items)
-    for (const ValueModifier& term : item.list())
-      if (term.target == EQUIPMENT_AMPLIFICATION) return false;
+  WF_CHECK(!GameState::verify_holdings ||
+               held.items_amplify == std::any_of(held.items.begin(), held.items.end(),
+                                                 [](const BuildRecipe::Part& item) {
+                                                   return on_amplification(item.list());
+                                                 }),
+           "The held items told to amplify otherwise than their lists");
+  if (held.items_amplify) return false;
   return !items_listed(held, input, sources);
 }
 
@@ -1545,18 +1570,29 @@ void record_conditions(const StatSheet& sheet, std::vector<std::pair<AttributeCo
 }
 
 // Whether a hook the assembly asks may read the level: a source's that
-// declares no reads or declares the level, a scale's, or an item's.
+// declares no reads or declares the level, a scale's, or an item's. The
+// first free inputs are known to read none (the same definitions as those
+// found so before); free becomes how many lead that read none.
 bool assembly_reads_level(const ContentRegistry& registry, const BuildSnapshot::Input& input,
-                          const BuildSnapshot& build) {
-  if (!build.owned_equipment.empty()) return true;
-  return std::any_of(input.active_sources.begin(), input.active_sources.end(),
-                     [&](const BuildSnapshot::Source& active) {
-                       const ContentDefinition& definition = *active.definition;
-                       if (consumed_status(registry, definition)) return false;
-                       const AnswerReads reads = answer_reads(definition);
-                       return definition.affects_numerical_scale || !reads.answerable ||
-                              (reads.declared != nullptr && reads.declared->level);
-                     });
+                          const BuildSnapshot& build, size_t& free) {
+  if (!build.owned_equipment.empty()) {
+    free = 0;
+    return true;
+  }
+  auto reads_level = [&](const BuildSnapshot::Source& active) {
+    const ContentDefinition& definition = *active.definition;
+    if (consumed_status(registry, definition)) return false;
+    const AnswerReads reads = answer_reads(definition);
+    return definition.affects_numerical_scale || !reads.answerable ||
+           (reads.declared != nullptr && reads.declared->level);
+  };
+  const std::vector<BuildSnapshot::Source>& active = input.active_sources;
+  WF_CHECK(!GameState::verify_holdings ||
+               std::none_of(active.begin(), active.begin() + static_cast<std::ptrdiff_t>(free), reads_level),
+           "Inputs told to read no level read it");
+  const auto found = std::find_if(active.begin() + static_cast<std::ptrdiff_t>(free), active.end(), reads_level);
+  free = static_cast<size_t>(found - active.begin());
+  return found != active.end();
 }
 
 }  // namespace
@@ -1620,7 +1656,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     keep_answers(*answering, held == nullptr, *build, standing, sources);
     if (GameState::verify_holdings) check_kept(*answering, held == nullptr, input, *build, sources, standing);
   }
-  const Frozen<StatMap> originals = held != nullptr ? held->originals : Frozen<StatMap>(sheet.originals());
+  const Frozen<StatMap> originals = held != nullptr ? held->originals : sheet.shared_originals();
   BuildRecipe made;
   made.originals = originals;
 
@@ -1817,8 +1853,9 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
       sheet.keep_held_sources();
       for (size_t at = standing.parts; at < listed_by->sources.size(); ++at)
         if (!kept_parts[at]) sheet.drop_held_source(listed_by->sources[at].uid);
+      size_t owned_from = 0;
       for (const BuildRecipe::Part& item : listed_by->items)
-        if (!(items_kept ? owned_item(*build, item.uid)
+        if (!(items_kept ? owned_item(*build, item.uid, owned_from)
                          : kept_part(*listed_by, kept_parts, item.uid, standing.parts)))
           sheet.drop_held_source(item.uid);
     } else {
@@ -1920,6 +1957,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   // One entry per item, placed once.
   build->item_attribute_terms.reserve(build->item_attribute_terms.size() + build->owned_equipment.size());
   build->equipment_terms.reserve(build->equipment_terms.size() + build->owned_equipment.size());
+  made.items.reserve(build->owned_equipment.size());
+  if (scales.empty()) made.item_answers.reserve(build->owned_equipment.size());
   size_t item_from = 0;
   for (const BuildSnapshot::EquipmentEntry& item : build->owned_equipment) {
     const ContentInstance* instance = item_instance(input, item.uid, item_from);
@@ -1937,8 +1976,10 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
       made.items_listed = true;
       Terms terms = source->list();
       append(terms, *answer->counted);
+      made.items_amplify = made.items_amplify || on_amplification(terms);
       made.items.push_back({answer->uid, std::move(terms), nullptr});
     } else {
+      made.items_amplify = made.items_amplify || answer->counted_amplifies;
       made.items.push_back({answer->uid, Terms(), answer->counted});
     }
     if (scales.empty()) made.item_answers.push_back(std::move(answer));
@@ -2034,7 +2075,12 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
       record_conditions(sheet, std::move(decided), condition_inputs, tracking);
     }
   }
-  if (tracking.level_read != nullptr) *tracking.level_read = assembly_reads_level(registry, input, *build);
+  // The kept inputs are the very ones walked before, with the same definitions.
+  size_t level_free = answering != nullptr ? std::min(answering->kept_level_free, standing.inputs) : 0;
+  if (tracking.level_read != nullptr)
+    *tracking.level_read = assembly_reads_level(registry, input, *build, level_free);
+  else
+    level_free = 0;
   // Unrefilled, the sheet holds this very build already.
   if (refilled) {
     std::shared_ptr<BuildRecipe> recipe;
@@ -2053,14 +2099,19 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
       made.late = late;
       made.snapshot = build;
       recipe = std::make_shared<BuildRecipe>(std::move(made));
-      if (tracking.revisions_vouch && tracking.progress_reads != nullptr && !sorted)
+      if (tracking.revisions_vouch && tracking.progress_reads != nullptr && !sorted) {
         keep_walk(*recipe, true, input, *build, actor.effects, registry.serial.value(), standing, sources);
+        recipe->kept_level_free = level_free;
+      }
     }
     sheet.finish_build(std::move(recipe));
   } else {
     if (held != nullptr) held->snapshot = build;
     if (tracking.revisions_vouch && tracking.progress_reads != nullptr && !sorted)
+    {
       keep_walk(*held, false, input, *build, actor.effects, registry.serial.value(), standing, sources);
+      held->kept_level_free = level_free;
+    }
   }
   return build;
 }

@@ -378,6 +378,7 @@ inline double StatSheet::value_at(uint32_t target, const Query& query) const {
     double result = result_at(target, original_at(target), EMPTY_QUERY);
     slot.value = result;
     slot.value_generation = generation_;
+    note_stamp(target);
     return result;
   }
   size_t hash = scoped_hash(target, query);
@@ -520,6 +521,7 @@ const std::shared_ptr<const CalculationReport>& StatSheet::explained(uint32_t ta
       if (!still_holds(slot.report_generation, target))
         slot.report = kept_form(evaluate_at(target, original_at(target), EMPTY_QUERY, NO_TERMS, true));
       slot.report_generation = generation_;
+      note_stamp(target);
     }
     return slot.report;
   }
@@ -667,6 +669,34 @@ StatMap StatSheet::originals() const {
   return out;
 }
 
+const Frozen<StatMap>& StatSheet::shared_originals() const {
+  OriginalsKept& kept = originals_kept_;
+  const auto& was = kept.permanent.entries();
+  const auto& now = permanent.entries();
+  const bool patchable = kept.made.has_value() && kept.rules == rules_ && now.size() >= was.size() &&
+                         same_bits(kept.base, base) &&
+                         std::equal(was.begin(), was.end(), now.begin(),
+                                    [](const auto& a, const auto& b) { return a.first == b.first; });
+  if (!patchable) {
+    kept.made = Frozen<StatMap>(originals());
+    kept.rules = rules_;
+    kept.base = base;
+    kept.permanent = permanent;
+  } else if (!same_bits(kept.permanent, permanent)) {
+    StatMap out = kept.made.get();
+    for (size_t i = 0; i < now.size(); ++i) {
+      const Id stat = now[i].first;
+      if (i < was.size() && same_bits(was[i].second, now[i].second)) continue;
+      if (rules_->has(stat)) out.set(stat, original(stat));
+    }
+    kept.made = Frozen<StatMap>(std::move(out));
+    kept.permanent = permanent;
+  }
+  WF_CHECK(!GameState::verify_holdings || same_bits(kept.made.get(), originals()),
+           "The originals made from the last ones differ from those made anew");
+  return kept.made;
+}
+
 double StatSheet::rate_at(size_t position) const {
   if (rate_generations_[position] != generation_) {
     const uint32_t target = rate_positions(*rules_)[position];
@@ -794,8 +824,10 @@ void StatSheet::read_family_sums() const {
   visit_family_targets([&](uint32_t target) {
     FamilySums& kept = family_sums_[target];
     const uint64_t stamp = kept.generation;
-    const bool held = stamp == now || (since && stamp != 0 && stamp < now && stamp >= since[target]);
+    if (stamp == now) return;
+    const bool held = since && stamp != 0 && stamp < now && stamp >= since[target];
     kept.generation = now;
+    note_stamp(target);
     if (!held) sum_family_terms(target);
   });
   // The conversions after them, family by family, so their formulas read
@@ -1249,6 +1281,7 @@ void StatSheet::reopen_sources(bool keep_conversions) {
   carry_.possible = finished != nullptr && finished->generation == generation_ && conditional_.empty() &&
                     std::memchr(exchanged_.data(), 1, exchanged_.size()) == nullptr;
   carry_.from = generation_;
+  carry_.stamped.clear();
   carry_.touched.assign(count_, 0);
   carry_.dropped.clear();
   // As reset_sources leaves them; the index is cleared by rebuild_index.
@@ -1868,7 +1901,10 @@ void StatSheet::finish_build(std::shared_ptr<BuildRecipe> recipe) {
   } else {
     // A reopened build reads the persisted values, scales and conversions of
     // the one it was reopened from, if they are unchanged.
-    if (carry && carry_.from == finished.generation && conditional_.empty() && same_persisted(finished)) {
+    // Carried, the persisted values are the very ones it holds.
+    const bool carried =
+        carry && carry_.from == finished.generation && conditional_.empty() && same_persisted(finished);
+    if (carried) {
       if (!same_conversions) touch_changed_conversions();
       carry_reads();
     } else if (replaces_set_aside(finished))
@@ -1877,11 +1913,13 @@ void StatSheet::finish_build(std::shared_ptr<BuildRecipe> recipe) {
       reads_since_.assign(count_, generation_);
     since_generation_ = generation_;
     finished.generation = generation_;
-    finished.base = base;
-    finished.permanent = permanent;
-    finished.numerical_scale = numerical_scale;
-    finished.source_scale = source_scale;
-    finished.scale_exempt_stats = scale_exempt_stats;
+    if (!carried) {
+      finished.base = base;
+      finished.permanent = permanent;
+      finished.numerical_scale = numerical_scale;
+      finished.source_scale = source_scale;
+      finished.scale_exempt_stats = scale_exempt_stats;
+    }
   }
   // Taken back after a growth too, the kept reads hold by reads_since_ alone.
   if (GameState::verify_holdings) check_carried_reads();
@@ -2071,31 +2109,31 @@ void StatSheet::carry_reads() {
     for (const ValueModifier& term : terms)
       if (const int at = rules_->index_of(term.target); at >= 0) carry_.touched[static_cast<size_t>(at)] = 1;
   carry_.dropped.clear();
-  spread_touches(touched_targets(carry_.touched));
   // The reads of an untouched target hold from wherever they held in the build
   // reopened; those taken while it was being made (after the reopening) are
-  // of a sheet that was not yet this one.
+  // of a sheet that was not yet this one, and only the stamped targets took any.
   // Read once: the generations written below could otherwise be these.
   const uint64_t from = carry_.from, now = generation_;
   const bool since_known = since_generation_ == from;
   reads_since_.resize(count_);
-  const uint8_t* flags = carry_.touched.data();
   uint64_t* since = reads_since_.data();
+  if (!since_known) std::fill(reads_since_.begin(), reads_since_.end(), from);
+  std::vector<uint32_t> touched = touched_targets(carry_.touched);
+  for (uint32_t target : touched) since[target] = now;
+  for (uint32_t target : spread_touches(std::move(touched))) since[target] = now;
+  const uint8_t* flags = carry_.touched.data();
   Slot* slots = slots_.data();
   FamilySums* sums = family_sums_.data();
   auto midway = [from, now](uint64_t& stamp) {
     if (stamp > from && stamp != now) stamp = 0;
   };
-  for (size_t target = 0; target < count_; ++target) {
-    if (flags[target]) {
-      since[target] = now;
-      continue;
-    }
-    if (!since_known) since[target] = from;
+  for (uint32_t target : carry_.stamped) {
+    if (flags[target]) continue;
     midway(slots[target].value_generation);
     midway(slots[target].report_generation);
     midway(sums[target].generation);
   }
+  carry_.stamped.clear();
   const std::vector<uint32_t>& positions = rate_positions(*rules_);
   for (size_t i = 0; i < positions.size(); ++i)
     if (!flags[positions[i]]) midway(rate_generations_[i]);

@@ -170,6 +170,10 @@ class StatSheet {
   StatMap direct_values() const;
   double original(Id stat) const;
   StatMap originals() const;
+  // The same, shared: made again from the last ones for the permanent
+  // values that moved, while the base stands and the permanent ones only
+  // changed or grew at their end (as growths leave them).
+  const Frozen<StatMap>& shared_originals() const;
   // Each rate target evaluated on a base of 1.
   StatMap base_rates(const Query& query = Query()) const;
   double scale_of(Id stat) const;
@@ -634,8 +638,15 @@ class StatSheet {
     // The held lists dropped, by uid: their targets are touched at the end
     // unless the same list is set again.
     std::vector<std::pair<Id, Terms>> dropped;
+    // The targets whose slots or family sums took a stamp since the
+    // reopening, each at least once: the reads made midway are dropped
+    // from these alone, not from every target.
+    mutable std::vector<uint32_t> stamped;
   };
   Carry carry_;
+  void note_stamp(uint32_t target) const {
+    if (carry_.possible) carry_.stamped.push_back(target);
+  }
   // The conversions stayed through a reopening: every index rebuilt until the
   // build ends files them after the lists, where add_conversions would have.
   bool conversions_kept_ = false;
@@ -708,6 +719,13 @@ class StatSheet {
     std::array<double, 4> sums{};
   };
   mutable std::vector<FamilySums> family_sums_;
+  // What shared_originals() last gave, and the values it was made of.
+  struct OriginalsKept {
+    const CalculationRules* rules = nullptr;
+    StatMap base, permanent;
+    Frozen<StatMap> made;
+  };
+  mutable OriginalsKept originals_kept_;
   // The values the family sums were last found to give, the families whose
   // sums have not moved since (a bit each, as in sums_give) and the orders
   // the targets were listed in then: a snapshot asks again of values it was
@@ -756,10 +774,12 @@ class StatSheet {
   const double* carried_value(Slot& slot, uint32_t target) const {
     if (still_holds(slot.report_generation, target)) {
       slot.report_generation = generation_;
+      note_stamp(target);
       return &slot.report->result;
     }
     if (still_holds(slot.value_generation, target)) {
       slot.value_generation = generation_;
+      note_stamp(target);
       return &slot.value;
     }
     return nullptr;

@@ -186,7 +186,7 @@ struct HoldingsJournal : ::testing::Test {
     const auto a = BuildSnapshot::make(given, engine.registry);
     const auto b = BuildSnapshot::make(walked, engine.registry);
     EXPECT_EQ(a->id_counts, b->id_counts) << name;
-    EXPECT_EQ(a->removable_talents, b->removable_talents) << name;
+    EXPECT_EQ(a->removable_talents.get(), b->removable_talents.get()) << name;
     EXPECT_EQ(a->quality_counts, b->quality_counts) << name;
     EXPECT_EQ(a->tag_counts, b->tag_counts) << name;
     EXPECT_EQ(a->equipment, b->equipment) << name;

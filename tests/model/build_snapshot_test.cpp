@@ -101,7 +101,7 @@ TEST(BuildSnapshot, CountsOnlyTheActorsOwnedTalentsTags) {
   EXPECT_EQ(build->tag_quality_count("travel", Quality::R), 0);  // dormant and enemy-owned
   EXPECT_EQ(build->quality_counts[static_cast<size_t>(Quality::SR)], 1);
   EXPECT_EQ(build->quality_counts[static_cast<size_t>(Quality::UR)], 1);
-  EXPECT_EQ(build->removable_talents, std::vector<std::string>{"i00000001"});
+  EXPECT_EQ(build->removable_talents.get(), std::vector<std::string>{"i00000001"});
   EXPECT_TRUE(build->has("E1"));
   EXPECT_FALSE(build->has("T3"));
 }

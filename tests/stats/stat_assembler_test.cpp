@@ -956,13 +956,16 @@ TEST(AssemblyAnswers, AHookThatReadsOnlyItsProgressIsShownNothingElse) {
 }
 
 // The player assembled with its reads tracked, as the engine assembles: only
-// then are answers kept. What it tracked of the progress.
+// then are answers kept. What it tracked of the progress, and whether it may
+// have read the level.
 // With vouched, every write of a status renews its revision, as in the engine.
-Dict assemble_tracked(GameEngine& engine, bool vouched = false) {
+Dict assemble_tracked(GameEngine& engine, bool vouched = false, bool* level_read = nullptr) {
   Dict resources, reads;
   std::vector<ThresholdCheck> checks;
+  bool level = false;
   StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"),
-                         {&resources, &reads, &checks, nullptr, nullptr, vouched, nullptr, nullptr, nullptr, nullptr});
+                         {&resources, &reads, &checks, nullptr, nullptr, vouched, nullptr, nullptr, nullptr, &level});
+  if (level_read != nullptr) *level_read = level;
   return reads;
 }
 
@@ -971,13 +974,15 @@ Dict assemble_tracked(GameEngine& engine, bool vouched = false) {
 // no record of its build) assembled in full.
 void expect_tracked_as_full(GameEngine& engine, bool vouched = false) {
   ActorState& player = engine.state.player();
-  const Dict kept_reads = assemble_tracked(engine, vouched);
+  bool kept_level = false, full_level = false;
+  const Dict kept_reads = assemble_tracked(engine, vouched, &kept_level);
   const StatSheet& kept = player.stats;
   StatSheet full(kept);
   std::swap(full, player.stats);
-  const Dict full_reads = assemble_tracked(engine, vouched);
+  const Dict full_reads = assemble_tracked(engine, vouched, &full_level);
   std::swap(full, player.stats);
   expect_reads_alike(kept, full, engine);
+  EXPECT_EQ(kept_level, full_level) << "whether the level may be read";
   EXPECT_EQ(kept_reads.size(), full_reads.size());
   for (const auto& [uid, read] : full_reads) {
     const Value* kept_read = kept_reads.find(uid);

@@ -645,6 +645,84 @@ TEST(StatSheetRebuild, AnUnchangedBuildLeavesItsHalfMadeReadsBehind) {
   EXPECT_EQ(sheet.source_values().at("talent").as_dict().at("armor").as_real(), 5);
 }
 
+// What a reopened build reads while it is being made, with a list dropped
+// and not yet set again as it was, is of no finished sheet: whichever way it
+// was read, none of it is carried, though the targets end untouched.
+TEST(StatSheetRebuild, AReopenedBuildLeavesWhatItReadMidwayBehind) {
+  auto term = [](double amount, Id family) {
+    ValueModifier atk = ValueModifier::flat("atk", amount);
+    atk.source_family = family;
+    return atk;
+  };
+  auto item = [&] { return std::vector<ValueModifier>{term(3, "equipment")}; };
+  struct Case {
+    const char* name;
+    std::function<void(const StatSheet&)> read;
+  };
+  const Case cases[] = {
+      {"a value", [](const StatSheet& s) { s.value("atk"); }},
+      {"a report", [](const StatSheet& s) { s.explain("atk"); }},
+      {"the source values", [](const StatSheet& s) { s.source_values(); }},
+      {"a kept value read again", [](const StatSheet& s) { s.snapshot(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StatSheet sheet;
+    sheet.base = {{"strength", 10}};
+    sheet.reset_sources();
+    sheet.set_source("i00000001", {ValueModifier::flat("armor", 1), term(1, "talent")});
+    sheet.set_source("i00000009", item());
+    sheet.rebuild_index();
+    sheet.finish_build();
+    sheet.snapshot();
+    sheet.source_values();
+
+    sheet.reopen_sources();
+    sheet.keep_held_sources();
+    sheet.drop_held_source("i00000009");
+    sheet.rebuild_index();
+    c.read(sheet);
+    sheet.set_source("i00000009", item());
+    sheet.rebuild_index();
+    sheet.finish_build();
+    StatSheet fresh = sheet;
+    fresh.clear_caches();
+    EXPECT_EQ(sheet.value("atk"), 4);
+    EXPECT_EQ(sheet.explain("atk")->result, 4);
+    EXPECT_TRUE(same_bits(sheet.snapshot(), fresh.snapshot()));
+    EXPECT_TRUE(same_bits(sheet.source_values(), fresh.source_values()));
+  }
+}
+
+// The originals made again from the last ones are those made anew, whatever
+// moved since: a growth, a permanent value more, the base, or the permanent
+// values written in another order.
+TEST(StatSheetRebuild, SharedOriginalsFollowWhatMoved) {
+  struct Case {
+    const char* name;
+    std::function<void(StatSheet&)> change;
+  };
+  const Case cases[] = {
+      {"nothing", [](StatSheet&) {}},
+      {"a growth", [](StatSheet& s) { s.grow("strength", 4); }},
+      {"a permanent value more", [](StatSheet& s) { s.grow("luck", 2); }},
+      {"the base written", [](StatSheet& s) { s.base.set("armor", 7); }},
+      {"the permanent values reordered", [](StatSheet& s) { s.permanent = {{"luck", 1}, {"strength", 3}}; }},
+      {"the permanent values cleared", [](StatSheet& s) { s.permanent = {}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StatSheet sheet;
+    sheet.base = {{"strength", 10}};
+    sheet.grow("strength", 3);
+    const Frozen<StatMap> before = sheet.shared_originals();
+    EXPECT_TRUE(same_bits(before.get(), sheet.originals()));
+    c.change(sheet);
+    EXPECT_TRUE(same_bits(sheet.shared_originals().get(), sheet.originals()));
+    EXPECT_EQ(sheet.shared_originals().same(before), same_bits(before.get(), sheet.originals()));
+  }
+}
+
 // The sheet tells whether a reader's kept source values are what it would
 // give now, without making them: any amount, stat or family off is a miss.
 TEST(StatSheetRebuild, KeptSourceValuesAreToldApartWithoutMakingThem) {

@@ -45,7 +45,7 @@ constexpr Row MECHANISM_ROWS[] = {
        return {RuleEffect::remove_random(static_cast<int>(ContentDefinition::Kind::TALENT),
                                          {RuleEffect::draw_chances(count(r.n.a))})};
      },
-     .available = [](const Row&, const RuleContext& c) { return !c.build->removable_talents.empty(); }},
+     .available = [](const Row&, const RuleContext& c) { return !c.build->removable_talents->empty(); }},
     // item.mechanism.gluttony_potion
     {.id = "item.mechanism.gluttony_potion",
      .quality = Grade::A,

@@ -193,10 +193,12 @@ class BuildSnapshot::Construction {
     }
     auto seen = std::make_shared<Talents>();
     seen->reserve(walked.size());
+    std::vector<std::string> removable;
     for (const ContentInstance* instance : walked) {
       seen->emplace_back(instance->serial.value(), instance->definition_id);
-      count_talent(*instance);
+      count_talent(*instance, removable);
     }
+    if (!removable.empty()) build_.removable_talents = Frozen<std::vector<std::string>>(std::move(removable));
     build_.base_tag_counts = build_.tag_counts;
     build_.seed_.talents = std::move(seen);
   }
@@ -207,12 +209,12 @@ class BuildSnapshot::Construction {
     });
   }
 
-  void count_talent(const ContentInstance& instance) {
+  void count_talent(const ContentInstance& instance, std::vector<std::string>& removable) {
     const ContentRegistry::Entry* entry = definitions_.find(instance.definition_id);
     const ContentDefinition* definition = entry ? &entry->definition() : nullptr;
     if (!definition || definition->kind != ContentDefinition::Kind::TALENT) return;
     if (definition->removal_policy == ContentDefinition::RemovalPolicy::UNRESTRICTED)
-      build_.removable_talents.push_back(instance.uid);
+      removable.push_back(instance.uid);
     const auto quality = static_cast<size_t>(definition->quality);
     build_.quality_counts[quality] += 1;
     for (Id tag : definition->tags) {
@@ -236,7 +238,7 @@ class BuildSnapshot::Construction {
            (talents_taken_ ||
             (build_.base_tag_counts == last.base_tag_counts && build_.quality_counts == last.quality_counts &&
              build_.tag_quality_counts_ == last.tag_quality_counts_ &&
-             build_.removable_talents == last.removable_talents));
+             build_.removable_talents.get() == last.removable_talents.get()));
   }
 
   // Contribution hooks see the counts so far: base tag counts, no loadout, no equipment.
@@ -415,7 +417,7 @@ bool BuildSnapshot::same_as(const BuildSnapshot& other) const {
          body_actions == other.body_actions && unbodied_action == other.unbodied_action &&
          same_bits(encounter_evasion, other.encounter_evasion) && body_level == other.body_level &&
          tag_counts == other.tag_counts && equipment == other.equipment &&
-         owned_equipment == other.owned_equipment && removable_talents == other.removable_talents &&
+         owned_equipment == other.owned_equipment && removable_talents.get() == other.removable_talents.get() &&
          same_lists(equipment_terms, other.equipment_terms) &&
          same_lists(item_attribute_terms, other.item_attribute_terms) &&
          level == other.level && status_categories == other.status_categories &&

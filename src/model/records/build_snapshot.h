@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/contexts/frozen.h"
 #include "model/definitions/content_definition.h"
 #include "model/records/query.h"
 #include "model/records/value_modifier.h"
@@ -156,7 +157,8 @@ class BuildSnapshot {
   CountMap tag_counts;
   std::vector<EquipmentEntry> equipment;
   std::vector<EquipmentEntry> owned_equipment;
-  std::vector<std::string> removable_talents;
+  // Shared by the builds that walk the same talents.
+  Frozen<std::vector<std::string>> removable_talents;
   TermsByUid equipment_terms;       // filled by the stat assembly
   TermsByUid item_attribute_terms;  // filled by the stat assembly
   int64_t level = 1;
