@@ -24,6 +24,7 @@
 #include "engine/effect_outcome.h"
 #include "engine/engine_rules.h"
 #include "engine/luck_rules.h"
+#include "engine/same_effects.h"
 #include "engine/same_uid.h"
 #include "model/contexts/adjustment_context.h"
 #include "model/contexts/modifier_context.h"
@@ -502,6 +503,33 @@ void fill_question(AdjustmentContext& context, const PhaseSource& source, const 
   }
 }
 
+// What a context of the fact alone holds beyond its instance and build, as a
+// snapshot taken now would give it: the caster, the owner's resources, its
+// opponent while the run has an enemy, and the owner's clock.
+void fill_fact(RuleContext& context, const ActiveSource& source, const GameState& state,
+               const RuleContext::ClockTicks& ticks) {
+  const Id owner = source.instance->owner_id;
+  context.caster_id = source.applied_status ? source.status().caster_id : owner;
+  if (const ActorState* actor = state.find_actor(owner)) {
+    context.hp = actor->hp;
+    context.mp = actor->mp;
+  }
+  if (state.find_actor(ENEMY)) context.opponent_id = owner == PLAYER ? ENEMY : PLAYER;
+  context.clock_ticks = ContextSnapshot::owner_ticks(ticks, owner, state.battle.encounter.rival_duel);
+}
+
+// Checked, a listener that reads only the fact reacts to a context of it
+// alone as it reacted to the full one, drawing the same from the same start.
+void check_fact_only(const GameFact& fact, const ActiveSource& source, std::shared_ptr<const BuildSnapshot> build,
+                     const GameState& state, const RuleContext::ClockTicks& ticks, const Rng& drawn_from,
+                     const Rng& drawn_full, const EffectList& full) {
+  Rng drawn = drawn_from;
+  RuleContext alone(*source.instance, std::move(build), Frozen<StatMap>(), drawn);
+  fill_fact(alone, source, state, ticks);
+  WF_CHECK(same_effects(source.definition->react(fact, alone), full) && drawn == drawn_full,
+           "%s: its react() reads more than the fact", source.definition->id.str());
+}
+
 // The ids a fact's subject kept for its listeners must be what its data holds.
 void check_kept_subject(const GameFact& fact) {
   WF_CHECK(!GameState::verify_holdings || fact.subject.kept_ids_hold(),
@@ -615,7 +643,11 @@ void GameEngine::reach(const FactRef& fact, const ExecutionRef& execution, const
   // Only the reactions' tasks read the depth, and no word did: a fact none
   // may react to leaves it.
   if (fact->is_gain()) ++gain_depth_;
-  std::shared_ptr<const ContextSnapshot> snapshot = shared_snapshot();
+  // Listeners that read only the fact react with a context of it alone; the
+  // snapshot is taken for the first that reads more, the run being as it was
+  // when the fact arrived (reacting only reads). Checked, each reacts with a
+  // full context and is held to what a context of the fact alone gives.
+  std::shared_ptr<const ContextSnapshot> snapshot;
   // The list may be the index's own, which only a rebuild changes; reacting
   // only reads, and the check after each reaction keeps it so.
   const uint64_t revision = rule_index.revision();
@@ -627,6 +659,7 @@ void GameEngine::reach(const FactRef& fact, const ExecutionRef& execution, const
   // next instance as ask_sources does: most listeners are the player's.
   std::optional<RuleContext> context;
   const ActiveSource* filled = nullptr;  // the listener the context was last made or rebound for
+  bool filled_alone = false;             // and whether of the fact alone
   for (auto listener = words.first(); listener != listeners.end(); ++listener) {
     const Word word = words.at(listener);
     if (word == Word::LEFT_OUT) continue;
@@ -634,17 +667,29 @@ void GameEngine::reach(const FactRef& fact, const ExecutionRef& execution, const
     const ActiveSource& source = *listener;
     const ContentInstance& instance = *source.instance;
     const Id owner = instance.owner_id;
-    const Rng rolled_before = declined ? generator : Rng();
+    const bool fact_only = source.definition->react_reads_fact(*fact);
+    const bool alone = fact_only && !GameState::verify_holdings;
+    const bool checked_fact = fact_only && !alone;
+    const Rng rolled_before = declined || checked_fact ? generator : Rng();
     const EffectInstance* status = source.applied_status ? &source.status() : nullptr;
-    if (filled != nullptr && filled->instance->owner_id == owner) {
-      context->rebind(instance);
-      snapshot->fill_source(*context, instance, status, !filled->applied_status);
+    const bool rebound = filled != nullptr && filled->instance->owner_id == owner && filled_alone == alone;
+    if (rebound) context->rebind(instance);
+    if (alone) {
+      if (!rebound) context.emplace(instance, build(owner), Frozen<StatMap>(), generator);
+      fill_fact(*context, source, state, ticks);
     } else {
-      context.emplace(instance, build(owner), snapshot->stats(owner), generator);
-      snapshot->fill(*context, instance, status);
+      if (!snapshot) snapshot = shared_snapshot();
+      if (rebound) {
+        snapshot->fill_source(*context, instance, status, !filled->applied_status);
+      } else {
+        context.emplace(instance, build(owner), snapshot->stats(owner), generator);
+        snapshot->fill(*context, instance, status);
+      }
     }
     filled = &source;
+    filled_alone = alone;
     EffectList answer = source.definition->react(*fact, *context);
+    if (checked_fact) check_fact_only(*fact, source, build(owner), state, ticks, rolled_before, generator, answer);
     WF_CHECK(rule_index.revision() == revision, "Rule index rebuilt while reacting to a fact");
     WF_CHECK(!declined || (answer.empty() && rolled_before == generator),
              "%s reacted to a fact it said it may not react to", source.definition->id.str());

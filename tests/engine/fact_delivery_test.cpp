@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "battle/action_execution.h"
+#include "content/kit/talent_rows.h"
 #include "engine/context_snapshot.h"
 #include "fixtures/engine_fixture.h"
+#include "model/definitions/definition_table.h"
+#include "platform/printf_format.h"
 #include "platform/rng.h"
 #include "support/holdings_check.h"
 
@@ -365,6 +368,86 @@ TEST_F(Delivery, AListenerReactingToAFactItDeclinedFailsTheCheck) {
             << engine.error_message;
     }
   }
+}
+
+// Rows whose react() says it reads only the fact: the first does (its owner's
+// MP, its own progress and a roll); the second reads the stats all the same.
+constexpr content::TalentRow FACT_ONLY_ROWS[] = {
+    {.id = "T.fact",
+     .facts = {content::fact::NOTICE},
+     .react = [](const content::TalentRow&, const GameFact& fact, const RuleContext& c) -> EffectList {
+       const Value* mark = c.progress_at(Id("mark"));
+       return {labelled(printf_format("T.fact %s %g %g %g", text_of(fact).c_str(), c.mp, mark ? mark->as_real() : 0.0,
+                                      c.random_real(0, 1)))};
+     },
+     .react_reads_fact = true},
+    {.id = "T.stats",
+     .facts = {content::fact::NOTICE},
+     .react = [](const content::TalentRow&, const GameFact&, const RuleContext& c) -> EffectList {
+       return {labelled(printf_format("T.stats %zu", c.stats->size()))};
+     },
+     .react_reads_fact = true},
+};
+
+struct FactOnly : Delivery {
+  FactOnly() {
+    for (const content::TalentRow& row : FACT_ONLY_ROWS)
+      f.content.add(DefinitionTable::make_row<content::RowTalent>(row, nullptr));
+  }
+};
+
+// A fact only such listeners may react to takes no snapshot, and reacts and
+// draws as with a full context; a listener that reads more, after one of
+// them, is given the snapshot as the fact found the run.
+TEST_F(FactOnly, AListenerThatReadsOnlyTheFactReactsWithoutASnapshot) {
+  f.scripted("L.gold", {GameFact::NOTICE}).on_react = [this](const GameFact&, const RuleContext& c) {
+    f.log.push_back(printf_format("L.gold %g", c.gold));
+    return EffectList{};
+  };
+  GameEngine& engine = start();
+  f.own("T.fact")->progress.set("mark", 7);
+  engine.rebuild();
+  engine.state.set_gold(5);
+  engine.state.actor("player").mp = 40;
+  const Rng generator = engine.rng;
+  publish({notice("n")});
+  ASSERT_EQ(f.log.size(), 1u);
+  const std::string checked = f.log[0];
+  EXPECT_EQ(checked.rfind("ACQUIRE:T.fact n 40 7 0.", 0), 0u) << checked;
+  const Rng drawn = engine.rng;
+  EXPECT_NE(drawn, generator);
+  testing_support::UncheckedHoldings trusted;
+  for (bool beside : {false, true}) {
+    SCOPED_TRACE(beside ? "beside one that reads more" : "alone");
+    if (beside) {
+      f.own("L.gold");
+      engine.rebuild();
+      engine.state.actor("player").mp = 40;
+    }
+    f.log.clear();
+    engine.rng = generator;
+    const uint64_t snapshots = ContextSnapshot::computed();
+    publish({notice("n")});
+    // The reader logs as it reacts, the reaction when it is carried out.
+    const std::vector<std::string> expected =
+        beside ? std::vector<std::string>{"L.gold 5", checked} : std::vector<std::string>{checked};
+    EXPECT_EQ(f.log, expected);
+    if (!beside) EXPECT_EQ(ContextSnapshot::computed(), snapshots);
+    EXPECT_EQ(engine.rng, drawn);
+  }
+}
+
+// Checked, a listener that says it reads only the fact is held to what a
+// context of the fact alone gives: one that reads a stat fails the delivery.
+TEST_F(FactOnly, AListenerThatReadsMoreThanTheFactFailsTheCheck) {
+  GameEngine& engine = start();
+  f.own("T.stats");
+  engine.rebuild();
+  engine.start_command();
+  engine.push_task([&engine] { engine.publish(notice("n")); });
+  f.run();
+  EXPECT_NE(engine.error_message.find("T.stats: its react() reads more than the fact"), std::string::npos)
+      << engine.error_message;
 }
 
 // A listener the index gives is not asked again whether it listens to the

@@ -405,7 +405,9 @@ constexpr TalentRow ROWS[] = {
            if (f.kind == GameFact::BATTLE_ENDED) return rewrites(q.progress, IDLES, int64_t{0});
            return f.subject.is_from(q.actor_id) &&
                   (f.kind != GameFact::DAMAGE_DEALT || f.subject.is_direct());
-         }},
+         },
+     // Its heal reads the HP maximum.
+     .reads_only_facts = {fact::IDLED, fact::ACTION_USED, fact::BATTLE_ENDED, fact::DAMAGE_DEALT}},
     // T240: equipment and cooldowns; idle spins heal a little, every tenth spin
     // stakes half the HP and half the MP on a coin each
     {.id = "T240",

@@ -240,7 +240,8 @@ constexpr TalentRow ROWS[] = {
            // The timer reads the instance's own progress, dearer fact keys only while it is ready.
            if (f.kind == GameFact::DAMAGE_DEALT) return T147_BURST.ready(q) && own_direct_damage(f, q.actor_id);
            return f.subject.is_to(q.actor_id) && f.resource_result().resource() == Id("mp");
-         }},
+         },
+     .react_reads_fact = true},
     // T166: the primaries and their growths; mana regained charges the next spell
     {.id = "T166",
      .quality = Quality::SSR,
@@ -258,7 +259,8 @@ constexpr TalentRow ROWS[] = {
            RuleEffect::status(CRYSTAL_CHARGE, c.actor_id, Id("crystal_charge"), Dict{{"mana", restored}})};
      },
      .hears = [](const TalentRow&, const GameFact& f,
-                 const FactQuestion& q) { return mana_restored(f, q.actor_id) > 0; }},
+                 const FactQuestion& q) { return mana_restored(f, q.actor_id) > 0; },
+     .react_reads_fact = true},
     // T211: intelligence by the magic count; a spell in the book every few spins
     {.id = "T211",
      .quality = Quality::SSR,
@@ -277,7 +279,8 @@ constexpr TalentRow ROWS[] = {
        if (crossed.count > 0)
          crossed.effects.push_back(RuleEffect::status(BOOK_SPELL, c.actor_id, Id("book_spell")));
        return std::move(crossed.effects);
-     }},
+     },
+     .react_reads_fact = true},
     // T212: a drawn damage ratio for every spell; a weak one pays back its MP
     // and fixes the next spell's ratio
     {.id = "T212",
@@ -303,6 +306,7 @@ constexpr TalentRow ROWS[] = {
          [](const TalentRow& row, const GameFact& f, const FactQuestion& q) {
            return own_spell(f, q.actor_id) && (!row.n.c.constant_only() || drew_below(f, row.n.c.value()));
          },
+     .react_reads_fact = true,
      .before =
          [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
            if (!own_query_of(c, MAGIC_CATEGORY)) return;
@@ -374,6 +378,7 @@ constexpr TalentRow ROWS[] = {
          [](const TalentRow&, const GameFact& f, const FactQuestion& q) {
            return f.kind == GameFact::BATTLE_STARTED || mana_spent(f, q.actor_id) > 0;
          },
+     .react_reads_fact = true,
      .before =
          [](const TalentRow& row, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
            if (!fixed_block_question(c.question())) return;
@@ -508,6 +513,7 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      },
      .hears = [](const TalentRow&, const GameFact& f,
                  const FactQuestion& q) { return carries_damage(f.subject, q.actor_id); },
+     .react_reads_fact = true,
      .modifiers = [](const TalentRow& row, const ModifierContext& c) -> std::vector<ValueModifier> {
        if (!loadout_holds(c, ATTACK_CATEGORY) || !loadout_holds(c, MAGIC_CATEGORY)) return {};
        return {gated_term(row, 0, c, 1.0)};
