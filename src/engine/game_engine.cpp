@@ -518,16 +518,49 @@ void fill_fact(RuleContext& context, const ActiveSource& source, const GameState
   context.clock_ticks = ContextSnapshot::owner_ticks(ticks, owner, state.battle.encounter.rival_duel);
 }
 
-// Checked, a listener that reads only the fact reacts to a context of it
-// alone as it reacted to the full one, drawing the same from the same start.
-void check_fact_only(const GameFact& fact, const ActiveSource& source, std::shared_ptr<const BuildSnapshot> build,
-                     const GameState& state, const RuleContext::ClockTicks& ticks, const Rng& drawn_from,
-                     const Rng& drawn_full, const EffectList& full) {
+// What a listener reads of its context, reacting to a fact: everything, the
+// fact alone, or that and its owner's values. Without a snapshot the
+// cooldowns are the player's alone, so the owner's values are read only of
+// the player's listeners.
+enum class Reads : uint8_t { ALL, FACT, OWNER };
+
+Reads reads_of(const ContentDefinition& definition, const GameFact& fact, Id owner) {
+  if (definition.react_reads_fact(fact)) return Reads::FACT;
+  return definition.react_reads_owner() && owner == PLAYER ? Reads::OWNER : Reads::ALL;
+}
+
+// Beside those, the player's values as a snapshot taken now would give them:
+// its stats as its sheet reads them, its build's level, its cooldowns and
+// whether its previous spin was idle.
+void fill_player(RuleContext& context, const GameState& state) {
+  if (const ActorState* player = state.find_actor(PLAYER))
+    context.stats = Frozen<StatMap>(*player->stats.shared_snapshot());
+  context.level = context.build ? context.build->level : 1;
+  Dict cooldowns;
+  for (const auto& [action, remaining] : state.battle.cooldowns) cooldowns.set(action, remaining);
+  if (!cooldowns.empty()) context.cooldowns = Frozen<Dict>(std::move(cooldowns));
+  context.previous_spin_idle = state.battle.previous_spin_idle;
+}
+
+// A context of what the listener reads alone.
+void fill_alone(RuleContext& context, const ActiveSource& source, const GameState& state,
+                const RuleContext::ClockTicks& ticks, Reads reads) {
+  fill_fact(context, source, state, ticks);
+  if (reads == Reads::OWNER) fill_player(context, state);
+}
+
+// Checked, a listener that reads only the fact (and its owner's values)
+// reacts to a context of those alone as it reacted to the full one, drawing
+// the same from the same start.
+void check_alone(const GameFact& fact, const ActiveSource& source, std::shared_ptr<const BuildSnapshot> build,
+                 const GameState& state, const RuleContext::ClockTicks& ticks, Reads reads, const Rng& drawn_from,
+                 const Rng& drawn_full, const EffectList& full) {
   Rng drawn = drawn_from;
   RuleContext alone(*source.instance, std::move(build), Frozen<StatMap>(), drawn);
-  fill_fact(alone, source, state, ticks);
+  fill_alone(alone, source, state, ticks, reads);
   WF_CHECK(same_effects(source.definition->react(fact, alone), full) && drawn == drawn_full,
-           "%s: its react() reads more than the fact", source.definition->id.str());
+           "%s: its react() reads more than the fact%s", source.definition->id.str(),
+           reads == Reads::OWNER ? " and its owner" : "");
 }
 
 // The ids a fact's subject kept for its listeners must be what its data holds.
@@ -659,7 +692,7 @@ void GameEngine::reach(const FactRef& fact, const ExecutionRef& execution, const
   // next instance as ask_sources does: most listeners are the player's.
   std::optional<RuleContext> context;
   const ActiveSource* filled = nullptr;  // the listener the context was last made or rebound for
-  bool filled_alone = false;             // and whether of the fact alone
+  Reads filled_reads = Reads::ALL;       // and of what it was made
   for (auto listener = words.first(); listener != listeners.end(); ++listener) {
     const Word word = words.at(listener);
     if (word == Word::LEFT_OUT) continue;
@@ -667,16 +700,22 @@ void GameEngine::reach(const FactRef& fact, const ExecutionRef& execution, const
     const ActiveSource& source = *listener;
     const ContentInstance& instance = *source.instance;
     const Id owner = instance.owner_id;
-    const bool fact_only = source.definition->react_reads_fact(*fact);
-    const bool alone = fact_only && !GameState::verify_holdings;
-    const bool checked_fact = fact_only && !alone;
-    const Rng rolled_before = declined || checked_fact ? generator : Rng();
+    const Reads declared = reads_of(*source.definition, *fact, owner);
+    // Once taken, the snapshot serves the rest at no cost.
+    const Reads reads = GameState::verify_holdings || snapshot ? Reads::ALL : declared;
+    const bool checked_alone = GameState::verify_holdings && declared != Reads::ALL;
+    const Rng rolled_before = declined || checked_alone ? generator : Rng();
     const EffectInstance* status = source.applied_status ? &source.status() : nullptr;
-    const bool rebound = filled != nullptr && filled->instance->owner_id == owner && filled_alone == alone;
+    const bool rebound = filled != nullptr && filled->instance->owner_id == owner && filled_reads == reads;
     if (rebound) context->rebind(instance);
-    if (alone) {
-      if (!rebound) context.emplace(instance, build(owner), Frozen<StatMap>(), generator);
-      fill_fact(*context, source, state, ticks);
+    if (reads != Reads::ALL) {
+      // A context rebound to the same owner holds its values already.
+      if (rebound) {
+        fill_fact(*context, source, state, ticks);
+      } else {
+        context.emplace(instance, build(owner), Frozen<StatMap>(), generator);
+        fill_alone(*context, source, state, ticks, reads);
+      }
     } else {
       if (!snapshot) snapshot = shared_snapshot();
       if (rebound) {
@@ -687,9 +726,10 @@ void GameEngine::reach(const FactRef& fact, const ExecutionRef& execution, const
       }
     }
     filled = &source;
-    filled_alone = alone;
+    filled_reads = reads;
     EffectList answer = source.definition->react(*fact, *context);
-    if (checked_fact) check_fact_only(*fact, source, build(owner), state, ticks, rolled_before, generator, answer);
+    if (checked_alone)
+      check_alone(*fact, source, build(owner), state, ticks, declared, rolled_before, generator, answer);
     WF_CHECK(rule_index.revision() == revision, "Rule index rebuilt while reacting to a fact");
     WF_CHECK(!declined || (answer.empty() && rolled_before == generator),
              "%s reacted to a fact it said it may not react to", source.definition->id.str());

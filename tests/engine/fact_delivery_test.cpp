@@ -371,7 +371,9 @@ TEST_F(Delivery, AListenerReactingToAFactItDeclinedFailsTheCheck) {
 }
 
 // Rows whose react() says it reads only the fact: the first does (its owner's
-// MP, its own progress and a roll); the second reads the stats all the same.
+// MP, its own progress and a roll), the second reads besides its owner's
+// values as it says; the third reads the stats all the same, the fourth the
+// actors' entries.
 constexpr content::TalentRow FACT_ONLY_ROWS[] = {
     {.id = "T.fact",
      .facts = {content::fact::NOTICE},
@@ -381,12 +383,26 @@ constexpr content::TalentRow FACT_ONLY_ROWS[] = {
                                       c.random_real(0, 1)))};
      },
      .react_reads_fact = true},
+    {.id = "T.owner",
+     .facts = {content::fact::NOTICE},
+     .react = [](const content::TalentRow&, const GameFact&, const RuleContext& c) -> EffectList {
+       return {labelled(printf_format("T.owner %g %lld %zu %d", c.stats->get(Id("hp_max")),
+                                      static_cast<long long>(c.level), c.cooldowns->size(),
+                                      static_cast<int>(c.previous_spin_idle)))};
+     },
+     .react_reads_owner = true},
     {.id = "T.stats",
      .facts = {content::fact::NOTICE},
      .react = [](const content::TalentRow&, const GameFact&, const RuleContext& c) -> EffectList {
        return {labelled(printf_format("T.stats %zu", c.stats->size()))};
      },
      .react_reads_fact = true},
+    {.id = "T.actors",
+     .facts = {content::fact::NOTICE},
+     .react = [](const content::TalentRow&, const GameFact&, const RuleContext& c) -> EffectList {
+       return {labelled(printf_format("T.actors %zu", c.actors->size()))};
+     },
+     .react_reads_owner = true},
 };
 
 struct FactOnly : Delivery {
@@ -406,14 +422,19 @@ TEST_F(FactOnly, AListenerThatReadsOnlyTheFactReactsWithoutASnapshot) {
   };
   GameEngine& engine = start();
   f.own("T.fact")->progress.set("mark", 7);
+  f.own("T.owner");
+  engine.state.player().stats.base.set("hp_max", 120);
   engine.rebuild();
   engine.state.set_gold(5);
   engine.state.actor("player").mp = 40;
+  engine.state.battle.cooldowns.add(Id("A01"), 2);
+  engine.state.battle.previous_spin_idle = true;
   const Rng generator = engine.rng;
   publish({notice("n")});
-  ASSERT_EQ(f.log.size(), 1u);
-  const std::string checked = f.log[0];
-  EXPECT_EQ(checked.rfind("ACQUIRE:T.fact n 40 7 0.", 0), 0u) << checked;
+  ASSERT_EQ(f.log.size(), 2u);
+  const std::vector<std::string> checked = f.log;
+  EXPECT_EQ(checked[0].rfind("ACQUIRE:T.fact n 40 7 0.", 0), 0u) << checked[0];
+  EXPECT_EQ(checked[1], "ACQUIRE:T.owner 120 1 1 1");
   const Rng drawn = engine.rng;
   EXPECT_NE(drawn, generator);
   testing_support::UncheckedHoldings trusted;
@@ -429,25 +450,33 @@ TEST_F(FactOnly, AListenerThatReadsOnlyTheFactReactsWithoutASnapshot) {
     const uint64_t snapshots = ContextSnapshot::computed();
     publish({notice("n")});
     // The reader logs as it reacts, the reaction when it is carried out.
-    const std::vector<std::string> expected =
-        beside ? std::vector<std::string>{"L.gold 5", checked} : std::vector<std::string>{checked};
+    std::vector<std::string> expected = checked;
+    if (beside) expected.insert(expected.begin(), "L.gold 5");
     EXPECT_EQ(f.log, expected);
     if (!beside) EXPECT_EQ(ContextSnapshot::computed(), snapshots);
     EXPECT_EQ(engine.rng, drawn);
   }
 }
 
-// Checked, a listener that says it reads only the fact is held to what a
-// context of the fact alone gives: one that reads a stat fails the delivery.
-TEST_F(FactOnly, AListenerThatReadsMoreThanTheFactFailsTheCheck) {
-  GameEngine& engine = start();
-  f.own("T.stats");
-  engine.rebuild();
-  engine.start_command();
-  engine.push_task([&engine] { engine.publish(notice("n")); });
-  f.run();
-  EXPECT_NE(engine.error_message.find("T.stats: its react() reads more than the fact"), std::string::npos)
-      << engine.error_message;
+// Checked, a listener that says it reads only the fact (and its owner's
+// values) is held to what a context of those alone gives: one that reads the
+// stats or the actors' entries besides fails the delivery.
+TEST(FactOnlyChecked, AListenerThatReadsMoreThanItSaysFailsTheCheck) {
+  for (const auto& [id, message] : {std::pair{"T.stats", "T.stats: its react() reads more than the fact"},
+                                    std::pair{"T.actors", "T.actors: its react() reads more than the fact and its owner"}}) {
+    SCOPED_TRACE(id);
+    EngineFixture fixture;
+    for (const content::TalentRow& row : FACT_ONLY_ROWS)
+      fixture.content.add(DefinitionTable::make_row<content::RowTalent>(row, nullptr));
+    GameEngine& engine = fixture.start();
+    fixture.command({});
+    fixture.own(id);
+    engine.rebuild();
+    engine.start_command();
+    engine.push_task([&engine] { engine.publish(notice("n")); });
+    fixture.run();
+    EXPECT_NE(engine.error_message.find(message), std::string::npos) << engine.error_message;
+  }
 }
 
 // A listener the index gives is not asked again whether it listens to the

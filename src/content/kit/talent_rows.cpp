@@ -135,7 +135,8 @@ DefinitionTable::Hooks RowTalent::hooks_of(const TalentRow& row) {
           .declared_reads = terms_only_reads(row).has_value(),
           .cycle_reads_build = row.cycle_reads_build,
           .before_reads_question = row.before_reads_question && row.shield.empty(),
-          .react_reads_fact = row.react_reads_fact || !row.reads_only_facts.empty()};
+          .react_reads_fact = row.react_reads_fact || !row.reads_only_facts.empty(),
+          .react_reads_owner = row.react_reads_owner};
 }
 
 EffectList RowTalent::on_acquired(const RuleContext& context) const {

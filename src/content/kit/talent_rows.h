@@ -203,6 +203,9 @@ struct TalentRow {
   // the facts it does so for.
   bool react_reads_fact = false;
   List<Fact, 4> reads_only_facts{};
+  // Short of that (for the other facts), it reads only what
+  // ContentDefinition::react_reads_owner() allows.
+  bool react_reads_owner = false;
   talent_hooks::Before before = nullptr;
   talent_hooks::Asks asks = nullptr;  // every question of its phases when null
   // The before hook reads only what ContentDefinition::before_reads_question()

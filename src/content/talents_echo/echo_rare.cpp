@@ -407,7 +407,8 @@ constexpr TalentRow ROWS[] = {
                   (f.kind != GameFact::DAMAGE_DEALT || f.subject.is_direct());
          },
      // Its heal reads the HP maximum.
-     .reads_only_facts = {fact::IDLED, fact::ACTION_USED, fact::BATTLE_ENDED, fact::DAMAGE_DEALT}},
+     .reads_only_facts = {fact::IDLED, fact::ACTION_USED, fact::BATTLE_ENDED, fact::DAMAGE_DEALT},
+     .react_reads_owner = true},
     // T240: equipment and cooldowns; idle spins heal a little, every tenth spin
     // stakes half the HP and half the MP on a coin each
     {.id = "T240",
@@ -426,7 +427,8 @@ constexpr TalentRow ROWS[] = {
        if (!own(f, c)) return {};
        if (f.kind == GameFact::IDLED) return {recover(c, "hp", row.n.a(c)), recover(c, "mp", row.n.b(c))};
        return coin_spins(row, c);
-     }},
+     },
+     .react_reads_owner = true},
     // T310: HP growth; the idle spins of a chain guard against the next enemy action
     {.id = "T310",
      .quality = Quality::SSR,
@@ -539,7 +541,8 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
        append(crossed.effects, grow_effects(row, c, k));
        crossed.effects.push_back(recover(c, "hp", Numeric::product(row.n.b(c), k)));
        return std::move(crossed.effects);
-     }},
+     },
+     .react_reads_owner = true},
     // T52, a recipe product: the dreamer, who wakes and sleeps on every second
     // spin, gains greatly while awake and drags the opponent into its dream
     {.id = "T52",

@@ -212,7 +212,8 @@ constexpr TalentRow ROWS[] = {
          [](const TalentRow& row, const GameFact& f, const FactQuestion& q) {
            if (f.kind == GameFact::ACTION_USED) return may_be_own_long_spell(f.subject, q.actor_id, row.n.a);
            return mana_spent(f, q.actor_id) > 0;
-         }},
+         },
+     .react_reads_owner = true},
     // T147: attributes and experience; a burst after a direct hit now and
     // then, and MP maximum for mana regained
     {.id = "T147",
@@ -349,7 +350,8 @@ constexpr TalentRow ROWS[] = {
        return cut_magic_cooldowns(c, count_of(row.n.a.value(), 0, 1000), f.subject.action_id());
      },
      .hears = [](const TalentRow&, const GameFact& f,
-                 const FactQuestion& q) { return own_spell(f, q.actor_id); }},
+                 const FactQuestion& q) { return own_spell(f, q.actor_id); },
+     .react_reads_owner = true},
     // T284: MP maximum; block for mana spent in the battle, and fixed-block
     // defense costs MP and blocks more
     {.id = "T284",
@@ -422,7 +424,8 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
            count_of(Numeric::product(row.n.b.value(), static_cast<double>(crossed.count)), 0, 1000000);
        for (EffectRef& cut : cut_magic_cooldowns(c, spins)) crossed.effects.push_back(std::move(cut));
        return std::move(crossed.effects);
-     }},
+     },
+     .react_reads_owner = true},
     // T16: the primary growths by the magic count; long spells grow
     // intelligence and hit harder by the owner's growths
     {.id = "T16",
@@ -488,6 +491,7 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .hears = [](const TalentRow&, const GameFact& f,
                  const FactQuestion& q) { return own_spell(f, q.actor_id); },
      // Repeats are not repeated again; the engine runs each after the last has finished.
+     .react_reads_owner = true,
      .before =
          [](const TalentRow&, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
            if (!own_query_of(c, MAGIC_CATEGORY) || c.subject().extra_execution() || !c.build) return;

@@ -235,6 +235,10 @@ class ContentDefinition {
   // full one would, so a fact only such listeners may react to takes no
   // snapshot. Vouched for like before_reads_question(); unknown counts as not.
   bool react_reads_fact(const GameFact& fact) const { return react_reads_fact_ && reads_only_fact(fact); }
+  // Short of that, whether it reads only those, the owner's stats, level and
+  // cooldowns, and whether its previous spin was idle: a context of those
+  // alone, made without a snapshot, then reacts as a full one would.
+  bool react_reads_owner() const { return react_reads_owner_; }
   // Whether, of the hooks the stat assembly and the build snapshot ask, it
   // may answer any but modifiers() (luck, equipment scales, carries,
   // conversions, exchanges, tag contributions); the others give nothing and
@@ -262,6 +266,7 @@ class ContentDefinition {
   bool journey_cycle_reads_build_ = false;
   bool before_reads_question_ = false;
   bool react_reads_fact_ = false;
+  bool react_reads_owner_ = false;
   bool overrides_hooks_beyond_modifiers_ = true;
   bool overrides_action_grants_ = true;
   bool overrides_suspension_ = true;
