@@ -36,6 +36,7 @@
 #include "model/definitions/item_definition.h"
 #include "model/definitions/status_definition.h"
 #include "model/records/content_instance.h"
+#include "model/values/count_map.h"
 #include "platform/check.h"
 #include "platform/clock.h"
 #include "platform/contains.h"
@@ -529,16 +530,39 @@ Reads reads_of(const ContentDefinition& definition, const GameFact& fact, Id own
   return definition.react_reads_owner() && owner == PLAYER ? Reads::OWNER : Reads::ALL;
 }
 
+// The player's stats and cooldowns as such a context holds them, made once
+// for each map its sheet keeps and each table of cooldowns: most listeners of
+// a battle read the same. A kept map is never written, so the same map gives
+// the same copy. One per thread, the rules running on one.
+struct PlayerValues {
+  std::shared_ptr<const StatMap> sheet;
+  Frozen<StatMap> stats;
+  CountMap counted;
+  Frozen<Dict> cooldowns;
+};
+thread_local PlayerValues kept_player;
+
 // Beside those, the player's values as a snapshot taken now would give them:
 // its stats as its sheet reads them, its build's level, its cooldowns and
 // whether its previous spin was idle.
 void fill_player(RuleContext& context, const GameState& state) {
-  if (const ActorState* player = state.find_actor(PLAYER))
-    context.stats = Frozen<StatMap>(*player->stats.shared_snapshot());
+  PlayerValues& kept = kept_player;
+  if (const ActorState* player = state.find_actor(PLAYER)) {
+    std::shared_ptr<const StatMap> sheet = player->stats.shared_snapshot();
+    if (sheet != kept.sheet) {
+      kept.stats = Frozen<StatMap>(*sheet);
+      kept.sheet = std::move(sheet);
+    }
+    context.stats = kept.stats;
+  }
   context.level = context.build ? context.build->level : 1;
-  Dict cooldowns;
-  for (const auto& [action, remaining] : state.battle.cooldowns) cooldowns.set(action, remaining);
-  if (!cooldowns.empty()) context.cooldowns = Frozen<Dict>(std::move(cooldowns));
+  if (!(kept.counted == state.battle.cooldowns)) {
+    Dict cooldowns;
+    for (const auto& [action, remaining] : state.battle.cooldowns) cooldowns.set(action, remaining);
+    kept.counted = state.battle.cooldowns;
+    kept.cooldowns = cooldowns.empty() ? Frozen<Dict>() : Frozen<Dict>(std::move(cooldowns));
+  }
+  context.cooldowns = kept.cooldowns;
   context.previous_spin_idle = state.battle.previous_spin_idle;
 }
 

@@ -456,6 +456,14 @@ TEST_F(FactOnly, AListenerThatReadsOnlyTheFactReactsWithoutASnapshot) {
     if (!beside) EXPECT_EQ(ContextSnapshot::computed(), snapshots);
     EXPECT_EQ(engine.rng, drawn);
   }
+  // The owner's values are read anew once they move.
+  engine.state.player().stats.base.set("hp_max", 150);
+  engine.rebuild();
+  engine.state.battle.cooldowns.add(Id("A02"), 1);
+  f.log.clear();
+  publish({notice("n")});
+  ASSERT_EQ(f.log.size(), 3u);
+  EXPECT_EQ(f.log[2], "ACQUIRE:T.owner 150 1 2 1");
 }
 
 // Checked, a listener that says it reads only the fact (and its owner's
