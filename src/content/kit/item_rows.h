@@ -114,6 +114,8 @@ struct EquipmentRow {
   // allows: it reacts without a context snapshot, and is held to a full
   // context's reactions while the holdings are verified.
   bool react_reads_fact = false;
+  // Short of that, what ContentDefinition::react_reads_owner() allows.
+  bool react_reads_owner = false;
   equipment_hooks::Before before = nullptr;
   equipment_hooks::Modifiers modifiers = nullptr;
   equipment_hooks::Convert convert = nullptr;
