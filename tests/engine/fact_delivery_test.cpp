@@ -453,7 +453,9 @@ TEST_F(FactOnly, AListenerThatReadsOnlyTheFactReactsWithoutASnapshot) {
     std::vector<std::string> expected = checked;
     if (beside) expected.insert(expected.begin(), "L.gold 5");
     EXPECT_EQ(f.log, expected);
-    if (!beside) EXPECT_EQ(ContextSnapshot::computed(), snapshots);
+    if (!beside) {
+      EXPECT_EQ(ContextSnapshot::computed(), snapshots);
+    }
     EXPECT_EQ(engine.rng, drawn);
   }
   // The owner's values are read anew once they move.
