@@ -24,6 +24,7 @@
 #include "engine/effect_outcome.h"
 #include "engine/engine_rules.h"
 #include "engine/luck_rules.h"
+#include "engine/same_effects.h"
 #include "engine/same_uid.h"
 #include "model/contexts/adjustment_context.h"
 #include "model/contexts/modifier_context.h"
@@ -35,6 +36,7 @@
 #include "model/definitions/item_definition.h"
 #include "model/definitions/status_definition.h"
 #include "model/records/content_instance.h"
+#include "model/values/count_map.h"
 #include "platform/check.h"
 #include "platform/clock.h"
 #include "platform/contains.h"
@@ -502,6 +504,89 @@ void fill_question(AdjustmentContext& context, const PhaseSource& source, const 
   }
 }
 
+// What a context of the fact alone holds beyond its instance and build, as a
+// snapshot taken now would give it: the caster, the owner's resources, its
+// opponent while the run has an enemy, and the owner's clock.
+void fill_fact(RuleContext& context, const ActiveSource& source, const GameState& state,
+               const RuleContext::ClockTicks& ticks) {
+  const Id owner = source.instance->owner_id;
+  context.caster_id = source.applied_status ? source.status().caster_id : owner;
+  if (const ActorState* actor = state.find_actor(owner)) {
+    context.hp = actor->hp;
+    context.mp = actor->mp;
+  }
+  if (state.find_actor(ENEMY)) context.opponent_id = owner == PLAYER ? ENEMY : PLAYER;
+  context.clock_ticks = ContextSnapshot::owner_ticks(ticks, owner, state.battle.encounter.rival_duel);
+}
+
+// What a listener reads of its context, reacting to a fact: everything, the
+// fact alone, or that and its owner's values. Without a snapshot the
+// cooldowns are the player's alone, so the owner's values are read only of
+// the player's listeners.
+enum class Reads : uint8_t { ALL, FACT, OWNER };
+
+Reads reads_of(const ContentDefinition& definition, const GameFact& fact, Id owner) {
+  if (definition.react_reads_fact(fact)) return Reads::FACT;
+  return definition.react_reads_owner() && owner == PLAYER ? Reads::OWNER : Reads::ALL;
+}
+
+// The player's stats and cooldowns as such a context holds them, made once
+// for each map its sheet keeps and each table of cooldowns: most listeners of
+// a battle read the same. A kept map is never written, so the same map gives
+// the same copy. One per thread, the rules running on one.
+struct PlayerValues {
+  std::shared_ptr<const StatMap> sheet;
+  Frozen<StatMap> stats;
+  CountMap counted;
+  Frozen<Dict> cooldowns;
+};
+thread_local PlayerValues kept_player;
+
+// Beside those, the player's values as a snapshot taken now would give them:
+// its stats as its sheet reads them, its build's level, its cooldowns and
+// whether its previous spin was idle.
+void fill_player(RuleContext& context, const GameState& state) {
+  PlayerValues& kept = kept_player;
+  if (const ActorState* player = state.find_actor(PLAYER)) {
+    std::shared_ptr<const StatMap> sheet = player->stats.shared_snapshot();
+    if (sheet != kept.sheet) {
+      kept.stats = Frozen<StatMap>(*sheet);
+      kept.sheet = std::move(sheet);
+    }
+    context.stats = kept.stats;
+  }
+  context.level = context.build ? context.build->level : 1;
+  if (!(kept.counted == state.battle.cooldowns)) {
+    Dict cooldowns;
+    for (const auto& [action, remaining] : state.battle.cooldowns) cooldowns.set(action, remaining);
+    kept.counted = state.battle.cooldowns;
+    kept.cooldowns = cooldowns.empty() ? Frozen<Dict>() : Frozen<Dict>(std::move(cooldowns));
+  }
+  context.cooldowns = kept.cooldowns;
+  context.previous_spin_idle = state.battle.previous_spin_idle;
+}
+
+// A context of what the listener reads alone.
+void fill_alone(RuleContext& context, const ActiveSource& source, const GameState& state,
+                const RuleContext::ClockTicks& ticks, Reads reads) {
+  fill_fact(context, source, state, ticks);
+  if (reads == Reads::OWNER) fill_player(context, state);
+}
+
+// Checked, a listener that reads only the fact (and its owner's values)
+// reacts to a context of those alone as it reacted to the full one, drawing
+// the same from the same start.
+void check_alone(const GameFact& fact, const ActiveSource& source, std::shared_ptr<const BuildSnapshot> build,
+                 const GameState& state, const RuleContext::ClockTicks& ticks, Reads reads, const Rng& drawn_from,
+                 const Rng& drawn_full, const EffectList& full) {
+  Rng drawn = drawn_from;
+  RuleContext alone(*source.instance, std::move(build), Frozen<StatMap>(), drawn);
+  fill_alone(alone, source, state, ticks, reads);
+  WF_CHECK(same_effects(source.definition->react(fact, alone), full) && drawn == drawn_full,
+           "%s: its react() reads more than the fact%s", source.definition->id.str(),
+           reads == Reads::OWNER ? " and its owner" : "");
+}
+
 // The ids a fact's subject kept for its listeners must be what its data holds.
 void check_kept_subject(const GameFact& fact) {
   WF_CHECK(!GameState::verify_holdings || fact.subject.kept_ids_hold(),
@@ -615,7 +700,11 @@ void GameEngine::reach(const FactRef& fact, const ExecutionRef& execution, const
   // Only the reactions' tasks read the depth, and no word did: a fact none
   // may react to leaves it.
   if (fact->is_gain()) ++gain_depth_;
-  std::shared_ptr<const ContextSnapshot> snapshot = shared_snapshot();
+  // Listeners that read only the fact react with a context of it alone; the
+  // snapshot is taken for the first that reads more, the run being as it was
+  // when the fact arrived (reacting only reads). Checked, each reacts with a
+  // full context and is held to what a context of the fact alone gives.
+  std::shared_ptr<const ContextSnapshot> snapshot;
   // The list may be the index's own, which only a rebuild changes; reacting
   // only reads, and the check after each reaction keeps it so.
   const uint64_t revision = rule_index.revision();
@@ -627,6 +716,7 @@ void GameEngine::reach(const FactRef& fact, const ExecutionRef& execution, const
   // next instance as ask_sources does: most listeners are the player's.
   std::optional<RuleContext> context;
   const ActiveSource* filled = nullptr;  // the listener the context was last made or rebound for
+  Reads filled_reads = Reads::ALL;       // and of what it was made
   for (auto listener = words.first(); listener != listeners.end(); ++listener) {
     const Word word = words.at(listener);
     if (word == Word::LEFT_OUT) continue;
@@ -634,17 +724,36 @@ void GameEngine::reach(const FactRef& fact, const ExecutionRef& execution, const
     const ActiveSource& source = *listener;
     const ContentInstance& instance = *source.instance;
     const Id owner = instance.owner_id;
-    const Rng rolled_before = declined ? generator : Rng();
+    const Reads declared = reads_of(*source.definition, *fact, owner);
+    // Once taken, the snapshot serves the rest at no cost.
+    const Reads reads = GameState::verify_holdings || snapshot ? Reads::ALL : declared;
+    const bool checked_alone = GameState::verify_holdings && declared != Reads::ALL;
+    const Rng rolled_before = declined || checked_alone ? generator : Rng();
     const EffectInstance* status = source.applied_status ? &source.status() : nullptr;
-    if (filled != nullptr && filled->instance->owner_id == owner) {
-      context->rebind(instance);
-      snapshot->fill_source(*context, instance, status, !filled->applied_status);
+    const bool rebound = filled != nullptr && filled->instance->owner_id == owner && filled_reads == reads;
+    if (rebound) context->rebind(instance);
+    if (reads != Reads::ALL) {
+      // A context rebound to the same owner holds its values already.
+      if (rebound) {
+        fill_fact(*context, source, state, ticks);
+      } else {
+        context.emplace(instance, build(owner), Frozen<StatMap>(), generator);
+        fill_alone(*context, source, state, ticks, reads);
+      }
     } else {
-      context.emplace(instance, build(owner), snapshot->stats(owner), generator);
-      snapshot->fill(*context, instance, status);
+      if (!snapshot) snapshot = shared_snapshot();
+      if (rebound) {
+        snapshot->fill_source(*context, instance, status, !filled->applied_status);
+      } else {
+        context.emplace(instance, build(owner), snapshot->stats(owner), generator);
+        snapshot->fill(*context, instance, status);
+      }
     }
     filled = &source;
+    filled_reads = reads;
     EffectList answer = source.definition->react(*fact, *context);
+    if (checked_alone)
+      check_alone(*fact, source, build(owner), state, ticks, declared, rolled_before, generator, answer);
     WF_CHECK(rule_index.revision() == revision, "Rule index rebuilt while reacting to a fact");
     WF_CHECK(!declined || (answer.empty() && rolled_before == generator),
              "%s reacted to a fact it said it may not react to", source.definition->id.str());

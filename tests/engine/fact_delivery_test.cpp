@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "battle/action_execution.h"
+#include "content/kit/talent_rows.h"
 #include "engine/context_snapshot.h"
 #include "fixtures/engine_fixture.h"
+#include "model/definitions/definition_table.h"
+#include "platform/printf_format.h"
 #include "platform/rng.h"
 #include "support/holdings_check.h"
 
@@ -364,6 +367,125 @@ TEST_F(Delivery, AListenerReactingToAFactItDeclinedFailsTheCheck) {
         EXPECT_NE(engine.error_message.find("L1 reacted to a fact it said it may not react to"), std::string::npos)
             << engine.error_message;
     }
+  }
+}
+
+// Rows whose react() says it reads only the fact: the first does (its owner's
+// MP, its own progress and a roll), the second reads besides its owner's
+// values as it says; the third reads the stats all the same, the fourth the
+// actors' entries.
+constexpr content::TalentRow FACT_ONLY_ROWS[] = {
+    {.id = "T.fact",
+     .facts = {content::fact::NOTICE},
+     .react = [](const content::TalentRow&, const GameFact& fact, const RuleContext& c) -> EffectList {
+       const Value* mark = c.progress_at(Id("mark"));
+       return {labelled(printf_format("T.fact %s %g %g %g", text_of(fact).c_str(), c.mp, mark ? mark->as_real() : 0.0,
+                                      c.random_real(0, 1)))};
+     },
+     .react_reads_fact = true},
+    {.id = "T.owner",
+     .facts = {content::fact::NOTICE},
+     .react = [](const content::TalentRow&, const GameFact&, const RuleContext& c) -> EffectList {
+       return {labelled(printf_format("T.owner %g %lld %zu %d", c.stats->get(Id("hp_max")),
+                                      static_cast<long long>(c.level), c.cooldowns->size(),
+                                      static_cast<int>(c.previous_spin_idle)))};
+     },
+     .react_reads_owner = true},
+    {.id = "T.stats",
+     .facts = {content::fact::NOTICE},
+     .react = [](const content::TalentRow&, const GameFact&, const RuleContext& c) -> EffectList {
+       return {labelled(printf_format("T.stats %zu", c.stats->size()))};
+     },
+     .react_reads_fact = true},
+    {.id = "T.actors",
+     .facts = {content::fact::NOTICE},
+     .react = [](const content::TalentRow&, const GameFact&, const RuleContext& c) -> EffectList {
+       return {labelled(printf_format("T.actors %zu", c.actors->size()))};
+     },
+     .react_reads_owner = true},
+};
+
+struct FactOnly : Delivery {
+  FactOnly() {
+    for (const content::TalentRow& row : FACT_ONLY_ROWS)
+      f.content.add(DefinitionTable::make_row<content::RowTalent>(row, nullptr));
+  }
+};
+
+// A fact only such listeners may react to takes no snapshot, and reacts and
+// draws as with a full context; a listener that reads more, after one of
+// them, is given the snapshot as the fact found the run.
+TEST_F(FactOnly, AListenerThatReadsOnlyTheFactReactsWithoutASnapshot) {
+  f.scripted("L.gold", {GameFact::NOTICE}).on_react = [this](const GameFact&, const RuleContext& c) {
+    f.log.push_back(printf_format("L.gold %g", c.gold));
+    return EffectList{};
+  };
+  GameEngine& engine = start();
+  f.own("T.fact")->progress.set("mark", 7);
+  f.own("T.owner");
+  engine.state.player().stats.base.set("hp_max", 120);
+  engine.rebuild();
+  engine.state.set_gold(5);
+  engine.state.actor("player").mp = 40;
+  engine.state.battle.cooldowns.add(Id("A01"), 2);
+  engine.state.battle.previous_spin_idle = true;
+  const Rng generator = engine.rng;
+  publish({notice("n")});
+  ASSERT_EQ(f.log.size(), 2u);
+  const std::vector<std::string> checked = f.log;
+  EXPECT_EQ(checked[0].rfind("ACQUIRE:T.fact n 40 7 0.", 0), 0u) << checked[0];
+  EXPECT_EQ(checked[1], "ACQUIRE:T.owner 120 1 1 1");
+  const Rng drawn = engine.rng;
+  EXPECT_NE(drawn, generator);
+  testing_support::UncheckedHoldings trusted;
+  for (bool beside : {false, true}) {
+    SCOPED_TRACE(beside ? "beside one that reads more" : "alone");
+    if (beside) {
+      f.own("L.gold");
+      engine.rebuild();
+      engine.state.actor("player").mp = 40;
+    }
+    f.log.clear();
+    engine.rng = generator;
+    const uint64_t snapshots = ContextSnapshot::computed();
+    publish({notice("n")});
+    // The reader logs as it reacts, the reaction when it is carried out.
+    std::vector<std::string> expected = checked;
+    if (beside) expected.insert(expected.begin(), "L.gold 5");
+    EXPECT_EQ(f.log, expected);
+    if (!beside) {
+      EXPECT_EQ(ContextSnapshot::computed(), snapshots);
+    }
+    EXPECT_EQ(engine.rng, drawn);
+  }
+  // The owner's values are read anew once they move.
+  engine.state.player().stats.base.set("hp_max", 150);
+  engine.rebuild();
+  engine.state.battle.cooldowns.add(Id("A02"), 1);
+  f.log.clear();
+  publish({notice("n")});
+  ASSERT_EQ(f.log.size(), 3u);
+  EXPECT_EQ(f.log[2], "ACQUIRE:T.owner 150 1 2 1");
+}
+
+// Checked, a listener that says it reads only the fact (and its owner's
+// values) is held to what a context of those alone gives: one that reads the
+// stats or the actors' entries besides fails the delivery.
+TEST(FactOnlyChecked, AListenerThatReadsMoreThanItSaysFailsTheCheck) {
+  for (const auto& [id, message] : {std::pair{"T.stats", "T.stats: its react() reads more than the fact"},
+                                    std::pair{"T.actors", "T.actors: its react() reads more than the fact and its owner"}}) {
+    SCOPED_TRACE(id);
+    EngineFixture fixture;
+    for (const content::TalentRow& row : FACT_ONLY_ROWS)
+      fixture.content.add(DefinitionTable::make_row<content::RowTalent>(row, nullptr));
+    GameEngine& engine = fixture.start();
+    fixture.command({});
+    fixture.own(id);
+    engine.rebuild();
+    engine.start_command();
+    engine.push_task([&engine] { engine.publish(notice("n")); });
+    fixture.run();
+    EXPECT_NE(engine.error_message.find(message), std::string::npos) << engine.error_message;
   }
 }
 

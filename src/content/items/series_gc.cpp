@@ -76,7 +76,8 @@ constexpr Row ROWS[] = {
        if (!own_skill_attack(f, c.actor_id)) return {};
        return status_on_owner(NEXT_NORMAL_COST, c, "normal_cost");
      },
-     .hears = [](const Row&, const GameFact& f, const FactQuestion& q) { return own_skill_attack(f, q.actor_id); }},
+     .hears = [](const Row&, const GameFact& f, const FactQuestion& q) { return own_skill_attack(f, q.actor_id); },
+     .react_reads_fact = true},
     // GC003: each attack action adds its block to what is already there
     {.id = "GC003",
      .quality = Grade::B,
@@ -94,7 +95,8 @@ constexpr Row ROWS[] = {
        return status_on_owner(ATTACK_GUARD, c, "attack_guard", {{"physical_block_flat", r.n.a.value()}});
      },
      .hears = [](const Row&, const GameFact& f,
-                 const FactQuestion& q) { return own_action_of(f, q.actor_id, action_category::ATTACK); }},
+                 const FactQuestion& q) { return own_action_of(f, q.actor_id, action_category::ATTACK); },
+     .react_reads_fact = true},
     // GC004
     {.id = "GC004",
      .quality = Grade::A,
@@ -130,7 +132,8 @@ constexpr Row ROWS[] = {
        const double damage = Numeric::product(r.n.a.value(), c.build->equipment_flat(stat::ATK.id(), c.source_uid));
        return status_on_owner(NEXT_NORMAL, c, "next_normal", {{"damage", damage}});
      },
-     .hears = [](const Row&, const GameFact& f, const FactQuestion& q) { return own_skill_attack(f, q.actor_id); }},
+     .hears = [](const Row&, const GameFact& f, const FactQuestion& q) { return own_skill_attack(f, q.actor_id); },
+     .react_reads_fact = true},
     // GC006: the flag is cleared only when a battle starts
     {.id = "GC006",
      .category = Category::ACCESSORY,
@@ -227,7 +230,8 @@ constexpr Row ROWS[] = {
      .references = {GUARD},
      .react = [](const Row& r, const GameFact&, const RuleContext& c) -> EffectList {
        return status_on_owner(GUARD, c, "opening_guard", {{"physical_block_flat", r.n.a.value()}});
-     }},
+     },
+     .react_reads_fact = true},
     // GC012
     {.id = "GC012",
      .quality = Grade::C,
@@ -294,7 +298,8 @@ constexpr Row ROWS[] = {
          [](const Row&, const GameFact& f, const FactQuestion& q) {
            return f.kind == GameFact::ACTION_USED ? own_action_of(f, q.actor_id, action_category::DEFENSE)
                                                   : blocked_hit_on(f, q.actor_id);
-         }},
+         },
+     .react_reads_fact = true},
     // GC016: its own 5 HP is a plain recovery and answers nothing again
     {.id = "GC016",
      .category = Category::ACCESSORY,
@@ -426,7 +431,8 @@ constexpr Row ROWS[] = {
        if (!(own_action_of(f, c, action_category::ATTACK) || own_action_of(f, c, action_category::MAGIC)) || !f.subject.critical()) return {};
        return on_fact_target(DEBUFF, f, "empty_crown",
                              {{"physical_block_flat", -r.n.a.value()}, {"magical_block_flat", -r.n.a.value()}});
-     }},
+     },
+     .react_reads_fact = true},
     // GC025: refunds half of what the action paid, after every reduction
     {.id = "GC025",
      .quality = Grade::S,
@@ -446,7 +452,8 @@ constexpr Row ROWS[] = {
        return {recover(c, resource::MP, Numeric::product(r.n.a.value(), real_in(f.action().paid(), resource::MP)))};
      },
      .hears = [](const Row&, const GameFact& f,
-                 const FactQuestion& q) { return own_action_of(f, q.actor_id, action_category::ATTACK); }},
+                 const FactQuestion& q) { return own_action_of(f, q.actor_id, action_category::ATTACK); },
+     .react_reads_fact = true},
 };
 
 }  // namespace

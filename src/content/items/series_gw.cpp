@@ -129,7 +129,8 @@ constexpr Row ROWS[] = {
      .hears =
          [](const Row&, const GameFact& f, const FactQuestion& q) {
            return f.kind != GameFact::ENEMY_ACTION_STARTED || !progress_flag(q.progress, GW005_PROTECTED);
-         }},
+         },
+     .react_reads_owner = true},
     // GW006: one fact per unit sold
     {.id = "GW006",
      .category = Category::ACCESSORY,

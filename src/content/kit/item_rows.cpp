@@ -191,7 +191,9 @@ DefinitionTable::Hooks RowEquipment::hooks_of(const EquipmentRow& row) {
   return {.before = row.before != nullptr,
           .on_acquired = row.acquired != nullptr,
           .react = row.react != nullptr,
-          .declared_reads = reads_nothing(row)};
+          .declared_reads = reads_nothing(row),
+          .react_reads_fact = row.react_reads_fact,
+          .react_reads_owner = row.react_reads_owner};
 }
 
 const StatHookReads* RowEquipment::declared_stat_reads() const {

@@ -110,6 +110,12 @@ struct EquipmentRow {
   equipment_hooks::Acquired acquired = nullptr;
   equipment_hooks::React react = nullptr;
   equipment_hooks::Hears hears = nullptr;  // every fact it listens to when null
+  // The react hook reads only what ContentDefinition::react_reads_fact()
+  // allows: it reacts without a context snapshot, and is held to a full
+  // context's reactions while the holdings are verified.
+  bool react_reads_fact = false;
+  // Short of that, what ContentDefinition::react_reads_owner() allows.
+  bool react_reads_owner = false;
   equipment_hooks::Before before = nullptr;
   equipment_hooks::Modifiers modifiers = nullptr;
   equipment_hooks::Convert convert = nullptr;

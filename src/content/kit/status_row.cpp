@@ -74,6 +74,7 @@ DefinitionTable::Hooks RowStatus::hooks_of(const StatusRow& row) {
           .stat_hooks_read_run = reads_run,
           .beyond_modifiers = beyond_modifiers,
           .before_reads_question = row.before_reads_question,
+          .react_reads_fact = row.react_reads_fact,
           .grants = row.grants != nullptr};
 }
 

@@ -132,6 +132,10 @@ struct StatusRow {
   bool before_reads_question = false;
   status_hooks::React react = nullptr;
   status_hooks::Hears hears = nullptr;  // every fact it listens to when null
+  // The react hook reads only what ContentDefinition::react_reads_fact()
+  // allows: it reacts without a context snapshot, and is held to a full
+  // context's reactions while the holdings are verified.
+  bool react_reads_fact = false;
   status_hooks::Budgets shield_budgets = nullptr;
   status_hooks::Applies applies = nullptr;
   status_hooks::Tags tags = nullptr;      // what the status adds to its owner's build tags

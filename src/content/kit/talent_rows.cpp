@@ -134,7 +134,9 @@ DefinitionTable::Hooks RowTalent::hooks_of(const TalentRow& row) {
           .react = row.react != nullptr,
           .declared_reads = terms_only_reads(row).has_value(),
           .cycle_reads_build = row.cycle_reads_build,
-          .before_reads_question = row.before_reads_question && row.shield.empty()};
+          .before_reads_question = row.before_reads_question && row.shield.empty(),
+          .react_reads_fact = row.react_reads_fact || !row.reads_only_facts.empty(),
+          .react_reads_owner = row.react_reads_owner};
 }
 
 EffectList RowTalent::on_acquired(const RuleContext& context) const {
@@ -143,6 +145,11 @@ EffectList RowTalent::on_acquired(const RuleContext& context) const {
 
 EffectList RowTalent::react(const GameFact& fact, const RuleContext& context) const {
   return row_.react ? row_.react(row_, fact, context) : EffectList();
+}
+
+bool RowTalent::reads_only_fact(const GameFact& fact) const {
+  return row_.react_reads_fact || std::any_of(row_.reads_only_facts.begin(), row_.reads_only_facts.end(),
+                                              [&](Fact kind) { return kind.id() == fact.kind; });
 }
 
 bool RowTalent::may_react(const GameFact& fact, const FactQuestion& question) const {

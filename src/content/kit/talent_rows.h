@@ -197,6 +197,15 @@ struct TalentRow {
   talent_hooks::Acquired acquired = nullptr;
   talent_hooks::React react = nullptr;
   talent_hooks::Hears hears = nullptr;  // every fact it listens to when null
+  // The react hook reads only what ContentDefinition::react_reads_fact()
+  // allows: it reacts without a context snapshot, and is held to a full
+  // context's reactions while the holdings are verified. Short of every fact,
+  // the facts it does so for.
+  bool react_reads_fact = false;
+  List<Fact, 4> reads_only_facts{};
+  // Short of that (for the other facts), it reads only what
+  // ContentDefinition::react_reads_owner() allows.
+  bool react_reads_owner = false;
   talent_hooks::Before before = nullptr;
   talent_hooks::Asks asks = nullptr;  // every question of its phases when null
   // The before hook reads only what ContentDefinition::before_reads_question()
@@ -227,6 +236,7 @@ class RowTalent : public TextBound<ContentDefinition> {
   EffectList on_acquired(const RuleContext& context) const override;
   EffectList react(const GameFact& fact, const RuleContext& context) const override;
   bool may_react(const GameFact& fact, const FactQuestion& question) const override;
+  bool reads_only_fact(const GameFact& fact) const override;
   EffectList on_journey_cycle(Id key, int64_t count, const RuleContext& context) const override;
   EffectList perform_search(const RuleContext& context) const override;
   int64_t suppressed_levels(const ContentContext& context) const override;

@@ -147,6 +147,7 @@ constexpr TalentRow ROWS[] = {
        if (!winner || !winner->is_string() || winner->as_id() != c.actor_id) return {};
        return blood_search(row, c);
      },
+     .react_reads_fact = true,
      .search = blood_search},
     // T88: HP maximum growth; HP maximum by the blood count on every sixth step
     {.id = "T88",

@@ -328,6 +328,7 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        return own_action_of(f, c, action_category::ATTACK) && f.subject.critical() ? grow_effects(row, c) : EffectList();
      },
+     .react_reads_fact = true,
      .modifiers = martial_apex_terms,
      .hook_reads = reads_only({tag::CRITICAL, tag::MARTIAL})},
     // T40: the owner's criticals chain without limit; an evasion of the
@@ -394,6 +395,7 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .n = {.a = pct(25), .b = pct(50), .c = num(2)},
      .facts = {fact::SPIN_ENDED, fact::CRITICAL_RESOLVED},
      .react = heavenly_eye,
+     .react_reads_fact = true,
      .modifiers = [](const TalentRow& row, const ModifierContext& c) -> std::vector<ValueModifier> {
        const auto held = [&c](Quality quality) {
          return static_cast<double>(c.build->quality_counts[static_cast<size_t>(quality)]);

@@ -250,7 +250,8 @@ constexpr TalentRow ROWS[] = {
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!own(f, c) || !c.previous_spin_idle || !c.roll(row.n.a(c))) return {};
        return grow_effects(row, c);
-     }},
+     },
+     .react_reads_owner = true},
     // T114: MP maximum growth, less experience; a stronger next potion after idle spins
     {.id = "T114",
      .quality = Quality::SR,

@@ -406,7 +406,10 @@ constexpr TalentRow ROWS[] = {
            if (f.kind == GameFact::BATTLE_ENDED) return rewrites(q.progress, IDLES, int64_t{0});
            return f.subject.is_from(q.actor_id) &&
                   (f.kind != GameFact::DAMAGE_DEALT || f.subject.is_direct());
-         }},
+         },
+     // Its heal reads the HP maximum.
+     .reads_only_facts = {fact::IDLED, fact::ACTION_USED, fact::BATTLE_ENDED, fact::DAMAGE_DEALT},
+     .react_reads_owner = true},
     // T240: equipment and cooldowns; idle spins heal a little, every tenth spin
     // stakes half the HP and half the MP on a coin each
     {.id = "T240",
@@ -425,7 +428,8 @@ constexpr TalentRow ROWS[] = {
        if (!own(f, c)) return {};
        if (f.kind == GameFact::IDLED) return {recover(c, resource::HP, row.n.a(c)), recover(c, resource::MP, row.n.b(c))};
        return coin_spins(row, c);
-     }},
+     },
+     .react_reads_owner = true},
     // T310: HP growth; the idle spins of a chain guard against the next enemy action
     {.id = "T310",
      .quality = Quality::SSR,
@@ -538,7 +542,8 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
        append(crossed.effects, grow_effects(row, c, k));
        crossed.effects.push_back(recover(c, resource::HP, Numeric::product(row.n.b(c), k)));
        return std::move(crossed.effects);
-     }},
+     },
+     .react_reads_owner = true},
     // T52, a recipe product: the dreamer, who wakes and sleeps on every second
     // spin, gains greatly while awake and drags the opponent into its dream
     {.id = "T52",

@@ -106,6 +106,7 @@ constexpr TalentRow ROWS[] = {
      },
      .hears = [](const TalentRow&, const GameFact& f,
                  const FactQuestion& q) { return attacked_by_other(f, q.actor_id) && f.attack().hit(); },
+     .react_reads_fact = true,
      .search = guard_search},
     // T84: less final damage dealt for ratio blocks; HP growth with a large guard count
     {.id = "T84",

@@ -221,7 +221,8 @@ constexpr TalentRow ROWS[] = {
          [](const TalentRow& row, const GameFact& f, const FactQuestion& q) {
            if (f.kind == GameFact::ACTION_USED) return may_be_own_long_spell(f.subject, q.actor_id, row.n.a);
            return mana_spent(f, q.actor_id) > 0;
-         }},
+         },
+     .react_reads_owner = true},
     // T147: attributes and experience; a burst after a direct hit now and
     // then, and MP maximum for mana regained
     {.id = "T147",
@@ -249,7 +250,8 @@ constexpr TalentRow ROWS[] = {
            // The timer reads the instance's own progress, dearer fact keys only while it is ready.
            if (f.kind == GameFact::DAMAGE_DEALT) return T147_BURST.ready(q) && own_direct_damage(f, q.actor_id);
            return f.subject.is_to(q.actor_id) && f.resource_result().resource() == MP;
-         }},
+         },
+     .react_reads_fact = true},
     // T166: the primaries and their growths; mana regained charges the next spell
     {.id = "T166",
      .quality = Quality::SSR,
@@ -267,7 +269,8 @@ constexpr TalentRow ROWS[] = {
            RuleEffect::status(CRYSTAL_CHARGE, c.actor_id, Id("crystal_charge"), Dict{{"mana", restored}})};
      },
      .hears = [](const TalentRow&, const GameFact& f,
-                 const FactQuestion& q) { return mana_restored(f, q.actor_id) > 0; }},
+                 const FactQuestion& q) { return mana_restored(f, q.actor_id) > 0; },
+     .react_reads_fact = true},
     // T211: intelligence by the magic count; a spell in the book every few spins
     {.id = "T211",
      .quality = Quality::SSR,
@@ -286,7 +289,8 @@ constexpr TalentRow ROWS[] = {
        if (crossed.count > 0)
          crossed.effects.push_back(RuleEffect::status(BOOK_SPELL, c.actor_id, Id("book_spell")));
        return std::move(crossed.effects);
-     }},
+     },
+     .react_reads_fact = true},
     // T212: a drawn damage ratio for every spell; a weak one pays back its MP
     // and fixes the next spell's ratio
     {.id = "T212",
@@ -312,6 +316,7 @@ constexpr TalentRow ROWS[] = {
          [](const TalentRow& row, const GameFact& f, const FactQuestion& q) {
            return own_spell(f, q.actor_id) && (!row.n.c.constant_only() || drew_below(f, row.n.c.value()));
          },
+     .react_reads_fact = true,
      .before =
          [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
            if (!own_query_of(c, MAGIC_CATEGORY)) return;
@@ -354,7 +359,8 @@ constexpr TalentRow ROWS[] = {
        return cut_magic_cooldowns(c, count_of(row.n.a.value(), 0, 1000), &f.subject);
      },
      .hears = [](const TalentRow&, const GameFact& f,
-                 const FactQuestion& q) { return own_spell(f, q.actor_id); }},
+                 const FactQuestion& q) { return own_spell(f, q.actor_id); },
+     .react_reads_owner = true},
     // T284: MP maximum; block for mana spent in the battle, and fixed-block
     // defense costs MP and blocks more
     {.id = "T284",
@@ -383,6 +389,7 @@ constexpr TalentRow ROWS[] = {
          [](const TalentRow&, const GameFact& f, const FactQuestion& q) {
            return f.kind == GameFact::BATTLE_STARTED || mana_spent(f, q.actor_id) > 0;
          },
+     .react_reads_fact = true,
      .before =
          [](const TalentRow& row, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
            if (!fixed_block_question(c.question())) return;
@@ -426,7 +433,8 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
            count_of(Numeric::product(row.n.b.value(), static_cast<double>(crossed.count)), 0, 1000000);
        for (EffectRef& cut : cut_magic_cooldowns(c, spins)) crossed.effects.push_back(std::move(cut));
        return std::move(crossed.effects);
-     }},
+     },
+     .react_reads_owner = true},
     // T16: the primary growths by the magic count; long spells grow
     // intelligence and hit harder by the owner's growths
     {.id = "T16",
@@ -492,6 +500,7 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .hears = [](const TalentRow&, const GameFact& f,
                  const FactQuestion& q) { return own_spell(f, q.actor_id); },
      // Repeats are not repeated again; the engine runs each after the last has finished.
+     .react_reads_owner = true,
      .before =
          [](const TalentRow&, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
            if (!own_query_of(c, MAGIC_CATEGORY) || c.subject().extra_execution() || !c.build) return;
@@ -519,6 +528,7 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      },
      .hears = [](const TalentRow&, const GameFact& f,
                  const FactQuestion& q) { return carries_damage(f.subject, q.actor_id); },
+     .react_reads_fact = true,
      .modifiers = [](const TalentRow& row, const ModifierContext& c) -> std::vector<ValueModifier> {
        if (!loadout_holds(c, ATTACK_CATEGORY) || !loadout_holds(c, MAGIC_CATEGORY)) return {};
        return {gated_term(row, 0, c, 1.0)};

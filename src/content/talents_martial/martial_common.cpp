@@ -113,6 +113,7 @@ constexpr TalentRow ROWS[] = {
      },
      .hears = [](const TalentRow&, const GameFact& f,
                  const FactQuestion& q) { return own_action_of(f, q.actor_id, action_category::ATTACK); },
+     .react_reads_fact = true,
      .search = [](const TalentRow& row, const RuleContext& c) -> EffectList {
        return martial_search(row, c);
      }},

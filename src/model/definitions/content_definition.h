@@ -160,6 +160,9 @@ class ContentDefinition {
   // The same for react(): false only when it would react with nothing and
   // roll nothing to this fact, whatever else the run holds.
   virtual bool may_react(const GameFact& fact, const FactQuestion& question) const;
+  // Of a definition that says its react() reads only the fact, whether it
+  // does for this one: a class that says so of some facts alone tells which.
+  virtual bool reads_only_fact(const GameFact&) const { return true; }
   virtual RuleAdjustments shield_budgets(const ContentContext& context) const;
   // Every reference the definition makes, each with the kind its target must
   // be; classes with reference fields of their own add them to the base's.
@@ -224,6 +227,18 @@ class ContentDefinition {
   // answer takes no snapshot. Vouched for like journey_cycle_reads_build();
   // unknown counts as not.
   bool before_reads_question() const { return before_reads_question_; }
+  // Whether react() reads of its context, reacting to this fact, only the
+  // owner, the instance and its progress, the owner's build and tag counts,
+  // its HP and MP, the caster, the opponent's id, the clock and the generator
+  // (never stats, rates, the level, gold, the actors, the journey, cooldowns
+  // or the cycle rate): a context of those alone then reacts and rolls as a
+  // full one would, so a fact only such listeners may react to takes no
+  // snapshot. Vouched for like before_reads_question(); unknown counts as not.
+  bool react_reads_fact(const GameFact& fact) const { return react_reads_fact_ && reads_only_fact(fact); }
+  // Short of that, whether it reads only those, the owner's stats, level and
+  // cooldowns, and whether its previous spin was idle: a context of those
+  // alone, made without a snapshot, then reacts as a full one would.
+  bool react_reads_owner() const { return react_reads_owner_; }
   // Whether, of the hooks the stat assembly and the build snapshot ask, it
   // may answer any but modifiers() (luck, equipment scales, carries,
   // conversions, exchanges, tag contributions); the others give nothing and
@@ -250,6 +265,8 @@ class ContentDefinition {
   bool stat_hooks_declare_reads_ = false;
   bool journey_cycle_reads_build_ = false;
   bool before_reads_question_ = false;
+  bool react_reads_fact_ = false;
+  bool react_reads_owner_ = false;
   bool overrides_hooks_beyond_modifiers_ = true;
   bool overrides_action_grants_ = true;
   bool overrides_suspension_ = true;

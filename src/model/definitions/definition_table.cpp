@@ -26,6 +26,8 @@ std::unique_ptr<ContentDefinition> DefinitionTable::make(std::string_view class_
     definition->stat_hooks_declare_reads_ = it->second.hooks.declared_reads;
     definition->journey_cycle_reads_build_ = it->second.hooks.cycle_reads_build;
     definition->before_reads_question_ = it->second.hooks.before_reads_question;
+    definition->react_reads_fact_ = it->second.hooks.react_reads_fact;
+    definition->react_reads_owner_ = it->second.hooks.react_reads_owner;
     definition->overrides_hooks_beyond_modifiers_ = it->second.hooks.beyond_modifiers;
     definition->overrides_action_grants_ = it->second.hooks.grants;
     definition->overrides_suspension_ = it->second.hooks.suspends;

@@ -48,6 +48,11 @@ class DefinitionTable {
     // before() reads only what ContentDefinition::before_reads_question()
     // allows (a row's before_reads_question); unknown counts as reading more.
     bool before_reads_question = false;
+    // react() reads only what ContentDefinition::react_reads_fact() allows (a
+    // row's react_reads_fact); unknown counts as reading more.
+    bool react_reads_fact = false;
+    // Short of that, what ContentDefinition::react_reads_owner() allows.
+    bool react_reads_owner = false;
     // A hook the grant sync asks, and suspensions of other sources; unknown
     // counts as overriding. A row answers them only where its class has them.
     bool grants = true;
@@ -63,6 +68,8 @@ class DefinitionTable {
               declared_reads && other.declared_reads,  // what both vouch for
               cycle_reads_build && other.cycle_reads_build,
               before_reads_question && other.before_reads_question,
+              react_reads_fact && other.react_reads_fact,
+              react_reads_owner && other.react_reads_owner,
               grants || other.grants,
               suspends || other.suspends};
     }
@@ -135,6 +142,11 @@ class DefinitionTable {
       // The same of its own before().
       hooks.before_reads_question =
           of_row.before_reads_question && !detail::declared_below<typename T::RowClass>(&T::before);
+      // And of its own react().
+      hooks.react_reads_fact =
+          of_row.react_reads_fact && !detail::declared_below<typename T::RowClass>(&T::react);
+      hooks.react_reads_owner =
+          of_row.react_reads_owner && !detail::declared_below<typename T::RowClass>(&T::react);
     }
     add_constructor(
         std::move(class_path),
