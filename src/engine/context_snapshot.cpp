@@ -739,35 +739,6 @@ void ContextSnapshot::SheetValues::read_measures() {
   capacity = stats->get(CAPACITY);
 }
 
-namespace {
-
-// Same ids in the same order: the maps differ in values alone.
-bool same_ids(const StatMap& a, const StatMap& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a.entries()[i].first != b.entries()[i].first) return false;
-  return true;
-}
-
-// The sheet's originals, where kept are those of the same base and of
-// permanent values was: a growth moves a few permanent values, so only the
-// stats it moved are read again, in place, as originals() sets them.
-Frozen<StatMap> grown_originals(const StatSheet& sheet, const Frozen<StatMap>& kept, const StatMap& was) {
-  const StatMap& now = sheet.permanent;
-  if (!same_ids(was, now)) return Frozen<StatMap>(sheet.originals());
-  StatMap originals = kept.get();
-  for (size_t i = 0; i < now.size(); ++i) {
-    const auto& [stat, growth] = now.entries()[i];
-    if (same_bits(growth, was.entries()[i].second) || !sheet.rules().has(stat)) continue;
-    double* slot = originals.find(stat);
-    if (!slot) return Frozen<StatMap>(sheet.originals());
-    *slot = sheet.original(stat);
-  }
-  return Frozen<StatMap>(std::move(originals));
-}
-
-}  // namespace
-
 std::shared_ptr<const ContextSnapshot::SheetValues> ContextSnapshot::advanced_values(const StatSheet& sheet,
                                                                                     const SheetPart& old) {
   const SheetValues& kept = *old.values;
@@ -783,7 +754,7 @@ std::shared_ptr<const ContextSnapshot::SheetValues> ContextSnapshot::advanced_va
   values->stats = moved(kept.stats, moves.stats);
   values->rates = moved(kept.rates, moves.rates);
   values->originals = originals_kept ? kept.originals
-                     : base_kept      ? grown_originals(sheet, kept.originals, old.permanent)
+                     : base_kept      ? sheet.grown_originals(kept.originals, old.permanent)
                                       : Frozen<StatMap>(sheet.originals());
   // The measures move only where the moves write them; the maps are in
   // target order, each stat once.
@@ -1045,9 +1016,7 @@ bool ContextSnapshot::read_rest(const GameEngine& engine, const ContextSnapshot*
   } else {
     kept = false;
     cooldowns_source_ = std::make_shared<const CountMap>(cooldowns);
-    Dict record;
-    for (const auto& [action, remaining] : cooldowns) record.set(action, remaining);
-    cooldowns_ = record.empty() ? Frozen<Dict>() : Frozen<Dict>(std::move(record));
+    cooldowns_ = frozen_cooldowns(cooldowns);
   }
   clock_ticks_ = run_ticks(state);
   return kept;
@@ -1066,6 +1035,12 @@ RuleContext::ClockTicks ContextSnapshot::owner_ticks(RuleContext::ClockTicks tic
     std::swap(ticks[static_cast<size_t>(GameClock::Unit::SPIN)],
               ticks[static_cast<size_t>(GameClock::Unit::ENEMY_ACTION)]);
   return ticks;
+}
+
+Frozen<Dict> ContextSnapshot::frozen_cooldowns(const CountMap& cooldowns) {
+  Dict record;
+  for (const auto& [action, remaining] : cooldowns) record.set(action, remaining);
+  return record.empty() ? Frozen<Dict>() : Frozen<Dict>(std::move(record));
 }
 
 // The constructor's work with this snapshot as previous and donor, done in

@@ -84,6 +84,8 @@ class ContextSnapshot {
   // reads of them: in a rival's duel the enemy's spins are its actions.
   static RuleContext::ClockTicks run_ticks(const GameState& state);
   static RuleContext::ClockTicks owner_ticks(RuleContext::ClockTicks ticks, Id owner_id, bool rival_duel);
+  // The cooldown table as contexts read it: id -> remaining, none when empty.
+  static Frozen<Dict> frozen_cooldowns(const CountMap& cooldowns);
 
   // What the snapshot holds, for tests and tools.
   const Dict& actor_entries() const { return actor_entries_.get(); }

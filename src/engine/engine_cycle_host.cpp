@@ -13,12 +13,12 @@
 #include "engine/context_snapshot.h"
 #include "engine/game_engine.h"
 #include "engine/game_state.h"
+#include "engine/same_effects.h"
 #include "model/contexts/frozen.h"
 #include "model/contexts/rule_context.h"
 #include "model/definitions/content_definition.h"
 #include "model/definitions/journey_cycle.h"
 #include "model/records/content_instance.h"
-#include "model/records/resource_request.h"
 #include "model/records/rule_effect.h"
 #include "model/values/stat_map.h"
 #include "platform/check.h"
@@ -31,29 +31,6 @@ namespace wf {
 namespace {
 
 const Id CYCLE_BONUS("advance_cycle_bonus");
-
-// Field by field, the parts of an effect that cycle hooks reading only the
-// build fill (growths, gold, searches, recoveries); anything else they would
-// fill must be absent from both.
-bool same_cycle_effect(const RuleEffect& a, const RuleEffect& b) {
-  if (a.kind != b.kind || a.definition_id != b.definition_id || a.stat != b.stat || !same_bits(a.amount, b.amount) ||
-      a.reason != b.reason || !same_bits(a.parameters, b.parameters) || a.entry_key != b.entry_key ||
-      a.count != b.count || a.actor_id != b.actor_id || a.target_uid != b.target_uid || a.modifier != b.modifier)
-    return false;
-  if (!a.children.empty() || !b.children.empty() || a.fact || b.fact) return false;
-  if (!a.resource_request || !b.resource_request) return !a.resource_request && !b.resource_request;
-  const ResourceRequest& x = *a.resource_request;
-  const ResourceRequest& y = *b.resource_request;
-  return x.operation == y.operation && x.resource == y.resource && same_bits(x.amount, y.amount) &&
-         x.target_id == y.target_id && x.actor_id == y.actor_id;
-}
-
-bool same_cycle_effects(const EffectList& a, const EffectList& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (!same_cycle_effect(*a[i], *b[i])) return false;
-  return true;
-}
 
 // The context of a cycle hook that declares it reads only its instance, the
 // owner's build and level, the generator and the cycle rate: those as a
@@ -101,7 +78,7 @@ struct CheckedCycle {
     generator = light.generator;
     const EffectList checked = definition.on_journey_cycle(key, count, full);
     EffectList effects = definition.on_journey_cycle(key, count, light);
-    WF_CHECK(same_cycle_effects(effects, checked) && generator == light.generator,
+    WF_CHECK(same_effects(effects, checked) && generator == light.generator,
              "%s: its cycle hook reads more than its instance, the build, the level and the generator",
              definition.id.str());
     return effects;

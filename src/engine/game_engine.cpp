@@ -446,7 +446,7 @@ const SharedDict& causal_of(GameFact& fact, SharedDict& kept) {
 }
 
 // The caster a source's full context holds: an applied status's, else its owner.
-Id caster_of(const PhaseSource& source) {
+Id caster_of(const ActiveSource& source) {
   return source.applied_status ? source.status().caster_id : source.instance->owner_id;
 }
 
@@ -510,7 +510,7 @@ void fill_question(AdjustmentContext& context, const PhaseSource& source, const 
 void fill_fact(RuleContext& context, const ActiveSource& source, const GameState& state,
                const RuleContext::ClockTicks& ticks) {
   const Id owner = source.instance->owner_id;
-  context.caster_id = source.applied_status ? source.status().caster_id : owner;
+  context.caster_id = caster_of(source);
   if (const ActorState* actor = state.find_actor(owner)) {
     context.hp = actor->hp;
     context.mp = actor->mp;
@@ -557,10 +557,8 @@ void fill_player(RuleContext& context, const GameState& state) {
   }
   context.level = context.build ? context.build->level : 1;
   if (!(kept.counted == state.battle.cooldowns)) {
-    Dict cooldowns;
-    for (const auto& [action, remaining] : state.battle.cooldowns) cooldowns.set(action, remaining);
     kept.counted = state.battle.cooldowns;
-    kept.cooldowns = cooldowns.empty() ? Frozen<Dict>() : Frozen<Dict>(std::move(cooldowns));
+    kept.cooldowns = ContextSnapshot::frozen_cooldowns(kept.counted);
   }
   context.cooldowns = kept.cooldowns;
   context.previous_spin_idle = state.battle.previous_spin_idle;
@@ -733,9 +731,10 @@ void GameEngine::reach(const FactRef& fact, const ExecutionRef& execution, const
     const bool rebound = filled != nullptr && filled->instance->owner_id == owner && filled_reads == reads;
     if (rebound) context->rebind(instance);
     if (reads != Reads::ALL) {
-      // A context rebound to the same owner holds its values already.
+      // A context rebound to the same owner holds its values already: reacting
+      // only reads, so only the caster can differ.
       if (rebound) {
-        fill_fact(*context, source, state, ticks);
+        context->caster_id = caster_of(source);
       } else {
         context.emplace(instance, build(owner), Frozen<StatMap>(), generator);
         fill_alone(*context, source, state, ticks, reads);
@@ -1279,7 +1278,7 @@ void GameEngine::rebuild_after_growth(const RuleEffect& growth, bool changed, Id
   // publishing, may note or find the run at rest; and only that task may have
   // run since the rest was noted (deliveries between do not count).
   const bool own_task = task_effect_ == &growth;
-  const bool at_rest = own_task && busy_ && at_rest_ != NOT_AT_REST && at_rest_ + 1 == stirs_;
+  const bool at_rest = at_rest_for(&growth);
   ActorState* grown = at_rest && changed ? state.find_actor(growth.actor_id) : nullptr;
   if (at_rest && !changed && !GameState::verify_holdings) {
     // Having written nothing, the growth leaves what the last one at rest found.
@@ -1492,7 +1491,7 @@ void GameEngine::rebuild_after_progress(const RuleEffect& write, const ContentIn
   // some builds' do not, the rebuild passes over the syncs, the index and
   // the builds that hold: only those that read the write assemble.
   const bool own_task = task_effect_ == &write;
-  const bool at_rest = own_task && busy_ && at_rest_ != NOT_AT_REST && at_rest_ + 1 == stirs_;
+  const bool at_rest = at_rest_for(&write);
   const bool synced = at_rest && (sync_stamp_.taken() || grant_sync.progress_holds(instance));
   const bool held = synced && std::all_of(build_inputs_.begin(), build_inputs_.end(), [&](const auto& entry) {
                       return entry.second.progress_holds(instance);
@@ -1517,7 +1516,7 @@ void GameEngine::rebuild_after_progress(const RuleEffect& write, const ContentIn
 
 bool GameEngine::rebuild_after_status(const RuleEffect& request, const EffectInstance& status,
                                       bool appended) {
-  const bool at_rest = task_effect_ == &request && busy_ && at_rest_ != NOT_AT_REST && at_rest_ + 1 == stirs_;
+  const bool at_rest = at_rest_for(&request);
   // Appended, the syncs judge it alone and keep it; stacked onto, only a
   // status whose progress they read moved for them. The index hears it only
   // by its entry, which a stacking keeps. Stacked onto, its words stand (the
@@ -1542,8 +1541,7 @@ bool GameEngine::rebuild_after_status(const RuleEffect& request, const EffectIns
 }
 
 bool GameEngine::rebuild_after_resource(const RuleEffect* change, const ActorState& actor) {
-  const bool at_rest =
-      change && task_effect_ == change && busy_ && at_rest_ != NOT_AT_REST && at_rest_ + 1 == stirs_;
+  const bool at_rest = at_rest_for(change);
   const bool unread = at_rest && resources_unread(actor);
   if (unread && !GameState::verify_holdings) return false;
   rebuild();

@@ -290,6 +290,11 @@ class GameEngine {
 
  private:
   struct RunParts;
+  // Whether the task running is that of effect, on a run at rest before it
+  // with nothing run since but that task.
+  bool at_rest_for(const RuleEffect* effect) const {
+    return effect && task_effect_ == effect && busy_ && at_rest_ != NOT_AT_REST && at_rest_ + 1 == stirs_;
+  }
   template <class Out>
   void write_checkpoint(Out& out) const;
 

@@ -353,7 +353,7 @@ std::vector<FactRef> commit_change(GameEngine& engine, const ResourceRequest& re
   }
   if (result.actual <= 0) return facts;
   // A loss of hit points may end a life, which more than the resources reads.
-  const bool rests = (recovery || resource != HP) && (resource == HP || resource == MP);
+  const bool rests = resource == MP || (resource == HP && recovery);
   const bool made =
       rests ? engine.rebuild_after_resource(change, engine.state.actor(target)) : (engine.rebuild(), true);
   if (rebuilt) *rebuilt = made;

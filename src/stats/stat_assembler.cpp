@@ -2107,8 +2107,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     sheet.finish_build(std::move(recipe));
   } else {
     if (held != nullptr) held->snapshot = build;
-    if (tracking.revisions_vouch && tracking.progress_reads != nullptr && !sorted)
-    {
+    if (tracking.revisions_vouch && tracking.progress_reads != nullptr && !sorted) {
       keep_walk(*held, false, input, *build, actor.effects, registry.serial.value(), standing, sources);
       held->kept_level_free = level_free;
     }

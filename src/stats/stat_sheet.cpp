@@ -669,27 +669,30 @@ StatMap StatSheet::originals() const {
   return out;
 }
 
+Frozen<StatMap> StatSheet::grown_originals(const Frozen<StatMap>& kept, const StatMap& was) const {
+  const auto& before = was.entries();
+  const auto& now = permanent.entries();
+  if (now.size() < before.size() || !std::equal(before.begin(), before.end(), now.begin(),
+                                                [](const auto& x, const auto& y) { return x.first == y.first; }))
+    return Frozen<StatMap>(originals());
+  StatMap out = kept.get();
+  for (size_t i = 0; i < now.size(); ++i) {
+    const Id stat = now[i].first;
+    if (i < before.size() && same_bits(before[i].second, now[i].second)) continue;
+    if (rules_->has(stat)) out.set(stat, original(stat));
+  }
+  return Frozen<StatMap>(std::move(out));
+}
+
 const Frozen<StatMap>& StatSheet::shared_originals() const {
   OriginalsKept& kept = originals_kept_;
-  const auto& was = kept.permanent.entries();
-  const auto& now = permanent.entries();
-  const bool patchable = kept.made.has_value() && kept.rules == rules_ && now.size() >= was.size() &&
-                         same_bits(kept.base, base) &&
-                         std::equal(was.begin(), was.end(), now.begin(),
-                                    [](const auto& a, const auto& b) { return a.first == b.first; });
-  if (!patchable) {
+  if (!kept.made.has_value() || kept.rules != rules_ || !same_bits(kept.base, base)) {
     kept.made = Frozen<StatMap>(originals());
     kept.rules = rules_;
     kept.base = base;
     kept.permanent = permanent;
   } else if (!same_bits(kept.permanent, permanent)) {
-    StatMap out = kept.made.get();
-    for (size_t i = 0; i < now.size(); ++i) {
-      const Id stat = now[i].first;
-      if (i < was.size() && same_bits(was[i].second, now[i].second)) continue;
-      if (rules_->has(stat)) out.set(stat, original(stat));
-    }
-    kept.made = Frozen<StatMap>(std::move(out));
+    kept.made = grown_originals(kept.made, kept.permanent);
     kept.permanent = permanent;
   }
   WF_CHECK(!GameState::verify_holdings || same_bits(kept.made.get(), originals()),

@@ -174,6 +174,11 @@ class StatSheet {
   // values that moved, while the base stands and the permanent ones only
   // changed or grew at their end (as growths leave them).
   const Frozen<StatMap>& shared_originals() const;
+  // The originals, made from kept, those of the same rules and base and of
+  // the permanent values was: a growth moves a few permanent values, so only
+  // the stats that moved or came after was's are read again, as originals()
+  // sets them. Made anew when was's stats do not lead the sheet's.
+  Frozen<StatMap> grown_originals(const Frozen<StatMap>& kept, const StatMap& was) const;
   // Each rate target evaluated on a base of 1.
   StatMap base_rates(const Query& query = Query()) const;
   double scale_of(Id stat) const;

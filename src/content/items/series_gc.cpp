@@ -332,7 +332,7 @@ constexpr Row ROWS[] = {
      .n = {.a = pct(1)},
      .phases = {phase::COST},
      .before = [](const Row& r, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (c.subject().category() != Id("magic") || !prices(c, resource::HP)) return;
+       if (c.subject().category() != action_category::MAGIC.id() || !prices(c, resource::HP)) return;
        out.push_back(
            RuleAdjustment::term(ValueModifier::flat(stat::HP_COST.id(), CostPlan::fraction_of(c.hp, r.n.a.value()))));
      }},

@@ -128,20 +128,14 @@ int64_t progress_count(const FactQuestion& question, const Name& key, int64_t ab
   return progress_count_in(question.progress.find(key.id()), absent);
 }
 
-namespace {
-
-bool rewritten(const Value* stored, const Value& value) {
-  return stored == nullptr || !identical(*stored, value);
-}
-
-}  // namespace
+bool rewrites(const Value* stored, const Value& value) { return stored == nullptr || !identical(*stored, value); }
 
 bool rewrites(const ContentContext& context, const Name& key, const Value& value) {
-  return rewritten(context.progress_at(key.id()), value);
+  return rewrites(context.progress_at(key.id()), value);
 }
 
 bool rewrites(const Dict& progress, const Name& key, const Value& value) {
-  return rewritten(progress.find(key.id()), value);
+  return rewrites(progress.find(key.id()), value);
 }
 
 void reset(EffectList& out, const RuleContext& context, const Name& key, Value value) {

@@ -168,6 +168,8 @@ EffectRef count_up(const ContentContext& context, const Name& key, int64_t by = 
 // find the count at 0. rewrites() tells it of progress as a question shows it.
 bool rewrites(const ContentContext& context, const Name& key, const Value& value);
 bool rewrites(const Dict& progress, const Name& key, const Value& value);
+// The same of a value already found (null when absent).
+bool rewrites(const Value* stored, const Value& value);
 void reset(EffectList& out, const RuleContext& context, const Name& key, Value value);
 EffectList reset(const RuleContext& context, const Name& key, Value value);
 

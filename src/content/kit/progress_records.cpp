@@ -30,7 +30,7 @@ Crossings Threshold::add(const RuleContext& context, double amount, double thres
     }
   }
   // What remains is written only when it differs: every write rebuilds the owner's stats.
-  if (stored == nullptr || !identical(*stored, Value(remainder)))
+  if (rewrites(stored, Value(remainder)))
     out.effects.push_back(RuleEffect::progress(context.source_uid, key.id(), remainder));
   return out;
 }

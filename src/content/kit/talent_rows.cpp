@@ -149,7 +149,7 @@ EffectList RowTalent::react(const GameFact& fact, const RuleContext& context) co
 
 bool RowTalent::reads_only_fact(const GameFact& fact) const {
   return row_.react_reads_fact || std::any_of(row_.reads_only_facts.begin(), row_.reads_only_facts.end(),
-                                              [&](Fact kind) { return kind.id() == fact.kind; });
+                                              [&](const Fact& kind) { return kind.id() == fact.kind; });
 }
 
 bool RowTalent::may_react(const GameFact& fact, const FactQuestion& question) const {

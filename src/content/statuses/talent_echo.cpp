@@ -133,13 +133,10 @@ constexpr StatusRow ROWS[] = {
      .modifiers = [](const StatusRow& s, const ModifierContext& c) -> std::vector<ValueModifier> {
        // Read as its side of the depth alone: the dream moves on every spin.
        const double loss = progress_below(c, DREAM, -s.n.c.value()) ? -s.n.d.value() : 0.0;
-       // The terms increase(primary, loss, pool::ATTRIBUTE) makes, made straight:
-       // asked at every assembly of the opponent's sheet.
+       const ModifierInputs inputs(c);
        std::vector<ValueModifier> out;
        out.reserve(std::size(stat::PRIMARY));
-       for (const Stat& primary : stat::PRIMARY)
-         out.push_back(
-             ValueModifier::pool_increase(primary.id(), Numeric::normalized(loss), pool::ATTRIBUTE.id()));
+       for (const Stat& primary : stat::PRIMARY) out.push_back(increase(primary, loss, pool::ATTRIBUTE).make(inputs));
        return out;
      },
      // Its own attacks; the roll only once the rest holds.

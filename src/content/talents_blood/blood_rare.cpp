@@ -105,7 +105,7 @@ EffectList struck_recovery(const TalentRow&, const GameFact& f, const RuleContex
 EffectList stage_growth(const TalentRow& row, const GameFact&, const RuleContext& c) {
   const double x = c.random_real(row.n.a(c), row.n.b(c));
   EffectList effects;
-  for (const Stat& growth : {stat::STRENGTH_GROWTH, stat::AGILITY_GROWTH, stat::INTELLIGENCE_GROWTH})
+  for (const Stat& growth : stat::PRIMARY_GROWTH)
     effects.push_back(RuleEffect::grow_modifier(ValueModifier::pool_increase(growth.id(), x, pool::GROWTH.id())));
   return effects;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "content/kit/hook_helpers.h"
+#include "content/kit/names.h"
 #include "content/kit/progress_records.h"
 #include "content/kit/recipe_rows.h"
 #include "content/kit/talent_rows.h"
@@ -31,7 +32,7 @@ using Quality = TalentRow::Quality;
 
 const Id MAGIC_CATEGORY("magic"), ATTACK_CATEGORY("attack"), DEFENSE_CATEGORY("defense");
 // Asked of nearly every fact the hooks hear: made once.
-const Id MP("mp"), DAMAGE_RATIO("execution_damage_ratio");
+const Id DAMAGE_RATIO("execution_damage_ratio");
 
 // Progress keys, part of the save format.
 constexpr Threshold T18_SPENT{"spent"};
@@ -59,7 +60,7 @@ constexpr StatusId MAGIC_TO_SWORD = "status.talent.magic_to_sword";
 
 // MP the owner paid or lost in the fact.
 double mana_spent(const GameFact& fact, Id owner) {
-  return fact.resource_spent(owner, MP);
+  return fact.resource_spent(owner, names::MP);
 }
 double mana_spent(const GameFact& fact, const RuleContext& c) {
   return mana_spent(fact, c.actor_id);
@@ -69,7 +70,7 @@ double mana_spent(const GameFact& fact, const RuleContext& c) {
 double mana_restored(const GameFact& fact, Id owner) {
   if (!fact.subject.is_to(owner)) return 0.0;
   const ResourceFactView& recovery = fact.resource_result();
-  return recovery.resource() == MP ? recovery.actual() : 0.0;
+  return recovery.resource() == names::MP ? recovery.actual() : 0.0;
 }
 double mana_restored(const GameFact& fact, const RuleContext& c) {
   return mana_restored(fact, c.actor_id);
@@ -241,7 +242,7 @@ constexpr TalentRow ROWS[] = {
          return {T147_BURST.start(c, BURST_SPINS),
                  RuleEffect::status(FLOWER_BURST, c.actor_id, Id("flower_burst"))};
        }
-       if (!f.subject.is_to(c.actor_id) || f.resource_result().resource() != MP) return {};
+       if (!f.subject.is_to(c.actor_id) || f.resource_result().resource() != names::MP) return {};
        return grown_per_crossing(T147_RESTORED.add(c, mana_restored(f, c), row.n.b(c)), stat::MP_MAX,
                                  row.n.c(c));
      },
@@ -249,7 +250,7 @@ constexpr TalentRow ROWS[] = {
          [](const TalentRow&, const GameFact& f, const FactQuestion& q) {
            // The timer reads the instance's own progress, dearer fact keys only while it is ready.
            if (f.kind == GameFact::DAMAGE_DEALT) return T147_BURST.ready(q) && own_direct_damage(f, q.actor_id);
-           return f.subject.is_to(q.actor_id) && f.resource_result().resource() == MP;
+           return f.subject.is_to(q.actor_id) && f.resource_result().resource() == names::MP;
          },
      .react_reads_fact = true},
     // T166: the primaries and their growths; mana regained charges the next spell
@@ -427,7 +428,7 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .n = {.a = num(100), .b = num(1)},
      .facts = {fact::RESOURCE_RECOVERED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!f.subject.is_to(c.actor_id) || f.resource_result().resource() != MP) return {};
+       if (!f.subject.is_to(c.actor_id) || f.resource_result().resource() != names::MP) return {};
        Crossings crossed = T171_RESTORED.add(c, mana_restored(f, c), row.n.a(c));
        const int64_t spins =
            count_of(Numeric::product(row.n.b.value(), static_cast<double>(crossed.count)), 0, 1000000);
@@ -505,7 +506,7 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
          [](const TalentRow&, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
            if (!own_query_of(c, MAGIC_CATEGORY) || c.subject().extra_execution() || !c.build) return;
            const int64_t repeats = c.build->quality_counts[static_cast<size_t>(Quality::UR)];
-           if (repeats > 0) out.push_back(RuleAdjustment::repeat_execution(repeats).waive({MP}));
+           if (repeats > 0) out.push_back(RuleAdjustment::repeat_execution(repeats).waive({names::MP}));
          },
      .before_reads_question = true},
     // T263: final damage while attacks and spells share the loadout; each
@@ -520,8 +521,8 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .react = [](const TalentRow&, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!carries_damage(f.subject, c.actor_id)) return {};
        // After every spell and attack of the owner's: the ids are made once.
-       static const Id DAMAGE("damage"), TO_MAGIC("sword_to_magic"), TO_SWORD("magic_to_sword");
-       const Dict stored{{DAMAGE, f.action().damage()}};
+       static const Id TO_MAGIC("sword_to_magic"), TO_SWORD("magic_to_sword");
+       const Dict stored{{names::DAMAGE, f.action().damage()}};
        if (f.subject.category() == ATTACK_CATEGORY)
          return {RuleEffect::status(SWORD_TO_MAGIC, c.actor_id, TO_MAGIC, stored)};
        return {RuleEffect::status(MAGIC_TO_SWORD, c.actor_id, TO_SWORD, stored)};

@@ -238,7 +238,8 @@ class BuildSnapshot::Construction {
            (talents_taken_ ||
             (build_.base_tag_counts == last.base_tag_counts && build_.quality_counts == last.quality_counts &&
              build_.tag_quality_counts_ == last.tag_quality_counts_ &&
-             build_.removable_talents.get() == last.removable_talents.get()));
+             (build_.removable_talents.same(last.removable_talents) ||
+              build_.removable_talents.get() == last.removable_talents.get())));
   }
 
   // Contribution hooks see the counts so far: base tag counts, no loadout, no equipment.
@@ -417,7 +418,9 @@ bool BuildSnapshot::same_as(const BuildSnapshot& other) const {
          body_actions == other.body_actions && unbodied_action == other.unbodied_action &&
          same_bits(encounter_evasion, other.encounter_evasion) && body_level == other.body_level &&
          tag_counts == other.tag_counts && equipment == other.equipment &&
-         owned_equipment == other.owned_equipment && removable_talents.get() == other.removable_talents.get() &&
+         owned_equipment == other.owned_equipment &&
+         (removable_talents.same(other.removable_talents) ||
+          removable_talents.get() == other.removable_talents.get()) &&
          same_lists(equipment_terms, other.equipment_terms) &&
          same_lists(item_attribute_terms, other.item_attribute_terms) &&
          level == other.level && status_categories == other.status_categories &&
