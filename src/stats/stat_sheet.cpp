@@ -996,7 +996,10 @@ const Frozen<Dict>& StatSheet::shared_source_values() const {
 
 StatSheet::Terms StatSheet::source_terms(const std::string& uid) const {
   auto found = sources_.find(std::string_view(uid));
-  return found == sources_.end() ? Terms() : lists_[found->second];
+  if (found == sources_.end()) return Terms();
+  for (const SetInPlace& placed : set_in_place_)
+    if (placed.list == found->second) return placed.terms;
+  return lists_[found->second];
 }
 
 double StatSheet::target_value(uint32_t position) const {
@@ -1247,6 +1250,7 @@ void StatSheet::note_scope(const ValueModifier& term) {
 
 void StatSheet::reset_sources() {
   ++list_writes_;
+  set_in_place_.clear();
   reopened_ = false;
   conversions_kept_ = false;
   carry_.possible = false;
@@ -1273,6 +1277,7 @@ void StatSheet::reset_sources() {
 
 void StatSheet::reopen_sources(bool keep_conversions) {
   ++list_writes_;
+  unplace_set_lists();
   reopened_ = true;
   index_patchable_ = index_standing_ && lists_.size() == indexed_lists_;
   kept_lists_.assign(lists_.size(), 0);
@@ -1335,10 +1340,14 @@ void StatSheet::set_source(Id uid, const Terms& terms) {
   const size_t had = sources_.size();
   const auto entry = sources_.try_emplace(sources_.end(), uid, 0);
   const bool replaces = sources_.size() == had;
+  // A held list dropped since the reopening takes its own place again.
+  const bool in_place = replaces && reopened_ && entry->second < kept_lists_.size() &&
+                        kept_lists_[entry->second] != 1;
+  SetInPlace* placed = in_place ? set_in_place(entry->second) : nullptr;
   if (carry_.possible) {
     // A list set again as it was, in place or after it was dropped, files
     // the same terms where they were.
-    const Terms* was = replaces ? &lists_[entry->second] : nullptr;
+    const Terms* was = placed != nullptr ? &placed->terms : replaces ? &lists_[entry->second] : nullptr;
     auto dropped = std::find_if(carry_.dropped.begin(), carry_.dropped.end(),
                                 [&](const auto& entry) { return entry.first == uid; });
     Terms returned;
@@ -1353,8 +1362,46 @@ void StatSheet::set_source(Id uid, const Terms& terms) {
     }
   }
   // A new list: the index keeps reading the replaced one until the next rebuild_index.
-  entry->second = static_cast<uint32_t>(lists_.size());
-  lists_.push_back(std::move(copies));
+  if (placed != nullptr) {
+    placed->terms = std::move(copies);
+  } else if (in_place) {
+    kept_lists_[entry->second] = SET_IN_PLACE;
+    set_in_place_.push_back({entry->second, uid, std::move(copies)});
+  } else {
+    entry->second = static_cast<uint32_t>(lists_.size());
+    lists_.push_back(std::move(copies));
+  }
+}
+
+StatSheet::SetInPlace* StatSheet::set_in_place(uint32_t list) {
+  if (kept_lists_[list] != SET_IN_PLACE) return nullptr;
+  for (SetInPlace& placed : set_in_place_)
+    if (placed.list == list) return &placed;
+  return nullptr;
+}
+
+void StatSheet::place_set_lists(bool patchable) {
+  patch_.placed.clear();
+  if (set_in_place_.empty()) return;
+  if (patchable) patch_.marks.resize(count_, 0);
+  for (SetInPlace& placed : set_in_place_) {
+    Terms& held = lists_[placed.list];
+    if (patchable)
+      for (const ValueModifier& term : held) touch_target(index_of(term.target));
+    held = std::move(placed.terms);
+    kept_lists_[placed.list] = 1;
+    patch_.placed.push_back(placed.list);
+  }
+  set_in_place_.clear();
+}
+
+void StatSheet::unplace_set_lists() {
+  for (SetInPlace& placed : set_in_place_) {
+    kept_lists_[placed.list] = 0;
+    sources_[placed.uid] = static_cast<uint32_t>(lists_.size());
+    lists_.push_back(std::move(placed.terms));
+  }
+  set_in_place_.clear();
 }
 
 StatSheet::SourceLists::iterator StatSheet::held_source(Id uid) {
@@ -1366,7 +1413,10 @@ StatSheet::SourceLists::iterator StatSheet::held_source(Id uid) {
 bool StatSheet::keep_held_source(Id uid) {
   WF_CHECK(reopened_, "A source kept outside a reopened build: %s", uid.str());
   auto found = held_source(uid);
-  if (found == sources_.end() || found->second >= kept_lists_.size()) return false;
+  // One set again since holds the new list, as one set anew would.
+  if (found == sources_.end() || found->second >= kept_lists_.size() ||
+      kept_lists_[found->second] == SET_IN_PLACE)
+    return false;
   kept_lists_[found->second] = 1;
   return true;
 }
@@ -1379,7 +1429,9 @@ void StatSheet::keep_held_sources() {
 void StatSheet::drop_held_source(Id uid) {
   WF_CHECK(reopened_, "A source dropped outside a reopened build: %s", uid.str());
   auto found = held_source(uid);
-  if (found != sources_.end() && found->second < kept_lists_.size()) kept_lists_[found->second] = 0;
+  if (found != sources_.end() && found->second < kept_lists_.size() &&
+      kept_lists_[found->second] != SET_IN_PLACE)
+    kept_lists_[found->second] = 0;
 }
 
 void StatSheet::rebuild_index() {
@@ -1390,11 +1442,13 @@ void StatSheet::rebuild_index() {
     for (uint32_t target : patch_.touched) patch_.marks[target] = 0;
     patch_.touched.clear();
     patch_.added.clear();
+    patch_.placed.clear();
     patch_.gone = 0;
   }
   if (reopened) {
-    // Lists set since the reopening lie beyond the kept marks.
+    // Lists set since the reopening lie beyond the kept marks, or in the places of the held.
     reopened_ = false;
+    place_set_lists(patchable);
     // With every held list kept, none is dropped: the walk over the sources is spared.
     const bool all_kept =
         kept_lists_.size() <= 1 || std::memchr(kept_lists_.data() + 1, 0, kept_lists_.size() - 1) == nullptr;
@@ -1516,7 +1570,11 @@ bool StatSheet::number_patched_lists() {
     }
   };
   file(0, static_cast<uint32_t>(filed_permanent_));
+  for (uint32_t list : patch_.placed) file(list, 0);
   for (uint32_t list = held; list < listed; ++list) file(list, 0);
+  // The touched drop the refs of the lists set in place, which keep their numbers.
+  patch_.first_refiled = patch_.first_changed;
+  for (uint32_t list : patch_.placed) patch_.first_refiled = std::min(patch_.first_refiled, list);
   // The touched are refiled whole; the others only renumbered.
   const uint32_t first = patch_.first_changed;
   if (first < held)
@@ -1533,7 +1591,9 @@ bool StatSheet::refile_touched() {
     return a.first != b.first ? a.first < b.first : a.second < b.second;
   });
   const std::vector<uint32_t>& numbers = patch_.numbers;
-  const uint32_t first = patch_.first_changed;
+  const uint32_t first = patch_.first_refiled;
+  const std::vector<uint32_t>& placed = patch_.placed;
+  auto replaced = [&placed](uint32_t list) { return std::find(placed.begin(), placed.end(), list) != placed.end(); };
   // Whether every touched target still has terms and begins with the same
   // one: the order of the targets then stands as it was.
   bool fronts_kept = true;
@@ -1542,12 +1602,18 @@ bool StatSheet::refile_touched() {
     const size_t filed = refs.size();
     const TermRef front =
         filed == 0 ? TermRef{GONE, 0} : TermRef{numbers[refs.front().list], refs.front().position};
-    // Out go the refs of the gone lists, the others from the first changed
-    // list on are renumbered.
+    // Out go the refs of the gone lists and of those set in place, the
+    // others from the first changed list on are renumbered.
     auto kept = std::lower_bound(refs.begin(), refs.end(), first,
                                  [](TermRef ref, uint32_t list) { return ref.list < list; });
-    for (auto ref = kept; ref != refs.end(); ++ref)
-      if (const uint32_t list = numbers[ref->list]; list != GONE) *kept++ = {list, ref->position};
+    if (placed.empty()) {
+      for (auto ref = kept; ref != refs.end(); ++ref)
+        if (const uint32_t list = numbers[ref->list]; list != GONE) *kept++ = {list, ref->position};
+    } else {
+      for (auto ref = kept; ref != refs.end(); ++ref)
+        if (const uint32_t list = numbers[ref->list]; list != GONE && !replaced(ref->list))
+          *kept++ = {list, ref->position};
+    }
     refs.erase(kept, refs.end());
     bool renewed = refs.size() != filed;
     auto added = std::lower_bound(patch_.added.begin(), patch_.added.end(), target,

@@ -564,11 +564,27 @@ class StatSheet {
   size_t count_;
   std::vector<Terms> lists_;
   SourceLists sources_;  // uid -> list
-  // While reopened: per list then held, whether it was kept, and where the
-  // next kept source is looked for first (sources come mostly in uid order).
+  // While reopened: per list then held, whether it was kept (1), dropped (0)
+  // or dropped and set again in its place (SET_IN_PLACE), and where the next
+  // kept source is looked for first (sources come mostly in uid order).
   bool reopened_ = false;
   std::vector<uint8_t> kept_lists_;
   SourceLists::iterator next_kept_;
+  static constexpr uint8_t SET_IN_PLACE = 2;
+  // The held lists dropped and set again while reopened, with their new
+  // terms: the index reads the held ones until rebuild_index puts these in
+  // their places, which spares it the renumbering of a list gone and a new one.
+  struct SetInPlace {
+    uint32_t list;
+    Id uid;
+    Terms terms;
+  };
+  std::vector<SetInPlace> set_in_place_;
+  SetInPlace* set_in_place(uint32_t list);
+  // Into their places, touching the targets of the terms they replace.
+  void place_set_lists(bool patchable);
+  // Back to lists of their own, as set_source files a list set again.
+  void unplace_set_lists();
   // Whether the index files the first indexed_lists_ lists as the last
   // rebuild_index left them (the permanent one up to filed_permanent_): the
   // next rebuild then files into it only the lists set since, taking out
@@ -599,6 +615,8 @@ class StatSheet {
     std::vector<Terms> lists;                         // the lists renumbered into by a full filing
     size_t gone = 0;                                  // held lists neither kept nor set again
     uint32_t first_changed = 0;                       // the first held list gone or renumbered
+    std::vector<uint32_t> placed;                     // the held lists set again in place, filed anew
+    uint32_t first_refiled = 0;                       // the first held list whose refs a touched target drops
   };
   static constexpr uint32_t GONE = UINT32_MAX;
   PatchScratch patch_;

@@ -174,6 +174,27 @@ TEST(StatSheetRebuild, AReopenedBuildFilesWhatItChangesAsAFullBuild) {
        "i00000006",
        {},
        {{"i00000002", {ValueModifier::flat("healing", 0.25)}}}},
+      // Set anew in their places: what the held lists filed goes, and the
+      // stats converted from the moved ones (strength into atk and hp_max,
+      // agility into armor) are read again.
+      {"one set anew onto a converted stat",
+       {},
+       nullptr,
+       {},
+       {{"i00000004", {ValueModifier::flat("strength", 6), ValueModifier::flat("atk", 3)}}}},
+      {"two set anew, one to nothing, one longer",
+       {},
+       nullptr,
+       {},
+       {{"i00000002", {}},
+        {"i00000006",
+         {ValueModifier::flat("agility", 5), ValueModifier::pool_increase("hp_max", 0.25, "attribute"),
+          ValueModifier::flat("armor", 1)}}}},
+      {"one set anew before one added after it, one dropped",
+       {{"i00000005", {ValueModifier::flat("strength", 2)}}},
+       "i00000002",
+       {},
+       {{"i00000004", {ValueModifier::flat("armor", 4).when(fire)}}}},
       {"nothing", {}, nullptr, {}},
   };
   const auto& conversions = *PrimaryAttributes::shared_conversions(Id(), {});
