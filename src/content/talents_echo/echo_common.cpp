@@ -232,7 +232,9 @@ constexpr TalentRow ROWS[] = {
                flat(stat::INTELLIGENCE_GROWTH, 1.5).shown_as("growth")},
      .n = {.a = num(2), .b = pct(40), .c = num(10)},
      .facts = {fact::SPIN_ENDED},
-     .react = spin_growth},
+     .react = spin_growth,
+     // It reads the owner's experience rate.
+     .react_reads_sides = true},
     // T53: less attack weight and experience, primary growths; strength now
     // and then on a spin after an idle one
     {.id = "T53",

@@ -567,6 +567,8 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
        if (f.kind == GameFact::BATTLE_STARTED) return reset(c, ENEMY_DREAM, int64_t{0});
        return own(f, c) ? dreamer_spin(row, c) : EffectList{};
      },
+     // Its dreams read the owner's attack and the opponent's HP maximum.
+     .react_reads_sides = true,
      .modifiers = dreamer_terms,
      .hook_reads = reads_row_alone()},
 };
