@@ -450,7 +450,8 @@ constexpr TalentRow ROWS[] = {
            if (f.kind == GameFact::PLAYER_CHAIN_STARTED) return rewrites(q.progress, IDLES, int64_t{0});
            if (f.kind == GameFact::IDLED) return f.subject.is_from(q.actor_id);
            return f.kind == GameFact::PLAYER_CHAIN_ENDED && progress_count(q, IDLES) > 0;
-         }},
+         },
+     .react_reads_fact = true},
 };
 
 // The recipe products: no draw offers a talent above SSR.
