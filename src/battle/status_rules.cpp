@@ -19,7 +19,9 @@
 #include "engine/active_source.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
+#include "engine/same_effects.h"
 #include "model/contexts/content_context.h"
+#include "model/contexts/frozen.h"
 #include "model/contexts/rule_context.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
@@ -27,10 +29,12 @@
 #include "model/records/ancestry.h"
 #include "model/records/game_fact.h"
 #include "model/values/numeric.h"
+#include "model/values/stat_map.h"
 #include "platform/check.h"
 #include "platform/contains.h"
 #include "platform/printf_format.h"
 #include "platform/record.h"
+#include "platform/rng.h"
 #include "run/item_use.h"
 #include "stats/attribute_transfer.h"
 #include "stats/stat_sheet.h"
@@ -233,12 +237,37 @@ bool in_list(const ActorState& holder, const EffectInstance& status) {
                      [&](const StatusRef& held) { return held.get() == &status; });
 }
 
+// A context of the status alone, as a full one would hold it: its caster
+// while it sits on its owner (else the owner), the owner's HP and MP.
+RuleContext status_alone(GameEngine& engine, const EffectInstance& status, Rng& generator) {
+  RuleContext context(status, engine.build(status.owner_id), Frozen<StatMap>(), generator);
+  if (const ActorState* owner = engine.state.find_actor(status.owner_id)) {
+    context.hp = owner->hp;
+    context.mp = owner->mp;
+    if (in_list(*owner, status)) context.caster_id = status.caster_id;
+  }
+  return context;
+}
+
+// A tick that reads only its status takes no snapshot. Checked, it ticks with
+// a full context and is held to what the status alone gives, drawing the same.
+EffectList tick_effects(GameEngine& engine, const EffectInstance& status, const StatusDefinition& definition) {
+  if (!definition.tick_reads_status) return definition.on_tick(engine.context(status));
+  if (!GameState::verify_holdings) return definition.on_tick(status_alone(engine, status, engine.rng));
+  Rng drawn = engine.rng;
+  const EffectList alone = definition.on_tick(status_alone(engine, status, drawn));
+  EffectList full = definition.on_tick(engine.context(status));
+  WF_CHECK(same_effects(alone, full) && drawn == engine.rng, "%s: its tick reads more than its status",
+           definition.id.str());
+  return full;
+}
+
 // The effects of one periodic run of the status, stamped with it as source.
 EffectList periodic_effects(GameEngine& engine, const EffectInstance& status,
                             const StatusDefinition& definition, Id actor_id, const Ancestry& ancestry) {
   // Most statuses never act on a tick: their context would be made for nothing.
   if (!definition.periodic) return {};
-  EffectList effects = definition.on_tick(engine.context(status));
+  EffectList effects = tick_effects(engine, status, definition);
   GameEngine::assign_origin(effects, status.uid, actor_id, ancestry);
   return effects;
 }

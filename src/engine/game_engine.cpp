@@ -520,25 +520,45 @@ void fill_fact(RuleContext& context, const ActiveSource& source, const GameState
 }
 
 // What a listener reads of its context, reacting to a fact: everything, the
-// fact alone, or that and its owner's values. Without a snapshot the
-// cooldowns are the player's alone, so the owner's values are read only of
-// the player's listeners.
-enum class Reads : uint8_t { ALL, FACT, OWNER };
+// fact alone, that and its owner's values, or those and its owner's rates and
+// its opponent's stats besides. Without a snapshot the cooldowns are the
+// player's alone, so the owner's values are read only of the player's listeners.
+enum class Reads : uint8_t { ALL, FACT, OWNER, SIDES };
 
 Reads reads_of(const ContentDefinition& definition, const GameFact& fact, Id owner) {
   if (definition.react_reads_fact(fact)) return Reads::FACT;
-  return definition.react_reads_owner() && owner == PLAYER ? Reads::OWNER : Reads::ALL;
+  if (owner != PLAYER) return Reads::ALL;
+  if (definition.react_reads_owner()) return Reads::OWNER;
+  return definition.react_reads_sides() ? Reads::SIDES : Reads::ALL;
 }
 
-// The player's stats and cooldowns as such a context holds them, made once
-// for each map its sheet keeps and each table of cooldowns: most listeners of
-// a battle read the same. A kept map is never written, so the same map gives
-// the same copy. One per thread, the rules running on one.
-struct PlayerValues {
+// An actor's stats as such a context holds them, made once for each map its
+// sheet keeps: most listeners of a battle read the same. A kept map is never
+// written, so the same map gives the same copy.
+struct KeptStats {
   std::shared_ptr<const StatMap> sheet;
   Frozen<StatMap> stats;
+
+  const Frozen<StatMap>& of(const StatSheet& read) {
+    std::shared_ptr<const StatMap> now = read.shared_snapshot();
+    if (now != sheet) {
+      stats = Frozen<StatMap>(*now);
+      sheet = std::move(now);
+    }
+    return stats;
+  }
+};
+
+// The player's stats and cooldowns, its rates and the enemy's stats, kept
+// alike. The rates are kept for the sheet and the generation they were read
+// in: a sheet reads its rates anew only in a new generation. One per thread,
+// the rules running on one.
+struct PlayerValues {
+  KeptStats stats, enemy;
   CountMap counted;
   Frozen<Dict> cooldowns;
+  uint64_t rates_serial = 0, rates_generation = 0;
+  Frozen<StatMap> rates;
 };
 thread_local PlayerValues kept_player;
 
@@ -547,14 +567,7 @@ thread_local PlayerValues kept_player;
 // whether its previous spin was idle.
 void fill_player(RuleContext& context, const GameState& state) {
   PlayerValues& kept = kept_player;
-  if (const ActorState* player = state.find_actor(PLAYER)) {
-    std::shared_ptr<const StatMap> sheet = player->stats.shared_snapshot();
-    if (sheet != kept.sheet) {
-      kept.stats = Frozen<StatMap>(*sheet);
-      kept.sheet = std::move(sheet);
-    }
-    context.stats = kept.stats;
-  }
+  if (const ActorState* player = state.find_actor(PLAYER)) context.stats = kept.stats.of(player->stats);
   context.level = context.build ? context.build->level : 1;
   if (!(kept.counted == state.battle.cooldowns)) {
     kept.counted = state.battle.cooldowns;
@@ -564,11 +577,30 @@ void fill_player(RuleContext& context, const GameState& state) {
   context.previous_spin_idle = state.battle.previous_spin_idle;
 }
 
+// Beside those, the player's rates and the enemy's stats, as a snapshot taken
+// now would give them.
+void fill_sides(RuleContext& context, const GameState& state) {
+  PlayerValues& kept = kept_player;
+  if (const ActorState* player = state.find_actor(PLAYER)) {
+    const StatSheet& sheet = player->stats;
+    if (kept.rates_serial != sheet.serial.value() || kept.rates_generation != sheet.generation()) {
+      kept.rates = Frozen<StatMap>(sheet.base_rates());
+      kept.rates_serial = sheet.serial.value();
+      kept.rates_generation = sheet.generation();
+    }
+    WF_CHECK(!GameState::verify_holdings || same_bits(kept.rates.get(), sheet.base_rates()),
+             "The player's rates kept for its sheet's generation moved");
+    context.rates = kept.rates;
+  }
+  if (const ActorState* enemy = state.find_actor(ENEMY)) context.opponent_stats = kept.enemy.of(enemy->stats);
+}
+
 // A context of what the listener reads alone.
 void fill_alone(RuleContext& context, const ActiveSource& source, const GameState& state,
                 const RuleContext::ClockTicks& ticks, Reads reads) {
   fill_fact(context, source, state, ticks);
-  if (reads == Reads::OWNER) fill_player(context, state);
+  if (reads == Reads::OWNER || reads == Reads::SIDES) fill_player(context, state);
+  if (reads == Reads::SIDES) fill_sides(context, state);
 }
 
 // Checked, a listener that reads only the fact (and its owner's values)
@@ -582,7 +614,9 @@ void check_alone(const GameFact& fact, const ActiveSource& source, std::shared_p
   fill_alone(alone, source, state, ticks, reads);
   WF_CHECK(same_effects(source.definition->react(fact, alone), full) && drawn == drawn_full,
            "%s: its react() reads more than the fact%s", source.definition->id.str(),
-           reads == Reads::OWNER ? " and its owner" : "");
+           reads == Reads::OWNER   ? " and its owner"
+           : reads == Reads::SIDES ? " and both sides"
+                                   : "");
 }
 
 // The ids a fact's subject kept for its listeners must be what its data holds.

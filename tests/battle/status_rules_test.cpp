@@ -8,6 +8,7 @@
 #include "battle/action_execution.h"
 #include "battle/battle_state.h"
 #include "battle/status_sync_key.h"
+#include "engine/context_snapshot.h"
 #include "fixtures/engine_fixture.h"
 #include "fixtures/progression_fixture.h"
 #include "model/contexts/action_context.h"
@@ -16,7 +17,9 @@
 #include "model/definitions/definition_table.h"
 #include "model/records/game_fact.h"
 #include "model/values/numeric.h"
+#include "platform/printf_format.h"
 #include "support/check_message.h"
+#include "support/holdings_check.h"
 #include "support/round_trip.h"
 
 namespace wf {
@@ -651,6 +654,61 @@ TEST_F(Ticks, PeriodicEffectsRunBeforeExpiry) {
   EXPECT_TRUE(on("enemy").empty());
   tick(Unit::RUN);
   EXPECT_EQ(engine.error_message, "");
+}
+
+// A tick that says it reads only its status ticks without a snapshot, as it
+// ticks with one, drawing the same; checked, one that reads the stats or the
+// gold besides fails the run.
+TEST_F(Ticks, ATickThatReadsOnlyItsStatusTakesNoSnapshot) {
+  using Hook = std::function<EffectList(const RuleContext&)>;
+  const std::vector<std::pair<std::string, Hook>> hooks = {
+      {"its status",
+       [](const RuleContext& c) {
+         const Value* amount = c.progress_at(Id("amount"));
+         return EffectList{fixtures::labelled(printf_format(
+             "tick %s %s %s %g %g %g %g", c.actor_id.str().c_str(), c.caster_id.str().c_str(),
+             c.source_uid.substr(0, 1).c_str(), amount ? amount->as_real() : -1.0, c.hp, c.mp, c.random_real(0, 1)))};
+       }},
+      {"the stats",
+       [](const RuleContext& c) { return EffectList{fixtures::labelled(printf_format("tick %zu", c.stats->size()))}; }},
+      {"the gold", [](const RuleContext& c) { return EffectList{fixtures::labelled(printf_format("tick %g", c.gold))}; }},
+  };
+  for (const auto& [name, hook] : hooks) {
+    SCOPED_TRACE(name);
+    reset();
+    ScriptedStatus& status = periodic("S.burn", Unit::SPIN, 3);
+    status.tick_reads_status = true;
+    status.on_ticked = hook;
+    f().log_kind(RuleEffect::Kind::ACQUIRE);
+    GameEngine& engine = start();
+    engine.state.actor("enemy").mp = 4;
+    f().start_battle();
+    apply(cast("S.burn", "enemy", "player", "i_src", "k", Dict{{"amount", 7}}));
+    engine.state.actor("enemy").gold = 5;
+    begin(Unit::SPIN);
+    const Rng generator = engine.rng;
+    ASSERT_EQ(engine.start_command(), Err::OK);
+    engine.push_task([&engine] { engine.enqueue({RuleEffect::clock_end(Unit::SPIN)}); });
+    f().run();
+    if (name != "its status") {
+      EXPECT_NE(engine.error_message.find("S.burn: its tick reads more than its status"), std::string::npos)
+          << engine.error_message;
+      continue;
+    }
+    ASSERT_EQ(f().log.size(), 1u);
+    EXPECT_EQ(f().log[0].rfind("ACQUIRE:tick enemy player i 7 50 4 0.", 0), 0u) << f().log[0];
+    const Rng drawn = engine.rng;
+    EXPECT_NE(drawn, generator);
+    testing_support::UncheckedHoldings trusted;
+    begin(Unit::SPIN);
+    engine.rng = generator;
+    const uint64_t snapshots = ContextSnapshot::computed();
+    tick(Unit::SPIN);
+    EXPECT_EQ(ContextSnapshot::computed(), snapshots);
+    ASSERT_EQ(f().log.size(), 2u);
+    EXPECT_EQ(f().log[1], f().log[0]);
+    EXPECT_EQ(engine.rng, drawn);
+  }
 }
 
 TEST_F(Ticks, ExhaustingRunsEveryRemainingTickAtOnce) {

@@ -10,7 +10,9 @@
 #include "content/kit/talent_rows.h"
 #include "engine/context_snapshot.h"
 #include "fixtures/engine_fixture.h"
+#include "model/contexts/modifier_context.h"
 #include "model/definitions/definition_table.h"
+#include "model/records/value_modifier.h"
 #include "platform/printf_format.h"
 #include "platform/rng.h"
 #include "support/holdings_check.h"
@@ -372,8 +374,9 @@ TEST_F(Delivery, AListenerReactingToAFactItDeclinedFailsTheCheck) {
 
 // Rows whose react() says it reads only the fact: the first does (its owner's
 // MP, its own progress and a roll), the second reads besides its owner's
-// values as it says; the third reads the stats all the same, the fourth the
-// actors' entries.
+// values as it says, the third its rates and its opponent's stats besides;
+// the fourth reads the stats all the same, the fifth the actors' entries, the
+// sixth the gold.
 constexpr content::TalentRow FACT_ONLY_ROWS[] = {
     {.id = "T.fact",
      .facts = {content::fact::NOTICE},
@@ -391,6 +394,13 @@ constexpr content::TalentRow FACT_ONLY_ROWS[] = {
                                       static_cast<int>(c.previous_spin_idle)))};
      },
      .react_reads_owner = true},
+    {.id = "T.sides",
+     .facts = {content::fact::NOTICE},
+     .react = [](const content::TalentRow&, const GameFact&, const RuleContext& c) -> EffectList {
+       return {labelled(printf_format("T.sides %g %zu %g %g", c.stats->get(Id("hp_max")), c.rates->size(),
+                                      c.rates->get(Id("experience"), -1), c.opponent_stats->get(Id("hp_max"))))};
+     },
+     .react_reads_sides = true},
     {.id = "T.stats",
      .facts = {content::fact::NOTICE},
      .react = [](const content::TalentRow&, const GameFact&, const RuleContext& c) -> EffectList {
@@ -403,6 +413,12 @@ constexpr content::TalentRow FACT_ONLY_ROWS[] = {
        return {labelled(printf_format("T.actors %zu", c.actors->size()))};
      },
      .react_reads_owner = true},
+    {.id = "T.gold",
+     .facts = {content::fact::NOTICE},
+     .react = [](const content::TalentRow&, const GameFact&, const RuleContext& c) -> EffectList {
+       return {labelled(printf_format("T.gold %g", c.gold))};
+     },
+     .react_reads_sides = true},
 };
 
 struct FactOnly : Delivery {
@@ -468,12 +484,55 @@ TEST_F(FactOnly, AListenerThatReadsOnlyTheFactReactsWithoutASnapshot) {
   EXPECT_EQ(f.log[2], "ACQUIRE:T.owner 150 1 2 1");
 }
 
+// A listener that reads its owner's rates and its opponent's stats besides
+// reacts without a snapshot in battle too, as it reacts with one; the rates
+// and the opponent's stats are read anew once they move.
+TEST_F(FactOnly, AListenerThatReadsBothSidesReactsWithoutASnapshot) {
+  f.scripted("L.wise", {}).on_modifiers = [](const ModifierContext&) {
+    return std::vector<ValueModifier>{ValueModifier::flat(Id("experience"), 0.5)};
+  };
+  GameEngine& engine = start();
+  f.own("T.sides");
+  ActorState& enemy = f.add_enemy();
+  enemy.stats.base.set("hp_max", 300);
+  f.start_battle();
+  engine.state.player().stats.base.set("hp_max", 120);
+  engine.rebuild();
+  publish({notice("n")});
+  ASSERT_EQ(f.log.size(), 1u);
+  const std::string checked = f.log[0];
+  EXPECT_EQ(checked.rfind("ACQUIRE:T.sides 120 ", 0), 0u) << checked;
+  EXPECT_EQ(checked.find(" 0 "), std::string::npos) << "the rates are missing: " << checked;
+  EXPECT_NE(checked.find(" 1 300"), std::string::npos) << checked;
+  testing_support::UncheckedHoldings trusted;
+  f.log.clear();
+  const uint64_t snapshots = ContextSnapshot::computed();
+  publish({notice("n")});
+  EXPECT_EQ(f.log, std::vector<std::string>{checked});
+  EXPECT_EQ(ContextSnapshot::computed(), snapshots);
+  enemy.stats.base.set("hp_max", 350);
+  engine.rebuild();
+  f.log.clear();
+  publish({notice("n")});
+  ASSERT_EQ(f.log.size(), 1u);
+  EXPECT_NE(f.log[0].find(" 1 350"), std::string::npos) << f.log[0];
+  f.own("L.wise");
+  engine.rebuild();
+  f.log.clear();
+  publish({notice("n")});
+  ASSERT_EQ(f.log.size(), 1u);
+  EXPECT_NE(f.log[0].find(" 1.5 350"), std::string::npos) << f.log[0];
+}
+
 // Checked, a listener that says it reads only the fact (and its owner's
-// values) is held to what a context of those alone gives: one that reads the
-// stats or the actors' entries besides fails the delivery.
+// values, and its rates and its opponent's) is held to what a context of those
+// alone gives: one that reads the stats, the actors' entries or the gold
+// besides fails the delivery.
 TEST(FactOnlyChecked, AListenerThatReadsMoreThanItSaysFailsTheCheck) {
-  for (const auto& [id, message] : {std::pair{"T.stats", "T.stats: its react() reads more than the fact"},
-                                    std::pair{"T.actors", "T.actors: its react() reads more than the fact and its owner"}}) {
+  for (const auto& [id, message] :
+       {std::pair{"T.stats", "T.stats: its react() reads more than the fact"},
+        std::pair{"T.actors", "T.actors: its react() reads more than the fact and its owner"},
+        std::pair{"T.gold", "T.gold: its react() reads more than the fact and both sides"}}) {
     SCOPED_TRACE(id);
     EngineFixture fixture;
     for (const content::TalentRow& row : FACT_ONLY_ROWS)
@@ -481,6 +540,7 @@ TEST(FactOnlyChecked, AListenerThatReadsMoreThanItSaysFailsTheCheck) {
     GameEngine& engine = fixture.start();
     fixture.command({});
     fixture.own(id);
+    engine.state.set_gold(5);
     engine.rebuild();
     engine.start_command();
     engine.push_task([&engine] { engine.publish(notice("n")); });

@@ -55,6 +55,7 @@ struct BenchAttack : ActionDefinition {
 };
 
 struct BenchTicking : StatusDefinition {
+  BenchTicking() { tick_reads_status = true; }  // its loss is its own
   Id target;
   double loss = 0;
   EffectList on_tick(const RuleContext&) const override { return {bench_hp_loss(target, loss)}; }

@@ -36,6 +36,7 @@ RowStatus::RowStatus(SharedRow<StatusRow> row, const ContentTexts* texts)
   for (const Name& key : row_.accumulated_keys) accumulated_keys.push_back(key.id());
   depletion_key = row_.depletion_key.id();
   periodic = row_.tick != nullptr;
+  tick_reads_status = row_.tick_reads_status;  // on_tick is final: the row's tick is the one
 
   prepared_ = make_terms(row_.terms, FormulaInputs());
   duration_text_ = num(static_cast<double>(row_.duration));
@@ -75,6 +76,7 @@ DefinitionTable::Hooks RowStatus::hooks_of(const StatusRow& row) {
           .beyond_modifiers = beyond_modifiers,
           .before_reads_question = row.before_reads_question,
           .react_reads_fact = row.react_reads_fact,
+          .react_reads_owner = row.react_reads_owner,
           .grants = row.grants != nullptr};
 }
 

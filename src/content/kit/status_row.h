@@ -120,6 +120,8 @@ struct StatusRow {
   List<Phase, 4> phases{};
   List<Ref, 4> references{};
   status_hooks::Tick tick = nullptr;
+  // The tick reads only what StatusDefinition::tick_reads_status allows.
+  bool tick_reads_status = false;
   status_hooks::Modifiers modifiers = nullptr;  // beside the row's terms
   // The modifiers hook reads nothing but the status's progress: it is shown
   // nothing else, and its terms are kept while the progress is the same.
@@ -136,6 +138,8 @@ struct StatusRow {
   // allows: it reacts without a context snapshot, and is held to a full
   // context's reactions while the holdings are verified.
   bool react_reads_fact = false;
+  // Short of that, it reads only what ContentDefinition::react_reads_owner() allows.
+  bool react_reads_owner = false;
   status_hooks::Budgets shield_budgets = nullptr;
   status_hooks::Applies applies = nullptr;
   status_hooks::Tags tags = nullptr;      // what the status adds to its owner's build tags

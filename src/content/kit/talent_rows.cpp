@@ -136,7 +136,8 @@ DefinitionTable::Hooks RowTalent::hooks_of(const TalentRow& row) {
           .cycle_reads_build = row.cycle_reads_build,
           .before_reads_question = row.before_reads_question && row.shield.empty(),
           .react_reads_fact = row.react_reads_fact || !row.reads_only_facts.empty(),
-          .react_reads_owner = row.react_reads_owner};
+          .react_reads_owner = row.react_reads_owner,
+          .react_reads_sides = row.react_reads_sides};
 }
 
 EffectList RowTalent::on_acquired(const RuleContext& context) const {

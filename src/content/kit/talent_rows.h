@@ -206,6 +206,8 @@ struct TalentRow {
   // Short of that (for the other facts), it reads only what
   // ContentDefinition::react_reads_owner() allows.
   bool react_reads_owner = false;
+  // Short of that, only what ContentDefinition::react_reads_sides() allows.
+  bool react_reads_sides = false;
   talent_hooks::Before before = nullptr;
   talent_hooks::Asks asks = nullptr;  // every question of its phases when null
   // The before hook reads only what ContentDefinition::before_reads_question()

@@ -45,7 +45,8 @@ constexpr StatusRow ROWS[] = {
      .params = {"amount"},
      .tick = [](const StatusRow&, const RuleContext& c) -> EffectList {
        return {periodic_damage(c, DamageType::PHYSICAL, "bleeding")};
-     }},
+     },
+     .tick_reads_status = true},
     // status.consumable.p021: on the enemy
     potion("status.consumable.p021", {flat(stat::ARMOR, -40.0)}, 3, {}),
     // status.consumable.p022

@@ -124,7 +124,8 @@ constexpr StatusRow ROWS[] = {
        AttackRequest strike(progress_real(c, "amount"), DamageType::TRUE_DAMAGE);
        strike.as_additional("death_edict");
        return {RuleEffect::damage(strike, c.caster_id, c.actor_id), RuleEffect::remove_status(c.source_uid)};
-     }},
+     },
+     .tick_reads_status = true},
     // status.enemy.molt_exposed
     {.id = "status.enemy.molt_exposed",
      .categories = {category::DEBUFF, category::VULNERABLE},

@@ -27,7 +27,8 @@ constexpr StatusRow ROWS[] = {
      .params = {"amount"},
      .tick = [](const StatusRow&, const RuleContext& c) -> EffectList {
        return {periodic_damage(c, DamageType::MAGICAL, "poison")};
-     }},
+     },
+     .tick_reads_status = true},
     // status.enemy.burning
     {.id = "status.enemy.burning",
      .categories = {category::DEBUFF, category::PERIODIC_DAMAGE, category::BURNING},
@@ -37,7 +38,8 @@ constexpr StatusRow ROWS[] = {
      .params = {"amount"},
      .tick = [](const StatusRow&, const RuleContext& c) -> EffectList {
        return {periodic_damage(c, DamageType::MAGICAL, "burning")};
-     }},
+     },
+     .tick_reads_status = true},
     // status.enemy.corrosion
     {.id = "status.enemy.corrosion",
      .categories = {category::DEBUFF, category::ARMOR_REDUCTION},

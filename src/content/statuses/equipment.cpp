@@ -40,7 +40,8 @@ constexpr StatusRow ROWS[] = {
      .params = {"amount"},
      .tick = [](const StatusRow&, const RuleContext& c) -> EffectList {
        return {periodic_damage(c, DamageType::PHYSICAL, "equipment_bleeding")};
-     }},
+     },
+     .tick_reads_status = true},
     // status.equipment.current_enemy: applied during an enemy action, it ends with that action
     {.id = "status.equipment.current_enemy",
      .categories = {category::TEMPORARY_BUFF},

@@ -96,7 +96,9 @@ constexpr StatusRow prepared(StatusId id, Consume consume, ScopeEntry category) 
           .scope = {category},
           .phases = {phase::COST, phase::COOLDOWN, phase::ATTACK, phase::DAMAGE},
           .before = prepared_bonus,
-          .asks = prepared_asks};
+          .asks = prepared_asks,
+          // Its bonuses are its progress, asked of the question alone.
+          .before_reads_question = true};
 }
 
 // The next action of one category: a cheaper price and a shorter cooldown.
@@ -133,6 +135,7 @@ constexpr StatusRow ROWS[] = {
          [](const StatusRow& s, Phase phase, const AdjustmentQuestion& q) {
            return attack_or_magic(q.subject().category()) && prepared_asks(s, phase, q);
          },
+     .before_reads_question = true,
      .react = [](const StatusRow& s, const GameFact& fact, const RuleContext& c) -> EffectList {
        const Value* mana = c.progress().find(Id("mana_on_crit"));
        if (mana == nullptr || !mana->is_bool() || !mana->as_bool()) return {};
@@ -146,14 +149,16 @@ constexpr StatusRow ROWS[] = {
      .scope = {scope::ATTACK_ACTIONS},
      .params = {percent_param("mp_cost"), "cooldown"},
      .phases = {phase::COST, phase::COOLDOWN},
-     .before = next_action_bonus},
+     .before = next_action_bonus,
+     .before_reads_question = true},
     // status.action.next_defense
     {.id = "status.action.next_defense",
      .consume = Consume::EXECUTION,
      .scope = {scope::DEFENSE_ACTIONS},
      .params = {"cooldown"},
      .phases = {phase::COST, phase::COOLDOWN},
-     .before = next_action_bonus},
+     .before = next_action_bonus,
+     .before_reads_question = true},
     // status.action.next_magic
     {.id = "status.action.next_magic",
      .consume = Consume::EXECUTION,
@@ -166,7 +171,8 @@ constexpr StatusRow ROWS[] = {
              out.push_back(term_for(c, PREPARED_MP.keyed("ether_cost")));
            if (phase == Phase::ATTACK && first_attack(c))
              out.push_back(term_for(c, PREPARED_DAMAGE.keyed("ether_damage")));
-         }},
+         },
+     .before_reads_question = true},
     // status.action.next_normal: the first normal-attack request spends it, hit or miss
     {.id = "status.action.next_normal",
      .consume = Consume::FIRST_ATTACK,
@@ -176,7 +182,8 @@ constexpr StatusRow ROWS[] = {
      .before =
          [](const StatusRow&, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
            out.push_back(term_for(c, PREPARED_DAMAGE.keyed("prepared_damage")));
-         }},
+         },
+     .before_reads_question = true},
     // status.action.rt002
     {.id = "status.action.rt002",
      .consume = Consume::EXECUTION,

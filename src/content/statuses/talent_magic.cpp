@@ -69,7 +69,9 @@ constexpr StatusRow ROWS[] = {
        spell.can_crit = true;
        spell.can_lifesteal = true;
        return {RuleEffect::damage(spell, c.actor_id, fact.subject.target_id())};
-     }},
+     },
+     // The spell reads the owner's primary stats.
+     .react_reads_owner = true},
     // status.talent.crystal_charge: the stored mana starts again after the spell
     {.id = "status.talent.crystal_charge",
      .clock = clock::RUN,
@@ -104,7 +106,8 @@ constexpr StatusRow ROWS[] = {
          return {};
        return {RuleEffect::status(WEAKNESS, fact.subject.target_id(), "enemy_weakness"),
                RuleEffect::remove_status(c.source_uid)};
-     }},
+     },
+     .react_reads_fact = true},
     // status.talent.enemy_weakness
     {.id = "status.talent.enemy_weakness",
      .clock = clock::ENEMY_ACTION,
@@ -150,7 +153,9 @@ constexpr StatusRow ROWS[] = {
        const double per_charge = Numeric::product(s.n.a(c), stat_of(c, stat::INTELLIGENCE));
        const double amount = Numeric::product(progress_real(c, CHARGES_HELD), per_charge);
        return {additional_damage(c, fact.subject.target_id(), amount, DamageType::MAGICAL, "magic_sword")};
-     }},
+     },
+     // The blow reads the owner's intelligence.
+     .react_reads_owner = true},
     // status.talent.magic_to_sword
     {.id = "status.talent.magic_to_sword",
      .clock = clock::RUN,

@@ -19,7 +19,8 @@ constexpr StatusRow ROWS[] = {
      .params = {"amount"},
      .tick = [](const StatusRow&, const RuleContext& c) -> EffectList {
        return {periodic_damage(c, DamageType::PHYSICAL, "bleeding")};
-     }},
+     },
+     .tick_reads_status = true},
     // status.action.spell_burning
     {.id = "status.action.spell_burning",
      .categories = {category::DEBUFF, category::PERIODIC_DAMAGE, category::BURNING},
@@ -28,7 +29,8 @@ constexpr StatusRow ROWS[] = {
      .params = {"amount"},
      .tick = [](const StatusRow&, const RuleContext& c) -> EffectList {
        return {periodic_damage(c, DamageType::MAGICAL, "spell_burning")};
-     }},
+     },
+     .tick_reads_status = true},
     // status.action.broken_armor
     {.id = "status.action.broken_armor",
      .clock = clock::ENEMY_ACTION,

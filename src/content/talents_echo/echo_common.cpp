@@ -157,7 +157,9 @@ constexpr TalentRow ROWS[] = {
            // Anything else ends the streak, which mostly stands at 0 already.
            return (f.kind == GameFact::BATTLE_ENDED || f.subject.is_from(q.actor_id)) &&
                   rewrites(q.progress, CONSECUTIVE, int64_t{0});
-         }},
+         },
+     // Its recoveries read the owner's maxima.
+     .react_reads_owner = true},
     // T112: a battle's idle spins recover HP and MP at the next quiet event
     {.id = "T112",
      .tags = {tag::ECHO, tag::TRAVEL},
@@ -165,7 +167,9 @@ constexpr TalentRow ROWS[] = {
      .n = {.a = tag::TRAVEL * 10.0, .b = tag::TRAVEL * 2.0},
      .facts = {fact::BATTLE_STARTED, fact::IDLED, fact::BATTLE_ENDED, fact::EVENT_COMPLETED},
      .react = stored_idles,
-     .hears = stores_idles},
+     .hears = stores_idles,
+     // Its counts are its own progress; its recoveries read the build's tags.
+     .react_reads_fact = true},
     // T113: HP maximum growth, and more of it every twelve idle spins
     {.id = "T113",
      .tags = {tag::ECHO},
@@ -232,7 +236,9 @@ constexpr TalentRow ROWS[] = {
                flat(stat::INTELLIGENCE_GROWTH, 1.5).shown_as("growth")},
      .n = {.a = num(2), .b = pct(40), .c = num(10)},
      .facts = {fact::SPIN_ENDED},
-     .react = spin_growth},
+     .react = spin_growth,
+     // It reads the owner's experience rate.
+     .react_reads_sides = true},
     // T53: less attack weight and experience, primary growths; strength now
     // and then on a spin after an idle one
     {.id = "T53",

@@ -450,7 +450,8 @@ constexpr TalentRow ROWS[] = {
            if (f.kind == GameFact::PLAYER_CHAIN_STARTED) return rewrites(q.progress, IDLES, int64_t{0});
            if (f.kind == GameFact::IDLED) return f.subject.is_from(q.actor_id);
            return f.kind == GameFact::PLAYER_CHAIN_ENDED && progress_count(q, IDLES) > 0;
-         }},
+         },
+     .react_reads_fact = true},
 };
 
 // The recipe products: no draw offers a talent above SSR.
@@ -567,6 +568,8 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
        if (f.kind == GameFact::BATTLE_STARTED) return reset(c, ENEMY_DREAM, int64_t{0});
        return own(f, c) ? dreamer_spin(row, c) : EffectList{};
      },
+     // Its dreams read the owner's attack and the opponent's HP maximum.
+     .react_reads_sides = true,
      .modifiers = dreamer_terms,
      .hook_reads = reads_row_alone()},
 };

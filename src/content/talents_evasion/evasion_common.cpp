@@ -115,6 +115,9 @@ constexpr TalentRow ROWS[] = {
          [](const TalentRow&, const GameFact& f, const FactQuestion& q) {
            return f.kind == GameFact::SEARCH_SUCCEEDED || evaded_around(f, q.actor_id);
          },
+     // Its search's chance reads the owner's evasion; a success reads the fact and build alone.
+     .reads_only_facts = {fact::SEARCH_SUCCEEDED},
+     .react_reads_owner = true,
      .search = [](const TalentRow& row, const RuleContext& c) -> EffectList {
        return {RuleEffect::search(tag::EVASION.id(), row.n.a(c), EVASION_SEARCH.id())};
      }},

@@ -344,7 +344,9 @@ constexpr TalentRow ROWS[] = {
      .hears =
          [](const TalentRow&, const GameFact& f, const FactQuestion& q) {
            return T213_PURSUIT.ready(q) && own_direct_damage(f, q.actor_id);
-         }},
+         },
+     // The pursuit reads the owner's intelligence.
+     .react_reads_owner = true},
     // T283: magical damage and intelligence growth; every spell cuts the
     // cooldowns of the owner's other spells
     {.id = "T283",
@@ -459,6 +461,8 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
          [](const TalentRow& row, const GameFact& f, const FactQuestion& q) {
            return may_be_own_long_spell(f.subject, q.actor_id, row.n.a);
          },
+     // Its growth reads the owner's intelligence.
+     .react_reads_owner = true,
      .before =
          [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
            // Only the attacker's term takes part in its damage.

@@ -122,6 +122,8 @@ constexpr TalentRow PRODUCTS[] = {
      },
      .hears = [](const TalentRow&, const GameFact& f,
                  const FactQuestion& q) { return compass_counts(f, q.actor_id); },
+     // Its count is its own progress.
+     .react_reads_fact = true,
      .journey_cycle = [](const TalentRow& row, Id, int64_t count, const RuleContext& c) -> EffectList {
        const double cycles = static_cast<double>(count);
        return {RuleEffect::grow(stat::HP_MAX_GROWTH.id(), row.n.a(c) * cycles),

@@ -239,6 +239,10 @@ class ContentDefinition {
   // cooldowns, and whether its previous spin was idle: a context of those
   // alone, made without a snapshot, then reacts as a full one would.
   bool react_reads_owner() const { return react_reads_owner_; }
+  // Short of that, whether it reads only those, the owner's rates and its
+  // opponent's stats: a context of those alone, made without a snapshot,
+  // then reacts as a full one would.
+  bool react_reads_sides() const { return react_reads_sides_; }
   // Whether, of the hooks the stat assembly and the build snapshot ask, it
   // may answer any but modifiers() (luck, equipment scales, carries,
   // conversions, exchanges, tag contributions); the others give nothing and
@@ -267,6 +271,7 @@ class ContentDefinition {
   bool before_reads_question_ = false;
   bool react_reads_fact_ = false;
   bool react_reads_owner_ = false;
+  bool react_reads_sides_ = false;
   bool overrides_hooks_beyond_modifiers_ = true;
   bool overrides_action_grants_ = true;
   bool overrides_suspension_ = true;

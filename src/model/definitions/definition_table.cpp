@@ -28,6 +28,7 @@ std::unique_ptr<ContentDefinition> DefinitionTable::make(std::string_view class_
     definition->before_reads_question_ = it->second.hooks.before_reads_question;
     definition->react_reads_fact_ = it->second.hooks.react_reads_fact;
     definition->react_reads_owner_ = it->second.hooks.react_reads_owner;
+    definition->react_reads_sides_ = it->second.hooks.react_reads_sides;
     definition->overrides_hooks_beyond_modifiers_ = it->second.hooks.beyond_modifiers;
     definition->overrides_action_grants_ = it->second.hooks.grants;
     definition->overrides_suspension_ = it->second.hooks.suspends;

@@ -53,6 +53,8 @@ class DefinitionTable {
     bool react_reads_fact = false;
     // Short of that, what ContentDefinition::react_reads_owner() allows.
     bool react_reads_owner = false;
+    // Short of that, what ContentDefinition::react_reads_sides() allows.
+    bool react_reads_sides = false;
     // A hook the grant sync asks, and suspensions of other sources; unknown
     // counts as overriding. A row answers them only where its class has them.
     bool grants = true;
@@ -70,6 +72,7 @@ class DefinitionTable {
               before_reads_question && other.before_reads_question,
               react_reads_fact && other.react_reads_fact,
               react_reads_owner && other.react_reads_owner,
+              react_reads_sides && other.react_reads_sides,
               grants || other.grants,
               suspends || other.suspends};
     }
@@ -147,6 +150,8 @@ class DefinitionTable {
           of_row.react_reads_fact && !detail::declared_below<typename T::RowClass>(&T::react);
       hooks.react_reads_owner =
           of_row.react_reads_owner && !detail::declared_below<typename T::RowClass>(&T::react);
+      hooks.react_reads_sides =
+          of_row.react_reads_sides && !detail::declared_below<typename T::RowClass>(&T::react);
     }
     add_constructor(
         std::move(class_path),

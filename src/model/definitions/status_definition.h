@@ -52,6 +52,11 @@ class StatusDefinition : public ContentDefinition {
   std::vector<Id> accumulated_keys;  // progress keys an ACCUMULATE re-application sums
   Id depletion_key;                  // removed once this progress number is at most 0
   bool periodic = true;              // false: on_tick returns nothing, and a tick makes no context for it
+  // on_tick reads of its context only the status (its progress and uid), its
+  // owner's and caster's ids, the owner's HP and MP and the generator: a tick
+  // then makes a context of those alone, with no snapshot. Held to a full
+  // context's effects and draws while the holdings are verified.
+  bool tick_reads_status = false;
 
   // Uids of the owner's content instances that stop being active sources while
   // this status sits on the owner.
