@@ -99,9 +99,16 @@ bool parse_state(const Value& text, int64_t& out) {
 // Counts compare as their records would: the same ids with the same counts, in any order.
 bool same_counts(const CountMap& a, const CountMap& b) {
   if (a.size() != b.size()) return false;
-  for (const auto& [id, count] : a) {
-    const int64_t* other = b.find(id);
-    if (!other || *other != count) return false;
+  // Counted the same way, the two mostly list their ids in one order: compared
+  // in place while they do, each id after that is looked up.
+  const auto& x = a.entries();
+  const auto& y = b.entries();
+  size_t i = 0;
+  for (; i < x.size() && x[i].first == y[i].first; ++i)
+    if (x[i].second != y[i].second) return false;
+  for (; i < x.size(); ++i) {
+    const int64_t* other = b.find(x[i].first);
+    if (!other || *other != x[i].second) return false;
   }
   return true;
 }

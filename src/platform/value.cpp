@@ -255,13 +255,17 @@ void Value::private_dict() {
   assign(Value(std::move(body)));
 }
 
+// An empty body stays where it is: its copies allocate nothing, while a shared
+// one would cost a counted block for every record that lists nothing there.
 void Value::share() {
   if (slot_ == ARRAY_SLOT) {
+    if (body_.array.empty()) return;
     auto body = std::make_shared<Array>(std::move(body_.array));
     body_.array.~Array();
     new (&body_.shared_array) std::shared_ptr<Array>(std::move(body));
     slot_ = SHARED_ARRAY_SLOT;
   } else if (slot_ == DICT_SLOT) {
+    if (body_.dict.empty()) return;
     auto body = std::make_shared<Dict>(std::move(body_.dict));
     body_.dict.~Dict();
     new (&body_.shared_dict) std::shared_ptr<Dict>(std::move(body));

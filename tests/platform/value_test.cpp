@@ -68,6 +68,17 @@ TEST(Value, SharedBodiesActAsDeepCopies) {
   EXPECT_EQ(b["inner"]["x"].as_int(), 2);
   EXPECT_FALSE(b.is_shared());
 
+  // Empty parts stay plain when shared; a write through one copy still
+  // reaches that copy alone.
+  Value holder = Dict{{"none", Array{}}, {"blank", Dict{}}};
+  for (auto& entry : holder.as_dict()) entry.second.share();
+  holder.share();
+  Value writer = holder;
+  writer["none"].as_array().push_back(1);
+  writer["blank"]["x"] = 1;
+  EXPECT_TRUE(identical(holder, Value(Dict{{"none", Array{}}, {"blank", Dict{}}})));
+  EXPECT_TRUE(identical(writer, Value(Dict{{"none", Array{1}}, {"blank", Dict{{"x", 1}}}})));
+
   // The sole holder writes in place of a copy and keeps its contents.
   Value sole = Array{1, 2};
   sole.share();
