@@ -109,14 +109,33 @@ Dict& Dict::operator=(const Dict& other) {
   return *this;
 }
 
+namespace {
+
+// The first position of key, four entries a step: a large dictionary is
+// searched to its end for a key it lacks, and the step's count and test would
+// cost as much again as the comparisons.
+ptrdiff_t scan(const std::vector<Dict::Entry>& entries, const Key& key) {
+  const size_t count = entries.size();
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    if (entries[i].first == key) return static_cast<ptrdiff_t>(i);
+    if (entries[i + 1].first == key) return static_cast<ptrdiff_t>(i + 1);
+    if (entries[i + 2].first == key) return static_cast<ptrdiff_t>(i + 2);
+    if (entries[i + 3].first == key) return static_cast<ptrdiff_t>(i + 3);
+  }
+  for (; i < count; ++i)
+    if (entries[i].first == key) return static_cast<ptrdiff_t>(i);
+  return -1;
+}
+
+}  // namespace
+
 ptrdiff_t Dict::indexed_position(const Key& key) const {
   if (!index_) {
     // The first position of a repeated key, as the index finds it.
     if (linear_lookups_ < LINEAR_LOOKUPS) {
       ++linear_lookups_;
-      for (size_t i = 0; i < entries_.size(); ++i)
-        if (entries_[i].first == key) return static_cast<ptrdiff_t>(i);
-      return -1;
+      return scan(entries_, key);
     }
     index_.reset(new Index());
     index_->build(entries_);

@@ -193,6 +193,26 @@ TEST(Dict, IndexAgreesWithLinearSearch) {
   EXPECT_FALSE(d.contains("never.appended.key"));
 }
 
+// Before its index, a large dictionary finds a key at every place of its
+// search's steps, whatever its size, and a repeated key at its first place.
+TEST(Dict, LinearSearchFindsEveryPlaceOfALargeDictionary) {
+  for (int size = 12; size < 20; ++size) {
+    SCOPED_TRACE(size);
+    Dict d;
+    d.append(3, "int");
+    d.append("k1", "first");
+    for (int i = 2; i < size; ++i) d.append("k" + std::to_string(i), i);
+    d.append("k1", "again");
+    d.append("last", -1);
+    EXPECT_EQ(Dict(d).at(3).as_string(), "int");
+    EXPECT_EQ(Dict(d).at("k1").as_string(), "first");
+    for (int i = 2; i < size; ++i) EXPECT_EQ(Dict(d).at("k" + std::to_string(i)).as_int(), i);
+    EXPECT_EQ(Dict(d).at("last").as_int(), -1);
+    EXPECT_FALSE(Dict(d).contains("k" + std::to_string(size)));
+    EXPECT_FALSE(Dict(d).contains(4));
+  }
+}
+
 // A large dictionary answers its first lookups by linear search and the rest
 // by its index, alike: a key appended twice is found at its first position.
 TEST(Dict, LookupsAnswerAlikeBeforeAndAfterTheIndexIsBuilt) {
