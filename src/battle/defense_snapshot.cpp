@@ -236,7 +236,7 @@ void DefenseSnapshot::apply(double amount, AttackResult& result, bool merged) co
   const double after_taken = AttackRequest::clamp_amount(taken.result);
   // A first apply writes into an empty record, whose keys need no looking up;
   // the report records come shared.
-  Dict& record = result.defense_record;
+  Dict& record = result.defense_record.edit();
   const bool fresh = record.empty();
   auto write = [&record, fresh](Id key, Value value) {
     if (fresh)

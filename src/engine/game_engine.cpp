@@ -96,16 +96,6 @@ bool parse_state(const Value& text, int64_t& out) {
   return error == std::errc() && last == end && !digits.empty();
 }
 
-// Counts compare as their records would: the same ids with the same counts, in any order.
-bool same_counts(const CountMap& a, const CountMap& b) {
-  if (a.size() != b.size()) return false;
-  for (const auto& [id, count] : a) {
-    const int64_t* other = b.find(id);
-    if (!other || *other != count) return false;
-  }
-  return true;
-}
-
 // A kept copy and the record it was copied from: one shared body is the same
 // record, for a write to either would have given it a body of its own.
 bool same_record(const Value& kept, const Value& record) {
@@ -117,8 +107,8 @@ bool same_record(const Value& kept, const Value& record) {
 
 // The parts of a build whose change is announced.
 bool same_signature(const BuildSnapshot& a, const BuildSnapshot& b) {
-  return a.loadout == b.loadout && a.equipment == b.equipment && same_counts(a.id_counts, b.id_counts) &&
-         same_counts(a.tag_counts, b.tag_counts);
+  return a.loadout == b.loadout && a.equipment == b.equipment && a.id_counts.same_counts(b.id_counts) &&
+         a.tag_counts.same_counts(b.tag_counts);
 }
 
 }  // namespace

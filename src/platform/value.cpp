@@ -109,14 +109,33 @@ Dict& Dict::operator=(const Dict& other) {
   return *this;
 }
 
+namespace {
+
+// The first position of key, four entries a step: a large dictionary is
+// searched to its end for a key it lacks, and the step's count and test would
+// cost as much again as the comparisons.
+ptrdiff_t scan(const std::vector<Dict::Entry>& entries, const Key& key) {
+  const size_t count = entries.size();
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    if (entries[i].first == key) return static_cast<ptrdiff_t>(i);
+    if (entries[i + 1].first == key) return static_cast<ptrdiff_t>(i + 1);
+    if (entries[i + 2].first == key) return static_cast<ptrdiff_t>(i + 2);
+    if (entries[i + 3].first == key) return static_cast<ptrdiff_t>(i + 3);
+  }
+  for (; i < count; ++i)
+    if (entries[i].first == key) return static_cast<ptrdiff_t>(i);
+  return -1;
+}
+
+}  // namespace
+
 ptrdiff_t Dict::indexed_position(const Key& key) const {
   if (!index_) {
     // The first position of a repeated key, as the index finds it.
     if (linear_lookups_ < LINEAR_LOOKUPS) {
       ++linear_lookups_;
-      for (size_t i = 0; i < entries_.size(); ++i)
-        if (entries_[i].first == key) return static_cast<ptrdiff_t>(i);
-      return -1;
+      return scan(entries_, key);
     }
     index_.reset(new Index());
     index_->build(entries_);
@@ -255,13 +274,17 @@ void Value::private_dict() {
   assign(Value(std::move(body)));
 }
 
+// An empty body stays where it is: its copies allocate nothing, while a shared
+// one would cost a counted block for every record that lists nothing there.
 void Value::share() {
   if (slot_ == ARRAY_SLOT) {
+    if (body_.array.empty()) return;
     auto body = std::make_shared<Array>(std::move(body_.array));
     body_.array.~Array();
     new (&body_.shared_array) std::shared_ptr<Array>(std::move(body));
     slot_ = SHARED_ARRAY_SLOT;
   } else if (slot_ == DICT_SLOT) {
+    if (body_.dict.empty()) return;
     auto body = std::make_shared<Dict>(std::move(body_.dict));
     body_.dict.~Dict();
     new (&body_.shared_dict) std::shared_ptr<Dict>(std::move(body));

@@ -294,7 +294,8 @@ class Value {
   // value point at one body instead of copying it. For large records that are
   // copied many times and rarely written: a mutable accessor on a shared body
   // first takes a private copy. References obtained from one accessor must not
-  // be used after the other (const/mutable) is called on the same value.
+  // be used after the other (const/mutable) is called on the same value. An
+  // empty one is left as it is: copying it costs nothing already.
   void share();
   bool is_shared() const { return slot_ == SHARED_ARRAY_SLOT || slot_ == SHARED_DICT_SLOT; }
 

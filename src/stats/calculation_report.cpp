@@ -70,11 +70,10 @@ Dict CalculationReport::record_dict_of(Report&& report, size_t extra_keys) {
     term_records.emplace_back(std::move(record));
   }
   // Attack results and their facts copy these records several times and never
-  // write them: shared, a copy is a count instead of a walk. An empty list
-  // costs nothing to copy.
+  // write them: shared, a copy is a count instead of a walk.
   auto shared = [](Array list) {
     Value value(std::move(list));
-    if (!value.as_array().empty()) value.share();
+    value.share();
     return value;
   };
   Dict out;

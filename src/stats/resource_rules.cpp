@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "battle/action_execution.h"
 #include "battle/critical_roll.h"
@@ -156,12 +157,14 @@ void recovery_value(GameEngine& engine, const ResourceRequest& request, Resource
 // The request's query with the execution id, as a dictionary of fact data.
 Dict query_data(const GameEngine& engine, const ResourceRequest& request,
                 const ResourceRules::ExecutionRef& execution) {
-  return request.query(execution_id(engine, request, execution)).to_record().as_dict();
+  Value record = request.query(execution_id(engine, request, execution)).to_record();
+  return std::move(record.as_dict());
 }
 
+// The extra's keys are distinct, so one missing here is appended without a second search.
 void merge_missing(Dict& data, const Dict& extra) {
   for (const auto& [key, value] : extra)
-    if (!data.contains(key)) data.set(key, value);
+    if (!data.contains(key)) data.append(key, value);
 }
 
 // The data of a change's fact: the result, the query's entries it lacks, the

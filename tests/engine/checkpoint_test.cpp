@@ -195,6 +195,8 @@ TEST_F(Checkpoints, ACaptureSharesEveryUnchangedPartAndRemakesAnEditedOne) {
     const Value* at = &checkpoint["run"];
     for (const std::string& step : path)
       at = at->is_array() ? &at->as_array()[std::stoul(step)] : &(*at)[step];
+    // An empty part has no body to share: its copies cost nothing.
+    if (at->is_array() ? at->as_array().empty() : at->as_dict().empty()) return nullptr;
     return at->is_array() ? static_cast<const void*>(&at->as_array()) : &at->as_dict();
   };
   auto stored = [&engine] {

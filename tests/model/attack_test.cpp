@@ -166,6 +166,23 @@ TEST(AttackResult, RecordKeysInOrderAndRoundTrip) {
   EXPECT_TRUE(round_trips(AttackResult{}));
 }
 
+// A record holds the result's defense and calculation bodies as they stand,
+// and a write to the result after it was recorded leaves that record as it was.
+TEST(AttackResult, ARecordKeepsItsPartsThroughLaterWritesToTheResult) {
+  AttackResult result = sample_result();
+  const Value record = result.to_record();
+  EXPECT_EQ(&record["calculation"].as_dict(), &result.calculation_record.get());
+  EXPECT_EQ(&record["defense"].as_dict(), &result.defense_record.get());
+  result.pre_critical = 100;
+  result.critical_multiplier = 2;
+  result.critical_amount(0.5);
+  AttackResult::set_report(result.defense_record, Id("reduction"), Value(Dict{{"result", 0.1}}));
+  EXPECT_TRUE(identical(record, sample_result().to_record()));
+  const Value later = result.to_record();
+  EXPECT_EQ(later["calculation"]["critical_multiplier"], Value(2.5));
+  EXPECT_EQ(later["defense"]["reduction"]["result"], Value(0.1));
+}
+
 // Attack facts join the record and the query by this test alone, so a record
 // key it missed would appear twice when the query carries it.
 TEST(AttackResult, RecordKeyTestKnowsEveryRecordKey) {

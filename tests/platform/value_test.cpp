@@ -68,6 +68,17 @@ TEST(Value, SharedBodiesActAsDeepCopies) {
   EXPECT_EQ(b["inner"]["x"].as_int(), 2);
   EXPECT_FALSE(b.is_shared());
 
+  // Empty parts stay plain when shared; a write through one copy still
+  // reaches that copy alone.
+  Value holder = Dict{{"none", Array{}}, {"blank", Dict{}}};
+  for (auto& entry : holder.as_dict()) entry.second.share();
+  holder.share();
+  Value writer = holder;
+  writer["none"].as_array().push_back(1);
+  writer["blank"]["x"] = 1;
+  EXPECT_TRUE(identical(holder, Value(Dict{{"none", Array{}}, {"blank", Dict{}}})));
+  EXPECT_TRUE(identical(writer, Value(Dict{{"none", Array{1}}, {"blank", Dict{{"x", 1}}}})));
+
   // The sole holder writes in place of a copy and keeps its contents.
   Value sole = Array{1, 2};
   sole.share();
@@ -180,6 +191,26 @@ TEST(Dict, IndexAgreesWithLinearSearch) {
   EXPECT_EQ(d.at("extra").as_int(), 1);
   EXPECT_FALSE(d.contains(40));
   EXPECT_FALSE(d.contains("never.appended.key"));
+}
+
+// Before its index, a large dictionary finds a key at every place of its
+// search's steps, whatever its size, and a repeated key at its first place.
+TEST(Dict, LinearSearchFindsEveryPlaceOfALargeDictionary) {
+  for (int size = 12; size < 20; ++size) {
+    SCOPED_TRACE(size);
+    Dict d;
+    d.append(3, "int");
+    d.append("k1", "first");
+    for (int i = 2; i < size; ++i) d.append("k" + std::to_string(i), i);
+    d.append("k1", "again");
+    d.append("last", -1);
+    EXPECT_EQ(Dict(d).at(3).as_string(), "int");
+    EXPECT_EQ(Dict(d).at("k1").as_string(), "first");
+    for (int i = 2; i < size; ++i) EXPECT_EQ(Dict(d).at("k" + std::to_string(i)).as_int(), i);
+    EXPECT_EQ(Dict(d).at("last").as_int(), -1);
+    EXPECT_FALSE(Dict(d).contains("k" + std::to_string(size)));
+    EXPECT_FALSE(Dict(d).contains(4));
+  }
 }
 
 // A large dictionary answers its first lookups by linear search and the rest

@@ -93,9 +93,10 @@ bool AttackResult::is_record_key(Id key) {
   return RECORD_KEY_TABLE.holds(key);
 }
 
-void AttackResult::set_report(Dict& record, Id key, Value report) {
+void AttackResult::set_report(ShareableDict& shareable, Id key, Value report) {
   report.share();
   // As Dict::set does, without handing the record on by value once more.
+  Dict& record = shareable.edit();
   if (Value* kept = record.find(key))
     *kept = std::move(report);
   else
@@ -131,8 +132,8 @@ Dict AttackResult::record_dict(size_t spare) const {
   record.append(HP_LOSS, hp_loss);
   record.append(PREVENTED, prevented);
   record.append(PROTECTIONS, dict_list(protections));
-  record.append(DEFENSE, defense_record);
-  record.append(CALCULATION, calculation_record);
+  record.append(DEFENSE, defense_record.shared());
+  record.append(CALCULATION, calculation_record.shared());
   return record;
 }
 

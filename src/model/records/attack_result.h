@@ -14,6 +14,7 @@
 #include "model/records/value_modifier.h"
 #include "platform/err.h"
 #include "platform/id.h"
+#include "platform/shareable_dict.h"
 #include "platform/value.h"
 
 namespace wf {
@@ -41,7 +42,7 @@ class AttackResult {
   static bool is_record_key(Id key);
   // Sets a calculation report's record under key, its body shared: the record is
   // copied into every fact of the attack and the action's summary.
-  static void set_report(Dict& record, Id key, Value report);
+  static void set_report(ShareableDict& record, Id key, Value report);
   static Err from_record(const Value& record, AttackResult& out);
 
   int64_t index = 0;
@@ -60,8 +61,9 @@ class AttackResult {
   Id target_id;
   double armor_reduction = 0;
   bool immune = false;
-  Dict calculation_record;                         // record key "calculation"
-  Dict defense_record;                             // record key "defense"
+  // Each record holds them shared: written until the record is made, copied after.
+  ShareableDict calculation_record;                // record key "calculation"
+  ShareableDict defense_record;                    // record key "defense"
   std::vector<RuleAdjustment> damage_adjustments;  // until the commit, whose pending damage takes them
   double prevented = 0;
   std::vector<Dict> protections;

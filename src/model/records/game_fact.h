@@ -14,6 +14,7 @@
 #include "model/records/ancestry.h"
 #include "model/records/fact_kinds.h"
 #include "model/records/fact_subject.h"
+#include "platform/dict_reads.h"
 #include "platform/id.h"
 #include "platform/value.h"
 
@@ -25,19 +26,9 @@ class GameFact;
 // A fact's data: a dictionary of its own, or one body that several facts of one
 // event share. Read it as a dictionary; a write first gives a shared fact a
 // private copy, and its subject and views follow to it.
-class FactData {
+class FactData : public DictReads<FactData> {
  public:
   const Dict& get() const { return shared_ ? *shared_ : own_; }
-  operator const Dict&() const { return get(); }  // NOLINT
-
-  size_t size() const { return get().size(); }
-  bool empty() const { return get().empty(); }
-  bool contains(const Key& key) const { return get().contains(key); }
-  const Value* find(const Key& key) const { return get().find(key); }
-  const Value& at(const Key& key) const { return get().at(key); }
-  std::vector<Dict::Entry>::const_iterator begin() const { return get().begin(); }
-  std::vector<Dict::Entry>::const_iterator end() const { return get().end(); }
-  const std::vector<Dict::Entry>& entries() const { return get().entries(); }
   // The body the fact shares with others, while it has no copy of its own.
   const std::shared_ptr<const Dict>& shared_body() const { return shared_; }
 
