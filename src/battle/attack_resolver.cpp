@@ -479,7 +479,13 @@ void resolve_hit(const AttackRef& attack, double bonus, ReadSpan& reads) {
   result.calculation_record.append(ABSOLUTE_DAMAGE_BONUS, std::move(absolute.record));
   attack->amount = result.critical_amount();
   query.append(SOURCE_DAMAGE_TYPES, Array(types.begin(), types.end()));
-  query.set(DAMAGE_TYPES, Array{query.get(DAMAGE_TYPE)});
+  // From here the list holds the damage type alone, as it does already when
+  // the hit has one type and no conversion; checked, it is held to the list made.
+  const Value& dealt_type = query.get(DAMAGE_TYPE);
+  if (!(types.size() == 1 && dealt_type.is_string() && dealt_type.as_id() == types.front()))
+    query.set(DAMAGE_TYPES, Array{dealt_type});
+  WF_CHECK(!GameState::verify_holdings || same_bits(query.get(DAMAGE_TYPES), Value(Array{dealt_type})),
+           "The damage types of an attack of %s differ from its damage type alone", attack->actor_id.str());
 
   // The attacker's damage stores, then the target's damage proposals (taken whole when there is no store).
   RuleAdjustments& kept = result.damage_adjustments;

@@ -93,15 +93,6 @@ bool AttackResult::is_record_key(Id key) {
   return RECORD_KEY_TABLE.holds(key);
 }
 
-void AttackResult::set_report(Dict& record, Id key, Value report) {
-  report.share();
-  // As Dict::set does, without handing the record on by value once more.
-  if (Value* kept = record.find(key))
-    *kept = std::move(report);
-  else
-    record.append(key, std::move(report));
-}
-
 Value AttackResult::to_record() const {
   return record_dict(0);
 }

@@ -39,9 +39,6 @@ class AttackResult {
   Dict record_dict(size_t spare) const;
   // Whether the record carries this key.
   static bool is_record_key(Id key);
-  // Sets a calculation report's record under key, its body shared: the record is
-  // copied into every fact of the attack and the action's summary.
-  static void set_report(Dict& record, Id key, Value report);
   static Err from_record(const Value& record, AttackResult& out);
 
   int64_t index = 0;
