@@ -94,14 +94,19 @@ void share_bodies(Dict& dict) {
 
 // The record that leads the data of an attack's facts, with room for more. The
 // facts' readers copy the data for their reactions: the record's lists and
-// dictionaries are shared, and so with the result's final record when kept.
+// dictionaries are shared, and so with the result's final record when kept,
+// which takes the result's calculation and defense records in without a copy;
+// checked, it is held to the record copied.
 Dict record_head(AttackResult& result, size_t room, bool keep) {
   if (!keep) {
     Dict data = result.record_dict(room);
     share_bodies(data);
     return data;
   }
-  Dict record = result.record_dict(0);
+  const Value copied = GameState::verify_holdings ? Value(result.record_dict(0)) : Value();
+  Dict record = result.take_record_dict();
+  WF_CHECK(!GameState::verify_holdings || same_bits(copied, Value(record)),
+           "The record taken from an attack result differs from the one copied");
   share_bodies(record);
   Dict data;
   data.reserve(record.size() + room);
@@ -472,11 +477,10 @@ void resolve_hit(const AttackRef& attack, double bonus, ReadSpan& reads) {
   result.pre_critical = AttackRequest::clamp_amount(amount);
   result.critical_multiplier =
       result.critical ? stats.value_with(CRIT_MULTIPLIER, query, TermRange(terms, CRIT_MULTIPLIER)) : 1.0;
-  ReportRecords::Explained absolute = engine.report_records.explain(stats, ABSOLUTE_DAMAGE_BONUS, query,
-                                                                    TermRange(terms, ABSOLUTE_DAMAGE_BONUS));
-  result.absolute_multiplier = std::max(0.0, Numeric::normalized(1.0 + absolute.result));
-  // No report record has this key, and the record comes shared.
-  result.calculation_record.append(ABSOLUTE_DAMAGE_BONUS, std::move(absolute.record));
+  const double absolute =
+      engine.report_records.explain_into(result.calculation_record, ABSOLUTE_DAMAGE_BONUS, stats,
+                                         ABSOLUTE_DAMAGE_BONUS, query, TermRange(terms, ABSOLUTE_DAMAGE_BONUS));
+  result.absolute_multiplier = std::max(0.0, Numeric::normalized(1.0 + absolute));
   attack->amount = result.critical_amount();
   query.append(SOURCE_DAMAGE_TYPES, Array(types.begin(), types.end()));
   // From here the list holds the damage type alone, as it does already when

@@ -166,6 +166,19 @@ TEST(AttackResult, RecordKeysInOrderAndRoundTrip) {
   EXPECT_TRUE(round_trips(AttackResult{}));
 }
 
+// The last writer takes the record with the result's own calculation and
+// defense records moved in: it is the record a copy makes, with room asked
+// for or not, and kept as the final record it is what the result records.
+TEST(AttackResult, TheTakenRecordIsTheCopiedOneAndStaysTheResultsRecord) {
+  AttackResult result = sample_result();
+  const Value copied(result.record_dict(0));
+  EXPECT_TRUE(identical(Value(result.record_dict(5)), copied));
+  Dict taken = result.take_record_dict();
+  EXPECT_TRUE(identical(Value(taken), copied));
+  result.final_record = Value(std::move(taken));
+  EXPECT_TRUE(identical(result.to_record(), copied));
+}
+
 // Attack facts join the record and the query by this test alone, so a record
 // key it missed would appear twice when the query carries it.
 TEST(AttackResult, RecordKeyTestKnowsEveryRecordKey) {

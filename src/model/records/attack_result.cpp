@@ -94,10 +94,26 @@ bool AttackResult::is_record_key(Id key) {
 }
 
 Value AttackResult::to_record() const {
-  return record_dict(0);
+  return final_record.is_null() ? Value(record_dict(0)) : final_record;
 }
 
 Dict AttackResult::record_dict(size_t spare) const {
+  Dict record = leading_record(spare);
+  record.append(DEFENSE, defense_record);
+  record.append(CALCULATION, calculation_record);
+  return record;
+}
+
+Dict AttackResult::take_record_dict() {
+  Dict record = leading_record(0);
+  record.append(DEFENSE, std::move(defense_record));
+  record.append(CALCULATION, std::move(calculation_record));
+  defense_record.clear();
+  calculation_record.clear();
+  return record;
+}
+
+Dict AttackResult::leading_record(size_t spare) const {
   // Appended one by one: an initializer list would copy the two large records twice.
   Array probabilities(critical_probabilities.begin(), critical_probabilities.end());
   Dict record;
@@ -122,8 +138,6 @@ Dict AttackResult::record_dict(size_t spare) const {
   record.append(HP_LOSS, hp_loss);
   record.append(PREVENTED, prevented);
   record.append(PROTECTIONS, dict_list(protections));
-  record.append(DEFENSE, defense_record);
-  record.append(CALCULATION, calculation_record);
   return record;
 }
 
