@@ -745,14 +745,22 @@ void AttackResolver::finalize(PendingDamage& pending) {
   // Nothing writes the result from here on: the summaries of the execution
   // that recorded it can take the record the facts are made with.
   const bool keep = own_attack && pending.execution;
+  const bool dealt = result.hp_loss > 0;
+  if (dealt && engine.state.rival_simulation && pending.actor_id == PLAYER && pending.target_id == ENEMY)
+    engine.state.battle.rival_last_damage_round = engine.state.battle.round_number;
+  // The lifesteal is the query's last reader: its values move into the facts'
+  // data below. A merged group steals per part in its follow-up.
+  const EffectList stolen = merged ? EffectList()
+                                   : lifesteal(engine, request, result, pending.actor_id, pending.target_id,
+                                               pending.query, pending.cause, pending.execution);
   Dict data = record_head(result, pending.query.size() + std::size(closing), keep);
-  for (const auto& [key, value] : pending.query) {
+  for (size_t at = 0; at < pending.query.size(); ++at) {
+    const Id key = pending.query.begin()[static_cast<ptrdiff_t>(at)].first;
     if (AttackResult::is_record_key(key)) continue;
-    const Id query_key = key;  // a structured binding cannot be captured by every compiler we build with
-    auto own = std::find_if(std::begin(closing), std::end(closing),
-                            [query_key](const auto& c) { return c.first == query_key; });
+    auto own =
+        std::find_if(std::begin(closing), std::end(closing), [key](const auto& c) { return c.first == key; });
     if (own == std::end(closing)) {
-      data.append(key, value);
+      data.append(key, std::move(pending.query.value_at(at)));
     } else {
       closed[own - std::begin(closing)] = true;
       data.append(key, std::move(own->second));
@@ -777,7 +785,6 @@ void AttackResolver::finalize(PendingDamage& pending) {
     }
   }
   // The attack's own facts share one body of data; a fact that is written takes its own copy.
-  const bool dealt = result.hp_loss > 0;
   const auto body = std::make_shared<const Dict>(std::move(data));
   auto add = [&facts, &body](Id kind) { facts.push_back(std::make_shared<GameFact>(kind, body)); };
   if (result.blocked > 0) add(GameFact::DAMAGE_BLOCKED);
@@ -804,17 +811,10 @@ void AttackResolver::finalize(PendingDamage& pending) {
     }
   }
   add(GameFact::DAMAGE_RESOLVED);
-  if (dealt) {
-    add(GameFact::DAMAGE_DEALT);
-    if (engine.state.rival_simulation && pending.actor_id == PLAYER && pending.target_id == ENEMY)
-      engine.state.battle.rival_last_damage_round = engine.state.battle.round_number;
-  }
+  if (dealt) add(GameFact::DAMAGE_DEALT);
   facts.insert(facts.end(), loss_facts.begin(), loss_facts.end());
 
-  // A merged group steals per part in its follow-up.
-  if (!merged)
-    engine.enqueue(lifesteal(engine, request, result, pending.actor_id, pending.target_id, pending.query,
-                             pending.cause, pending.execution));
+  if (!merged) engine.enqueue(stolen);
   engine.publish_all(facts, pending.cause, pending.execution);
 }
 
