@@ -94,14 +94,19 @@ void share_bodies(Dict& dict) {
 
 // The record that leads the data of an attack's facts, with room for more. The
 // facts' readers copy the data for their reactions: the record's lists and
-// dictionaries are shared, and so with the result's final record when kept.
+// dictionaries are shared, and so with the result's final record when kept,
+// which takes the result's calculation and defense records in without a copy;
+// checked, it is held to the record copied.
 Dict record_head(AttackResult& result, size_t room, bool keep) {
   if (!keep) {
     Dict data = result.record_dict(room);
     share_bodies(data);
     return data;
   }
-  Dict record = result.record_dict(0);
+  const Value copied = GameState::verify_holdings ? Value(result.record_dict(0)) : Value();
+  Dict record = result.take_record_dict();
+  WF_CHECK(!GameState::verify_holdings || same_bits(copied, Value(record)),
+           "The record taken from an attack result differs from the one copied");
   share_bodies(record);
   Dict data;
   data.reserve(record.size() + room);
@@ -472,14 +477,19 @@ void resolve_hit(const AttackRef& attack, double bonus, ReadSpan& reads) {
   result.pre_critical = AttackRequest::clamp_amount(amount);
   result.critical_multiplier =
       result.critical ? stats.value_with(CRIT_MULTIPLIER, query, TermRange(terms, CRIT_MULTIPLIER)) : 1.0;
-  ReportRecords::Explained absolute = engine.report_records.explain(stats, ABSOLUTE_DAMAGE_BONUS, query,
-                                                                    TermRange(terms, ABSOLUTE_DAMAGE_BONUS));
-  result.absolute_multiplier = std::max(0.0, Numeric::normalized(1.0 + absolute.result));
-  // No report record has this key, and the record comes shared.
-  result.calculation_record.append(ABSOLUTE_DAMAGE_BONUS, std::move(absolute.record));
+  const double absolute =
+      engine.report_records.explain_into(result.calculation_record.edit(), ABSOLUTE_DAMAGE_BONUS, stats,
+                                         ABSOLUTE_DAMAGE_BONUS, query, TermRange(terms, ABSOLUTE_DAMAGE_BONUS));
+  result.absolute_multiplier = std::max(0.0, Numeric::normalized(1.0 + absolute));
   attack->amount = result.critical_amount();
   query.append(SOURCE_DAMAGE_TYPES, Array(types.begin(), types.end()));
-  query.set(DAMAGE_TYPES, Array{query.get(DAMAGE_TYPE)});
+  // From here the list holds the damage type alone, as it does already when
+  // the hit has one type and no conversion; checked, it is held to the list made.
+  const Value& dealt_type = query.get(DAMAGE_TYPE);
+  if (!(types.size() == 1 && dealt_type.is_string() && dealt_type.as_id() == types.front()))
+    query.set(DAMAGE_TYPES, Array{dealt_type});
+  WF_CHECK(!GameState::verify_holdings || same_bits(query.get(DAMAGE_TYPES), Value(Array{dealt_type})),
+           "The damage types of an attack of %s differ from its damage type alone", attack->actor_id.str());
 
   // The attacker's damage stores, then the target's damage proposals (taken whole when there is no store).
   RuleAdjustments& kept = result.damage_adjustments;
@@ -735,14 +745,22 @@ void AttackResolver::finalize(PendingDamage& pending) {
   // Nothing writes the result from here on: the summaries of the execution
   // that recorded it can take the record the facts are made with.
   const bool keep = own_attack && pending.execution;
+  const bool dealt = result.hp_loss > 0;
+  if (dealt && engine.state.rival_simulation && pending.actor_id == PLAYER && pending.target_id == ENEMY)
+    engine.state.battle.rival_last_damage_round = engine.state.battle.round_number;
+  // The lifesteal is the query's last reader: its values move into the facts'
+  // data below. A merged group steals per part in its follow-up.
+  const EffectList stolen = merged ? EffectList()
+                                   : lifesteal(engine, request, result, pending.actor_id, pending.target_id,
+                                               pending.query, pending.cause, pending.execution);
   Dict data = record_head(result, pending.query.size() + std::size(closing), keep);
-  for (const auto& [key, value] : pending.query) {
+  for (size_t at = 0; at < pending.query.size(); ++at) {
+    const Id key = pending.query.begin()[static_cast<ptrdiff_t>(at)].first;
     if (AttackResult::is_record_key(key)) continue;
-    const Id query_key = key;  // a structured binding cannot be captured by every compiler we build with
-    auto own = std::find_if(std::begin(closing), std::end(closing),
-                            [query_key](const auto& c) { return c.first == query_key; });
+    auto own =
+        std::find_if(std::begin(closing), std::end(closing), [key](const auto& c) { return c.first == key; });
     if (own == std::end(closing)) {
-      data.append(key, value);
+      data.append(key, std::move(pending.query.value_at(at)));
     } else {
       closed[own - std::begin(closing)] = true;
       data.append(key, std::move(own->second));
@@ -767,7 +785,6 @@ void AttackResolver::finalize(PendingDamage& pending) {
     }
   }
   // The attack's own facts share one body of data; a fact that is written takes its own copy.
-  const bool dealt = result.hp_loss > 0;
   const auto body = std::make_shared<const Dict>(std::move(data));
   auto add = [&facts, &body](Id kind) { facts.push_back(std::make_shared<GameFact>(kind, body)); };
   if (result.blocked > 0) add(GameFact::DAMAGE_BLOCKED);
@@ -794,17 +811,10 @@ void AttackResolver::finalize(PendingDamage& pending) {
     }
   }
   add(GameFact::DAMAGE_RESOLVED);
-  if (dealt) {
-    add(GameFact::DAMAGE_DEALT);
-    if (engine.state.rival_simulation && pending.actor_id == PLAYER && pending.target_id == ENEMY)
-      engine.state.battle.rival_last_damage_round = engine.state.battle.round_number;
-  }
+  if (dealt) add(GameFact::DAMAGE_DEALT);
   facts.insert(facts.end(), loss_facts.begin(), loss_facts.end());
 
-  // A merged group steals per part in its follow-up.
-  if (!merged)
-    engine.enqueue(lifesteal(engine, request, result, pending.actor_id, pending.target_id, pending.query,
-                             pending.cause, pending.execution));
+  if (!merged) engine.enqueue(stolen);
   engine.publish_all(facts, pending.cause, pending.execution);
 }
 

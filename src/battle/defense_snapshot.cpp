@@ -54,10 +54,13 @@ const Id ATTACKER_STATS[] = {PHYSICAL.penetration_ratio, PHYSICAL.penetration_fl
                              MAGICAL.penetration_flat};
 
 // The attack's own terms a capture reads: those aimed at the blocks and penetrations.
+bool read_by_capture(const ValueModifier& term) {
+  return contains(TARGET_STATS, term.target) || contains(ATTACKER_STATS, term.target);
+}
 std::vector<const ValueModifier*> read_terms(const std::vector<ValueModifier>& local) {
   std::vector<const ValueModifier*> read;
   for (const ValueModifier& term : local)
-    if (contains(TARGET_STATS, term.target) || contains(ATTACKER_STATS, term.target)) read.push_back(&term);
+    if (read_by_capture(term)) read.push_back(&term);
   return read;
 }
 
@@ -71,12 +74,15 @@ struct KeptDefense::Key {
   std::vector<ValueModifier> local;
   ScopeAnswers answers;  // of every key the stats and terms read are scoped by
 
+  // Walked in place: most attacks carry none of these terms, and a list of them would be made for nothing.
   bool same_local(const std::vector<ValueModifier>& terms) const {
-    const std::vector<const ValueModifier*> read = read_terms(terms);
-    return read.size() == local.size() &&
-           std::equal(
-               read.begin(), read.end(), local.begin(),
-               [](const ValueModifier* term, const ValueModifier& kept) { return same_term(*term, kept); });
+    auto kept = local.begin();
+    for (const ValueModifier& term : terms) {
+      if (!read_by_capture(term)) continue;
+      if (kept == local.end() || !same_term(term, *kept)) return false;
+      ++kept;
+    }
+    return kept == local.end();
   }
 };
 

@@ -4,6 +4,8 @@
 #include <bit>
 
 #include "content/kit/names.h"
+#include "engine/game_state.h"
+#include "platform/check.h"
 
 namespace wf {
 
@@ -22,16 +24,29 @@ void ScopeAnswers::note_scope(const ValueModifier& term) {
 
 void ScopeAnswers::take(const Query& query) {
   answers_.clear();
+  places_.clear();
   for (Id key : keys_) {
-    const Value* answer = query.find(key);
-    answers_.push_back(answer ? std::optional<Value>(*answer) : std::nullopt);
+    const auto held = std::find_if(query.begin(), query.end(), [key](const auto& entry) { return entry.first == key; });
+    answers_.push_back(held != query.end() ? std::optional<Value>(held->second) : std::nullopt);
+    places_.push_back(static_cast<size_t>(held - query.begin()));
   }
+}
+
+const Value* ScopeAnswers::answer(const Query& query, size_t key) const {
+  const size_t place = places_[key];
+  const Value* found = place < query.size() && query.begin()[static_cast<ptrdiff_t>(place)].first == keys_[key]
+                           ? &query.begin()[static_cast<ptrdiff_t>(place)].second
+                           : query.find(keys_[key]);
+  WF_CHECK(!GameState::verify_holdings || found == query.find(keys_[key]),
+           "The answer to %s found where the query held it differs from the one a search finds",
+           keys_[key].str());
+  return found;
 }
 
 bool ScopeAnswers::same(const Query& query) const {
   for (size_t i = 0; i < keys_.size(); ++i) {
-    const Value* answer = query.find(keys_[i]);
-    if (answers_[i] ? !answer || !(*answer == *answers_[i]) : answer != nullptr) return false;
+    const Value* held = answer(query, i);
+    if (answers_[i] ? !held || !(*held == *answers_[i]) : held != nullptr) return false;
   }
   return true;
 }

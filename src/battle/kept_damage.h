@@ -34,8 +34,13 @@ class ScopeAnswers {
   bool same(const Query& query) const;
 
  private:
+  // The query's answer to the key, looked for first where the query taken
+  // held it: the queries of one battle's hits mostly hold their keys in the
+  // same places. Checked, the answer is held to the one a search finds.
+  const Value* answer(const Query& query, size_t key) const;
   std::vector<Id> keys_;
   std::vector<std::optional<Value>> answers_;  // none where the query had none
+  std::vector<size_t> places_;                 // where the query taken held each key
 };
 
 // Equal terms with amounts equal bit for bit: 0 and -0 record apart.

@@ -255,13 +255,14 @@ void DamageProtection::reduce_and_cap(PendingDamage& pending) {
   const ActorState& target = pending.engine.state.actor(pending.target_id);
   // Most damage lists carry no term for these stats: one look spares three searches.
   const bool terms = RuleAdjustment::aims_at_any(pending.proposals, {STATS[0], STATS[1], STATS[2]});
+  Dict& record = pending.result->defense_record.edit();
   for (size_t i = 0; i < 3; ++i) {
     const Id stat = STATS[i];
-    ReportRecords::Explained report = pending.engine.report_records.explain(
-        target.stats, stat, pending.query,
-        terms ? RuleAdjustment::terms_for(pending.proposals, stat) : std::vector<ValueModifier>());
-    const double value = std::max(0.0, Numeric::normalized(report.result));
-    AttackResult::set_report(pending.result->defense_record, stat, std::move(report.record));
+    const std::vector<ValueModifier> extra =
+        terms ? RuleAdjustment::terms_for(pending.proposals, stat) : std::vector<ValueModifier>();
+    const double value = std::max(
+        0.0, Numeric::normalized(pending.engine.report_records.explain_into(record, stat, target.stats, stat,
+                                                                            pending.query, extra)));
     if (value == 0 || !(pending.amount > 0)) continue;
     double next = pending.amount;
     if (i == 0) next = std::max(0.0, pending.amount - value);

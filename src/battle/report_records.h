@@ -31,6 +31,11 @@ class ReportRecords {
   // The stat's report with the extra terms, as StatSheet::explain_with gives it,
   // and that report's record.
   Explained explain(const StatSheet& sheet, Id stat, const Query& query, const TermRange& extra);
+  // The same written into record under key, replacing what it holds there:
+  // without extra terms the kept record is copied in place, with no record
+  // handed out on the way. Answers the result.
+  double explain_into(Dict& record, Id key, const StatSheet& sheet, Id stat, const Query& query,
+                      const TermRange& extra);
   // The attackers' last damage reports, for their next hits.
   KeptDamage damage;
   // The target's last defense, for the next attack on it.
@@ -41,6 +46,8 @@ class ReportRecords {
     std::shared_ptr<const CalculationReport> report;
     Value record;
   };
+  // The entry of the stat's kept report, made on a miss.
+  const Entry& kept_entry(const StatSheet& sheet, Id stat, const Query& query);
   // An attack reads a handful of reports of each actor; a battle has two.
   static constexpr size_t ENTRIES = 16;
   std::array<Entry, ENTRIES> entries_;

@@ -732,6 +732,28 @@ TEST_F(Attacks, LifestealRecoversAShareOfTheWholeLoss) {
   }
 }
 
+// The lifesteal reads the hit's query once the facts are made of it: a term
+// scoped by the damage type is met by the hit's list of types, and steals.
+TEST_F(Attacks, LifestealTermsScopedByTheDamageTypeMeetTheHitsTypes) {
+  struct Case {
+    const char* name;
+    Type type;
+    double hp;
+  };
+  for (const Case& c : {Case{"of the type", Type::MAGICAL, 80}, Case{"of another type", Type::PHYSICAL, 50}}) {
+    SCOPED_TRACE(c.name);
+    f = EngineFixture();
+    talents.clear();
+    start([](GameEngine& e) { e.state.actor("enemy").hp = 100; });
+    actor("player").hp = 50;
+    AttackRequest request = unevadable(300, c.type);
+    request.modifiers.push_back(ValueModifier::flat("magical_lifesteal", 0.1).when({{"damage_type", "magical"}}));
+    request.modifiers.push_back(ValueModifier::flat("physical_lifesteal", 0.1).when({{"damage_type", "magical"}}));
+    hit(request);
+    EXPECT_DOUBLE_EQ(actor("player").hp, c.hp);
+  }
+}
+
 // Deferral into debts and their landing.
 struct Debts : Attacks {
   void defer(double share, Unit unit, int64_t duration, Id owner = "enemy") {

@@ -71,5 +71,33 @@ TEST(ReportRecords, ManySheetsInTurnEachGetTheirOwnRecord) {
   }
 }
 
+// Written into a record, the report lands under the key asked, replacing what
+// the record held there and leaving the rest; with or without extra terms it
+// is the record explain() hands out, and the result comes back.
+TEST(ReportRecords, ExplainedIntoARecordReplacesOnlyItsKey) {
+  const Id stat("final_damage_reduction");
+  ReportRecords records;
+  const StatSheet sheet = report_records_sheet({ValueModifier::flat(stat, 0.25)});
+  const Query query{{"damage_type", "physical"}};
+  const std::vector<ValueModifier> extra = {ValueModifier::flat(stat, 0.5, "extra")};
+  const std::vector<ValueModifier> none;
+  struct Case {
+    const char* name;
+    const std::vector<ValueModifier>& terms;
+    double result;
+  };
+  const Case cases[] = {{"kept", none, 0.25}, {"with extra terms", extra, 0.75}};
+  for (const Case& c : cases) {
+    Dict record{{"armor_factor", 0.8}};
+    EXPECT_EQ(records.explain_into(record, stat, sheet, stat, query, c.terms), c.result) << c.name;
+    // Twice: the second replaces the first in its place.
+    EXPECT_EQ(records.explain_into(record, stat, sheet, stat, query, c.terms), c.result) << c.name;
+    ASSERT_EQ(record.size(), 2u) << c.name;
+    EXPECT_EQ(record.at("armor_factor"), Value(0.8)) << c.name;
+    EXPECT_TRUE(identical(record.at(stat), fresh_record(sheet, stat, query, c.terms))) << c.name;
+    EXPECT_TRUE(identical(record.at(stat), records.explain(sheet, stat, query, c.terms).record)) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace wf

@@ -176,11 +176,24 @@ TEST(AttackResult, ARecordKeepsItsPartsThroughLaterWritesToTheResult) {
   result.pre_critical = 100;
   result.critical_multiplier = 2;
   result.critical_amount(0.5);
-  AttackResult::set_report(result.defense_record, Id("reduction"), Value(Dict{{"result", 0.1}}));
+  result.defense_record.set(Id("reduction"), Value(Dict{{"result", 0.1}}));
   EXPECT_TRUE(identical(record, sample_result().to_record()));
   const Value later = result.to_record();
   EXPECT_EQ(later["calculation"]["critical_multiplier"], Value(2.5));
   EXPECT_EQ(later["defense"]["reduction"]["result"], Value(0.1));
+}
+
+// The last writer takes the record with the result's own calculation and
+// defense records moved in: it is the record a copy makes, with room asked
+// for or not, and kept as the final record it is what the result records.
+TEST(AttackResult, TheTakenRecordIsTheCopiedOneAndStaysTheResultsRecord) {
+  AttackResult result = sample_result();
+  const Value copied(result.record_dict(0));
+  EXPECT_TRUE(identical(Value(result.record_dict(5)), copied));
+  Dict taken = result.take_record_dict();
+  EXPECT_TRUE(identical(Value(taken), copied));
+  result.final_record = Value(std::move(taken));
+  EXPECT_TRUE(identical(result.to_record(), copied));
 }
 
 // Attack facts join the record and the query by this test alone, so a record

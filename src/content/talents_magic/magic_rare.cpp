@@ -551,8 +551,9 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .phases = {phase::ATTACK},
      .before =
          [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-           if (!own_query_of(c, MAGIC_CATEGORY) || !c.subject().is_direct()) return;
-           // Asked of nearly every spell's bolt: the ids are made once.
+           // Asked of nearly every spell's bolt: its subject is read once, and the ids are made once.
+           const FactSubject bolt = c.subject();
+           if (!bolt.is_from(c.actor_id) || bolt.category() != MAGIC_CATEGORY || !bolt.is_direct()) return;
            static const Id MAGIC_TAG = tag::MAGIC.id(), DAMAGE = stat::DAMAGE.id();
            out.push_back(flat_term(DAMAGE, Numeric::product(row.n.c(c), tag_count(c, MAGIC_TAG))));
          },

@@ -93,21 +93,28 @@ bool AttackResult::is_record_key(Id key) {
   return RECORD_KEY_TABLE.holds(key);
 }
 
-void AttackResult::set_report(ShareableDict& shareable, Id key, Value report) {
-  report.share();
-  // As Dict::set does, without handing the record on by value once more.
-  Dict& record = shareable.edit();
-  if (Value* kept = record.find(key))
-    *kept = std::move(report);
-  else
-    record.append(key, std::move(report));
-}
-
 Value AttackResult::to_record() const {
-  return record_dict(0);
+  return final_record.is_null() ? Value(record_dict(0)) : final_record;
 }
 
 Dict AttackResult::record_dict(size_t spare) const {
+  Dict record = leading_record(spare);
+  record.append(DEFENSE, defense_record.shared());
+  record.append(CALCULATION, calculation_record.shared());
+  return record;
+}
+
+Dict AttackResult::take_record_dict() {
+  Dict record = leading_record(0);
+  record.append(DEFENSE, defense_record.shared());
+  record.append(CALCULATION, calculation_record.shared());
+  // Let go, not copied: the record alone holds them from here on.
+  defense_record.clear();
+  calculation_record.clear();
+  return record;
+}
+
+Dict AttackResult::leading_record(size_t spare) const {
   // Appended one by one: an initializer list would copy the two large records twice.
   Array probabilities(critical_probabilities.begin(), critical_probabilities.end());
   Dict record;
@@ -132,8 +139,6 @@ Dict AttackResult::record_dict(size_t spare) const {
   record.append(HP_LOSS, hp_loss);
   record.append(PREVENTED, prevented);
   record.append(PROTECTIONS, dict_list(protections));
-  record.append(DEFENSE, defense_record.shared());
-  record.append(CALCULATION, calculation_record.shared());
   return record;
 }
 

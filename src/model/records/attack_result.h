@@ -35,14 +35,16 @@ class AttackResult {
   double critical_amount(double bonus = 0.0);
   int64_t critical_count() const { return static_cast<int64_t>(critical_probabilities.size()); }
 
+  // The final record once it is kept, else the record made now.
   Value to_record() const;
   // The record's dictionary with room for spare more entries.
   Dict record_dict(size_t spare) const;
+  // The same, taking the calculation and defense records in instead of
+  // copying them: for the result's last writer, which keeps what it answers
+  // as final_record, where alone the result holds those two from then on.
+  Dict take_record_dict();
   // Whether the record carries this key.
   static bool is_record_key(Id key);
-  // Sets a calculation report's record under key, its body shared: the record is
-  // copied into every fact of the attack and the action's summary.
-  static void set_report(ShareableDict& record, Id key, Value report);
   static Err from_record(const Value& record, AttackResult& out);
 
   int64_t index = 0;
@@ -79,6 +81,10 @@ class AttackResult {
   // The record its attack's facts carry, kept by the finalizing of its damage
   // (the result's last writer) for its execution's summaries; null before.
   Value final_record;
+
+ private:
+  // The record's entries before its calculation and defense records, with room for these and spare more.
+  Dict leading_record(size_t spare) const;
 };
 
 }  // namespace wf
