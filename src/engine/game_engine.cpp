@@ -1830,12 +1830,7 @@ const BuildSnapshot::Input& GameEngine::kept_build_input(Id actor_id) {
   auto kept = std::find_if(kept_inputs_.begin(), kept_inputs_.end(),
                            [&](const auto& entry) { return entry.first == actor_id; });
   if (kept == kept_inputs_.end()) kept = kept_inputs_.insert(kept_inputs_.end(), {actor_id, {}});
-  fill_build_input(state, registry, actor_id, kept->second, rebuilding_ ? &owned_inputs_ : nullptr);
-  return kept->second;
-}
-
-void GameEngine::fill_build_input(const GameState& state, const ContentRegistry& registry, Id actor_id,
-                                  BuildSnapshot::Input& input, OwnedInputs* owned_kept) {
+  BuildSnapshot::Input& input = kept->second;
   {
     // Every field as a fresh input has it; of the lists, only their room stays.
     BuildSnapshot::Input fresh;
@@ -1851,6 +1846,12 @@ void GameEngine::fill_build_input(const GameState& state, const ContentRegistry&
     room(fresh.items, input.items);
     input = std::move(fresh);
   }
+  fill_build_input(state, registry, actor_id, input, rebuilding_ ? &owned_inputs_ : nullptr);
+  return input;
+}
+
+void GameEngine::fill_build_input(const GameState& state, const ContentRegistry& registry, Id actor_id,
+                                  BuildSnapshot::Input& input, OwnedInputs* owned_kept) {
   input.actor_id = actor_id;
   // The player's alone: the inputs of another actor's build leave the run's level out.
   if (actor_id == PLAYER) input.run_level = state.level;

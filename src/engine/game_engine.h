@@ -261,7 +261,7 @@ class GameEngine {
   // holdings: the owned instances taken under the actor's number are taken over.
   static BuildSnapshot::Input build_input(const GameState& state, const ContentRegistry& registry,
                                           Id actor_id, OwnedInputs* owned_kept = nullptr);
-  // build_input() into input, whatever it held before.
+  // build_input() into input, fresh or with its lists emptied.
   static void fill_build_input(const GameState& state, const ContentRegistry& registry, Id actor_id,
                                BuildSnapshot::Input& input, OwnedInputs* owned_kept = nullptr);
   ExecutionFrame read_execution(const ExecutionRef& execution) const;
