@@ -132,8 +132,7 @@ TEST_F(Inputs, ProgressCountsOnlyWhereAHookReadIt) {
 
 // Inputs retaken under new holdings pair the reads with the sources afresh,
 // though as many as before: the progress of a reader swapped in is kept, and
-// a write of it counts. Paired by what the last holdings gave, the verified
-// mode fails.
+// a write of it counts.
 TEST_F(Inputs, AReaderSwappedInUnderNewHoldingsIsKept) {
   f.scripted("T.counter");
   f.scripted("T.quiet");
