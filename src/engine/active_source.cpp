@@ -521,6 +521,78 @@ const StatusInputs& status_inputs(const ContentRegistry& registry, const ActorSt
   return *entry;
 }
 
+// The owned part of the build input's sources as last made of the same
+// owned sources (the very entry, alive), battle and slotted actions, with
+// none suspended: of the few actors asked about lately. Most assemblies
+// follow a status and find it so.
+struct OwnedInputs {
+  std::weak_ptr<const OwnedSources> owned;
+  const OwnedSources* of = nullptr;
+  uint64_t registry = 0;
+  uint64_t used = 0;
+  bool battle = false;
+  std::vector<Id> slotted;  // the player's loadout, another actor's passive actions
+  std::vector<BuildSnapshot::Source> sources;
+};
+
+const std::vector<Id>& slotted_actions(const GameState& state, const ActorState& actor) {
+  static const Id PLAYER("player");
+  return actor.id == PLAYER ? state.loadout : actor.passive_actions;
+}
+
+void walk_owned_inputs(const GameState& state, const ActorState& actor, const OwnedSources& owned,
+                       const std::vector<std::string>& suspended, std::vector<BuildSnapshot::Source>& out) {
+  for (const Candidate& candidate : owned.candidates) {
+    if (!suspended.empty() && contains(suspended, candidate.instance->uid)) continue;
+    if (active_now(state, actor, *candidate.definition))
+      out.push_back({candidate.instance.get(), candidate.definition});
+  }
+}
+
+// For the verified mode: a walk of the owned sources gives the kept part.
+bool walks_as_kept(const GameState& state, const ActorState& actor, const OwnedSources& owned,
+                   std::span<const BuildSnapshot::Source> kept) {
+  std::vector<BuildSnapshot::Source> walked;
+  walk_owned_inputs(state, actor, owned, {}, walked);
+  return std::equal(walked.begin(), walked.end(), kept.begin(), kept.end(),
+                    [](const BuildSnapshot::Source& a, const BuildSnapshot::Source& b) {
+                      return a.instance == b.instance && a.definition == b.definition;
+                    });
+}
+
+bool by_order(const BuildSnapshot::Source& a, const BuildSnapshot::Source& b) {
+  return a.instance->order < b.instance->order;
+}
+
+// The kept owned part for the actor now, made when it is not kept; null
+// when something is suspended, which only a walk serves.
+const OwnedInputs* owned_inputs(const GameState& state, const ContentRegistry& registry, const ActorState& actor,
+                                const std::shared_ptr<const OwnedSources>& owned, bool suspending) {
+  if (suspending) return nullptr;
+  thread_local std::array<OwnedInputs, 4> kept;
+  thread_local uint64_t used = 0;
+  const bool battle = state.battle.is_active();
+  const std::vector<Id>& slotted = slotted_actions(state, actor);
+  for (OwnedInputs& entry : kept) {
+    if (entry.of != owned.get() || entry.owned.expired() || entry.registry != registry.serial.value() ||
+        entry.battle != battle || entry.slotted != slotted)
+      continue;
+    entry.used = ++used;
+    return &entry;
+  }
+  OwnedInputs& entry =
+      *std::min_element(kept.begin(), kept.end(), [](const OwnedInputs& a, const OwnedInputs& b) { return a.used < b.used; });
+  entry.owned = owned;
+  entry.of = owned.get();
+  entry.registry = registry.serial.value();
+  entry.used = ++used;
+  entry.battle = battle;
+  entry.slotted = slotted;
+  entry.sources.clear();
+  walk_owned_inputs(state, actor, *owned, {}, entry.sources);
+  return &entry;
+}
+
 }  // namespace
 
 void ActiveSource::collect_input(const GameState& state, const ContentRegistry& registry, Id actor_id,
@@ -535,20 +607,23 @@ void ActiveSource::collect_input(const GameState& state, const ContentRegistry& 
   const std::shared_ptr<const OwnedSources> owned_sources = ActiveSource::owned(state, registry, actor->id);
   sources.reserve(sources.size() + owned_sources->candidates.size() + statuses.sources.size());
   const bool first = sources.empty();
+  const size_t owned_begin_at = sources.size();
   // Owned sources first, then the statuses, as collect_sources rotates them before the sort.
-  for (const Candidate& candidate : owned_sources->candidates) {
-    if (!suspended.empty() && contains(suspended, candidate.instance->uid)) continue;
-    if (active_now(state, *actor, *candidate.definition))
-      sources.push_back({candidate.instance.get(), candidate.definition});
-  }
+  const OwnedInputs* kept = owned_inputs(state, registry, *actor, owned_sources, !suspended.empty());
+  if (kept)
+    sources.insert(sources.end(), kept->sources.begin(), kept->sources.end());
+  else
+    walk_owned_inputs(state, *actor, *owned_sources, suspended, sources);
+  WF_CHECK(!GameState::verify_holdings || !kept ||
+               walks_as_kept(state, *actor, *owned_sources, std::span(sources).subspan(owned_begin_at)),
+           "The owned sources of %s kept for its build input differ from a walk", actor_id.str());
   const size_t owned_end = sources.size();
   sources.insert(sources.end(), statuses.sources.begin(), statuses.sources.end());
   // Only the owned sources are looked at for their order: the statuses' is kept.
-  const auto before = [](const BuildSnapshot::Source& a, const BuildSnapshot::Source& b) {
-    return a.instance->order < b.instance->order;
-  };
+  const auto before = by_order;
   const auto owned_begin = sources.begin(),
              statuses_begin = owned_begin + static_cast<std::ptrdiff_t>(owned_end);
+  // Orders are written in place: the kept part is looked at as a walk's.
   const bool sorted =
       statuses.ascending == statuses.sources.size() && std::is_sorted(owned_begin, statuses_begin, before) &&
       (owned_end == 0 || statuses_begin == sources.end() || !before(*statuses_begin, *(statuses_begin - 1)));

@@ -82,7 +82,7 @@ std::shared_ptr<BuildSnapshot> assemble(GameEngine& engine, Id actor, BuildInput
       // Only the player's build is of the run's level.
       actor == PLAYER ? &inputs.level_read : nullptr};
   if (!prepared)
-    return StatAssembler::rebuild(engine.state, engine.registry, engine.build_input(actor), tracking);
+    return StatAssembler::rebuild(engine.state, engine.registry, engine.kept_build_input(actor), tracking);
   inputs.progress_reads = std::move(prepared->snapshot_reads);
   return StatAssembler::rebuild(engine.state, engine.registry, prepared->input, tracking,
                                 std::move(prepared->snapshot));
@@ -1846,11 +1846,41 @@ void take_every_instance(const GameState& state, const ContentRegistry& registry
 BuildSnapshot::Input GameEngine::build_input(const GameState& state, const ContentRegistry& registry,
                                              Id actor_id, OwnedInputs* owned_kept) {
   BuildSnapshot::Input input;
+  fill_build_input(state, registry, actor_id, input, owned_kept);
+  return input;
+}
+
+const BuildSnapshot::Input& GameEngine::kept_build_input(Id actor_id) {
+  auto kept = std::find_if(kept_inputs_.begin(), kept_inputs_.end(),
+                           [&](const auto& entry) { return entry.first == actor_id; });
+  if (kept == kept_inputs_.end()) kept = kept_inputs_.insert(kept_inputs_.end(), {actor_id, {}});
+  BuildSnapshot::Input& input = kept->second;
+  {
+    // Every field as a fresh input has it; of the lists, only their room stays.
+    BuildSnapshot::Input fresh;
+    auto room = [](auto& to, auto& from) {
+      from.clear();
+      to.swap(from);
+    };
+    room(fresh.status_categories, input.status_categories);
+    room(fresh.talents, input.talents);
+    room(fresh.instances, input.instances);
+    room(fresh.active_sources, input.active_sources);
+    room(fresh.loadout, input.loadout);
+    room(fresh.items, input.items);
+    input = std::move(fresh);
+  }
+  fill_build_input(state, registry, actor_id, input, rebuilding_ ? &owned_inputs_ : nullptr);
+  return input;
+}
+
+void GameEngine::fill_build_input(const GameState& state, const ContentRegistry& registry, Id actor_id,
+                                  BuildSnapshot::Input& input, OwnedInputs* owned_kept) {
   input.actor_id = actor_id;
   // The player's alone: the inputs of another actor's build leave the run's level out.
   if (actor_id == PLAYER) input.run_level = state.level;
   const ActorState* actor = state.find_actor(actor_id);
-  if (!actor) return input;
+  if (!actor) return;
   input.level_offset = actor->level_offset;
   if (actor_id != PLAYER) {
     const auto* enemy = registry.find_as<EnemyDefinition>(actor->definition_id);
@@ -1885,7 +1915,6 @@ BuildSnapshot::Input GameEngine::build_input(const GameState& state, const Conte
     for (Id id : actor->actions) slot(id);
     for (Id id : actor->passive_actions) slot(id);
   }
-  return input;
 }
 
 // Checkpoints.

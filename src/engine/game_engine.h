@@ -238,6 +238,9 @@ class GameEngine {
   BuildSnapshot::Input build_input(Id actor_id) const {
     return build_input(state, registry, actor_id, rebuilding_ ? &owned_inputs_ : nullptr);
   }
+  // The same, made in the place the actor's last one was made in (its lists
+  // keep their room); valid until the next call for the actor.
+  const BuildSnapshot::Input& kept_build_input(Id actor_id);
   // What take_owned gave of the last few actors' holdings, each under the
   // actor's holdings number: while the number stands its parts are taken over.
   struct OwnedInputs {
@@ -258,6 +261,9 @@ class GameEngine {
   // holdings: the owned instances taken under the actor's number are taken over.
   static BuildSnapshot::Input build_input(const GameState& state, const ContentRegistry& registry,
                                           Id actor_id, OwnedInputs* owned_kept = nullptr);
+  // build_input() into input, fresh or with its lists emptied.
+  static void fill_build_input(const GameState& state, const ContentRegistry& registry, Id actor_id,
+                               BuildSnapshot::Input& input, OwnedInputs* owned_kept = nullptr);
   ExecutionFrame read_execution(const ExecutionRef& execution) const;
   // The effect acts for the enemy of a duel in which the rival spins its own wheel.
   bool rival_enemy_effect(const RuleEffect& effect) const;
@@ -509,6 +515,7 @@ class GameEngine {
   // Within a rebuild, whose start renews the holdings numbers of a run set up by hand.
   bool rebuilding_ = false;
   mutable OwnedInputs owned_inputs_;  // of the builds made while rebuilding
+  std::vector<std::pair<Id, BuildSnapshot::Input>> kept_inputs_;  // see kept_build_input
   // The run as the last syncs that changed nothing and left every actor
   // alone found it, and whether the rule index was last made or held on it.
   SyncStamp sync_stamp_;

@@ -285,23 +285,34 @@ void RuleIndex::make_facts(bool battle) {
   // the next index; a kind left without any is dropped, so an empty table
   // still means that nobody listens.
   for (auto& [kind, list] : facts_) list.clear();
-  // The listeners of each actor, merged into those before it: a stable sort of the whole.
-  thread_local ActiveSources listening;
+  // The listeners of each actor, merged into those before it: a stable sort
+  // of the whole, of the candidates in place (no count taken but the lists').
+  thread_local std::vector<const ActiveSource*> listening;
   listening.clear();
+  const auto precedes = [](const ActiveSource* a, const ActiveSource* b) { return ActiveSource::precedes(*a, *b); };
   for (ActorSources& actor : actors_) {
     const size_t start = listening.size();
     for (const ActiveSource& source : actor.candidates)
-      if (takes_facts(source, battle)) listening.push_back(source);
-    std::inplace_merge(listening.begin(), listening.begin() + static_cast<ptrdiff_t>(start), listening.end(),
-                       ActiveSource::precedes);
+      if (takes_facts(source, battle)) listening.push_back(&source);
+    if (start > 0)
+      std::inplace_merge(listening.begin(), listening.begin() + static_cast<ptrdiff_t>(start), listening.end(),
+                         precedes);
     take_listening(actor.candidates, battle, actor.listening);
   }
-  for (const ActiveSource& source : listening)
-    for (Id kind : source.definition->listened_facts) {
-      ActiveSources& list = facts_[kind];
-      if (list.empty() || list.back().instance != source.instance) list.push_back(source);
+  // Most sources hear one kind, and those of a kind come together: the list
+  // found last serves again without a search.
+  Id last_kind;
+  ActiveSources* last_list = nullptr;
+  for (const ActiveSource* source : listening)
+    for (Id kind : source->definition->listened_facts) {
+      if (!last_list || kind != last_kind) {
+        last_list = &facts_[kind];
+        last_kind = kind;
+      }
+      ActiveSources& list = *last_list;
+      if (list.empty() || list.back().instance != source->instance) list.push_back(*source);
     }
-  listening.clear();  // holds no instance beyond the index
+  listening.clear();
   std::erase_if(facts_, [](const auto& entry) { return entry.second.empty(); });
   take_heard_kinds();
 }

@@ -99,6 +99,11 @@ struct Sources : ::testing::Test {
       const std::vector<std::string> indexed = uids(ActiveSource::collect(state, content.registry(), actor));
       EXPECT_EQ(indexed, uids(ActiveSource::collect(fresh, content.registry(), actor)));
       expect_each_as_collected(actor);
+      // The build input's sources, their owned part kept from before the edit where it stands.
+      std::vector<BuildSnapshot::Source> input;
+      std::vector<Id> categories;
+      ActiveSource::collect_input(state, content.registry(), actor, input, categories);
+      EXPECT_EQ(listed_uids(input), indexed);
       EXPECT_EQ(ActiveSource::owns_battle_only_source(state, content.registry(), actor),
                 ActiveSource::owns_battle_only_source(fresh, content.registry(), actor));
       // The kept owned sources, and the prints the build inputs read of the rest.
@@ -275,6 +280,8 @@ TEST_F(Sources, TheIndexFollowsEveryWriterOfTheHoldings) {
        [](GameState& s) {
          s.loadout = {"A.aux", "A.watch"};
        }},
+      {"the battle over", [](GameState& s) { s.battle.phase = BattleState::Phase::ENDED; }},
+      {"another begun", [](GameState& s) { s.battle.phase = BattleState::Phase::RESOLVING; }},
       {"the enemy's passive action gone", [](GameState& s) { s.actor(ENEMY).passive_actions.clear(); }},
       {"the list reversed",
        [](GameState& s) {

@@ -130,6 +130,28 @@ TEST_F(Inputs, ProgressCountsOnlyWhereAHookReadIt) {
   EXPECT_FALSE(reassembles([&](GameEngine&) { quiet->progress.set("stacks", 2); }));
 }
 
+// Inputs retaken under new holdings pair the reads with the sources afresh,
+// though as many as before: the progress of a reader swapped in is kept, and
+// a write of it counts.
+TEST_F(Inputs, AReaderSwappedInUnderNewHoldingsIsKept) {
+  f.scripted("T.counter");
+  f.scripted("T.quiet");
+  GameEngine& engine = start();
+  const InstanceRef counter = f.own("T.counter");
+  const InstanceRef quiet = f.own("T.quiet");
+  BuildInputs kept = kept_reading(engine, *counter);
+  std::erase_if(engine.state.instances.edit(), [&](const InstanceRef& i) { return i == quiet; });
+  const InstanceRef tally = f.own("T.quiet");
+  kept.retake(engine.state, "player");
+  kept.progress_reads.set(counter->uid, true);
+  kept.progress_reads.set(tally->uid, true);
+  kept.keep_read_progress();
+  EXPECT_TRUE(kept.holds(engine.state, "player"));
+  tally->edit_progress().set("stacks", 1);
+  EXPECT_FALSE(kept.progress_holds(*tally));
+  EXPECT_FALSE(kept.holds(engine.state, "player"));
+}
+
 // Progress counts key by key: a hook that reads one key is assembled again
 // for a write of that key (and sees it at once), never for a write of a key no
 // hook read; a hook that reads the whole progress counts every key.
