@@ -583,7 +583,81 @@ bool StatSheet::advances_snapshot(const LastSnapshot& last) const {
          (reads.generation != generation_ || same_bits(reads.permanent, permanent));
 }
 
+std::shared_ptr<const StatMap> StatSheet::advanced_snapshot(const LastSnapshot& last, const Query& query,
+                                                            bool* scoped_moved) const {
+  // Held in locals: last may be the very entry the caller renews after.
+  const std::shared_ptr<const StatMap> kept = last.values;
+  const uint64_t since = last.reads.generation;
+  const uint64_t* reads = reads_since_.data();
+  const StatMap::Entry* values = kept->entries().data();
+  std::shared_ptr<StatMap> moved;
+  for (uint32_t target = 0; target < count_; ++target) {
+    if (reads[target] <= since) continue;
+    // A scoped target is read anew, not kept, as in a snapshot made in full.
+    const bool scoped = scoped_read(target, query);
+    if (scoped && scoped_moved != nullptr) *scoped_moved = true;
+    const double value = scoped ? result_at(target, original_at(target), query) : value_at(target, EMPTY_QUERY);
+    if (same_bits(values[target].second, value)) continue;
+    if (!moved) moved = std::make_shared<StatMap>(*kept);
+    moved->value_at(target) = value;
+  }
+  WF_CHECK(!GameState::verify_holdings || same_bits(moved ? *moved : *kept, snapshot_values(query)),
+           "A snapshot advanced from generation %llu differs from a full one",
+           static_cast<unsigned long long>(since));
+  if (!moved) return kept;
+  return moved;
+}
+
+bool StatSheet::answers_alike(const LastScoped& last, const Query& query, bool& held) const {
+  if (!advances_snapshot(last.made)) return false;
+  const uint64_t since = last.made.reads.generation;
+  const ScopeAnswer* answer = last.answers.data();
+  held = true;
+  for (const auto& [target, keys] : last.targets) {
+    // One whose reads moved is read again whatever the query answers.
+    if (reads_since_[target] > since) {
+      held = false;
+    } else {
+      for (uint32_t i = 0; i < keys; ++i) {
+        const Value* have = query.find(answer[i].key);
+        if ((have != nullptr) != answer[i].present || (have != nullptr && !(*have == answer[i].value)))
+          return false;
+      }
+    }
+    answer += keys;
+  }
+  return true;
+}
+
+void StatSheet::keep_scoped(LastScoped& into, std::shared_ptr<const StatMap> made, const Query& query,
+                            bool answers_held) const {
+  into.made = {std::move(made), read_key()};
+  // The same targets with the same keys, answered alike: the answers stand.
+  if (answers_held) return;
+  into.targets.clear();
+  into.answers.clear();
+  visit_set(scoped_, [&](uint32_t target) {
+    const std::vector<Id>& keys = scope_keys_[target];
+    into.targets.emplace_back(target, static_cast<uint32_t>(keys.size()));
+    for (Id key : keys) {
+      const Value* have = query.find(key);
+      into.answers.push_back({key, have != nullptr, have != nullptr ? *have : Value()});
+    }
+    return true;
+  });
+}
+
 std::shared_ptr<const StatMap> StatSheet::scoped_snapshot(const Query& query) const {
+  // One kept under a query that answers alike reads again what moved since.
+  const bool keeps = at_finished_build() && reads_since_.size() == count_;
+  if (keeps)
+    for (LastScoped& last : last_scoped_) {
+      bool held = false, scoped_moved = false;
+      if (!answers_alike(last, query, held)) continue;
+      std::shared_ptr<const StatMap> made = advanced_snapshot(last.made, query, &scoped_moved);
+      keep_scoped(last, made, query, held && !scoped_moved);
+      return made;
+    }
   // A kept plain one serves as it is; the entries stay as they are, for the
   // caller holds one of them.
   std::shared_ptr<const StatMap> plain;
@@ -602,24 +676,22 @@ std::shared_ptr<const StatMap> StatSheet::scoped_snapshot(const Query& query) co
   });
   WF_CHECK(!GameState::verify_holdings || same_bits(*made, snapshot_values(query)),
            "A snapshot under a query differs from one read in full");
+  if (keeps) {
+    if (last_scoped_.size() < LAST_SCOPED) {
+      keep_scoped(last_scoped_.emplace_back(), made, query, false);
+    } else {
+      keep_scoped(last_scoped_[next_scoped_], made, query, false);
+      next_scoped_ = (next_scoped_ + 1) % LAST_SCOPED;
+    }
+  }
   return made;
 }
 
 std::shared_ptr<const StatMap> StatSheet::made_snapshot(const Query& query) const {
   if (!query.empty()) return scoped_snapshot(query);
-  std::shared_ptr<const StatMap> made;
-  if (advances_snapshot(last_snapshot_)) {
-    auto advanced = std::make_shared<StatMap>(*last_snapshot_.values);
-    const uint64_t since = last_snapshot_.reads.generation;
-    for (uint32_t target = 0; target < count_; ++target)
-      if (reads_since_[target] > since) advanced->value_at(target) = value_at(target, EMPTY_QUERY);
-    WF_CHECK(!GameState::verify_holdings || same_bits(*advanced, snapshot_values(query)),
-             "A snapshot advanced from generation %llu differs from a full one",
-             static_cast<unsigned long long>(since));
-    made = std::move(advanced);
-  } else {
-    made = std::make_shared<const StatMap>(snapshot_values(query));
-  }
+  std::shared_ptr<const StatMap> made = advances_snapshot(last_snapshot_)
+                                            ? advanced_snapshot(last_snapshot_, query)
+                                            : std::make_shared<const StatMap>(snapshot_values(query));
   if (at_finished_build() && reads_since_.size() == count_) last_snapshot_ = {made, read_key()};
   return made;
 }
