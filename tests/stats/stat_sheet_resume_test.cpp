@@ -129,6 +129,8 @@ TEST(StatSheetResume, ReadsAfterArrivalsAgreeWithAFullCalculation) {
         default:
           change = "a full build";
           lists[rng.random_index(lists.size())].second = Terms{term()};
+          // Grown values too, which the originals then read.
+          if (rng.random_index(2) == 0) sheet.grow(stats[rng.random_index(std::size(stats))], 2);
           refill(sheet, lists);
       }
       SCOPED_TRACE(change);
@@ -255,13 +257,13 @@ TEST(StatSheetResume, SnapshotsUnderAQueryFollowTheirBuilds) {
   StatSheet sheet;
   sheet.base = {{"strength", 10}, {"agility", 4}};
   sheet = full_build(sheet, first);
-  const double luck = sheet.snapshot(fire).get("luck");
-  ASSERT_TRUE(StatSheetTestPeer::skew_last_scoped(sheet, "luck"));
-  reopened_build(sheet, first, cases[0].then);
+  const double atk = sheet.snapshot(fire).get("atk");
+  ASSERT_TRUE(StatSheetTestPeer::skew_last_scoped(sheet, "atk"));
+  reopened_build(sheet, first, cases[7].then);  // nothing read moves
   const StatSheet unsnapped = sheet;
   EXPECT_THROW(sheet.snapshot(fire), CheckFailure);
   testing_support::UncheckedHoldings unchecked;
-  EXPECT_EQ(unsnapped.snapshot(fire).get("luck"), luck + 1);
+  EXPECT_EQ(unsnapped.snapshot(fire).get("atk"), atk + 1);
 }
 
 // The lists are filed in uid text order, so that a build sums its terms in
