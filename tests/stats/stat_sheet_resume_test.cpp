@@ -129,8 +129,9 @@ TEST(StatSheetResume, ReadsAfterArrivalsAgreeWithAFullCalculation) {
         default:
           change = "a full build";
           lists[rng.random_index(lists.size())].second = Terms{term()};
-          // Grown values too, which the originals then read.
+          // Grown values too, which the originals then read, of a stat without terms too.
           if (rng.random_index(2) == 0) sheet.grow(stats[rng.random_index(std::size(stats))], 2);
+          if (rng.random_index(2) == 0) sheet.grow("luck", 1);
           refill(sheet, lists);
       }
       SCOPED_TRACE(change);
