@@ -603,8 +603,9 @@ std::shared_ptr<const StatMap> StatSheet::advanced_snapshot(const LastSnapshot& 
   const uint64_t since = last.reads.generation;
   const uint64_t* reads = reads_since_.data();
   const StatMap::Entry* values = kept->entries().data();
+  const auto count = static_cast<uint32_t>(count_);
   std::shared_ptr<StatMap> moved;
-  for (uint32_t target = 0; target < count_; ++target) {
+  for (uint32_t target = 0; target < count; ++target) {
     if (reads[target] <= since) continue;
     const double value = value_at(target, EMPTY_QUERY);
     if (same_bits(values[target].second, value)) continue;
