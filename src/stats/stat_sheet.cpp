@@ -25,6 +25,9 @@ using Operation = ValueModifier::Operation;
 namespace {
 
 const Id PERMANENT("permanent");
+using names::DAMAGE_TYPE;
+using names::DAMAGE_TYPES;
+const Id SOURCE_FAMILIES[] = {"talent", "equipment", "status", "character"};
 
 // The sheet's read_key() written over a kept key: its maps keep their
 // storage, so a key renewed at every snapshot allocates nothing.
@@ -37,9 +40,6 @@ void renew_key(StatSheet::ReadKey& key, const StatSheet& sheet) {
   key.scale_exempt_stats = sheet.scale_exempt_stats;
   key.since.clear();
 }
-using names::DAMAGE_TYPE;
-using names::DAMAGE_TYPES;
-const Id SOURCE_FAMILIES[] = {"talent", "equipment", "status", "character"};
 
 // Visits the positions whose flag is set, in order, found a block at a time
 // (few are set in most sheets); stops where visit answers false.
@@ -693,9 +693,13 @@ std::shared_ptr<const StatMap> StatSheet::scoped_snapshot(const Query& query) co
     return true;
   });
   // The one made last under the query, while nothing in it moved.
-  std::shared_ptr<const StatMap> made = !moved                                       ? std::move(plain)
-                                        : then != nullptr && same_bits(*moved, *last->made.values) ? last->made.values
-                                                                                                   : std::move(moved);
+  std::shared_ptr<const StatMap> made;
+  if (!moved)
+    made = std::move(plain);
+  else if (then != nullptr && same_bits(*moved, *last->made.values))
+    made = last->made.values;
+  else
+    made = std::move(moved);
   WF_CHECK(!GameState::verify_holdings || same_bits(*made, snapshot_values(query)),
            "A snapshot under a query differs from one read in full");
   if (!keeps) return made;
