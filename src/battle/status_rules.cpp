@@ -146,7 +146,8 @@ void scale_shield_budgets(GameEngine& engine, EffectInstance& layer, const Statu
 // map of its stats (a battle's opening ones, say): values made from that very
 // map are shared, not made again. The values made last are kept for that, and
 // the target's newest status is asked, so no status list is walked: a map made
-// anew (after any change of the caster's sheet) is seen by no status yet.
+// anew (after a change that moved one of the caster's values) is seen by no
+// status yet.
 CasterValues caster_values_of(const ActorState& target, const std::shared_ptr<const StatMap>& stats) {
   thread_local CasterValues last;
   std::optional<CasterValues> shared = last.shared_from(stats);

@@ -29,6 +29,18 @@ using names::DAMAGE_TYPE;
 using names::DAMAGE_TYPES;
 const Id SOURCE_FAMILIES[] = {"talent", "equipment", "status", "character"};
 
+// The sheet's read_key() written over a kept key: its maps keep their
+// storage, so a key renewed at every snapshot allocates nothing.
+void renew_key(StatSheet::ReadKey& key, const StatSheet& sheet) {
+  key.generation = sheet.generation();
+  key.base = sheet.base;
+  key.permanent = sheet.permanent;
+  key.numerical_scale = sheet.numerical_scale;
+  key.source_scale = sheet.source_scale;
+  key.scale_exempt_stats = sheet.scale_exempt_stats;
+  key.since.clear();
+}
+
 // Visits the positions whose flag is set, in order, found a block at a time
 // (few are set in most sheets); stops where visit answers false.
 template <class Visit>
@@ -396,7 +408,9 @@ double StatSheet::value(Id stat, const Query& query) const {
 }
 
 StatSheet::ReadKey StatSheet::read_key() const {
-  return ReadKey{generation_, base, permanent, numerical_scale, source_scale, scale_exempt_stats, {}};
+  ReadKey key;
+  renew_key(key, *this);
+  return key;
 }
 
 StatSheet::ReadKey StatSheet::read_key(const std::vector<Id>& stats) const {
@@ -583,7 +597,73 @@ bool StatSheet::advances_snapshot(const LastSnapshot& last) const {
          (reads.generation != generation_ || same_bits(reads.permanent, permanent));
 }
 
+std::shared_ptr<const StatMap> StatSheet::advanced_snapshot(const LastSnapshot& last) const {
+  // Held in locals: last may be the very entry the caller renews after.
+  const std::shared_ptr<const StatMap> kept = last.values;
+  const uint64_t since = last.reads.generation;
+  const uint64_t* reads = reads_since_.data();
+  const StatMap::Entry* values = kept->entries().data();
+  const auto count = static_cast<uint32_t>(count_);
+  std::shared_ptr<StatMap> moved;
+  for (uint32_t target = 0; target < count; ++target) {
+    if (reads[target] <= since) continue;
+    const double value = value_at(target, EMPTY_QUERY);
+    if (same_bits(values[target].second, value)) continue;
+    if (!moved) moved = std::make_shared<StatMap>(*kept);
+    moved->value_at(target) = value;
+  }
+  WF_CHECK(!GameState::verify_holdings || same_bits(moved ? *moved : *kept, snapshot_values(EMPTY_QUERY)),
+           "A snapshot advanced from generation %llu differs from a full one",
+           static_cast<unsigned long long>(since));
+  if (!moved) return kept;
+  return moved;
+}
+
+bool StatSheet::answers_alike(const LastScoped& last, const Query& query) const {
+  if (!advances_snapshot(last.made)) return false;
+  const uint64_t since = last.made.reads.generation;
+  const ScopeAnswer* answer = last.answers.data();
+  for (const auto& [target, keys] : last.targets) {
+    // One whose reads moved is read again whatever the query answers.
+    if (reads_since_[target] <= since)
+      for (uint32_t i = 0; i < keys; ++i) {
+        const Value* have = query.find(answer[i].key);
+        if ((have != nullptr) != answer[i].present || (have != nullptr && !(*have == answer[i].value)))
+          return false;
+      }
+    answer += keys;
+  }
+  return true;
+}
+
+void StatSheet::keep_scoped(LastScoped& into, std::shared_ptr<const StatMap> made, const Query& query,
+                            bool answers_held) const {
+  into.made.values = std::move(made);
+  renew_key(into.made.reads, *this);
+  // The same targets with the same keys, answered alike: the answers stand.
+  if (answers_held) return;
+  into.targets.clear();
+  into.answers.clear();
+  visit_set(scoped_, [&](uint32_t target) {
+    const std::vector<Id>& keys = scope_keys_[target];
+    into.targets.emplace_back(target, static_cast<uint32_t>(keys.size()));
+    for (Id key : keys) {
+      const Value* have = query.find(key);
+      into.answers.push_back({key, have != nullptr, have != nullptr ? *have : Value()});
+    }
+    return true;
+  });
+}
+
 std::shared_ptr<const StatMap> StatSheet::scoped_snapshot(const Query& query) const {
+  const bool keeps = at_finished_build() && reads_since_.size() == count_;
+  LastScoped* last = nullptr;
+  if (keeps)
+    for (LastScoped& kept : last_scoped_)
+      if (answers_alike(kept, query)) {
+        last = &kept;
+        break;
+      }
   // A kept plain one serves as it is; the entries stay as they are, for the
   // caller holds one of them.
   std::shared_ptr<const StatMap> plain;
@@ -593,34 +673,59 @@ std::shared_ptr<const StatMap> StatSheet::scoped_snapshot(const Query& query) co
       break;
     }
   if (!plain) plain = made_snapshot(EMPTY_QUERY);
-  auto made = std::make_shared<StatMap>(*plain);
+  // The scoped targets whose reads held since last read as they did then;
+  // the others are read anew, not kept: another read of one target under one
+  // query in one term state is rare, and keeping the read costs more than it.
+  const uint64_t since = last != nullptr ? last->made.reads.generation : 0;
+  const StatMap::Entry* then = last != nullptr ? last->made.values->entries().data() : nullptr;
+  const StatMap::Entry* plainly = plain->entries().data();
+  std::shared_ptr<StatMap> moved;
+  size_t scoped = 0, held = 0;
   visit_set(scoped_, [&](uint32_t target) {
-    // Read anew, not kept: another read of one target under one query in one
-    // term state is rare, and keeping the read costs more than it.
-    made->value_at(target) = result_at(target, original_at(target), query);
+    ++scoped;
+    const bool holds = then != nullptr && reads_since_[target] <= since;
+    held += holds;
+    const double value = holds ? then[target].second : result_at(target, original_at(target), query);
+    if (!same_bits(value, plainly[target].second)) {
+      if (!moved) moved = std::make_shared<StatMap>(*plain);
+      moved->value_at(target) = value;
+    }
     return true;
   });
+  // The one made last under the query, while nothing in it moved.
+  std::shared_ptr<const StatMap> made;
+  if (!moved)
+    made = std::move(plain);
+  else if (then != nullptr && same_bits(*moved, *last->made.values))
+    made = last->made.values;
+  else
+    made = std::move(moved);
   WF_CHECK(!GameState::verify_holdings || same_bits(*made, snapshot_values(query)),
            "A snapshot under a query differs from one read in full");
+  if (!keeps) return made;
+  // Every target scoped then, and no other, still read as then: the answers stand.
+  const bool answers_held = last != nullptr && held == scoped && scoped == last->targets.size();
+  if (last == nullptr) {
+    if (last_scoped_.size() < LAST_SCOPED) {
+      last = &last_scoped_.emplace_back();
+    } else {
+      last = &last_scoped_[next_scoped_];
+      next_scoped_ = (next_scoped_ + 1) % LAST_SCOPED;
+    }
+  }
+  keep_scoped(*last, made, query, answers_held);
   return made;
 }
 
 std::shared_ptr<const StatMap> StatSheet::made_snapshot(const Query& query) const {
   if (!query.empty()) return scoped_snapshot(query);
-  std::shared_ptr<const StatMap> made;
-  if (advances_snapshot(last_snapshot_)) {
-    auto advanced = std::make_shared<StatMap>(*last_snapshot_.values);
-    const uint64_t since = last_snapshot_.reads.generation;
-    for (uint32_t target = 0; target < count_; ++target)
-      if (reads_since_[target] > since) advanced->value_at(target) = value_at(target, EMPTY_QUERY);
-    WF_CHECK(!GameState::verify_holdings || same_bits(*advanced, snapshot_values(query)),
-             "A snapshot advanced from generation %llu differs from a full one",
-             static_cast<unsigned long long>(since));
-    made = std::move(advanced);
-  } else {
-    made = std::make_shared<const StatMap>(snapshot_values(query));
+  std::shared_ptr<const StatMap> made = advances_snapshot(last_snapshot_)
+                                            ? advanced_snapshot(last_snapshot_)
+                                            : std::make_shared<const StatMap>(snapshot_values(query));
+  if (at_finished_build() && reads_since_.size() == count_) {
+    last_snapshot_.values = made;
+    renew_key(last_snapshot_.reads, *this);
   }
-  if (at_finished_build() && reads_since_.size() == count_) last_snapshot_ = {made, read_key()};
   return made;
 }
 

@@ -429,10 +429,31 @@ class StatSheet {
   };
   mutable LastSnapshot last_snapshot_;
   bool advances_snapshot(const LastSnapshot& last) const;
+  // last's values with the targets whose reads moved since read again: last's
+  // own map while none of them reads otherwise.
+  std::shared_ptr<const StatMap> advanced_snapshot(const LastSnapshot& last) const;
+  // The last snapshots made under a query at a finished build, each with that
+  // query's answers to the scope keys of the targets scoped then: one under a
+  // query that answers those of the targets still read alike takes their
+  // values from it.
+  struct LastScoped {
+    LastSnapshot made;
+    std::vector<std::pair<uint32_t, uint32_t>> targets;  // scoped then, ascending, and how many keys each
+    std::vector<ScopeAnswer> answers;                   // their keys' answers, in turn
+  };
+  static constexpr size_t LAST_SCOPED = 4;
+  mutable std::vector<LastScoped> last_scoped_;
+  mutable size_t next_scoped_ = 0;
+  // Whether last's values of the scoped targets whose reads held since are theirs under the query.
+  bool answers_alike(const LastScoped& last, const Query& query) const;
+  // made as the last under the query, its answers kept when they hold.
+  void keep_scoped(LastScoped& into, std::shared_ptr<const StatMap> made, const Query& query,
+                   bool answers_held) const;
   // snapshot_values(query) for a kept entry.
   std::shared_ptr<const StatMap> made_snapshot(const Query& query) const;
   // The same for a query: only scoped targets read a query, so it is the
-  // plain snapshot with those read again. Adds no kept entry.
+  // plain snapshot with those read again, or taken from the last one under a
+  // query answering alike where their reads held. Adds no kept entry.
   std::shared_ptr<const StatMap> scoped_snapshot(const Query& query) const;
   // The unscoped rate of the rate target at a position of the rate targets.
   double rate_at(size_t position) const;

@@ -66,14 +66,24 @@ void reopened_build(StatSheet& sheet, const Lists& held, const Lists& now) {
 // (and, in the verified mode, each resumed read is checked against that).
 TEST(StatSheetResume, ReadsAfterArrivalsAgreeWithAFullCalculation) {
   const Id stats[] = {"strength", "agility", "atk", "hp_max"};
+  Query fire, ice, fire_magic;
+  fire.set(Id("damage_type"), Id("fire"));
+  ice.set(Id("damage_type"), Id("ice"));
+  fire_magic = fire;
+  fire_magic.set(Id("action_category"), Id("magic"));
+  const Query scopes[] = {fire, fire_magic};
+  // Snapshots under these are kept from build to build, each read again where it moved.
+  const Query queries[] = {fire, ice, fire_magic, Query{{{"actor_id", "enemy"}}}};
   for (int64_t seed = 1; seed <= 60; ++seed) {
     SCOPED_TRACE(seed);
     Rng rng(seed);
     auto term = [&]() {
       const Id stat = stats[rng.random_index(std::size(stats))];
       const double amount = static_cast<double>(rng.random_int(-30, 90)) / 10;
-      switch (rng.random_index(8)) {
+      switch (rng.random_index(10)) {
         case 0: return ValueModifier::pool_increase(rng.random_index(2) ? "strength" : "hp_max", amount / 10, "attribute");
+        case 8: return ValueModifier::flat(stat, amount).when(scopes[rng.random_index(2)]);
+        case 9: return ValueModifier::pool_increase(stat, amount / 10, "attribute").when(scopes[rng.random_index(2)]);
         case 1: return ValueModifier::final_add(stat, amount);
         case 2: return ValueModifier::multiply(stat, 1 + amount / 100, "skew");
         case 3: return ValueModifier::minimum(stat, amount);
@@ -119,11 +129,20 @@ TEST(StatSheetResume, ReadsAfterArrivalsAgreeWithAFullCalculation) {
         default:
           change = "a full build";
           lists[rng.random_index(lists.size())].second = Terms{term()};
+          // Grown values too, which the originals then read, of a stat without terms too.
+          if (rng.random_index(2) == 0) sheet.grow(stats[rng.random_index(std::size(stats))], 2);
+          if (rng.random_index(2) == 0) sheet.grow("luck", 1);
           refill(sheet, lists);
       }
       SCOPED_TRACE(change);
       const StatSheet full = full_build(sheet, lists);
       EXPECT_TRUE(same_bits(sheet.snapshot(), full.snapshot()));
+      // Some queries asked at every build, others only now and then.
+      for (size_t q = 0; q < std::size(queries); ++q) {
+        if (q >= 2 && rng.random_index(2) == 0) continue;
+        EXPECT_TRUE(same_bits(sheet.snapshot(queries[q]), full.snapshot(queries[q])))
+            << queries[q].to_record().debug_text();
+      }
       EXPECT_TRUE(same_bits(sheet.base_rates(), full.base_rates()));
       for (Id stat : stats) {
         const double base_value = static_cast<double>(rng.random_int(1, 5));
@@ -178,6 +197,74 @@ TEST(StatSheetResume, AKeptStateThatWentWrongIsCaught) {
     EXPECT_EQ(advanced.get("luck"), luck + 1);
     EXPECT_EQ(advanced.get("strength"), 36);
   }
+}
+
+// A snapshot under a query is kept from one build to the next: the next one
+// under a query that answers the scope keys alike reads again only what moved,
+// the targets a conversion or scale reaches with them, and a map in which
+// nothing moved is the one handed out before.
+TEST(StatSheetResume, SnapshotsUnderAQueryFollowTheirBuilds) {
+  Query fire, ice, enemy;
+  fire.set(Id("damage_type"), Id("fire"));
+  ice.set(Id("damage_type"), Id("ice"));
+  enemy.set(Id("actor_id"), Id("enemy"));
+  const Lists first = {
+      {uid_of(1), {ValueModifier::flat("atk", 4), ValueModifier::pool_increase("atk", 0.25, "attribute").when(fire)}},
+      {uid_of(2), {ValueModifier::flat("luck", 2), ValueModifier::flat("armor", 3).when(ice)}},
+  };
+  struct Case {
+    const char* name;
+    Lists then;
+    Query before, after;
+    bool same_map;
+  };
+  const Case cases[] = {
+      {"a conversion's input moved", {first[0], first[1], {uid_of(3), {ValueModifier::flat("strength", 6)}}}, fire,
+       fire, false},
+      {"the scoped term moved",
+       {{uid_of(1), {ValueModifier::flat("atk", 4), ValueModifier::pool_increase("atk", 0.5, "attribute").when(fire)}},
+        first[1]},
+       fire, fire, false},
+      {"a scaled stat's scale moved",
+       {first[0], first[1], {uid_of(3), {ValueModifier::multiply("atk", 1.5, "skew")}}}, fire, fire, false},
+      {"another answer to the key", {first[0], {uid_of(2), {ValueModifier::flat("luck", 3)}}}, fire, ice, false},
+      {"the key answered at last", {first[0], {uid_of(4), {ValueModifier::flat("luck", 2)}}}, enemy, fire, false},
+      {"the key no longer answered", {first[0], {uid_of(4), {ValueModifier::flat("luck", 2)}}}, fire, enemy, false},
+      {"a scoped target that no longer is", {{uid_of(1), {ValueModifier::flat("atk", 4)}}, first[1]}, fire, fire,
+       false},
+      {"nothing read moves", {first[0], {uid_of(4), first[1].second}}, fire, fire, true},
+      {"nothing read moves, a query alike", {first[0], {uid_of(4), first[1].second}}, fire,
+       [&] {
+         Query q = fire;
+         q.set(Id("action_category"), Id("magic"));
+         return q;
+       }(),
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StatSheet sheet;
+    sheet.base = {{"strength", 10}, {"agility", 4}};
+    sheet = full_build(sheet, first);
+    const std::shared_ptr<const StatMap> before = sheet.shared_snapshot(c.before);
+    reopened_build(sheet, first, c.then);
+    const std::shared_ptr<const StatMap> after = sheet.shared_snapshot(c.after);
+    const StatSheet full = full_build(sheet, c.then);
+    EXPECT_TRUE(same_bits(*after, full.snapshot(c.after)));
+    EXPECT_EQ(after == before, c.same_map);
+  }
+
+  // Checked, the kept map is compared with a full one; unchecked, it is what the next one is made of.
+  StatSheet sheet;
+  sheet.base = {{"strength", 10}, {"agility", 4}};
+  sheet = full_build(sheet, first);
+  const double atk = sheet.snapshot(fire).get("atk");
+  ASSERT_TRUE(StatSheetTestPeer::skew_last_scoped(sheet, "atk"));
+  reopened_build(sheet, first, cases[7].then);  // nothing read moves
+  const StatSheet unsnapped = sheet;
+  EXPECT_THROW(sheet.snapshot(fire), CheckFailure);
+  testing_support::UncheckedHoldings unchecked;
+  EXPECT_EQ(unsnapped.snapshot(fire).get("atk"), atk + 1);
 }
 
 // The lists are filed in uid text order, so that a build sums its terms in

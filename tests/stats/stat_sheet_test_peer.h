@@ -31,6 +31,15 @@ class StatSheetTestPeer {
     sheet.last_snapshot_.values = std::make_shared<const StatMap>(std::move(skewed));
     return true;
   }
+  // The same for the last snapshot kept under a query.
+  static bool skew_last_scoped(const StatSheet& sheet, Id stat) {
+    if (sheet.last_scoped_.empty()) return false;
+    StatSheet::LastSnapshot& last = sheet.last_scoped_.back().made;
+    StatMap skewed = *last.values;
+    skewed.set(stat, skewed.get(stat) + 1);
+    last.values = std::make_shared<const StatMap>(std::move(skewed));
+    return true;
+  }
   // The index's era: renewed by a full filing, kept by a patch.
   static uint64_t index_era(const StatSheet& sheet) { return sheet.index_era_; }
   // One target's last filed term taken out of the index, as a patch that

@@ -10,9 +10,11 @@ namespace {
 
 // Each real as the record would store it, so the map is the one the record gives.
 StatMap as_recorded(const StatMap& stats) {
-  StatMap held;
-  held.reserve(stats.size());
-  for (const auto& [stat, value] : stats) held.append(stat, normalize_real(value));
+  // Copied whole: a NaN, the only real the record changes, is rare.
+  StatMap held = stats;
+  const auto& entries = held.entries();
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].second != entries[i].second) held.value_at(i) = normalize_real(entries[i].second);
   return held;
 }
 
