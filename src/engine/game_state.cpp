@@ -856,20 +856,44 @@ uint64_t GameState::list_place(const ContentInstance& instance) const {
   return found == lookup->seen.end() ? NOT_LISTED : found->second.rank;
 }
 
-InstanceRef GameState::find_instance(const std::string& uid) const {
-  bool in_list = false;
-  return find_instance(uid, in_list);
+namespace {
+
+// What find_instance answers, by a walk of every list.
+InstanceRef walk_every(const GameState& state, const std::string& uid, bool& in_list) {
+  in_list = true;
+  if (InstanceRef held = scan_uid(state.instances, uid)) return held;
+  in_list = false;
+  for (const auto& actor : state.actors)
+    for (const StatusRef& status : actor->effects)
+      if (same_uid(status->uid, uid)) return status;
+  return nullptr;
 }
 
-InstanceRef GameState::find_instance(const std::string& uid, bool& in_list) const {
+}  // namespace
+
+InstanceRef GameState::walk_named(const std::string& uid, bool& in_list) const {
+  const NamedInstances::Lists lists{holdings_number(), instances, actors};
+  if (verify_holdings)
+    if (const InstanceRef* kept = named_.kept(uid, lists, in_list)) {
+      bool walked_in_list = false;
+      WF_CHECK(walk_every(*this, uid, walked_in_list) == *kept && walked_in_list == in_list,
+               "The instance %s changed under an unchanged holdings number or status lists", uid);
+      return *kept;
+    }
   in_list = false;
   if (InstanceRef held = listed(uid)) {
     in_list = true;
+    named_.keep(held, lists, NamedInstances::LISTED, 0);
     return held;
   }
-  for (const auto& actor : actors)
-    for (const StatusRef& status : actor->effects)
-      if (same_uid(status->uid, uid)) return status;
+  for (size_t a = 0; a < actors.size(); ++a) {
+    const StatusList& statuses = actors[a]->effects;
+    for (size_t place = 0; place < statuses.size(); ++place)
+      if (same_uid(statuses[place]->uid, uid)) {
+        named_.keep(statuses[place], lists, a, place);
+        return statuses[place];
+      }
+  }
   return nullptr;
 }
 
