@@ -222,7 +222,7 @@ class GameState {
     uint64_t holdings;     // the run's number the change left
     Change change;
     InstanceRef instance;  // null for a change of the item order
-    std::string uid;       // of the item order's change
+    std::string uid;       // of the item order's change; of an instance that came or went, as it did
     Place before;          // of a move: where the instance stood
   };
   // The changes since the run's number was `since`, oldest first; false when
@@ -365,10 +365,13 @@ class GameState {
   // What find_instance answered of the uid, while it stands and unchecked;
   // else null, and walk_named answers (and checks what was kept).
   const InstanceRef* kept_named(const std::string& uid, bool& in_list) const {
-    if (verify_holdings) return nullptr;
-    return named_.kept(uid, {holdings_number(), instances, actors}, in_list);
+    if (verify_holdings || named_.empty()) return nullptr;
+    if (!named_.current(holdings_number(), instances.size())) follow_named();
+    return named_.kept(uid, actors, in_list);
   }
   InstanceRef walk_named(const std::string& uid, bool& in_list) const;
+  // Brings what named_ keeps up to the list by the journal, else drops it.
+  void follow_named() const;
   mutable NamedInstances named_;
   // The instances' records as the last write into a Value made them, each
   // shared, and their list: see instance_records().

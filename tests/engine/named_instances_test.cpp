@@ -42,8 +42,10 @@ struct NamedRun {
       for (int i = 0; i < 3; ++i) apply("S.mark", actor);
   }
 
-  InstanceRef add(Id definition) {
+  // Appended and noted, under the uid given, else a new one.
+  InstanceRef add(Id definition, const std::string& uid = "") {
     InstanceRef instance = state.make_numbered(definition, PLAYER);
+    if (!uid.empty()) instance->uid = uid;
     state.instances.push_back(instance);
     state.note_added(instance);
     return instance;
@@ -62,14 +64,15 @@ struct NamedRun {
     for (const auto& actor : state.actors)
       for (const StatusRef& status : actor->effects) note(status->uid);
   }
+  void expect_as_walked(const std::string& name, const std::string& uid) {
+    const Walked walked = walk(state, uid);
+    bool listed = !walked.listed;
+    EXPECT_EQ(state.find_instance(uid, listed).get(), walked.instance) << name << " " << uid;
+    EXPECT_EQ(listed, walked.listed) << name << " " << uid;
+    EXPECT_EQ(state.find_held(uid), walked.instance) << name << " " << uid;
+  }
   void expect_as_walked(const std::string& name) {
-    for (const std::string& uid : uids) {
-      const Walked walked = walk(state, uid);
-      bool listed = !walked.listed;
-      EXPECT_EQ(state.find_instance(uid, listed).get(), walked.instance) << name << " " << uid;
-      EXPECT_EQ(listed, walked.listed) << name << " " << uid;
-      EXPECT_EQ(state.find_held(uid), walked.instance) << name << " " << uid;
-    }
+    for (const std::string& uid : uids) expect_as_walked(name, uid);
   }
 
   GameState state;
@@ -104,9 +107,37 @@ TEST_P(NamedInstancesTest, EveryChangeOfTheListsIsFollowed) {
          t.state.renew_holdings();
        }},
       {"an instance listed with a status's uid",
+       [&](NamedRun& t) { t.add("T.shadow", status(t, ENEMY, 1)->uid); }},
+      {"a second listed with one uid, the first removed",
        [&](NamedRun& t) {
-         t.add("T.shadow")->uid = status(t, ENEMY, 1)->uid;
-         t.state.renew_holdings();
+         InstanceRef first = listed(t, 2);
+         t.add("T.twin", first->uid);
+         std::erase(t.state.instances.edit(), first);
+         t.state.note_removed(first);
+       }},
+      {"one removed, renamed after it left and back",
+       [&](NamedRun& t) {
+         InstanceRef gone = listed(t, 0);
+         const std::string uid = gone->uid;
+         std::erase(t.state.instances.edit(), gone);
+         t.state.note_removed(gone);
+         gone->uid = "elsewhere";
+         t.expect_as_walked("renamed", uid);
+         gone->uid = uid;
+       }},
+      {"moved and revalued: what a uid names stays",
+       [&](NamedRun& t) {
+         const GameState::Place before = GameState::Place::of(*listed(t, 1));
+         listed(t, 1)->owner_id = ENEMY;
+         t.state.note_moved(listed(t, 1), before);
+         listed(t, 2)->item_growth = {{"atk", 3}};
+         t.state.note_revalued(listed(t, 2));
+       }},
+      {"one more with a status's uid, unsaid",
+       [&](NamedRun& t) {
+         InstanceRef shadow = t.state.make_numbered("T.shadow", PLAYER);
+         shadow->uid = status(t, PLAYER, 2)->uid;
+         t.state.instances.push_back(shadow);
        }},
       {"a uid renamed",
        [&](NamedRun& t) {
@@ -150,17 +181,29 @@ TEST_P(NamedInstancesTest, EveryChangeOfTheListsIsFollowed) {
   };
   // Unchecked, the answers kept alone must be the walk's; checked, the check
   // must find nothing to report.
+  // Each uid is also asked alone before the change and first after it, so
+  // that no other uid's answer takes its place among those kept.
   for (const bool checked : {false, true}) {
+    std::optional<testing_support::UncheckedHoldings> unchecked;
+    if (!checked) unchecked.emplace();
     for (const Change& change : changes) {
       SCOPED_TRACE(change.name);
-      NamedRun t(GetParam());
-      std::optional<testing_support::UncheckedHoldings> unchecked;
-      if (!checked) unchecked.emplace();
-      t.remember();
-      t.expect_as_walked("before");
-      change.make(t);
-      t.remember();
-      t.expect_as_walked(change.name);
+      NamedRun fresh(GetParam());
+      fresh.remember();
+      std::vector<std::string> firsts = fresh.uids;
+      firsts.push_back("");  // every uid asked before
+      for (const std::string& first : firsts) {
+        NamedRun t(GetParam());
+        t.remember();
+        if (first.empty())
+          t.expect_as_walked("before");
+        else
+          t.expect_as_walked("before", first);
+        change.make(t);
+        if (!first.empty()) t.expect_as_walked(change.name, first);
+        t.remember();
+        t.expect_as_walked(change.name);
+      }
     }
   }
 }
