@@ -245,7 +245,7 @@ void set_progress(GameEngine& engine, const EffectRef& effect) {
   InstanceRef instance = live_target(engine, *effect, listed);
   if (!instance) return;
   WF_CHECK(!effect->entry_key.empty(), "Progress without a key: %s", instance->uid);
-  instance->edit_progress().set(effect->entry_key.str(), effect->entry_value);
+  instance->edit_progress().set(effect->entry_key, effect->entry_value);
   // A status's progress is read by the status sync: its writes take the whole rebuild.
   if (listed)
     engine.rebuild_after_progress(*effect, *instance);
@@ -270,7 +270,7 @@ void grow_item_stat(GameEngine& engine, const EffectRef& effect) {
   equipment_of(engine, *instance);
   const CalculationProfile& profile = CalculationRules::standard().profile(effect->stat);
   effect->amount = Numeric::stored(effect->amount);
-  const Value* old = instance->item_growth.find(effect->stat.str());
+  const Value* old = instance->item_growth.find(effect->stat);
   instance->item_growth.set(effect->stat, profile.stack(old ? old->as_real() : 0.0, effect->amount));
   engine.state.note_revalued(instance);
   engine.rebuild();

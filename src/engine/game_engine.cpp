@@ -617,35 +617,8 @@ void check_kept_subject(const GameFact& fact) {
 
 }  // namespace
 
-namespace {
-
-// The lookup of a source not found last, kept apart from the common way.
-[[gnu::noinline]] const ContentInstance* find_unseen(const GameState& state, const std::string& uid,
-                                                     uint64_t& holdings, InstanceRef& seen) {
-  bool listed = false;
-  InstanceRef found = state.find_instance(uid, listed);
-  // An applied status is not named by the number: looked up each time.
-  if (listed) {
-    holdings = state.holdings_number();
-    seen = found;
-  }
-  // The list or an actor holds what was found: it outlives the shared pointer.
-  return found.get();
-}
-
-}  // namespace
-
 const ContentInstance* GameEngine::find_source(const std::string& uid) {
-  // Effects of one source come in runs (a growth package, a reaction's
-  // effects) and their facts name it again: the instance found last stands
-  // while the holdings number names the list it was found in.
-  const SourceSeen& seen = source_seen_;
-  if (seen.instance && seen.holdings == state.holdings_number() && same_uid(seen.instance->uid, uid)) {
-    WF_CHECK(!GameState::verify_holdings || state.find_instance(uid) == seen.instance,
-             "The instance %s changed under an unchanged holdings number", uid);
-    return seen.instance.get();
-  }
-  return find_unseen(state, uid, source_seen_.holdings, source_seen_.instance);
+  return state.find_held(uid);
 }
 
 const ContentInstance* GameEngine::cause_source(const EffectRef& cause) {

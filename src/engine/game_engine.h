@@ -488,18 +488,11 @@ class GameEngine {
   uint64_t at_rest_ = NOT_AT_REST;
   uint64_t rebuilt_stirs_ = NOT_AT_REST;     // the count the last full rebuild ran under
   const RuleEffect* task_effect_ = nullptr;  // the effect of the APPLY task running
-  // The instance of the uid (listed, else an applied status); the listed one
-  // found last, kept with the holdings number it was found under, is found
-  // again without a lookup while the number stands.
-  struct SourceSeen {
-    uint64_t holdings = 0;
-    InstanceRef instance;
-  };
-  SourceSeen source_seen_;
   // An execution's payment is read by question after question while it
   // stands: the frozen copy made last serves every one that finds the same.
   Frozen<Dict> paid_seen_;
   const Frozen<Dict>& frozen_paid(const Dict& paid);
+  // The instance of the uid: listed, else an applied status.
   const ContentInstance* find_source(const std::string& uid);
   // The live instance that the cause came from, whose definition names its facts' source.
   const ContentInstance* cause_source(const EffectRef& cause);

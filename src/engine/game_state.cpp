@@ -206,12 +206,12 @@ void GameState::note(Change change, const InstanceRef& instance, std::string uid
 
 void GameState::note_added(const InstanceRef& instance) {
   renew_numbers(instance->owner_id);
-  note(Change::ADDED, instance, {}, Place());
+  note(Change::ADDED, instance, instance->uid, Place());
 }
 
 void GameState::note_removed(const InstanceRef& instance) {
   renew_numbers(instance->owner_id);
-  note(Change::REMOVED, instance, {}, Place());
+  note(Change::REMOVED, instance, instance->uid, Place());
 }
 
 void GameState::note_moved(const InstanceRef& instance, const Place& before) {
@@ -856,20 +856,65 @@ uint64_t GameState::list_place(const ContentInstance& instance) const {
   return found == lookup->seen.end() ? NOT_LISTED : found->second.rank;
 }
 
-InstanceRef GameState::find_instance(const std::string& uid) const {
-  bool in_list = false;
-  return find_instance(uid, in_list);
+namespace {
+
+// What find_instance answers, by a walk of every list.
+InstanceRef walk_every(const GameState& state, const std::string& uid, bool& in_list) {
+  in_list = true;
+  if (InstanceRef held = scan_uid(state.instances, uid)) return held;
+  in_list = false;
+  for (const auto& actor : state.actors)
+    for (const StatusRef& status : actor->effects)
+      if (same_uid(status->uid, uid)) return status;
+  return nullptr;
 }
 
-InstanceRef GameState::find_instance(const std::string& uid, bool& in_list) const {
+}  // namespace
+
+void GameState::follow_named() const {
+  const uint64_t now = holdings_number();
+  std::span<const Noted> changes;
+  if (named_.empty() || !changes_since(named_.holdings(), changes)) {
+    named_.forget().renumber(now, instances.size());
+    return;
+  }
+  // Only an instance coming or going changes what a uid names (one that
+  // comes goes before a status of its uid): its uid as it came or went is
+  // asked afresh.
+  size_t listed = named_.listed();
+  for (const Noted& noted : changes) {
+    if (noted.change != Change::ADDED && noted.change != Change::REMOVED) continue;
+    listed += noted.change == Change::ADDED ? 1 : -1;
+    named_.forget(noted.uid);
+  }
+  // A writer that grew or shrank the list unsaid.
+  if (listed != instances.size()) named_.forget();
+  named_.renumber(now, instances.size());
+}
+
+InstanceRef GameState::walk_named(const std::string& uid, bool& in_list) const {
+  if (!named_.current(holdings_number(), instances.size())) follow_named();
+  if (verify_holdings)
+    if (const InstanceRef* kept = named_.kept(uid, actors, in_list)) {
+      bool walked_in_list = false;
+      WF_CHECK(walk_every(*this, uid, walked_in_list) == *kept && walked_in_list == in_list,
+               "The instance %s changed under an unchanged holdings number or status lists", uid);
+      return *kept;
+    }
   in_list = false;
   if (InstanceRef held = listed(uid)) {
     in_list = true;
+    named_.keep(held, actors, NamedInstances::LISTED, 0);
     return held;
   }
-  for (const auto& actor : actors)
-    for (const StatusRef& status : actor->effects)
-      if (same_uid(status->uid, uid)) return status;
+  for (size_t a = 0; a < actors.size(); ++a) {
+    const StatusList& statuses = actors[a]->effects;
+    for (size_t place = 0; place < statuses.size(); ++place)
+      if (same_uid(statuses[place]->uid, uid)) {
+        named_.keep(statuses[place], actors, a, place);
+        return statuses[place];
+      }
+  }
   return nullptr;
 }
 

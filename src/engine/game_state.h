@@ -16,6 +16,7 @@
 #include "battle/battle_state.h"
 #include "engine/actor_state.h"
 #include "engine/courtyard_state.h"
+#include "engine/named_instances.h"
 #include "model/records/content_instance.h"
 #include "model/records/encounter_rules.h"
 #include "model/values/game_clock.h"
@@ -54,10 +55,22 @@ class GameState {
   // callers may change `instances` while walking it.
   std::vector<InstanceRef> owned_instances() const;
   // A content instance by uid, else an applied status of any actor; null when none.
-  InstanceRef find_instance(const std::string& uid) const;
+  InstanceRef find_instance(const std::string& uid) const {
+    bool listed = false;
+    return find_instance(uid, listed);
+  }
   // The same, saying whether it came from the instance list, which the
   // holdings number names (an applied status does not).
-  InstanceRef find_instance(const std::string& uid, bool& listed) const;
+  InstanceRef find_instance(const std::string& uid, bool& listed) const {
+    const InstanceRef* kept = kept_named(uid, listed);
+    return kept ? *kept : walk_named(uid, listed);
+  }
+  // The same without a shared pointer: the list or an actor holds what it names.
+  const ContentInstance* find_held(const std::string& uid) const {
+    bool listed = false;
+    const InstanceRef* kept = kept_named(uid, listed);
+    return kept ? kept->get() : walk_named(uid, listed).get();
+  }
   // Of each uid of the item order, the first instance of the list with it,
   // else null; made again only for what changed since it was last asked.
   std::vector<const ContentInstance*> ordered_items() const;
@@ -209,7 +222,7 @@ class GameState {
     uint64_t holdings;     // the run's number the change left
     Change change;
     InstanceRef instance;  // null for a change of the item order
-    std::string uid;       // of the item order's change
+    std::string uid;       // of the item order's change; of an instance that came or went, as it did
     Place before;          // of a move: where the instance stood
   };
   // The changes since the run's number was `since`, oldest first; false when
@@ -349,6 +362,17 @@ class GameState {
   std::shared_ptr<Sight> sight_;
   // The first instance of the list with that uid; null when none.
   InstanceRef listed(const std::string& uid) const;
+  // What find_instance answered of the uid, while it stands and unchecked;
+  // else null, and walk_named answers (and checks what was kept).
+  const InstanceRef* kept_named(const std::string& uid, bool& in_list) const {
+    if (verify_holdings || named_.empty()) return nullptr;
+    if (!named_.current(holdings_number(), instances.size())) follow_named();
+    return named_.kept(uid, actors, in_list);
+  }
+  InstanceRef walk_named(const std::string& uid, bool& in_list) const;
+  // Brings what named_ keeps up to the list by the journal, else drops it.
+  void follow_named() const;
+  mutable NamedInstances named_;
   // The instances' records as the last write into a Value made them, each
   // shared, and their list: see instance_records().
   struct Written;
