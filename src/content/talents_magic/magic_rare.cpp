@@ -14,6 +14,7 @@
 #include "content/kit/recipe_rows.h"
 #include "content/kit/talent_rows.h"
 #include "content/talents_magic/talents_magic.h"
+#include "engine/game_state.h"
 #include "model/contexts/stat_reader.h"
 #include "model/records/build_snapshot.h"
 #include "model/records/fact_subject.h"
@@ -22,6 +23,7 @@
 #include "model/values/attribute_conversion.h"
 #include "model/values/item_category.h"
 #include "model/values/numeric.h"
+#include "platform/check.h"
 #include "platform/value.h"
 
 namespace wf::content::talents_magic {
@@ -140,6 +142,41 @@ bool own_question_of(const AdjustmentQuestion& q, Id category) {
 }
 bool own_query_of(const AdjustmentContext& c, Id category) {
   return own_question_of(c.question(), category);
+}
+
+// T17's, asked of nearly every spell's bolt: a direct action of the owner's
+// of the category. Its keys sit deep in the attack query, so one walk finds
+// them all where the subject's readers walk it once each; a key held as
+// anything but text is left to the readers. Checked, the readers must agree.
+bool own_direct_of(const Query& query, Id owner, Id category) {
+  static const Id CATEGORY_KEY("action_category"), DELIVERY_KEY("delivery");
+  enum { ACTOR, CATEGORY, DELIVERY, KEYS };
+  const Value* found[KEYS] = {};
+  int left = KEYS;
+  for (const auto& [key, value] : query) {
+    const int slot = key == names::ACTOR_ID ? ACTOR
+                     : key == CATEGORY_KEY  ? CATEGORY
+                     : key == DELIVERY_KEY  ? DELIVERY
+                                            : KEYS;
+    if (slot == KEYS || found[slot] != nullptr) continue;
+    found[slot] = &value;
+    if (--left == 0) break;
+  }
+  const FactSubject subject(query);
+  auto by_readers = [&] {
+    return subject.is_from(owner) && subject.category() == category && subject.is_direct();
+  };
+  bool textual = true;
+  for (const Value* value : found)
+    textual = textual && (value == nullptr || value->is_null() || value->is_string());
+  if (!textual) return by_readers();
+  auto id_of = [](const Value* value) {
+    return value == nullptr || value->is_null() ? Id() : value->as_id();
+  };
+  const bool own = id_of(found[ACTOR]) == owner && id_of(found[CATEGORY]) == category &&
+                   id_of(found[DELIVERY]) == names::DIRECT;
+  WF_CHECK(!GameState::verify_holdings || own == by_readers(), "A bolt's one walk misread its query");
+  return own;
 }
 
 // The query's list under key holds the name.
@@ -551,9 +588,8 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .phases = {phase::ATTACK},
      .before =
          [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-           // Asked of nearly every spell's bolt: its subject is read once, and the ids are made once.
-           const FactSubject bolt = c.subject();
-           if (!bolt.is_from(c.actor_id) || bolt.category() != MAGIC_CATEGORY || !bolt.is_direct()) return;
+           // Asked of nearly every spell's bolt: the ids are made once.
+           if (!own_direct_of(c.query(), c.actor_id, MAGIC_CATEGORY)) return;
            static const Id MAGIC_TAG = tag::MAGIC.id(), DAMAGE = stat::DAMAGE.id();
            out.push_back(flat_term(DAMAGE, Numeric::product(row.n.c(c), tag_count(c, MAGIC_TAG))));
          },

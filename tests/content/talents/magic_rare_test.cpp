@@ -25,6 +25,7 @@
 #include "model/records/effect_instance.h"
 #include "model/records/game_fact.h"
 #include "model/records/query.h"
+#include "model/records/rule_adjustment.h"
 #include "model/records/rule_effect.h"
 #include "platform/rng.h"
 #include "model/values/game_clock.h"
@@ -758,6 +759,41 @@ TEST(MagicRare, T16AndT17StrengthenSpellsByGrowthsManaAndTheManaMaximum) {
     mage.h.spin();
     ASSERT_FALSE(mage.h.hits_on(ENEMY).empty());
     EXPECT_NEAR(mage.h.hits_on(ENEMY).front(), c.hit, 1e-6);
+  }
+}
+
+// T17's bolt term: 10% of the MP held per magic talent, for the owner's own
+// direct spells only, wherever the query holds its keys and whatever else it holds.
+TEST(MagicRare, T17AddsItsBoltTermOnlyToTheOwnersDirectSpells) {
+  const struct {
+    const char* name;
+    Query query;
+    bool answers;
+  } cases[] = {
+      {"a direct spell, its keys after the rest",
+       {{"is_attack", true}, {"target_id", ENEMY}, {"attack_index", 0}, {"actor_id", PLAYER},
+        {"action_category", "magic"}, {"delivery", "direct"}},
+       true},
+      {"a direct spell, its keys first and reordered",
+       {{"delivery", "direct"}, {"action_category", "magic"}, {"actor_id", PLAYER}, {"target_id", ENEMY}},
+       true},
+      {"an attack", {{"actor_id", PLAYER}, {"action_category", "attack"}, {"delivery", "direct"}}, false},
+      {"a spell that is not direct",
+       {{"actor_id", PLAYER}, {"action_category", "magic"}, {"delivery", "additional"}},
+       false},
+      {"a spell without a delivery", {{"actor_id", PLAYER}, {"action_category", "magic"}}, false},
+      {"the enemy's spell", {{"actor_id", ENEMY}, {"action_category", "magic"}, {"delivery", "direct"}}, false},
+      {"a category held as a number", {{"actor_id", PLAYER}, {"action_category", 3}, {"delivery", "direct"}},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mage mage({.talents = {Id("T17")}, .magic_fillers = 2});
+    mage.h.engine().state.player().mp = 500;
+    const RuleAdjustments out = mage.h.engine().before(PLAYER, AdjustmentPhase::ATTACK, c.query, 100);
+    ASSERT_EQ(out.size(), c.answers ? 1u : 0u);
+    // 10% of 500 MP for each of three magic talents.
+    if (c.answers) EXPECT_NEAR(out.front().modifier.amount, 150, 1e-9);
   }
 }
 
