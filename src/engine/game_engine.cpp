@@ -36,6 +36,7 @@
 #include "model/definitions/item_definition.h"
 #include "model/definitions/status_definition.h"
 #include "model/records/content_instance.h"
+#include "model/values/calculation_rules.h"
 #include "model/values/count_map.h"
 #include "platform/check.h"
 #include "platform/clock.h"
@@ -524,17 +525,25 @@ Reads reads_of(const ContentDefinition& definition, const GameFact& fact, Id own
 
 // An actor's stats as such a context holds them, made once for each map its
 // sheet keeps: most listeners of a battle read the same. A kept map is never
-// written, so the same map gives the same copy.
+// written, so the same map gives the same copy. The sheet's identity and term
+// state name what its reads return (its persisted values are written only
+// before a reassembly), so while those stand the sheet is not asked again.
 struct KeptStats {
+  uint64_t serial = 0, generation = 0;
   std::shared_ptr<const StatMap> sheet;
   Frozen<StatMap> stats;
 
   const Frozen<StatMap>& of(const StatSheet& read) {
+    const bool standing = serial == read.serial.value() && generation == read.generation() && serial != 0;
+    if (standing && !GameState::verify_holdings) return stats;
     std::shared_ptr<const StatMap> now = read.shared_snapshot();
+    WF_CHECK(!standing || same_bits(stats.get(), *now), "The stats kept for a sheet's term state moved");
     if (now != sheet) {
       stats = Frozen<StatMap>(*now);
       sheet = std::move(now);
     }
+    serial = read.serial.value();
+    generation = read.generation();
     return stats;
   }
 };
@@ -548,9 +557,25 @@ struct PlayerValues {
   CountMap counted;
   Frozen<Dict> cooldowns;
   uint64_t rates_serial = 0, rates_generation = 0;
+  bool rates_at_finished = false;
   Frozen<StatMap> rates;
 };
 thread_local PlayerValues kept_player;
+
+// Whether rates read in an earlier generation, at a finished build, read as
+// they did: the sheet stands at a finished build whose reads of every rate
+// target hold from then on.
+bool rates_held_since(const StatSheet& sheet, uint64_t read_at) {
+  static const std::vector<uint32_t> positions = [] {
+    std::vector<uint32_t> out;
+    for (Id stat : CalculationRules::rate_targets())
+      out.push_back(static_cast<uint32_t>(CalculationRules::standard().index_of(stat)));
+    return out;
+  }();
+  if (&sheet.rules() != &CalculationRules::standard() || !sheet.at_finished_build()) return false;
+  return std::all_of(positions.begin(), positions.end(),
+                     [&](uint32_t target) { return sheet.target_reads_stamp(target) <= read_at; });
+}
 
 // Beside those, the player's values as a snapshot taken now would give them:
 // its stats as its sheet reads them, its build's level, its cooldowns and
@@ -573,10 +598,14 @@ void fill_sides(RuleContext& context, const GameState& state) {
   PlayerValues& kept = kept_player;
   if (const ActorState* player = state.find_actor(PLAYER)) {
     const StatSheet& sheet = player->stats;
-    if (kept.rates_serial != sheet.serial.value() || kept.rates_generation != sheet.generation()) {
-      kept.rates = Frozen<StatMap>(sheet.base_rates());
+    const bool same_sheet = kept.rates_serial == sheet.serial.value();
+    if (!same_sheet || kept.rates_generation != sheet.generation()) {
+      // Builds that left the rates' reads keep them.
+      if (!(same_sheet && kept.rates_at_finished && rates_held_since(sheet, kept.rates_generation)))
+        kept.rates = Frozen<StatMap>(sheet.base_rates());
       kept.rates_serial = sheet.serial.value();
       kept.rates_generation = sheet.generation();
+      kept.rates_at_finished = sheet.at_finished_build();
     }
     WF_CHECK(!GameState::verify_holdings || same_bits(kept.rates.get(), sheet.base_rates()),
              "The player's rates kept for its sheet's generation moved");

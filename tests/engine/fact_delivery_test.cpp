@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -522,6 +523,57 @@ TEST_F(FactOnly, AListenerThatReadsBothSidesReactsWithoutASnapshot) {
   publish({notice("n")});
   ASSERT_EQ(f.log.size(), 1u);
   EXPECT_NE(f.log[0].find(" 1.5 350"), std::string::npos) << f.log[0];
+}
+
+// The owner's stats and rates are kept while its sheet reads as it did; a
+// build that moves its stats but no rate keeps the rates, and the next build
+// that moves a rate has them read again. Trusted, the kept values are what
+// the listener sees; checked, each is held against a read made anew.
+TEST(FactOnlyKept, TheOwnersKeptStatsAndRatesFollowEachBuild) {
+  auto flat = [](Id stat, double amount) {
+    return [stat, amount](const ModifierContext&) {
+      return std::vector<ValueModifier>{ValueModifier::flat(stat, amount)};
+    };
+  };
+  for (bool checked : {false, true}) {
+    SCOPED_TRACE(checked ? "checked" : "trusted");
+    EngineFixture fixture;
+    fixture.log_kind(Kind::ACQUIRE);
+    for (const content::TalentRow& row : FACT_ONLY_ROWS)
+      fixture.content.add(DefinitionTable::make_row<content::RowTalent>(row, nullptr));
+    fixture.scripted("L.tough", {}).on_modifiers = flat(Id("hp_max"), 30);
+    fixture.scripted("L.wise", {}).on_modifiers = flat(Id("experience"), 0.5);
+    std::optional<testing_support::UncheckedHoldings> trusted;
+    if (!checked) trusted.emplace();
+    GameEngine& engine = fixture.start();
+    fixture.own("T.sides");
+    fixture.add_enemy().stats.base.set("hp_max", 300);
+    fixture.start_battle();
+    engine.state.player().stats.base.set("hp_max", 120);
+    engine.rebuild();
+    // Each step: the talent owned before the rebuild, and the player's hp_max and experience rate read then.
+    const struct {
+      const char* owned;
+      const char* seen;
+    } steps[] = {{nullptr, "120 "}, {nullptr, "120 "}, {"L.tough", "150 "}, {"L.wise", "150 "}};
+    std::string rates_before;
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.owned ? step.owned : "none");
+      if (step.owned) fixture.own(step.owned);
+      engine.rebuild();
+      fixture.log.clear();
+      fixture.command({});
+      engine.start_command();
+      engine.push_task([&engine] { engine.publish(notice("n")); });
+      fixture.run();
+      ASSERT_TRUE(engine.error_message.empty()) << engine.error_message;
+      ASSERT_EQ(fixture.log.size(), 1u);
+      const std::string& line = fixture.log[0];
+      EXPECT_EQ(line.rfind(std::string("ACQUIRE:T.sides ") + step.seen, 0), 0u) << line;
+      const bool wise = step.owned && std::string(step.owned) == "L.wise";
+      EXPECT_NE(line.find(wise ? " 1.5 300" : " 1 300"), std::string::npos) << line;
+    }
+  }
 }
 
 // Checked, a listener that says it reads only the fact (and its owner's
