@@ -1,7 +1,11 @@
 #include "battle/action_executor.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,10 +22,12 @@
 #include "engine/engine_resource_host.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
+#include "engine/game_state.h"
 #include "engine/luck_rules.h"
 #include "engine/outcome_scaling.h"
 #include "engine/state_copier.h"
 #include "model/definitions/action_definition.h"
+#include "model/records/build_snapshot.h"
 #include "model/records/cost_plan.h"
 #include "model/records/luck_result.h"
 #include "model/records/payment_record.h"
@@ -88,6 +94,54 @@ void copy_counts(Dict& out, const CountMap& table) {
   for (const auto& [id, count] : table) out.append(id, count);  // the table's keys are distinct
 }
 
+void read_loadout(std::vector<Dict>& out, const BuildSnapshot& build) {
+  out.clear();
+  for (const auto& entry : build.loadout) out.push_back(std::move(entry.to_record().as_dict()));
+}
+
+void read_counts(std::map<int, int64_t>& out, const BuildSnapshot& build) {
+  out.clear();
+  for (const auto& item : build.equipment) ++out[static_cast<int>(item.category)];
+}
+
+void read_equipment(StatMap& out, const BuildSnapshot& build) {
+  std::array<double, std::size(EQUIPMENT_STATS)> totals;
+  build.equipment_flats(EQUIPMENT_STATS, totals);
+  for (size_t i = 0; i < totals.size(); ++i) out.set(EQUIPMENT_STATS[i], totals[i]);
+}
+
+bool same_categories(const BuildSnapshot& a, const BuildSnapshot& b) {
+  return std::ranges::equal(a.equipment, b.equipment,
+                            [](const auto& x, const auto& y) { return x.category == y.category; });
+}
+
+// What the context reads of the actor's build. Most builds made since the
+// context's last one leave the loadout, the worn categories and the items'
+// terms as they were, and summing every worn item's terms costs the most;
+// verified, what stands is read anew beside.
+void read_build_records(ActionContext& context, std::shared_ptr<const BuildSnapshot> build) {
+  const BuildSnapshot* last = context.loadout_build.get();
+  const bool loadout_stands = last != nullptr && last->loadout == build->loadout;
+  const bool counts_stand = last != nullptr && same_categories(*last, *build);
+  const bool equipment_stands = last != nullptr && build->shares_equipment_terms(*last);
+  if (!loadout_stands) read_loadout(context.loadout, *build);
+  if (!counts_stand) read_counts(context.equipped_counts, *build);
+  if (!equipment_stands) read_equipment(context.equipment, *build);
+  if (GameState::verify_holdings) {
+    std::vector<Dict> loadout;
+    std::map<int, int64_t> counts;
+    StatMap equipment;
+    read_loadout(loadout, *build);
+    read_counts(counts, *build);
+    read_equipment(equipment, *build);
+    WF_CHECK(std::ranges::equal(loadout, context.loadout,
+                                [](const Dict& a, const Dict& b) { return same_bits(a, b); }) &&
+                 counts == context.equipped_counts && same_bits(equipment, context.equipment),
+             "The build records kept for %s differ from those read anew", context.actor_id.str());
+  }
+  context.loadout_build = std::move(build);
+}
+
 // The fields that change while the execution runs, read from the run now.
 // source: the live instance of the context's source, when there is one.
 void renew(GameEngine& engine, ActionContext& context, const ActionDefinition& definition, const Query& query,
@@ -98,15 +152,7 @@ void renew(GameEngine& engine, ActionContext& context, const ActionDefinition& d
     context.actor_shield = DamageProtection::shield_values(engine, context.actor_id);
   if (auto build = engine.build(context.actor_id)) {
     context.actor_level = build->level;
-    if (build != context.loadout_build) {
-      context.loadout.clear();
-      for (const auto& entry : build->loadout)
-        context.loadout.push_back(std::move(entry.to_record().as_dict()));
-      context.equipped_counts.clear();
-      for (const auto& item : build->equipment) ++context.equipped_counts[static_cast<int>(item.category)];
-      for (Id stat : EQUIPMENT_STATS) context.equipment.set(stat, build->equipment_flat(stat));
-      context.loadout_build = std::move(build);
-    }
+    if (build != context.loadout_build) read_build_records(context, std::move(build));
   }
   if (definition.reads_increases) {
     StatSheet::SharedReads reads = actor.stats.shared_reads(query);

@@ -4,12 +4,14 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "battle/action_cooldowns.h"
 #include "battle/action_windup.h"
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
+#include "model/definitions/equipment_definition.h"
 #include "model/definitions/status_definition.h"
 #include "model/records/cost_plan.h"
 #include "support/checkpoint_check.h"
@@ -238,6 +240,87 @@ TEST(Executions, StepsSeeTheLoadoutOfTheBuildAtTheirTime) {
   b.f.engine().rebuild();
   b.execute();
   EXPECT_EQ(seen, (std::vector<size_t>{1, 1, 2}));
+}
+
+// The player's sword (atk +10) worn and ring (atk +4) carried. A step that
+// changes the build shows in the steps after it: the equipment terms and worn
+// counts are read anew when the items' terms or the worn ones changed, and
+// stand when only something else did (verified against a fresh read).
+TEST(Executions, StepsSeeTheEquipmentOfTheBuildAtTheirTime) {
+  struct Case {
+    const char* name;
+    std::function<void(GameEngine&, ContentInstance& sword, ContentInstance& ring)> change;
+    double atk;
+    int64_t worn;
+    size_t loadout;
+  };
+  const Case cases[] = {
+      {"another action slotted",
+       [](GameEngine& e, auto&, auto&) {
+         e.state.loadout = {"A", "B"};
+       },
+       10, 1, 2},
+      {"the sword enhanced",
+       [](GameEngine& e, auto& sword, auto&) {
+         sword.enhancement = 0.5;
+         e.state.renew_holdings("player");
+       },
+       15, 1, 1},
+      {"the ring worn too",
+       [](GameEngine& e, auto&, auto& ring) {
+         ring.equipped = true;
+         e.state.renew_holdings("player");
+       },
+       14, 2, 1},
+      {"the ring worn instead",
+       [](GameEngine& e, auto& sword, auto& ring) {
+         sword.equipped = false;
+         ring.equipped = true;
+         e.state.renew_holdings("player");
+       },
+       4, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Battle b;
+    auto item = [&b](Id id, ItemCategory category, double atk) {
+      auto& made = b.f.content.define<EquipmentDefinition>(id);
+      made.category = category;
+      made.stat_modifiers = {ValueModifier::flat("atk", atk)};
+    };
+    item("I.sword", ItemCategory::WEAPON, 10);
+    item("I.ring", ItemCategory::ACCESSORY, 4);
+    b.action("B");
+    ScriptedAction& a = b.action();
+    std::vector<std::tuple<double, int64_t, size_t>> seen;
+    std::string sword, ring;  // the items' uids
+    a.on_steps = [&](const ActionContext&) {
+      auto look = [&seen](const ActionContext& ctx) {
+        seen.emplace_back(ctx.equipment.get("atk"), ctx.equipped_total(-1), ctx.loadout.size());
+        return EffectList{RuleEffect::gold(1)};
+      };
+      auto change = [&b, &c, &sword, &ring, look](const ActionContext& ctx) {
+        GameEngine& engine = b.f.engine();
+        c.change(engine, *engine.state.find_instance(sword), *engine.state.find_instance(ring));
+        engine.rebuild();
+        return look(ctx);
+      };
+      return ActionSteps{ActionStep::effects(look), ActionStep::effects(change), ActionStep::effects(look)};
+    };
+    GameEngine& engine = b.start();
+    engine.state.player().stats.base.set("equipment_slots", 6);
+    InstanceRef worn = b.f.own("I.sword");
+    worn->equipped = true;
+    InstanceRef carried = b.f.own("I.ring");
+    sword = worn->uid;
+    ring = carried->uid;
+    engine.state.item_order = {sword, ring};
+    engine.state.loadout = {"A"};
+    engine.rebuild();
+    b.execute();
+    using Seen = std::tuple<double, int64_t, size_t>;
+    EXPECT_EQ(seen, (std::vector<Seen>{{10, 1, 1}, {10, 1, 1}, {c.atk, c.worn, c.loadout}}));
+  }
 }
 
 // A status that raises its holder's atk by 50.

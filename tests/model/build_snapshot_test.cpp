@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -410,6 +411,18 @@ TEST(BuildSnapshot, StatusCategoriesAndEquipment) {
   EXPECT_EQ(build->equipment_flat("atk", "i00000002"), 10);
   EXPECT_EQ(build->equipment_flat("atk", "", Query{{"action_category", "magic"}}), 18);
   EXPECT_EQ(build->equipment_flat("armor", "i00000002"), 0);
+  // All stats at once give what each alone gives.
+  const Id stats[] = {"armor", "atk", "hp_max"};
+  double totals[] = {-1, -1, -1};
+  build->equipment_flats(stats, totals);
+  EXPECT_EQ(std::vector<double>(std::begin(totals), std::end(totals)), (std::vector<double>{7, 13, 0}));
+  // Shared only while every worn item's terms are the very same list.
+  BuildSnapshot later = *build;
+  EXPECT_TRUE(later.shares_equipment_terms(*build));
+  later.equipment_terms[1].second = std::make_shared<const Terms>(*later.equipment_terms[1].second);
+  EXPECT_FALSE(later.shares_equipment_terms(*build));
+  later.equipment_terms.pop_back();
+  EXPECT_FALSE(later.shares_equipment_terms(*build));
 
   EXPECT_TRUE(round_trips(build->owned_equipment[0]));
   EXPECT_TRUE(round_trips(BuildSnapshot::LoadoutEntry{"A1", "magic", true, 3, 2, true}));

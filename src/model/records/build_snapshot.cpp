@@ -455,6 +455,28 @@ double BuildSnapshot::equipment_flat(Id stat, std::string_view uid, const Query&
   return total;
 }
 
+void BuildSnapshot::equipment_flats(std::span<const Id> stats, std::span<double> totals) const {
+  WF_CHECK(stats.size() == totals.size(), "%zu stats for %zu totals", stats.size(), totals.size());
+  std::ranges::fill(totals, 0.0);
+  static const Query NO_SCOPE;
+  for (const auto& entry : equipment_terms)
+    for (const ValueModifier& term : *entry.second) {
+      if (term.operation != ValueModifier::Operation::ADD) continue;
+      const auto stat = std::ranges::find(stats, term.target);
+      // Each stat's sum adds its terms in the order equipment_flat does.
+      if (stat != stats.end() && term.matches(NO_SCOPE)) {
+        double& total = totals[static_cast<size_t>(stat - stats.begin())];
+        total = Numeric::sum(total, term.amount);
+      }
+    }
+}
+
+bool BuildSnapshot::shares_equipment_terms(const BuildSnapshot& other) const {
+  return std::ranges::equal(equipment_terms, other.equipment_terms, [](const auto& a, const auto& b) {
+    return a.second == b.second && a.first == b.first;
+  });
+}
+
 int64_t BuildSnapshot::tag_quality_count(Id tag, Quality quality) const {
   for (const auto& [counted, counts] : tag_quality_counts_)
     if (counted == tag) return counts[static_cast<size_t>(quality)];

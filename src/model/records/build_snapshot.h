@@ -137,6 +137,12 @@ class BuildSnapshot {
   // Sum of the ADD terms on the stat in equipment_terms whose scope matches the
   // query; only the item's terms when a uid is given.
   double equipment_flat(Id stat, std::string_view uid = {}, const Query& query = Query()) const;
+  // equipment_flat of each stat (all items, no scope), summed in one walk of the terms.
+  void equipment_flats(std::span<const Id> stats, std::span<double> totals) const;
+  // Whether the worn items' terms are the very lists the other build holds,
+  // item by item: the assembler hands an unchanged item's answer on, so all
+  // that equipment_flat sums of them stands.
+  bool shares_equipment_terms(const BuildSnapshot& other) const;
   // Owned talents carrying the tag with the quality; contributions do not count.
   int64_t tag_quality_count(Id tag, Quality quality) const;
   // The resolved count of a tag, resolving contributions on first request. A
