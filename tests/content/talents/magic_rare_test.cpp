@@ -793,7 +793,9 @@ TEST(MagicRare, T17AddsItsBoltTermOnlyToTheOwnersDirectSpells) {
     const RuleAdjustments out = mage.h.engine().before(PLAYER, AdjustmentPhase::ATTACK, c.query, 100);
     ASSERT_EQ(out.size(), c.answers ? 1u : 0u);
     // 10% of 500 MP for each of three magic talents.
-    if (c.answers) EXPECT_NEAR(out.front().modifier.amount, 150, 1e-9);
+    if (c.answers) {
+      EXPECT_NEAR(out.front().modifier.amount, 150, 1e-9);
+    }
   }
 }
 
