@@ -97,8 +97,8 @@ void BM_Attacks(benchmark::State& state) {
   int64_t attacks = 0;
   for (auto _ : state) {
     // Each command meets a fresh shield and guard budget and one debt not yet due.
-    ward->progress.set(BALANCE, 500.0);
-    keeper->progress.set(BUDGET, 300.0);
+    ward->edit_progress().set(BALANCE, 500.0);
+    keeper->edit_progress().set(BUDGET, 300.0);
     engine.state.scheduled_damage.clear();
     DamageDebt::add(engine, 50, Id("player"), Id("enemy"), Query(), debt, nullptr);
     EffectList effects;

@@ -38,7 +38,7 @@ void fill(GameEngine& engine) {
   for (int i = 0; i < 200; ++i) {
     auto instance =
         run.make_numbered(wf::printf_format("talent.%02d", i % 50), i % 4 == 0 ? Id("enemy") : Id("player"));
-    instance->progress = {{"charges", i % 5}};
+    instance->edit_progress() = {{"charges", i % 5}};
     run.instances.push_back(std::move(instance));
   }
   engine.rebuild();

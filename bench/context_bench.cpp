@@ -70,7 +70,7 @@ ContentInstance source() {
   instance.uid = "i00000012";
   instance.order = 12;
   instance.definition_id = "T264";
-  instance.progress = {{"charges", 2}, {"steps", 3.5}};
+  instance.edit_progress() = {{"charges", 2}, {"steps", 3.5}};
   return instance;
 }
 

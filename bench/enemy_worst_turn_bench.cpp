@@ -66,7 +66,7 @@ std::unique_ptr<GameEngine> boss_battle(Id enemy, double atk) {
 
 // The boss's own progress, as its mechanism would have written it.
 void set_boss_progress(GameEngine& engine, Id enemy, Id key, Value value) {
-  engine.state.find_owned(ENEMY, enemy)->progress.set(key, std::move(value));
+  engine.state.find_owned(ENEMY, enemy)->edit_progress().set(key, std::move(value));
 }
 
 // The boss grown by factor, its HP at share of its maximum.

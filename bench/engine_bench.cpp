@@ -174,7 +174,7 @@ void fill_mid_run(GameEngine& engine) {
   for (int i = 0; i < 200; ++i) {
     InstanceRef instance =
         own(run, wf::printf_format("quiet.%02d", i % 50), i % 4 == 0 ? Id("enemy") : Id("player"));
-    instance->progress = {{"charges", i % 5}, {"timer", Dict{{"unit", 1}, {"ready_at", i}}}};
+    instance->edit_progress() = {{"charges", i % 5}, {"timer", Dict{{"unit", 1}, {"ready_at", i}}}};
     if (i % 3 == 0) instance->item_growth = {{"atk", 1.5}};
     if (i % 7 == 0) run.item_order.push_back(instance->uid);
   }

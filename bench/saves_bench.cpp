@@ -183,7 +183,7 @@ void BM_LateRunSettle(benchmark::State& state) {
   for (int64_t i = 0; i < count; ++i) {
     InstanceRef talent =
         run.make_numbered(Id(wf::printf_format("talent.%03d", static_cast<int>(i % 200))), Id("player"));
-    talent->progress.set("count", i);
+    talent->edit_progress().set("count", i);
     run.instances.push_back(std::move(talent));
   }
   // Its rival is ahead of every step the benchmark takes, so that its made-up
@@ -203,7 +203,7 @@ void BM_LateRunSettle(benchmark::State& state) {
       ++now.completed_steps;
       now.player().hp -= 1;
       ContentInstance& touched = *now.instances[static_cast<size_t>(step++) % now.instances.size()];
-      touched.progress.set("count", touched.progress.at("count").as_int() + 1);
+      touched.edit_progress().set("count", touched.progress.at("count").as_int() + 1);
     });
     while (engine.is_busy()) engine.pump();
     const int64_t start = clock.now_usec();

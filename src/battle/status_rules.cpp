@@ -134,7 +134,7 @@ void scale_shield_budgets(GameEngine& engine, EffectInstance& layer, const Statu
   if (factor == 1.0) return;
   const ContentContext context(layer, engine.build(layer.owner_id));
   for (const RuleAdjustment& budget : definition.shield_budgets(context)) {
-    Value* held = layer.progress.find(budget.budget_key);
+    Value* held = layer.edit_progress().find(budget.budget_key);
     if (held == nullptr || !held->is_number()) continue;
     double scaled = Numeric::product(held->as_real(), factor);
     if (budget.kind == AdjustmentKind::HIT_BARRIER) scaled = std::floor(scaled);

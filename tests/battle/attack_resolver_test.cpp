@@ -59,7 +59,7 @@ struct Attacks : ::testing::Test {
     EngineFixture::stand(f.add_enemy(), 500, 50);
     f.start_battle();
     for (const auto& [id, owner] : talents) f.own(id, owner);
-    for (const Shield& s : shields) f.apply_status(s.id, s.owner)->progress.set("balance", s.balance);
+    for (const Shield& s : shields) f.apply_status(s.id, s.owner)->edit_progress().set("balance", s.balance);
     if (setup) setup(engine);
     engine.rebuild();
     return engine;
@@ -309,8 +309,8 @@ TEST_F(Attacks, QuestionsAfterASpentCriticalBudgetSeeTheRunAsWritten) {
         ValueModifier::flat("armor", charges && charges->is_number() ? 10 * charges->as_real() : 0.0)};
   };
   talents.emplace_back("T.charged", "player");
-  GameEngine& engine =
-      start([](GameEngine& e) { e.state.find_owned("player", "T.charged")->progress.set("charges", 1); });
+  GameEngine& engine = start(
+      [](GameEngine& e) { e.state.find_owned("player", "T.charged")->edit_progress().set("charges", 1); });
   AttackRequest request = unevadable(100);
   request.can_crit = true;
   hit(request);
@@ -563,7 +563,7 @@ TEST_F(Attacks, ProtectionsStopDamageInTheirOrder) {
       if (ratio) e.state.actor("enemy").stats.base.set("damage_cap_ratio", 0.1);
       if (budget)
         for (const InstanceRef& instance : e.state.instances)
-          if (instance->definition_id == Id("T.guard")) instance->progress.set("budget", 10.0);
+          if (instance->definition_id == Id("T.guard")) instance->edit_progress().set("budget", 10.0);
     });
     hit(unevadable(c.amount));
     const Dict data = resolved();
@@ -606,7 +606,7 @@ TEST_F(Attacks, AShieldSpendsItsBalanceAndBreaks) {
 TEST_F(Attacks, AShieldWithoutItsBudgetProtectsNothing) {
   shield("S.guard", 30);
   start([](GameEngine& engine) {
-    for (const auto& status : engine.state.actor("enemy").effects) status->progress.erase("balance");
+    for (const auto& status : engine.state.actor("enemy").effects) status->edit_progress().erase("balance");
   });
   EXPECT_EQ(f.engine().view()["actors"]["enemy"]["shield"], Value(Dict{{"amount", 0.0}, {"hits", 0}}));
   hit(unevadable(100));

@@ -469,7 +469,7 @@ TEST(BattleFlow, AnEnemyWithAChargeUnderWayAnnouncesThatActionUnlessItIsCooling)
   GameEngine& engine = rig.start();
   rig.battle("flow.post");
   // A charge record on the claw stands for a wind-up under way.
-  engine.state.find_owned("enemy", "flow.claw")->progress.set("windup", Dict{{"ticks", 1}});
+  engine.state.find_owned("enemy", "flow.claw")->edit_progress().set("windup", Dict{{"ticks", 1}});
   std::string acted;
   for (int i = 0; i < 4; ++i) {
     rig.spin();

@@ -42,7 +42,7 @@ struct CriticalChains : ::testing::Test {
                          {"crit_multiplier", 2}};
     player.initialized = true;
     source = fixture->own("T.chain");
-    source->progress.set("budget", chain.budget);
+    source->edit_progress().set("budget", chain.budget);
     engine.rebuild();
     return engine;
   }

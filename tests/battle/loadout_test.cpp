@@ -253,7 +253,7 @@ TEST_F(Loadouts, AProposalsProjectionBorrowsTheRunAndLeavesItAsItWas) {
   aux.category = ActionDefinition::Category::AUXILIARY;
   GameEngine& engine = start({"A.1"});
   InstanceRef instance = f.own("A.aux");
-  instance->progress = {{"count", 2}};
+  instance->edit_progress() = {{"count", 2}};
   instance->accumulated = {ValueModifier::flat("atk", 3)};
   engine.rebuild();
   Bytes before;

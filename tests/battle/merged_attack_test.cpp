@@ -210,7 +210,7 @@ TEST(MergedAttacks, AShieldRemovedBetweenThePartsProtectsNothing) {
   };
   GameEngine& engine = b.start();
   const StatusRef shield = b.f.apply_status("S.ward", "enemy");
-  shield->progress.set("balance", 50.0);
+  shield->edit_progress().set("balance", 50.0);
   engine.rebuild();
   b.between = {RuleEffect::remove_status(shield->uid)};
   b.execute();

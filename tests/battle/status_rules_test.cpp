@@ -232,7 +232,7 @@ TEST_F(Statuses, ShieldBudgetsGrowWithTheGenerationFactor) {
     EXPECT_EQ(on("player")[0]->progress.at("shield"), Value(second));
     apply(cast("S.barrier", "player", "player", "i_a", "k", {{"hits", 3.0}}));
     EXPECT_EQ(on("player")[1]->progress.at("hits"), Value(factor == 1.0 ? 3.0 : 4.0));
-    on("player")[0]->progress.set("shield", 0.0);  // used up: gone at the next rebuild
+    on("player")[0]->edit_progress().set("shield", 0.0);  // used up: gone at the next rebuild
     engine.rebuild();
     ASSERT_EQ(on("player").size(), 1u);
     EXPECT_EQ(on("player")[0]->definition_id, Id("S.barrier"));

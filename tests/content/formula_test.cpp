@@ -289,7 +289,7 @@ TEST(Formula, ProgressCountsSaturateInsteadOfWrapping) {
     SCOPED_TRACE(c.stored.debug_text());
     ContentInstance instance;
     instance.uid = "i_count";
-    if (!c.stored.is_null()) instance.progress.set("hits", c.stored);
+    if (!c.stored.is_null()) instance.edit_progress().set("hits", c.stored);
     const ContentContext context(instance, nullptr);
     EXPECT_EQ(progress_count(context, "hits"), c.read);
     const EffectRef written = count_up(context, "hits");

@@ -124,10 +124,10 @@ TEST_F(Grants, ALockedFixedSetKeepsItsPlaceAheadOfTheRestOfTheLoadout) {
   f.own("X");
   engine.state.loadout = {"X", "F2"};
   InstanceRef hero = f.own("character.fixed");
-  hero->progress = {{"fixed", Array{"F1", "F2"}}};
+  hero->edit_progress() = {{"fixed", Array{"F1", "F2"}}};
   engine.rebuild();
   EXPECT_EQ(engine.state.loadout, (Ids{"F1", "F2", "X"}));
-  hero->progress = {{"fixed", Array{"F1", "F3"}}};
+  hero->edit_progress() = {{"fixed", Array{"F1", "F3"}}};
   engine.rebuild();
   EXPECT_EQ(actions(), (std::vector<std::string>{"X![]", "F1[i00000002]", "F3[i00000002]"}));
   EXPECT_EQ(engine.state.loadout, (Ids{"F1", "F3", "X"}));
@@ -288,7 +288,7 @@ TEST_F(Settling, ASyncSkippedForSourcesThatCannotGrantLeavesWhatAFullSyncLeaves)
       {"a status suspending the granting talent applied",
        [&] {
          suspending = f.apply_status("S.suspend");
-         suspending->progress = {{"uid", field->uid}};
+         suspending->edit_progress() = {{"uid", field->uid}};
        },
        ENEMY},
       {"the suspension lifted", [&] { drop(suspending); }, ENEMY},

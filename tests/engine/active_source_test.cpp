@@ -381,7 +381,7 @@ TEST_F(Sources, TheBuildInputListsWhatCollectDoes) {
   content.define<SuspendingStatus>("S.suspend");
   auto status = [&](Id definition, Id owner, Dict progress = {}) {
     auto made = state.make_numbered<EffectInstance>(definition, owner);
-    made->progress = std::move(progress);
+    made->edit_progress() = std::move(progress);
     state.actor(owner).effects.push_back(made);
     return made;
   };
@@ -423,7 +423,7 @@ TEST_F(Sources, TheBuildInputListsWhatCollectDoes) {
   StatusList& effects = state.actor(PLAYER).effects;
   effects.erase(effects.begin() + 1);
   expect_as_collected("one taken out", {"poison", "debuff"});
-  effects.back()->progress = Dict{{"uid", "i00000004"}};
+  effects.back()->edit_progress() = Dict{{"uid", "i00000004"}};
   effects.back()->revision.renew();
   expect_as_collected("another suspended", {"poison", "debuff"});
   effects.front()->order = 100;

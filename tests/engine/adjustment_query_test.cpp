@@ -121,7 +121,7 @@ TEST_F(Adjustments, EachSourceSeesItsOwnInstance) {
     };
   GameEngine& engine = start();
   InstanceRef first = f.own("T1");
-  first->progress.set("stacks", 3);
+  first->edit_progress().set("stacks", 3);
   InstanceRef second = f.own("T2");
   InstanceRef third = f.own("T1");
   f.add_enemy();

@@ -126,8 +126,8 @@ TEST_F(Inputs, ProgressCountsOnlyWhereAHookReadIt) {
   start();
   InstanceRef counter = f.own("T.counter");
   InstanceRef quiet = f.own("T.quiet");
-  EXPECT_TRUE(reassembles([&](GameEngine&) { counter->progress.set("stacks", 2); }));
-  EXPECT_FALSE(reassembles([&](GameEngine&) { quiet->progress.set("stacks", 2); }));
+  EXPECT_TRUE(reassembles([&](GameEngine&) { counter->edit_progress().set("stacks", 2); }));
+  EXPECT_FALSE(reassembles([&](GameEngine&) { quiet->edit_progress().set("stacks", 2); }));
 }
 
 // Inputs retaken under new holdings pair the reads with the sources afresh,
@@ -172,21 +172,21 @@ TEST_F(Inputs, AProgressWriteReassemblesOnlyWhereAHookReadThatKey) {
   InstanceRef unread = f.own("T.unread");
   engine.rebuild();
   const std::vector<ProgressWrite> cases = {
-      {"read key", [&] { keyed->progress.set("stacks", 2); }, true, 2},
-      {"unread key", [&] { keyed->progress.set("echo", 1); }, false, 2},
-      {"unread key again", [&] { keyed->progress.set("echo", 2); }, false, 2},
-      {"read key to the same value", [&] { keyed->progress.set("stacks", 2); }, false, 2},
-      {"unread key erased", [&] { keyed->progress.erase("echo"); }, false, 2},
+      {"read key", [&] { keyed->edit_progress().set("stacks", 2); }, true, 2},
+      {"unread key", [&] { keyed->edit_progress().set("echo", 1); }, false, 2},
+      {"unread key again", [&] { keyed->edit_progress().set("echo", 2); }, false, 2},
+      {"read key to the same value", [&] { keyed->edit_progress().set("stacks", 2); }, false, 2},
+      {"unread key erased", [&] { keyed->edit_progress().erase("echo"); }, false, 2},
       {"both keys in one command",
        [&] {
-         keyed->progress.set("stacks", 3);
-         keyed->progress.set("echo", 5);
-         keyed->progress.set("stacks", 4);
+         keyed->edit_progress().set("stacks", 3);
+         keyed->edit_progress().set("echo", 5);
+         keyed->edit_progress().set("stacks", 4);
        },
        true, 4},
-      {"read key erased", [&] { keyed->progress.erase("stacks"); }, true, 0},
-      {"read key written back", [&] { keyed->progress.set("stacks", 1); }, true, 1},
-      {"a source no hook read", [&] { unread->progress.set("stacks", 9); }, false, 1},
+      {"read key erased", [&] { keyed->edit_progress().erase("stacks"); }, true, 0},
+      {"read key written back", [&] { keyed->edit_progress().set("stacks", 1); }, true, 1},
+      {"a source no hook read", [&] { unread->edit_progress().set("stacks", 9); }, false, 1},
   };
   for (const ProgressWrite& c : cases) {
     SCOPED_TRACE(c.name);
@@ -198,9 +198,9 @@ TEST_F(Inputs, AProgressWriteReassemblesOnlyWhereAHookReadThatKey) {
   // The whole dictionary read: any key of it counts.
   InstanceRef whole = f.own("T.whole");
   engine.rebuild();
-  EXPECT_TRUE(reassembles([&](GameEngine&) { whole->progress.set("echo", 1); }));
+  EXPECT_TRUE(reassembles([&](GameEngine&) { whole->edit_progress().set("echo", 1); }));
   EXPECT_EQ(engine.state.player().stats.value("armor"), 1);
-  EXPECT_FALSE(reassembles([&](GameEngine&) { keyed->progress.set("echo", 7); }));
+  EXPECT_FALSE(reassembles([&](GameEngine&) { keyed->edit_progress().set("echo", 7); }));
 }
 
 // A key read as a band counts only as the band: a write that keeps the value
@@ -217,7 +217,7 @@ TEST_F(Inputs, AProgressKeyReadAsABandReassemblesOnlyWhenTheValueLeavesIt) {
   GameEngine& engine = start();
   InstanceRef banded = f.own("T.banded");
   engine.rebuild();
-  auto depth = [&](Value value) { return [&banded, value] { banded->progress.set("depth", value); }; };
+  auto depth = [&](Value value) { return [&banded, value] { banded->edit_progress().set("depth", value); }; };
   const std::vector<ProgressWrite> cases = {
       {"within the first band", depth(5), false, 0},
       {"at its upper bound", depth(20), false, 0},
@@ -228,8 +228,8 @@ TEST_F(Inputs, AProgressKeyReadAsABandReassemblesOnlyWhenTheValueLeavesIt) {
       {"the last band, read whole", depth(41), true, 61},
       {"moved in the last band", depth(45), true, 65},
       {"back into the first", depth(int64_t{3}), true, 0},
-      {"erased", [&] { banded->progress.erase("depth"); }, false, 0},
-      {"an unread key", [&] { banded->progress.set("other", 1); }, false, 0},
+      {"erased", [&] { banded->edit_progress().erase("depth"); }, false, 0},
+      {"an unread key", [&] { banded->edit_progress().set("other", 1); }, false, 0},
   };
   for (const ProgressWrite& c : cases) {
     SCOPED_TRACE(c.name);
@@ -255,15 +255,15 @@ TEST_F(Inputs, AHookThatReadsMoreThanItsBandFailsTheVerifiedMode) {
   };
   GameEngine& engine = start();
   InstanceRef lying = f.own("T.lying");
-  lying->progress.set("depth", 5);
+  lying->edit_progress().set("depth", 5);
   engine.rebuild();
   EXPECT_EQ(engine.state.player().stats.value("atk"), 5);
   {
     const testing_support::UncheckedHoldings unchecked;
-    EXPECT_FALSE(reassembles([&](GameEngine&) { lying->progress.set("depth", 7); }));
+    EXPECT_FALSE(reassembles([&](GameEngine&) { lying->edit_progress().set("depth", 7); }));
     EXPECT_EQ(engine.state.player().stats.value("atk"), 5);
   }
-  lying->progress.set("depth", 9);
+  lying->edit_progress().set("depth", 9);
   try {
     engine.rebuild();
     ADD_FAILURE() << "the band held a build whose terms moved";
@@ -1003,7 +1003,7 @@ TEST_F(Inputs, AnIdleRebuildRenewsOnlyWhatWasWrittenByHand) {
   const std::vector<std::tuple<const char*, Write, bool, bool>> writes = {
       // what is written, whether the holdings number and the status's revision are renewed
       {"nothing", [](GameEngine&) {}, false, false},
-      {"unread progress", [&](GameEngine&) { blade->progress.set("stacks", 3); }, false, false},
+      {"unread progress", [&](GameEngine&) { blade->edit_progress().set("stacks", 3); }, false, false},
       {"wear", [&](GameEngine&) { blade->equipped = !blade->equipped; }, true, false},
       {"growth", [&](GameEngine&) { blade->item_growth.set("atk", 2.0); }, true, false},
       {"enhancement", [&](GameEngine&) { blade->enhancement += 0.5; }, true, false},
@@ -1021,7 +1021,7 @@ TEST_F(Inputs, AnIdleRebuildRenewsOnlyWhatWasWrittenByHand) {
        },
        true, false},
       {"an instance more", [&](GameEngine&) { f.own("I.axe"); }, true, false},
-      {"status progress", [&](GameEngine&) { counter->progress.set("stacks", 4.0); }, false, true},
+      {"status progress", [&](GameEngine&) { counter->edit_progress().set("stacks", 4.0); }, false, true},
       {"status term", [&](GameEngine&) { counter->accumulated.push_back(ValueModifier::flat("atk", 1)); },
        false, true},
       {"status order", [&](GameEngine&) { counter->order += 1000; }, false, true},

@@ -46,7 +46,7 @@ struct Checkpoints : ::testing::Test {
     state.player().hp = 64;
     state.player().initialized = true;
     f.own(character);
-    f.own("T1")->progress = {{"count", 2}};
+    f.own("T1")->edit_progress() = {{"count", 2}};
     ActorState& enemy = f.add_enemy("enemy.none");
     enemy.hp = 30;
     f.apply_status("S1", "enemy")->expires_at = 4;
@@ -108,7 +108,8 @@ TEST_F(Checkpoints, TheStoredFormKeepsItsBytes) {
   item->action_sources = {"i00000002", "grant"};
   item->item_growth = {{"atk", 1.5}, {"armor", 2.0}};
   item->accumulate(ValueModifier::flat("atk", 2));
-  item->progress = {{"charges", 2}, {"timer", Dict{{"unit", 1}, {"ready_at", 9}}}, {"tags", Array{"a", 3.0}}};
+  item->edit_progress() = {
+      {"charges", 2}, {"timer", Dict{{"unit", 1}, {"ready_at", 9}}}, {"tags", Array{"a", 3.0}}};
   ActorState& enemy = state.actor("enemy");
   enemy.body_id = "enemy.none";
   enemy.build_character_id = "character.plain";
@@ -158,7 +159,7 @@ TEST_F(Checkpoints, ACaptureSharesWhatDidNotChange) {
 
   using Edit = std::function<void()>;
   const std::vector<std::pair<const char*, Edit>> edits = {
-      {"progress", [&] { counter->progress.set("count", 9); }},
+      {"progress", [&] { counter->edit_progress().set("count", 9); }},
       {"quantity", [&] { counter->quantity = 3; }},
       {"action sources", [&] { counter->action_sources = {"i00000001"}; }},
       {"a new instance", [&] { f.own("A.new"); }},

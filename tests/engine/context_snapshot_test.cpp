@@ -151,7 +151,7 @@ struct SnapshotRebinds : Snapshots {
     GameEngine& engine = start();
     f.add_enemy("enemy.imp").stats.base = {{"atk", 9}};
     InstanceRef home = f.own("T.home");
-    home->progress = {{"count", 2}};
+    home->edit_progress() = {{"count", 2}};
     InstanceRef road = f.own(travel ? "T.road" : "T.home");
     road->uid += "-long";
     StatusRef hex = f.apply_status("S.hex");
@@ -759,7 +759,7 @@ TEST_F(Snapshots, WorldContextsShareTheRecordsThatDidNotChange) {
 TEST_F(Snapshots, AWorldContextCarriesTheEventOnlyWhenGiven) {
   GameEngine& engine = start();
   InstanceRef source = f.own("T.home");
-  source->progress = {{"met", true}};
+  source->edit_progress() = {{"met", true}};
   engine.state.events.flags.set("gate", 1);
   engine.state.events.offered.set("E1", 2);
   engine.state.journey.stage = 2;

@@ -101,7 +101,7 @@ TEST_F(Resources, PaymentChangesTheActorAndItsSourcesAndRebuildsBeforeTheRecord)
   };
   GameEngine& engine = start();
   InstanceRef charged = f.own("T.charges");
-  charged->progress = {{"charges", 2}};
+  charged->edit_progress() = {{"charges", 2}};
   engine.rebuild();
   EngineResourceHost host(engine);
 

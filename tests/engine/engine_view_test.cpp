@@ -44,7 +44,7 @@ struct Views : ::testing::Test {
   }
   GameEngine& start() {
     GameEngine& engine = f.start();
-    f.own("T.gift")->progress = {{"count", 2}};
+    f.own("T.gift")->edit_progress() = {{"count", 2}};
     InstanceRef sword = f.own("E.sword");
     sword->equipped = true;
     engine.state.item_order.push_back(sword->uid);

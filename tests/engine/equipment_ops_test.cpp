@@ -168,7 +168,7 @@ TEST_F(Equipment, ACopyKeepsTheItemsDataAndWaitsAsARewardUntilReceived) {
   InstanceRef sword = item(fixtures::SWORD, true);
   sword->enhancement = 0.5;
   sword->item_growth = {{"strength", 7.0}};
-  sword->progress = {{"kills", 3}};
+  sword->edit_progress() = {{"kills", 3}};
   engine.rebuild();
   // The reward flow receives the copy once the acquisition has offered it.
   ASSERT_EQ(f.command({RuleEffect::copy_item(sword->uid)}), Err::OK);

@@ -320,7 +320,7 @@ TEST_F(Delivery, AFactQuestionReadsWhatTheListenersContextReads) {
     GameEngine& engine = fixture.start();
     fixture.add_enemy();
     fixture.start_battle(true);
-    fixture.own("L1", owner)->progress.set("mark", 7);
+    fixture.own("L1", owner)->edit_progress().set("mark", 7);
     engine.state.clock.begin(GameClock::Unit::SPIN);
     for (int i = 0; i < 3; ++i) engine.state.clock.begin(GameClock::Unit::ENEMY_ACTION);
     engine.rebuild();
@@ -438,7 +438,7 @@ TEST_F(FactOnly, AListenerThatReadsOnlyTheFactReactsWithoutASnapshot) {
     return EffectList{};
   };
   GameEngine& engine = start();
-  f.own("T.fact")->progress.set("mark", 7);
+  f.own("T.fact")->edit_progress().set("mark", 7);
   f.own("T.owner");
   engine.state.player().stats.base.set("hp_max", 120);
   engine.rebuild();

@@ -252,7 +252,7 @@ TEST_F(Scaling, APreparedBonusIsSpentOnceOnTheFirstRewardOfAnEvent) {
   GameEngine& engine = start();
   InstanceRef two = f.own("T.prepared2");
   InstanceRef three = f.own("T.prepared3");
-  two->progress = three->progress = Dict{{"bonus_ready", true}};
+  two->edit_progress() = three->edit_progress() = Dict{{"bonus_ready", true}};
   engine.rebuild();
   auto context = event_context();
   EffectRef first = in_event(RuleEffect::grow("atk", 10), context);

@@ -264,7 +264,7 @@ TEST_F(Index, TheIndexRebuildsOnlyWhenItsKeyChanges) {
   InstanceRef talent = f.own("T1");
   engine.rebuild();
   const uint64_t revision = engine.rule_index.revision();
-  talent->progress.set("count", 3);
+  talent->edit_progress().set("count", 3);
   talent->quantity = 2;
   engine.rebuild();
   EXPECT_EQ(engine.rule_index.revision(), revision);

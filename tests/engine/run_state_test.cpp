@@ -24,7 +24,7 @@ InstanceRef add_instance(GameState& state, Id definition, Id owner = Id("player"
 
 StatusRef add_status(GameState& state, Id definition, Id actor) {
   auto status = state.make_numbered<EffectInstance>(definition, actor);
-  status->progress = {{"stacks", 2}};
+  status->edit_progress() = {{"stacks", 2}};
   state.actor(actor).effects.push_back(status);
   return status;
 }
@@ -42,7 +42,7 @@ GameState busy_run() {
   enemy.definition_id = "enemy.fixture.bandit";
   enemy.actions = {"A1"};
   state.set_actor(std::move(enemy));
-  add_instance(state, "T1")->progress = {{"count", 3}};
+  add_instance(state, "T1")->edit_progress() = {{"count", 3}};
   add_instance(state, "I1")->equipped = true;
   state.item_order = {"i00000002"};
   add_status(state, "S1", "enemy");
@@ -222,7 +222,7 @@ TEST(ActorStateRecord, AClonesSharesNothing) {
   copy.actions.push_back("A9");
   copy.death_grace.set("unit", 1);
   copy.stats.grow("atk", 5);
-  copy.effects[0]->progress.set("stacks", 9);
+  copy.effects[0]->edit_progress().set("stacks", 9);
   EXPECT_EQ(enemy.actions, std::vector<Id>{"A1"});
   EXPECT_TRUE(enemy.death_grace.empty());
   EXPECT_EQ(enemy.stats.value("atk"), 0);
@@ -256,7 +256,7 @@ TEST(StateCopies, ACopyTakesTheRunButNotWhatWaitsToBeOffered) {
   EXPECT_EQ(made->uid, "i00000004");
   EXPECT_EQ(live.next_instance, 4);
   copy.instances[1]->equipped = false;
-  copy.actor("enemy").effects[0]->progress.clear();
+  copy.actor("enemy").effects[0]->edit_progress().clear();
   EXPECT_TRUE(live.instances[1]->equipped);
   EXPECT_FALSE(live.actor("enemy").effects[0]->progress.empty());
 }

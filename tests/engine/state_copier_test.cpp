@@ -31,7 +31,7 @@ void fill(ContentInstance& instance, Id definition, const std::string& uid, int6
   instance.definition_id = definition;
   instance.order = order;
   instance.owner_id = "enemy";
-  instance.progress = {{"count", 3}};
+  instance.edit_progress() = {{"count", 3}};
   instance.equipped = true;
   instance.quantity = 4;
   instance.permanent_action = false;

@@ -137,7 +137,7 @@ ContentInstance instance_of(Id definition, Id owner, Dict progress = {}) {
   ContentInstance instance;
   instance.definition_id = definition;
   instance.owner_id = owner;
-  instance.progress = std::move(progress);
+  instance.edit_progress() = std::move(progress);
   return instance;
 }
 
@@ -156,7 +156,8 @@ TEST(ActionCounter, ReadsProgressListsAccumulatedTermsAndCharges) {
   EXPECT_EQ(ActionCounter::accumulated("atk", 0.06).read(instance), "3");
 
   EXPECT_EQ(ActionCounter::windup().read(instance), "");
-  instance.progress.set("windup", Dict{{"lost_hp", 150.0}, {"threshold", 200.0}, {"required_hits", 0}});
+  instance.edit_progress().set("windup",
+                               Dict{{"lost_hp", 150.0}, {"threshold", 200.0}, {"required_hits", 0}});
   EXPECT_EQ(ActionCounter::windup().read(instance), "75/100");
 }
 

@@ -160,7 +160,7 @@ TEST(BuildSnapshot, ContributionHooksSeeTheBuildSoFarAndRecordProgressReads) {
   content.talent({.id = "T1", .tags = {"echo"}});
   content.add(std::make_unique<Observer>());
   content.own("T1");
-  content.own("T_observer").progress.set("bonus", 2);
+  content.own("T_observer").edit_progress().set("bonus", 2);
   BuildSnapshot::Input input = content.input();
   input.loadout = {{.id = "A1", .category = "attack"}};
   Dict reads;
@@ -277,7 +277,7 @@ TEST(BuildSnapshot, TakesOverFromTheLastWhatDidNotMove) {
         .add(std::make_unique<Dreamer>());
     const Owned owned = {&content.own("T_guard"), &content.own("T_lost"),    &content.own("T_watcher"),
                          &content.own("E2"),      &content.own("T_sleeper"), &content.own("T_dreamer")};
-    owned[2]->progress.set("bonus", 2);
+    owned[2]->edit_progress().set("bonus", 2);
     const Sleeper& sleeper = *content.registry().find_as<Sleeper>("T_sleeper");
     Dict last_reads;
     const auto last = BuildSnapshot::make(content.input(), content.registry(), &last_reads);

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "model/records/effect_instance.h"
 #include "model/records/progress_accumulation.h"
@@ -238,6 +240,51 @@ TEST(ContentInstance, CopiesShareNothing) {
   EXPECT_TRUE(identical(status_copy.to_record(), status.to_record()));
   status_copy.caster_values.set("atk", 1.0);
   EXPECT_EQ(status.caster_values.at("atk"), Value(150.0));
+}
+
+// The frozen progress is compared again only once the revision moved: every
+// write through edit_progress(), and every assignment, shows in it; a write
+// around the revision is caught while the holdings are checked.
+TEST(ContentInstance, FrozenProgressFollowsTheRevision) {
+  struct Case {
+    const char* name;
+    std::function<void(ContentInstance&)> write;
+    Dict expected;
+  };
+  const std::vector<Case> cases = {
+      {"set",
+       [](ContentInstance& i) { i.edit_progress().set("charge", 3); },
+       {{"charge", 3}, {"flags", Dict{{"seen", true}}}, {"timer", 1.5}}},
+      {"nested",
+       [](ContentInstance& i) { i.edit_progress().at("flags").as_dict().set("seen", false); },
+       {{"charge", 2}, {"flags", Dict{{"seen", false}}}, {"timer", 1.5}}},
+      {"erased",
+       [](ContentInstance& i) { i.edit_progress().erase("timer"); },
+       {{"charge", 2}, {"flags", Dict{{"seen", true}}}}},
+      {"cleared", [](ContentInstance& i) { i.edit_progress().clear(); }, {}},
+      {"assigned", [](ContentInstance& i) { i = sample_status().copy(); }, {{"shield", 40.0}}},
+      {"accumulated on",
+       [](ContentInstance& i) {
+         i.progress.set("charge", 5);  // a term's renewal covers a write beside it
+         i.accumulate(ValueModifier::flat("atk", 1, "k"));
+       },
+       {{"charge", 5}, {"flags", Dict{{"seen", true}}}, {"timer", 1.5}}},
+  };
+  for (const Case& c : cases) {
+    ContentInstance instance = sample_instance();
+    const Frozen<Dict>& first = instance.frozen_progress();
+    EXPECT_EQ(&instance.frozen_progress().get(), &first.get()) << c.name << ": made again unchanged";
+    c.write(instance);
+    for (int look = 0; look < 2; ++look)
+      EXPECT_TRUE(same_bits(instance.frozen_progress().get(), c.expected)) << c.name << " look " << look;
+  }
+
+  ContentInstance around = sample_instance();
+  around.frozen_progress();
+  around.progress.set("charge", 3);
+  EXPECT_NE(check_message([&] { around.frozen_progress(); }).find("unchanged revision"), std::string::npos);
+  around.progress.clear();
+  EXPECT_NE(check_message([&] { around.frozen_progress(); }).find("unchanged revision"), std::string::npos);
 }
 
 TEST(ContentInstance, AccumulateMergesLikeTerms) {

@@ -29,7 +29,7 @@ ContentInstance talent_instance(Dict progress = {}) {
   instance.uid = "i00000004";
   instance.order = 4;
   instance.definition_id = "T1";
-  instance.progress = std::move(progress);
+  instance.edit_progress() = std::move(progress);
   return instance;
 }
 
@@ -37,7 +37,7 @@ TEST(ContentContext, FreezesTheInstanceAndSharesTheBuild) {
   ContentFixture content;
   content.talent({.id = "T1", .tags = {"travel"}});
   ContentInstance& instance = content.own("T1", "enemy");
-  instance.progress = {{"charge", 2}};
+  instance.edit_progress() = {{"charge", 2}};
   instance.item_growth = {{"atk", 1.5}};
   auto build = content.build("enemy");
 
@@ -48,7 +48,7 @@ TEST(ContentContext, FreezesTheInstanceAndSharesTheBuild) {
   EXPECT_EQ(context.definition_id, Id("T1"));
   EXPECT_TRUE(reads.empty());  // construction reads nothing on the hook's behalf
 
-  instance.progress.set("charge", 9);
+  instance.edit_progress().set("charge", 9);
   instance.item_growth.clear();
   EXPECT_EQ(context.progress().at("charge"), Value(2));
   EXPECT_EQ(context.item_growth->at("atk"), Value(1.5));
@@ -84,7 +84,7 @@ TEST(ContentContext, SharesTheProgressUntilItChanges) {
     SCOPED_TRACE(i);
     const ContentContext before(instance, nullptr);
     const Value then(before.progress());
-    changes[i](instance.progress);
+    changes[i](instance.edit_progress());
     const ContentContext after(instance, nullptr);
     EXPECT_TRUE(identical(Value(after.progress()), Value(instance.progress)));
     EXPECT_TRUE(identical(Value(before.progress()), then));
@@ -123,7 +123,7 @@ TEST(ContentContext, ABandReadRecordsTheRangeBetweenTheBoundsAroundTheValue) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ContentInstance instance = talent_instance();
-    if (!c.depth.is_null()) instance.progress.set("depth", c.depth);
+    if (!c.depth.is_null()) instance.edit_progress().set("depth", c.depth);
     Dict reads;
     const ContentContext context(instance, nullptr, &reads);
     EXPECT_EQ(context.progress_band("depth", c.bounds, c.inclusive), c.band);

@@ -65,7 +65,7 @@ EffectInstance applied(Id definition, const std::string& source, Id key, int64_t
   instance.bound_source_uid = source;
   instance.effect_key = key;
   instance.charges = charges;
-  instance.progress = std::move(progress);
+  instance.edit_progress() = std::move(progress);
   return instance;
 }
 

@@ -402,8 +402,8 @@ TEST_F(Session, EnemyDetailsShowTheLiveValuesOfTheEnemyBeingFought) {
     ActorState& enemy = engine.state.actor(Id("enemy"));
     enemy.level_offset = 2;
     enemy.actions = {Id("A.details.counted")};  // as a later phase may leave it
-    engine.state.find_owned(Id("enemy"), Id("A.details.counted"))->progress.set("hits", 1);
-    engine.state.find_owned(Id("enemy"), Id("enemy.details.ogre"))->progress.set("rage", 4);
+    engine.state.find_owned(Id("enemy"), Id("A.details.counted"))->edit_progress().set("hits", 1);
+    engine.state.find_owned(Id("enemy"), Id("enemy.details.ogre"))->edit_progress().set("rage", 4);
     engine.state.battle.enemy_cooldowns.add(Id("A.details.plain"), 2);
     engine.rebuild();
   });
@@ -584,7 +584,7 @@ TEST_F(Session, StatusDetailsOfAnAppliedStatusShowItsOwnNumbers) {
   started();
   GameEngine& engine = *s().engine();
   StatusRef ward = engine.state.make_numbered<EffectInstance>(Id(fixtures::WARD), Id("player"));
-  ward->progress = Dict{{"remaining", 40.0}};
+  ward->edit_progress() = Dict{{"remaining", 40.0}};
   engine.state.player().effects.push_back(ward);
   Dict applied = s().status_details(Dict{{"id", fixtures::WARD}, {"uid", ward->uid}, {"owner_id", "player"}});
   EXPECT_EQ(applied["effects"], Value(Array{"抵消40点伤害。"}));

@@ -75,7 +75,7 @@ class FakeResources : public ResourceHost {
     ContentInstance& instance = instances.emplace_back();
     instance.uid = std::move(uid);
     instance.owner_id = owner;
-    instance.progress = std::move(progress);
+    instance.edit_progress() = std::move(progress);
     return instance;
   }
 
@@ -276,7 +276,7 @@ TEST(ResourceResolver, ShortfallConversionSpendsItsBudget) {
   // An exhausted budget makes the whole plan unpayable.
   EXPECT_EQ(texts(ResourceResolver::unpaid_resources(host, "player", priced)),
             (std::vector<std::string>{"budget"}));
-  talent.progress.set("budget", 1);
+  talent.edit_progress().set("budget", 1);
   PaymentRecord paid = ResourceResolver::pay(host, "player", priced, {{"reason", "repeat_execution"}});
   EXPECT_EQ(host.actors["player"].hp, 48);
   EXPECT_EQ(host.actors["player"].mp, 0);

@@ -940,7 +940,7 @@ TEST(AssemblyAnswers, AHookThatReadsOnlyItsProgressIsShownNothingElse) {
   ContentInstance instance;
   instance.uid = "i00000001";
   instance.definition_id = "status.test.claims";
-  instance.progress = Dict{{"amount", 4.0}};
+  instance.edit_progress() = Dict{{"amount", 4.0}};
   auto build = std::make_shared<BuildSnapshot>();
   build->loadout.push_back({Id("A.strike")});
   Dict resources, progress_reads;
@@ -1005,9 +1005,9 @@ TEST_F(Assembly, AnswersKeptForTheSameProgressReadAsAFullAssembly) {
   };
   const Case cases[] = {
       {"another status applied", [](Scene& s) { s.fixture.apply_status("S.frail"); }},
-      {"progress changed", [](Scene& s) { s.dosed->progress.set("amount", 7.0); }},
-      {"progress emptied", [](Scene& s) { s.dosed->progress = Dict(); }},
-      {"progress rewritten the same", [](Scene& s) { s.dosed->progress.set("amount", 3.0); }},
+      {"progress changed", [](Scene& s) { s.dosed->edit_progress().set("amount", 7.0); }},
+      {"progress emptied", [](Scene& s) { s.dosed->edit_progress() = Dict(); }},
+      {"progress rewritten the same", [](Scene& s) { s.dosed->edit_progress().set("amount", 3.0); }},
       {"accumulated term added",
        [](Scene& s) { s.steady->accumulated.push_back(ValueModifier::flat("hp_max", 9)); }},
       {"answered status expired",
@@ -1021,10 +1021,11 @@ TEST_F(Assembly, AnswersKeptForTheSameProgressReadAsAFullAssembly) {
        }},
       {"owner read by another hook changed",
        [](Scene& s) { s.fixture.engine().state.player().stats.base.set("strength", 40); }},
-      {"progress of a progress-only hook changed", [](Scene& s) { s.logged->progress.set("loss", -6.0); }},
-      {"progress of a progress-only hook emptied", [](Scene& s) { s.logged->progress = Dict(); }},
+      {"progress of a progress-only hook changed",
+       [](Scene& s) { s.logged->edit_progress().set("loss", -6.0); }},
+      {"progress of a progress-only hook emptied", [](Scene& s) { s.logged->edit_progress() = Dict(); }},
       {"progress of a progress-only hook rewritten the same",
-       [](Scene& s) { s.logged->progress.set("loss", -4.0); }},
+       [](Scene& s) { s.logged->edit_progress().set("loss", -4.0); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1041,8 +1042,8 @@ TEST_F(Assembly, AnswersKeptForTheSameProgressReadAsAFullAssembly) {
     Scene scene{fixture.apply_status("status.test.steady"), fixture.apply_status("status.test.dosed"),
                 fixture.apply_status("status.test.mirrored"), fixture.apply_status("status.test.logged"),
                 fixture};
-    scene.dosed->progress = Dict{{"amount", 3.0}};
-    scene.logged->progress = Dict{{"loss", -4.0}};
+    scene.dosed->edit_progress() = Dict{{"amount", 3.0}};
+    scene.logged->edit_progress() = Dict{{"loss", -4.0}};
     assemble_tracked(engine);
     player.stats.snapshot();
     engine.snapshot();
@@ -1120,7 +1121,7 @@ TEST(AssemblyAnswers, AnswersTakenOverInTheirOrderReadAsAFullAssembly) {
       std::vector<StatusRef> doses;
       for (int i = 0; i < 5; ++i) {
         doses.push_back(fixture.apply_status("status.test.dosed"));
-        doses.back()->progress = Dict{{"amount", 1.0 + i}};
+        doses.back()->edit_progress() = Dict{{"amount", 1.0 + i}};
       }
       // Held from the second assembly on, with every dose answered.
       assemble_tracked(engine, vouched);
@@ -1129,7 +1130,7 @@ TEST(AssemblyAnswers, AnswersTakenOverInTheirOrderReadAsAFullAssembly) {
       expect_tracked_as_full(engine, vouched);
       for (int more = 0; more < 2; ++more) {
         SCOPED_TRACE("one more after it");
-        fixture.apply_status("status.test.dosed")->progress = Dict{{"amount", 0.5}};
+        fixture.apply_status("status.test.dosed")->edit_progress() = Dict{{"amount", 0.5}};
         expect_tracked_as_full(engine, vouched);
       }
     }
@@ -1353,7 +1354,7 @@ TEST(AssemblyAnswers, AKeptStatusWrittenUnderItsRevisionFailsTheVerifiedAssembly
     std::vector<StatusRef> doses;
     for (int i = 0; i < 3; ++i) {
       doses.push_back(fixture.apply_status("status.test.dosed"));
-      doses.back()->progress = Dict{{"amount", 1.0 + i}};
+      doses.back()->edit_progress() = Dict{{"amount", 1.0 + i}};
     }
     for (int i = 0; i < 3; ++i) assemble_tracked(engine, true);
     c.write(*doses[1]);
@@ -1425,7 +1426,7 @@ TEST(AssemblyAnswers, AnAnsweredSourceStaysReadSoThatItsProgressAssemblesAgain) 
     std::vector<StatusRef> doses;
     for (int i = 0; i <= earlier; ++i) {
       doses.push_back(fixture.apply_status("status.test.dosed"));
-      doses.back()->progress = Dict{{"amount", 1.0}};
+      doses.back()->edit_progress() = Dict{{"amount", 1.0}};
       engine.rebuild();
     }
     // Every dose is answered from the held build here.
@@ -1433,7 +1434,7 @@ TEST(AssemblyAnswers, AnAnsweredSourceStaysReadSoThatItsProgressAssemblesAgain) 
     engine.rebuild();
     const double before = engine.state.player().stats.value("armor");
     EXPECT_EQ(before, static_cast<double>(earlier + 1));
-    doses.front()->progress.set("amount", 8.0);
+    doses.front()->edit_progress().set("amount", 8.0);
     doses.front()->revision.renew();
     engine.rebuild();
     EXPECT_EQ(engine.state.player().stats.value("armor"), before + 7.0);
@@ -1655,11 +1656,11 @@ TEST(AssemblyAnswers, DeclaredTalentAnswersReadAsAFullAssembly) {
 
 // Where revisions vouch, the talents answered ahead of the statuses are
 // taken over with them, looked at as their answers were found: their
-// progress, which their counters write without a renewal too, and with no
-// accumulated terms; their declared reads while the build reads as the held
-// one; after a growth, none that read the original values. For each change,
-// and for an arrival after it, the sheet and the progress reads are compared
-// with a full assembly's, read by read.
+// progress, and with no accumulated terms (added without a renewal too);
+// their declared reads while the build reads as the held one; after a
+// growth, none that read the original values. For each change, and for an
+// arrival after it, the sheet and the progress reads are compared with a full
+// assembly's, read by read.
 TEST(AssemblyAnswers, TalentAnswersTakenOverAheadOfStatusesReadAsAFullAssembly) {
   struct Scene {
     InstanceRef counted, plain, gated;
@@ -1670,9 +1671,9 @@ TEST(AssemblyAnswers, TalentAnswersTakenOverAheadOfStatusesReadAsAFullAssembly) 
       {"nothing", [](Scene&) {}},
       {"a status's progress changed", [](Scene& s) { s.doses[1]->edit_progress().set("amount", 9.0); }},
       {"a status expired", [](Scene& s) { erase(s.fixture.engine().state.player().effects, s.doses[0]); }},
-      {"the counter read written unrenewed", [](Scene& s) { s.counted->progress.set("stacks", 5.0); }},
-      {"a counter unread written unrenewed", [](Scene& s) { s.counted->progress.set("seen", 2.0); }},
-      {"the hook's counter written unrenewed", [](Scene& s) { s.gated->progress.set("stacks", 4.0); }},
+      {"the counter read written", [](Scene& s) { s.counted->edit_progress().set("stacks", 5.0); }},
+      {"a counter unread written", [](Scene& s) { s.counted->edit_progress().set("seen", 2.0); }},
+      {"the hook's counter written", [](Scene& s) { s.gated->edit_progress().set("stacks", 4.0); }},
       {"an accumulated term added unrenewed",
        [](Scene& s) { s.plain->accumulated.push_back(ValueModifier::flat("armor", 2)); }},
       {"the level changed", [](Scene& s) { s.fixture.engine().state.level = 4; }},

@@ -2,7 +2,9 @@
 
 #include <bit>
 
+#include "engine/game_state.h"
 #include "model/values/calculation_rules.h"
+#include "platform/check.h"
 #include "platform/record.h"
 #include "platform/value_builder.h"
 #include "platform/value_codec.h"
@@ -67,10 +69,22 @@ void ContentInstance::copy_into(ContentInstance& result) const {
 
 const Frozen<Dict>& ContentInstance::refrozen_progress() const {
   Frozen<Dict>& held = progress_cache_.value;
+  // Every write of the progress renews the revision: while it stands, the
+  // value made or found the same at it stands too, uncompared.
+  if (progress_cache_.revision == revision.value()) {
+    WF_CHECK(!GameState::verify_holdings ||
+                 (held.has_value() ? same_bits(held.get(), progress) : progress.empty()),
+             "The progress of %s changed under an unchanged revision", uid);
+    return held;
+  }
   if (progress.empty()) {
     if (held.has_value()) held = Frozen<Dict>();  // empty progress needs no allocation
   } else if (!held.has_value() || !same_bits(held.get(), progress)) {
-    held = Frozen<Dict>(progress);
+    // A value nobody else holds is seen by none: refilled in place, not made anew.
+    if (held.sole())
+      held.sole_value() = progress;
+    else
+      held = Frozen<Dict>(progress);
   }
   progress_cache_.revision = revision.value();
   return held;

@@ -68,17 +68,16 @@ class ContentInstance {
   static Err from_record(const Value& record, ContentInstance& out);
 
   // The progress as one shared immutable value for the contexts of its hooks:
-  // made again only when the progress differs from what it was last time, so
-  // the many contexts of one rebuild or delivery do not each copy it.
+  // compared again only once the revision moved, and made again only when the
+  // progress then differs from what it was last time, so the many contexts of
+  // one rebuild or delivery do not each copy it.
   const Frozen<Dict>& frozen_progress() const {
     // Empty progress, the common case, is an empty frozen value: no allocation, no comparison.
     if (progress.entries().empty() && !progress_cache_.value.has_value()) return progress_cache_.value;
     return refrozen_progress();
   }
 
-  // The same for a status, whose revision vouches for its progress: while the
-  // revision is the one the value was last made or found the same at, it is
-  // not compared again.
+  // The same with the revision's check inline, for a status's hot readers.
   const Frozen<Dict>& vouched_frozen_progress() const {
     if (progress_cache_.value.has_value() && progress_cache_.revision == revision.value())
       return progress_cache_.value;
@@ -100,13 +99,14 @@ class ContentInstance {
   std::vector<ValueModifier> accumulated;
   // Identity for the engine's change keys; never part of the record.
   ObjectSerial serial;
-  // Renewed by every write, once the instance is placed, of what a build reads
-  // of a status: its progress, its accumulated terms and the fields its build
-  // words hold; an unchanged number vouches for all of them. Progress is
-  // written through edit_progress(), terms through accumulate(); a rarer
-  // writer renews it beside its write. An owned instance's other fields (wear,
-  // growth, enhancement) are vouched for by the run's holdings number instead
-  // (note_revalued): their writers leave this one.
+  // Renewed by every write of the progress (of any instance, placed or not)
+  // and, once a status is placed, of what a build reads of it: its
+  // accumulated terms and the fields its build words hold; an unchanged number
+  // vouches for all of them. Progress is written through edit_progress(),
+  // terms through accumulate(); a rarer writer renews it beside its write.
+  // An owned instance's other fields (wear, growth, enhancement) are vouched
+  // for by the run's holdings number instead (note_revalued): their writers
+  // leave this one.
   Revision revision;
   Dict& edit_progress() {
     revision.renew();

@@ -173,7 +173,7 @@ struct SoulBattle {
     player.stats.base = BaseStatDefaults::stat_table(soul_row().base_stats);
     state.level = 100;
     h.fixture().own(Id(SOUL));
-    h.fixture().own(Id(TALENT))->progress.set(Id("body_record"), 2);
+    h.fixture().own(Id(TALENT))->edit_progress().set(Id("body_record"), 2);
     state.renew_holdings(PLAYER);
     engine().rebuild();
     player.hp = 1;
@@ -240,7 +240,7 @@ TEST(SoulTalent, RecordArroganceScornAndAffinityGrowAndReset) {
   EXPECT_DOUBLE_EQ(soul.stat("strength"), (40 * 1.2 + 120) * 1.1);
   EXPECT_DOUBLE_EQ(soul.stat("agility"), (20 * 1.2 + 120) * 1.1);
 
-  soul.talent().progress.set(Id("affinity"), 10);
+  soul.talent().edit_progress().set(Id("affinity"), 10);
   soul.next_battle(SoulBattle::BODY);
   soul.win(true);  // the tenth win stays the last; the same level is no record
   EXPECT_EQ(soul.progress("body_record"), Value(12));
@@ -253,7 +253,7 @@ TEST(SoulTalent, RecordArroganceScornAndAffinityGrowAndReset) {
 TEST(SoulTalent, TheTenthWinInOneBodyIsTheLastCounted) {
   SoulBattle soul;
   soul.win(true);
-  soul.talent().progress.set(Id("affinity"), 9);
+  soul.talent().edit_progress().set(Id("affinity"), 9);
   for (int64_t expected : {10, 10}) {
     soul.next_battle(SoulBattle::BODY);
     soul.win(false);

@@ -64,7 +64,7 @@ struct RabbitBattle : CharacterBattle {
     return value ? static_cast<int64_t>(value->as_real()) : 0;
   }
   void set_progress(Dict values) {
-    for (const auto& [key, value] : values) rabbit().progress.set(key, value);
+    for (const auto& [key, value] : values) rabbit().edit_progress().set(key, value);
     h.engine().rebuild();
   }
   // One more step of the goal, as the game makes it.

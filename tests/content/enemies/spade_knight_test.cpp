@@ -156,7 +156,7 @@ TEST(SpadeKnight, ItsOrderAppendsTheActionsItCopied) {
   std::vector<Id> order;
   for (int64_t used : {0, 4, 5, 6, 7, 13}) {
     ContentInstance instance;
-    instance.progress.set(Id("actions_used"), used);
+    instance.edit_progress().set(Id("actions_used"), used);
     Rng generator(1);
     RuleContext context(instance, nullptr, StatMap(), generator);
     context.actions = Frozen<Array>(owned);

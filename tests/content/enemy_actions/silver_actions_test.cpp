@@ -152,7 +152,7 @@ TEST(SilverActions, TheRingsBreakAndComeBack) {
   EXPECT_EQ(atk, (std::vector<double>{100, 150, 200, 250}));
   for (int rebuild = 1; rebuild <= 3; ++rebuild) {
     SCOPED_TRACE(rebuild);
-    h.engine().state.find_owned(ENEMY, "enemy_action.mist_rings")->progress.set("remaining", 0.0);
+    h.engine().state.find_owned(ENEMY, "enemy_action.mist_rings")->edit_progress().set("remaining", 0.0);
     h.engine().rebuild();
     h.spin();  // one empty slot (two from the second rebuild on)
     if (rebuild == 1) h.spin();
@@ -172,7 +172,7 @@ TEST(SilverActions, FiveHitsBreakTheZeroStarAndItsRings) {
   for (int hit = 0; hit < 4; ++hit) h.attack(PLAYER, ENEMY, sure_attack(1000));
   EXPECT_TRUE(h.engine().state.find_owned(ENEMY, "enemy_action.stars_zero")->progress.contains("windup") ||
               h.facts(GameFact::ACTION_WINDUP_INTERRUPTED).empty());
-  h.engine().state.find_owned(ENEMY, "enemy_action.mist_rings")->progress.set("remaining", 3.0);
+  h.engine().state.find_owned(ENEMY, "enemy_action.mist_rings")->edit_progress().set("remaining", 3.0);
   h.engine().rebuild();
   h.attack(PLAYER, ENEMY, sure_attack(1000));  // the fifth, on a ring
   EXPECT_EQ(h.hp_lost(ENEMY), 0);

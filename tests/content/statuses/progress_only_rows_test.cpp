@@ -56,7 +56,7 @@ TEST(ProgressOnlyRows, ReadNothingButTheirProgress) {
       instance.uid = "i00000001";
       instance.owner_id = "player";
       instance.definition_id = Id(name);
-      instance.progress = progress;
+      instance.edit_progress() = progress;
       Dict resource_reads, progress_reads;
       std::vector<ThresholdCheck> checks;
       const ModifierContext full(instance, std::make_shared<BuildSnapshot>(),

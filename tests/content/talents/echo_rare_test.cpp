@@ -124,7 +124,7 @@ struct Dreamer {
     return value && value->is_bool() && value->as_bool();
   }
   void set(Id talent, const char* key, Value value) {
-    held(talent)->progress.set(Id(key), std::move(value));
+    held(talent)->edit_progress().set(Id(key), std::move(value));
     h.engine().rebuild();
   }
   void remove(Id talent) { h.run({RuleEffect::remove(held(talent)->uid)}); }

@@ -99,7 +99,7 @@ struct Mage {
     return value && value->is_number() ? value->as_real() : 0.0;
   }
   void store(Id talent, const char* key, Value value) {
-    held(talent)->progress.set(Id(key), std::move(value));
+    held(talent)->edit_progress().set(Id(key), std::move(value));
   }
   double stat(const char* name) { return h.stat(PLAYER, Id(name)); }
   int64_t spin_count() { return h.engine().state.clock.current(GameClock::Unit::SPIN); }

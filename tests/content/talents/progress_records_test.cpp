@@ -43,7 +43,7 @@ struct Owner {
   Rng rng{1};
   RuleContext::ClockTicks ticks{};
   double cycle_rate = 1.0;
-  void set(Name key, Value value) { instance.progress.set(key.id(), std::move(value)); }
+  void set(Name key, Value value) { instance.edit_progress().set(key.id(), std::move(value)); }
   RuleContext context() {
     RuleContext made(instance, nullptr, StatMap(), rng);
     made.clock_ticks = ticks;
@@ -153,7 +153,7 @@ TEST(Timer, ReadyUntilStartedThenFromTheReadyCountOn) {
   set_ticks(owner, GameClock::Unit::SPIN, 10);
   EXPECT_TRUE(PULSE.ready(owner.context()));
   const EffectRef start = PULSE.start(owner.context(), 3);
-  owner.instance.progress.set(start->entry_key, start->entry_value);
+  owner.instance.edit_progress().set(start->entry_key, start->entry_value);
   for (const auto& [spin, ready] :
        std::vector<std::pair<int64_t, bool>>{{10, false}, {12, false}, {13, true}, {40, true}}) {
     set_ticks(owner, GameClock::Unit::SPIN, spin);
@@ -193,7 +193,7 @@ TEST(OncePer, SpentOnlyInTheCountItWasSpentIn) {
     set_ticks(owner, unit, 4);
     const EffectRef spend = once.spend(owner.context());
     EXPECT_EQ(spend->entry_value, Value(4));
-    owner.instance.progress.set(spend->entry_key, spend->entry_value);
+    owner.instance.edit_progress().set(spend->entry_key, spend->entry_value);
     EXPECT_TRUE(once.spent(owner.context()));
     set_ticks(owner, unit, 5);
     EXPECT_FALSE(once.spent(owner.context()));

@@ -83,12 +83,12 @@ struct TalentFrames : ::testing::Test {
     rig.game.settle_bare([goal, count](GameEngine& engine) {
       for (const InstanceRef& instance : engine.state.instances)
         if (instance->definition_id == engine.state.character_id) {
-          instance->progress.set(Id(goal), count);
+          instance->edit_progress().set(Id(goal), count);
           return;
         }
       // The fixture's start makes no instance of the character: its progress needs one.
       InstanceRef character = engine.state.make_numbered(engine.state.character_id, Id("player"));
-      character->progress.set(Id(goal), count);
+      character->edit_progress().set(Id(goal), count);
       engine.state.instances.push_back(std::move(character));
     });
     rig.frame(2);
