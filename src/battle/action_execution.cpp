@@ -136,7 +136,7 @@ Dict ActionExecution::summary() const {
   int64_t hits = 0;
   int64_t criticals = 0;
   for (const AttackRef& attack : attacks) {
-    records.push_back(attack->final_record.is_null() ? attack->to_record() : attack->final_record);
+    records.push_back(attack->to_record());
     add_clamped(damage, attack->hp_loss);
     if (attack->hit) ++hits;
     if (attack->critical) ++criticals;

@@ -69,15 +69,19 @@ bool may_be_active(const ContentInstance& instance, const ContentRegistry::Entry
   }
 }
 
+// The player's loadout, another actor's passive actions.
+const std::vector<Id>& slotted_actions(const GameState& state, const ActorState& actor) {
+  static const Id PLAYER("player");
+  return actor.id == PLAYER ? state.loadout : actor.passive_actions;
+}
+
 // The rest, of an instance that may be active: an auxiliary action is a
 // source only in battle, and only slotted (or, for another actor, passive).
 [[gnu::always_inline]] inline bool active_now(const GameState& state, const ActorState& actor,
                                               const ContentDefinition& definition) {
   if (definition.kind != ContentDefinition::Kind::ACTION) return true;
   if (!state.battle.is_active()) return false;
-  static const Id PLAYER("player");
-  return actor.id == PLAYER ? contains(state.loadout, definition.id)
-                            : contains(actor.passive_actions, definition.id);
+  return contains(slotted_actions(state, actor), definition.id);
 }
 
 using Candidate = OwnedSources::Candidate;
@@ -534,11 +538,6 @@ struct OwnedInputs {
   std::vector<Id> slotted;  // the player's loadout, another actor's passive actions
   std::vector<BuildSnapshot::Source> sources;
 };
-
-const std::vector<Id>& slotted_actions(const GameState& state, const ActorState& actor) {
-  static const Id PLAYER("player");
-  return actor.id == PLAYER ? state.loadout : actor.passive_actions;
-}
 
 void walk_owned_inputs(const GameState& state, const ActorState& actor, const OwnedSources& owned,
                        const std::vector<std::string>& suspended, std::vector<BuildSnapshot::Source>& out) {

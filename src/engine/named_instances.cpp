@@ -9,10 +9,6 @@ bool holds_uid(const StatusList& list, size_t end, const std::string& uid) {
   return false;
 }
 
-bool same_mark(const StatusList::Mark& a, const StatusList::Mark& b) {
-  return a.changes == b.changes && a.size == b.size;
-}
-
 }  // namespace
 
 bool NamedInstances::stands(Entry& entry, const Actors& actors) {

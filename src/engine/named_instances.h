@@ -93,12 +93,14 @@ class NamedInstances {
     };
     return (digit(1) + 10 * digit(2) + 100 * digit(3)) & ((size_t{1} << SLOT_BITS) - 1);
   }
+  static bool same_mark(const StatusList::Mark& a, const StatusList::Mark& b) {
+    return a.changes == b.changes && a.size == b.size;
+  }
   // A status's lists as they read when it was found, but for appends to its own.
   static bool marked(const Entry& entry, const Actors& actors) {
     if (entry.actor >= actors.size()) return false;
     for (size_t i = 0; i < entry.actor; ++i) {
-      const StatusList::Mark now = actors[i]->effects.mark();
-      if (now.changes != entry.marks[i].changes || now.size != entry.marks[i].size) return false;
+      if (!same_mark(actors[i]->effects.mark(), entry.marks[i])) return false;
     }
     const StatusList::Mark own = actors[entry.actor]->effects.mark();
     return own.changes == entry.marks[entry.actor].changes && own.size > entry.place;

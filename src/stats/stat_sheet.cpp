@@ -656,7 +656,7 @@ void StatSheet::keep_scoped(LastScoped& into, std::shared_ptr<const StatMap> mad
 }
 
 std::shared_ptr<const StatMap> StatSheet::scoped_snapshot(const Query& query) const {
-  const bool keeps = at_finished_build() && reads_since_.size() == count_;
+  const bool keeps = keeps_snapshots();
   LastScoped* last = nullptr;
   if (keeps)
     for (LastScoped& kept : last_scoped_)
@@ -722,7 +722,7 @@ std::shared_ptr<const StatMap> StatSheet::made_snapshot(const Query& query) cons
   std::shared_ptr<const StatMap> made = advances_snapshot(last_snapshot_)
                                             ? advanced_snapshot(last_snapshot_)
                                             : std::make_shared<const StatMap>(snapshot_values(query));
-  if (at_finished_build() && reads_since_.size() == count_) {
+  if (keeps_snapshots()) {
     last_snapshot_.values = made;
     renew_key(last_snapshot_.reads, *this);
   }

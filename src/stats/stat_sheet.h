@@ -156,6 +156,8 @@ class StatSheet {
   // Whether the sheet stands at a finished build, whose generation a later
   // build may carry reads from.
   bool at_finished_build() const { return since_generation_ == generation_; }
+  // Snapshots made now stand for the build: it is finished and every read kept since.
+  bool keeps_snapshots() const { return at_finished_build() && reads_since_.size() == count_; }
   // For a reader that keeps snapshot() and base_rates() as read at a
   // generation where the sheet stood at a finished build: what they read now
   // where it differs, found by reading again only the targets whose reads may

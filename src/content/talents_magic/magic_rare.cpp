@@ -588,8 +588,8 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .phases = {phase::ATTACK},
      .before =
          [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-           // Asked of nearly every spell's bolt: the ids are made once.
            if (!own_direct_of(c.query(), c.actor_id, MAGIC_CATEGORY)) return;
+           // Asked of nearly every spell's bolt: the ids are made once.
            static const Id MAGIC_TAG = tag::MAGIC.id(), DAMAGE = stat::DAMAGE.id();
            out.push_back(flat_term(DAMAGE, Numeric::product(row.n.c(c), tag_count(c, MAGIC_TAG))));
          },

@@ -99,15 +99,14 @@ Value AttackResult::to_record() const {
 
 Dict AttackResult::record_dict(size_t spare) const {
   Dict record = leading_record(spare);
+  // Shared, not copied: the two large records go into every fact of the attack.
   record.append(DEFENSE, defense_record.shared());
   record.append(CALCULATION, calculation_record.shared());
   return record;
 }
 
 Dict AttackResult::take_record_dict() {
-  Dict record = leading_record(0);
-  record.append(DEFENSE, defense_record.shared());
-  record.append(CALCULATION, calculation_record.shared());
+  Dict record = record_dict(0);
   // Let go, not copied: the record alone holds them from here on.
   defense_record.clear();
   calculation_record.clear();
@@ -115,7 +114,6 @@ Dict AttackResult::take_record_dict() {
 }
 
 Dict AttackResult::leading_record(size_t spare) const {
-  // Appended one by one: an initializer list would copy the two large records twice.
   Array probabilities(critical_probabilities.begin(), critical_probabilities.end());
   Dict record;
   record.reserve(std::size(RECORD_KEYS) + spare);
