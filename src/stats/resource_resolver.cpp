@@ -107,15 +107,19 @@ void restore(Query& query, Id key, const Overwritten& entry) {
     query.erase(key);
 }
 
-// Adds the delta to a known resource and answers the balance after it.
-double adjusted(ResourceHost& host, Id actor, Id resource, double delta) {
-  if (ResourceResolver::is_unlimited(host, actor, resource)) return Numeric::INF;
-  const double before = host.stored_balance(actor, resource);
+// Adds the delta to a limited balance that stood at before.
+double stored_after(ResourceHost& host, Id actor, Id resource, double before, double delta) {
   const double after = Numeric::difference(before, -delta);
   // The same bits stored again would change nothing: a zero cost mostly.
   if (std::bit_cast<uint64_t>(after) != std::bit_cast<uint64_t>(before))
     host.store_balance(actor, resource, after);
   return after;
+}
+
+// Adds the delta to a known resource and answers the balance after it.
+double adjusted(ResourceHost& host, Id actor, Id resource, double delta) {
+  if (ResourceResolver::is_unlimited(host, actor, resource)) return Numeric::INF;
+  return stored_after(host, actor, resource, host.stored_balance(actor, resource), delta);
 }
 
 std::string joined(const std::vector<Id>& ids) {
@@ -131,14 +135,25 @@ bool ResourceResolver::is_unlimited(const ResourceHost& host, Id actor, Id resou
 }
 
 double ResourceResolver::balance(const ResourceHost& host, Id actor, Id resource) {
-  check_resource(resource);
-  if (is_unlimited(host, actor, resource)) return Numeric::INF;
-  return host.stored_balance(actor, resource);
+  bool unlimited = false;
+  return balance(host, actor, resource, unlimited);
 }
 
-void ResourceResolver::adjust_balance(ResourceHost& host, Id actor, Id resource, double delta) {
+double ResourceResolver::balance(const ResourceHost& host, Id actor, Id resource, bool& unlimited) {
   check_resource(resource);
-  adjusted(host, actor, resource, delta);
+  unlimited = is_unlimited(host, actor, resource);
+  return unlimited ? Numeric::INF : host.stored_balance(actor, resource);
+}
+
+double ResourceResolver::adjust_balance(ResourceHost& host, Id actor, Id resource, double delta) {
+  check_resource(resource);
+  return adjusted(host, actor, resource, delta);
+}
+
+double ResourceResolver::adjust_read_balance(ResourceHost& host, Id actor, Id resource, double delta,
+                                             double read, bool unlimited) {
+  if (unlimited) return Numeric::INF;
+  return stored_after(host, actor, resource, read, delta);
 }
 
 CostPlan ResourceResolver::price(ResourceHost& host, const CostPlan& requested,

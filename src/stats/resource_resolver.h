@@ -23,8 +23,15 @@ class ResourceResolver {
   static bool is_unlimited(const ResourceHost& host, Id actor, Id resource);
   // +infinity for unlimited mana, else the stored field.
   static double balance(const ResourceHost& host, Id actor, Id resource);
+  // The same, telling also whether the balance is unlimited.
+  static double balance(const ResourceHost& host, Id actor, Id resource, bool& unlimited);
   // Adds the delta without clamping; callers make sure the result is sound.
-  static void adjust_balance(ResourceHost& host, Id actor, Id resource, double delta);
+  // Answers the balance after it.
+  static double adjust_balance(ResourceHost& host, Id actor, Id resource, double delta);
+  // The same to a balance the caller read since its last write, as balance
+  // answered it: nothing is read again.
+  static double adjust_read_balance(ResourceHost& host, Id actor, Id resource, double delta, double read,
+                                    bool unlimited);
 
   // The execution actor's costs after the COST and COST_CONVERSION phases:
   // always "hp", "mp" and "gold" in that order, waived or freed ones at 0.

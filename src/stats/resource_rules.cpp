@@ -60,6 +60,26 @@ double maximum_of(const GameEngine& engine, Id actor, Id resource) {
   return engine.state.actor(actor).stats.value(resource == HP ? HP_MAX : MP_MAX);
 }
 
+// What a change read of its target before it moved. From the computation to
+// the commit nothing runs when the change is applied at once, and a maximum
+// stands until a rebuild: what the computation read serves the commit and the
+// fact as well. The verified mode reads again and compares.
+struct TargetReads {
+  double available = 0.0;
+  bool unlimited = false;
+  std::optional<double> maximum;
+};
+
+double kept_maximum(const GameEngine& engine, const ResourceRequest& request, TargetReads& reads) {
+  if (!reads.maximum) {
+    reads.maximum = maximum_of(engine, request.target_id, request.resource);
+  } else if (GameState::verify_holdings) {
+    WF_CHECK(same_bits(*reads.maximum, maximum_of(engine, request.target_id, request.resource)),
+             "A kept maximum of %s moved before the change was told", request.resource.str());
+  }
+  return *reads.maximum;
+}
+
 double balance_of(GameEngine& engine, Id actor, Id resource) {
   return ResourceResolver::balance(EngineResourceHost(engine), actor, resource);
 }
@@ -69,9 +89,8 @@ bool unlimited(GameEngine& engine, Id actor, Id resource) {
 }
 
 // The room under the maximum; none for unlimited mana.
-double room(GameEngine& engine, const ResourceRequest& request, double available) {
-  return std::max(0.0,
-                  Numeric::difference(maximum_of(engine, request.target_id, request.resource), available));
+double room(const GameEngine& engine, const ResourceRequest& request, TargetReads& reads) {
+  return std::max(0.0, Numeric::difference(kept_maximum(engine, request, reads), reads.available));
 }
 
 int64_t execution_id(const GameEngine& engine, const ResourceRequest& request,
@@ -90,39 +109,78 @@ const StatSheet& caster_stats(const GameEngine& engine, const ResourceRequest& r
   return (caster != nullptr ? *caster : engine.state.actor(request.target_id)).stats;
 }
 
+// A change's query, made on first use: a recovery nobody is asked about,
+// whose calculation reads its base alone, tells its fact without one.
+class ChangeQuery {
+ public:
+  ChangeQuery(const GameEngine& engine, const ResourceRequest& request,
+              const ResourceRules::ExecutionRef& execution, std::optional<Query>& made)
+      : engine_(engine), request_(request), execution_(execution), made_(made) {}
+  const Query& operator()() const {
+    if (!made_) made_.emplace(request_.query(execution_id(engine_, request_, execution_)));
+    return *made_;
+  }
+
+ private:
+  const GameEngine& engine_;
+  const ResourceRequest& request_;
+  const ResourceRules::ExecutionRef& execution_;
+  std::optional<Query>& made_;
+};
+
+// The actor's adjustments of a recovery; none, with the query left unmade,
+// where nobody is there to ask. Checked, they are asked all the same.
+RuleAdjustments recovery_adjustments(GameEngine& engine, Id actor, const ChangeQuery& query, double amount,
+                                     const ResourceRules::ExecutionRef& execution, bool estimated,
+                                     bool observing = false) {
+  if (engine.has_askers(actor, Phase::RECOVERY, execution))
+    return engine.before(actor, Phase::RECOVERY, query(), amount, execution, {}, estimated, observing);
+  WF_CHECK(
+      !GameState::verify_holdings ||
+          engine.before(actor, Phase::RECOVERY, query(), amount, execution, {}, estimated, observing).empty(),
+      "A recovery of %s found adjustments where nobody was to be asked", actor.str());
+  return {};
+}
+
 // Fills resolved, critical and redirected of a recovery of "hp" or "mp".
 void recovery_value(GameEngine& engine, const ResourceRequest& request, ResourceResult& result,
-                    const Query& query, const ResourceRules::ExecutionRef& execution) {
+                    const ChangeQuery& query, const ResourceRules::ExecutionRef& execution) {
   const StatSheet& target = engine.state.actor(request.target_id).stats;
   if (request.resource == HP && target.value(HEALING_DISABLED) > 0) {
     result.resolved = 0;
     return;
   }
   const Id calculation = request.resource == HP ? HEALING : MANA_RECOVERY;
-  RuleAdjustments adjustments = engine.before(request.target_id, Phase::RECOVERY, query, result.requested,
-                                              execution, {}, result.estimated);
+  RuleAdjustments adjustments =
+      recovery_adjustments(engine, request.target_id, query, result.requested, execution, result.estimated);
   if (request.skip_adjustments) {
     result.resolved = result.requested;
     return;
   }
   const bool guaranteed = any_of_kind(adjustments, Kind::GUARANTEE_CRIT, true);
   const bool permitted = request.can_crit || guaranteed || any_of_kind(adjustments, Kind::ALLOW_CRIT);
-  result.resolved = std::max(
-      0.0, Numeric::normalized(target
-                                   .evaluate(calculation, result.requested, query,
-                                             RuleAdjustment::terms_for(adjustments, calculation), false)
-                                   .result));
+  const std::vector<ValueModifier> terms = RuleAdjustment::terms_for(adjustments, calculation);
+  const double calculated = target.evaluate_result(
+      calculation, result.requested, [&query]() -> const Query& { return query(); }, terms);
+  WF_CHECK(!GameState::verify_holdings ||
+               same_bits(Numeric::normalized(calculated),
+                         Numeric::normalized(
+                             target.evaluate(calculation, result.requested, query(), terms, false).result)),
+           "A recovery's calculation without a report differs from the report's: %s", calculation.str());
+  result.resolved = std::max(0.0, Numeric::normalized(calculated));
 
   const StatSheet& caster = caster_stats(engine, request);
+  // The roll reads the chance only where a critical recovery is permitted.
   const double chance =
-      caster.value_with(CRIT_CHANCE, query, RuleAdjustment::terms_for(adjustments, CRIT_CHANCE));
+      permitted ? caster.value_with(CRIT_CHANCE, query(), RuleAdjustment::terms_for(adjustments, CRIT_CHANCE))
+                : 0.0;
   result.critical_probabilities =
       CriticalRoll::roll(engine, chance, permitted, guaranteed, adjustments, result.estimated);
   if (!result.critical_probabilities.empty()) {
     result.critical = true;
-    const double multiplier =
-        std::max(0.0, Numeric::normalized(caster.value_with(
-                          CRIT_MULTIPLIER, query, RuleAdjustment::terms_for(adjustments, CRIT_MULTIPLIER))));
+    const double multiplier = std::max(
+        0.0, Numeric::normalized(caster.value_with(CRIT_MULTIPLIER, query(),
+                                                   RuleAdjustment::terms_for(adjustments, CRIT_MULTIPLIER))));
     const double factor = std::pow(multiplier, static_cast<double>(result.critical_probabilities.size()));
     result.resolved = Numeric::product(result.resolved, factor);
   }
@@ -132,8 +190,8 @@ void recovery_value(GameEngine& engine, const ResourceRequest& request, Resource
   if (engine.state.battle.is_active()) {
     for (const auto& actor : engine.state.actors) {
       if (actor->id == request.target_id) continue;
-      RuleAdjustments observed = engine.before(actor->id, Phase::RECOVERY, query, result.resolved, execution,
-                                               {}, result.estimated, true);
+      RuleAdjustments observed =
+          recovery_adjustments(engine, actor->id, query, result.resolved, execution, result.estimated, true);
       candidates.insert(candidates.end(), observed.begin(), observed.end());
     }
   }
@@ -154,15 +212,8 @@ void recovery_value(GameEngine& engine, const ResourceRequest& request, Resource
   }
 }
 
-// The request's query with the execution id, as a dictionary of fact data.
-Dict query_data(const GameEngine& engine, const ResourceRequest& request,
-                const ResourceRules::ExecutionRef& execution) {
-  Value record = request.query(execution_id(engine, request, execution)).to_record();
-  return std::move(record.as_dict());
-}
-
 // The extra's keys are distinct, so one missing here is appended without a second search.
-void merge_missing(Dict& data, const Dict& extra) {
+void merge_missing(Dict& data, const Query& extra) {
   for (const auto& [key, value] : extra)
     if (!data.contains(key)) data.append(key, value);
 }
@@ -170,25 +221,32 @@ void merge_missing(Dict& data, const Dict& extra) {
 // The data of a change's fact: the result, the query's entries it lacks, the
 // balance after and the maximum. Without details the query's keys are its own
 // fixed ones, none of which the result or the last two share, so every entry
-// is appended without a lookup.
+// is appended without a lookup, and without a query made for them.
 Dict change_data(const GameEngine& engine, const ResourceRequest& request, const ResourceResult& result,
-                 const ResourceRules::ExecutionRef& execution, const Query* shared) {
+                 const ResourceRules::ExecutionRef& execution, const Query* shared, TargetReads& reads) {
   if (!request.details.empty()) {
-    Dict data = result.to_record();
-    merge_missing(data, query_data(engine, request, execution));
+    std::optional<Query> made;
+    const Query& query =
+        shared ? *shared : made.emplace(request.query(execution_id(engine, request, execution)));
+    Dict data = result.to_record(query.size() + 2);
+    merge_missing(data, query);
     data.set(BALANCE_AFTER, result.balance_after);
-    if (request.resource != GOLD)
-      data.set(RESOURCE_MAX, maximum_of(engine, request.target_id, request.resource));
+    if (request.resource != GOLD) data.set(RESOURCE_MAX, kept_maximum(engine, request, reads));
     return data;
   }
-  std::optional<Query> made;
-  const Query& query =
-      shared ? *shared : made.emplace(request.query(execution_id(engine, request, execution)));
-  Dict data = result.to_record(query.size() + 2);
-  for (const auto& [key, value] : query) data.append(key, value);
+  Dict data = result.to_record(ResourceRequest::OWN_QUERY_KEYS + 2);
+  if (shared && !GameState::verify_holdings) {
+    for (const auto& [key, value] : *shared) data.append(key, value);
+  } else {
+    request.append_query(data, execution_id(engine, request, execution));
+    if (shared) {
+      Dict told = result.to_record(shared->size());
+      for (const auto& [key, value] : *shared) told.append(key, value);
+      WF_CHECK(same_bits(told, data), "A change's fact told its query otherwise than the query it read");
+    }
+  }
   data.append(BALANCE_AFTER, result.balance_after);
-  if (request.resource != GOLD)
-    data.append(RESOURCE_MAX, maximum_of(engine, request.target_id, request.resource));
+  if (request.resource != GOLD) data.append(RESOURCE_MAX, kept_maximum(engine, request, reads));
   return data;
 }
 
@@ -260,7 +318,7 @@ namespace {
 
 ResourceResult compute_change(GameEngine& engine, const ResourceRequest& request,
                               const ResourceRules::ExecutionRef& execution, bool estimated,
-                              std::optional<Query>& made) {
+                              std::optional<Query>& made, TargetReads& reads) {
   ResourceResult result;
   result.estimated = estimated;
   result.requested = result.resolved = std::max(0.0, Numeric::normalized(request.amount));
@@ -268,43 +326,45 @@ ResourceResult compute_change(GameEngine& engine, const ResourceRequest& request
   const Id resource = request.resource;
   WF_CHECK(request.operation == Operation::LOSE || resource != GOLD,
            "Gold can only be lost through a resource request (gains are GOLD_GAIN)");
-  const double available = balance_of(engine, target, resource);
+  reads.available = ResourceResolver::balance(EngineResourceHost(engine), target, resource, reads.unlimited);
+  const double available = reads.available;
 
   if (!request.source_actor_id.empty() && request.source_ratio > 0) {
     const Id source = request.source_actor_id;
     double feed;
     if (request.operation == Operation::RECOVER && unlimited(engine, source, request.source_resource))
-      feed = room(engine, request, available);
+      feed = room(engine, request, reads);
     else
       feed = Numeric::product(std::max(0.0, balance_of(engine, source, request.source_resource)),
                               request.source_ratio);
     result.requested = result.resolved = Numeric::sum(result.requested, feed);
   }
   if (request.max_fraction != 0 || request.missing_fraction != 0) {
-    const double maximum = maximum_of(engine, target, resource);
+    const double maximum = kept_maximum(engine, request, reads);
     const double missing = std::max(0.0, Numeric::difference(maximum, available));
     const double added = Numeric::sum(Numeric::product(maximum, request.max_fraction),
                                       Numeric::product(missing, request.missing_fraction));
     result.requested = result.resolved = Numeric::sum(result.requested, added);
   }
 
-  const Query& query = made.emplace(request.query(execution_id(engine, request, execution)));
+  const ChangeQuery query(engine, request, execution, made);
   if (request.operation == Operation::RECOVER) {
     if (!engine.state.actor(target).alive) return result;
     recovery_value(engine, request, result, query, execution);
-    result.actual = std::min(result.resolved, room(engine, request, available));
+    result.actual = std::min(result.resolved, room(engine, request, reads));
     result.overflow = Numeric::difference(result.resolved, result.actual);
     return result;
   }
   if (!request.unadjusted_loss) {
+    const Query& asked = query();
     RuleAdjustments adjustments =
-        engine.before(target, Phase::RESOURCE_LOSS, query, result.requested, execution, {}, estimated);
+        engine.before(target, Phase::RESOURCE_LOSS, asked, result.requested, execution, {}, estimated);
     const std::vector<ValueModifier> extra = RuleAdjustment::terms_for(adjustments, RESOURCE_LOSS);
     const StatSheet& stats = engine.state.actor(target).stats;
     // Without proposed terms the sheet's kept evaluation serves.
     const double calculated =
-        extra.empty() ? stats.evaluate_value(RESOURCE_LOSS, result.requested, [&query] { return query; })
-                      : stats.evaluate(RESOURCE_LOSS, result.requested, query, extra, false).result;
+        extra.empty() ? stats.evaluate_value(RESOURCE_LOSS, result.requested, [&asked] { return asked; })
+                      : stats.evaluate(RESOURCE_LOSS, result.requested, asked, extra, false).result;
     result.resolved = std::max(0.0, Numeric::normalized(calculated));
   }
   result.actual = std::min(result.resolved, std::max(0.0, available));
@@ -312,25 +372,35 @@ ResourceResult compute_change(GameEngine& engine, const ResourceRequest& request
 }
 
 // Whether it rebuilt goes to rebuilt: a move of hit points or mana by the
-// task's own change may find nothing for a rebuild to read.
+// task's own change may find nothing for a rebuild to read. The reads are the
+// computation's when kept is set, else taken here; a rebuild drops the maximum.
 std::vector<FactRef> commit_change(GameEngine& engine, const ResourceRequest& request, ResourceResult& result,
-                                   const Query* loss_query, const RuleEffect* change = nullptr,
-                                   bool* rebuilt = nullptr) {
+                                   const Query* loss_query, TargetReads& reads, bool kept,
+                                   const RuleEffect* change = nullptr, bool* rebuilt = nullptr) {
   EngineResourceHost host(engine);
   const Id target = request.target_id;
   const Id resource = request.resource;
-  const double available = ResourceResolver::balance(host, target, resource);
+  if (!kept) {
+    reads = TargetReads{};
+    reads.available = ResourceResolver::balance(host, target, resource, reads.unlimited);
+  } else if (GameState::verify_holdings) {
+    bool unlimited = false;
+    WF_CHECK(same_bits(reads.available, ResourceResolver::balance(host, target, resource, unlimited)) &&
+                 unlimited == reads.unlimited,
+             "A kept balance of %s moved before the change was committed", resource.str());
+  }
+  const double available = reads.available;
   std::vector<FactRef> facts;
   const bool recovery = request.operation == Operation::RECOVER;
   if (recovery) {
-    result.actual = std::min(result.resolved, room(engine, request, available));
+    result.actual = std::min(result.resolved, room(engine, request, reads));
     result.overflow = Numeric::difference(result.resolved, result.actual);
-    ResourceResolver::adjust_balance(host, target, resource, result.actual);
+    const double after = ResourceResolver::adjust_read_balance(host, target, resource, result.actual,
+                                                               available, reads.unlimited);
     // A crumb too small to move a vast balance gave nothing. Told as a gain,
     // two sources that answer each other's recoveries would pass it on
     // thousands of times before it fades.
-    if (std::isfinite(available) && ResourceResolver::balance(host, target, resource) == available)
-      result.actual = 0;
+    if (std::isfinite(available) && after == available) result.actual = 0;
   } else if (resource == HP) {
     LifeChange change = LifeRules::lose_hp(
         engine, target, result.resolved, loss_query ? *loss_query : request.query(), false, result.estimated);
@@ -338,9 +408,9 @@ std::vector<FactRef> commit_change(GameEngine& engine, const ResourceRequest& re
     facts = std::move(change.facts);
   } else {
     result.actual = std::min(result.resolved, std::max(0.0, available));
-    ResourceResolver::adjust_balance(host, target, resource, -result.actual);
+    ResourceResolver::adjust_read_balance(host, target, resource, -result.actual, available, reads.unlimited);
   }
-  if (ResourceResolver::is_unlimited(host, target, resource))
+  if (reads.unlimited)
     result.balance_after = Numeric::INF;
   else
     result.balance_after =
@@ -359,32 +429,36 @@ std::vector<FactRef> commit_change(GameEngine& engine, const ResourceRequest& re
   const bool rests = resource == MP || (resource == HP && recovery);
   const bool made =
       rests ? engine.rebuild_after_resource(change, engine.state.actor(target)) : (engine.rebuild(), true);
+  if (made) reads.maximum.reset();
   if (rebuilt) *rebuilt = made;
   return facts;
 }
 
 void apply_with(GameEngine& engine, const ResourceRequest& request, ResourceResult result,
                 const EffectRef& cause, const ResourceRules::ExecutionRef& execution,
-                const ResourceRules::InstanceCopy& source_copy_, const Query* query);
+                const ResourceRules::InstanceCopy& source_copy_, const Query* query, TargetReads* kept);
 
 }  // namespace
 
 ResourceResult ResourceRules::compute(GameEngine& engine, const ResourceRequest& request,
                                       const ExecutionRef& execution, bool estimated) {
   std::optional<Query> query;
-  return compute_change(engine, request, execution, estimated, query);
+  TargetReads reads;
+  return compute_change(engine, request, execution, estimated, query, reads);
 }
 
 std::vector<FactRef> ResourceRules::commit(GameEngine& engine, const ResourceRequest& request,
                                            ResourceResult& result) {
-  return commit_change(engine, request, result, nullptr);
+  TargetReads reads;
+  return commit_change(engine, request, result, nullptr, reads, false);
 }
 
 ResourceResult ResourceRules::resolve(GameEngine& engine, const ResourceRequest& request,
                                       const EffectRef& cause, const ExecutionRef& execution) {
   InstanceCopy copy = cause && cause->completed ? source_copy(engine, *cause) : nullptr;
   std::optional<Query> query;
-  ResourceResult result = compute_change(engine, request, execution, false, query);
+  TargetReads reads;
+  ResourceResult result = compute_change(engine, request, execution, false, query, reads);
   // The continuation, with its copies of the request and the result, is made
   // only when luck checks are pending and it has to wait for them.
   if (engine.pending_luck_count() > 0) {
@@ -393,27 +467,29 @@ ResourceResult ResourceRules::resolve(GameEngine& engine, const ResourceRequest&
     });
     return result;
   }
-  // Applied at once, nothing has run since the computation: its query holds.
-  apply_with(engine, request, result, cause, execution, copy, query ? &*query : nullptr);
+  // Applied at once, nothing has run since the computation: its query and its reads hold.
+  apply_with(engine, request, result, cause, execution, copy, query ? &*query : nullptr, &reads);
   return result;
 }
 
 void ResourceRules::apply_change(GameEngine& engine, const ResourceRequest& request, ResourceResult result,
                                  const EffectRef& cause, const ExecutionRef& execution,
                                  const InstanceCopy& source_copy_) {
-  apply_with(engine, request, std::move(result), cause, execution, source_copy_, nullptr);
+  apply_with(engine, request, std::move(result), cause, execution, source_copy_, nullptr, nullptr);
 }
 
 namespace {
 
 void apply_with(GameEngine& engine, const ResourceRequest& request, ResourceResult result,
                 const EffectRef& cause, const ResourceRules::ExecutionRef& execution,
-                const ResourceRules::InstanceCopy& source_copy_, const Query* query) {
+                const ResourceRules::InstanceCopy& source_copy_, const Query* query, TargetReads* kept) {
   const bool recovery = request.operation == Operation::RECOVER;
   if (recovery && !engine.state.actor(request.target_id).alive) return;
   bool rebuilt = false;
-  std::vector<FactRef> life_facts =
-      commit_change(engine, request, result, execution ? nullptr : query, cause.get(), &rebuilt);
+  TargetReads own;
+  TargetReads& reads = kept ? *kept : own;
+  std::vector<FactRef> life_facts = commit_change(engine, request, result, execution ? nullptr : query, reads,
+                                                  kept != nullptr, cause.get(), &rebuilt);
   // Moved, the change's rebuild was its last write of the run, or it found
   // nothing to rebuild; unmoved, it wrote nothing, but a loss of hit points
   // may have all the same.
@@ -421,7 +497,7 @@ void apply_with(GameEngine& engine, const ResourceRequest& request, ResourceResu
   const bool untouched = !moved && (recovery || request.resource != HP);
   if (cause && cause->item_use) cause->item_use->record(request, result);
 
-  Dict data = change_data(engine, request, result, execution, query);
+  Dict data = change_data(engine, request, result, execution, query, reads);
   if (execution && !request.effect_key.empty() && execution->input)
     execution->input->results->record(request.effect_key, result);
 
@@ -619,7 +695,7 @@ void ResourceRules::exchange(GameEngine& engine, const EffectRef& effect) {
     request.reason = EXCHANGE;
     request.operation = gain ? Operation::RECOVER : Operation::LOSE;
     Dict data = result_data(std::abs(Numeric::difference(now, stored[i])));
-    merge_missing(data, request.query().to_record().as_dict());
+    merge_missing(data, request.query());
     data.set(BALANCE_AFTER, now);
     data.set(RESOURCE_MAX, maximum_of(engine, actors[i], MP));
     facts.push_back(std::make_shared<GameFact>(gain ? GameFact::RESOURCE_RECOVERED : GameFact::RESOURCE_LOST,

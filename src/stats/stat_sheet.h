@@ -111,6 +111,14 @@ class StatSheet {
   // The caller's base in place of the stat's own; never cached.
   CalculationReport evaluate(Id target, double base_value, const Query& query = Query(),
                              const TermRange& extra = {}, bool details = true) const;
+  // evaluate(target, base_value, make_query(), extra, false).result, without a
+  // report. The query is made only when the target reads anything but its base.
+  template <class MakeQuery>
+  double evaluate_result(Id target, double base_value, MakeQuery&& make_query, const TermRange& extra) const {
+    const uint32_t at = index_of(target);
+    if (extra.empty() && untouched_at(at)) return untouched_result(at, base_value);
+    return result_at(at, base_value, make_query(), extra);
+  }
   // evaluate(target, base_value, make_query(), {}, false).result, kept while
   // every read would come out the same. The query is made only when the target
   // has scoped terms or the value is not kept yet.
@@ -486,14 +494,18 @@ class StatSheet {
                                 const TermRange& extra, bool details) const {
     return calculate<CalculationReport>(target, base_value, query, extra, details);
   }
+  // No exchange, terms or conversions: nothing to add up, and nothing read
+  // that could close a cycle. Most targets of a sheet are so.
+  bool untouched_at(uint32_t target) const {
+    return !exchanged_[target] && index_[target].empty() && conversions_by_target_[target].empty();
+  }
+  double untouched_result(uint32_t target, double base_value) const {
+    return Numeric::product(StatCalculator::untouched(base_value, rules_->profile_at(target)),
+                            scale_at(target));
+  }
   double result_at(uint32_t target, double base_value, const Query& query,
                    const TermRange& extra = NO_TERMS) const {
-    // No exchange, terms or conversions: nothing to add up, and nothing read
-    // that could close a cycle. Most targets of a sheet are so.
-    if (!exchanged_[target] && index_[target].empty() && conversions_by_target_[target].empty() &&
-        extra.empty())
-      return Numeric::product(StatCalculator::untouched(base_value, rules_->profile_at(target)),
-                              scale_at(target));
+    if (extra.empty() && untouched_at(target)) return untouched_result(target, base_value);
     return calculate<double>(target, base_value, query, extra, false);
   }
   // The terms of the target's index that match the query, in index order,

@@ -8,10 +8,13 @@
 #include "fixtures/engine_fixture.h"
 #include "fixtures/progression_fixture.h"
 #include "model/contexts/action_context.h"
+#include "model/contexts/modifier_context.h"
 #include "model/records/cost_plan.h"
 #include "model/records/payment_record.h"
+#include "model/records/value_modifier.h"
 #include "model/values/numeric.h"
 #include "support/checkpoint_check.h"
+#include "support/holdings_check.h"
 
 namespace wf {
 namespace {
@@ -134,6 +137,47 @@ TEST_F(ResourceChanges, AChangeIsWorkedOutAppliedAndPublished) {
     EXPECT_EQ(data.at("balance_after").as_real(), c.balance_after);
     EXPECT_EQ(data.at("reason").as_string(), "recovery");
     EXPECT_EQ(data.contains("resource_max"), c.request.resource != Id("gold"));
+  }
+}
+
+// A change reads its target's balance and maximum once, for its computation,
+// its commit and its fact; its fact tells the maximum as the change's own
+// rebuild left it. Here the hit points given raise their own maximum, while
+// nothing reads mana. Trusted and checked alike.
+TEST_F(ResourceChanges, AChangesFactTellsTheMaximumItsRebuildLeft) {
+  struct Case {
+    const char* name;
+    ResourceRequest request;
+    double balance_after, resource_max;
+  };
+  const Case cases[] = {
+      {"hit points past the rise", ResourceRequest(20, "hp"), 970, 1100},
+      {"hit points short of it", ResourceRequest(5, "hp"), 955, 1000},
+      {"mana", ResourceRequest(10, "mp"), 40, 100},
+      {"mana lost", loss(10, "mp", "player"), 20, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto play = [&] {
+      reset();
+      f().scripted("T.rising").on_modifiers = [](const ModifierContext& context) {
+        return std::vector<ValueModifier>{ValueModifier::flat("hp_max", context.hp() > 960 ? 100 : 0)};
+      };
+      GameEngine& engine = start();
+      f().own("T.rising");
+      engine.rebuild();
+      act(RuleEffect::resource_change(c.request));
+      const Id kind =
+          c.request.operation == RequestOp::RECOVER ? GameFact::RESOURCE_RECOVERED : GameFact::RESOURCE_LOST;
+      const std::vector<FactRef> published = facts(kind);
+      EXPECT_EQ(published.size(), 1u);
+      return published.empty() ? Dict() : published[0]->data;
+    };
+    const Dict checked = play();
+    EXPECT_EQ(checked.at("balance_after").as_real(), c.balance_after);
+    EXPECT_EQ(checked.at("resource_max").as_real(), c.resource_max);
+    testing_support::UncheckedHoldings unchecked;
+    EXPECT_TRUE(same_bits(play(), checked));
   }
 }
 

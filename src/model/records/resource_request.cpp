@@ -59,25 +59,35 @@ ResourceRequest ResourceRequest::drain_recovery(double actual) const {
   return recovery;
 }
 
-Query ResourceRequest::query(std::optional<int64_t> execution) const {
+// The query's own entries in their order, appended without searching: the keys are distinct.
+template <class Map>
+void ResourceRequest::append_own(Map& out, int64_t execution) const {
   // Interned once: a query is made for every resource change.
   static const Id ACTOR_ID("actor_id"), TARGET_ID("target_id"), RESOURCE("resource"), REASON("reason"),
       EFFECT_KEY("effect_key"), OPERATION("operation"), EXECUTION_ID("execution_id");
-  // Appended without searching: the keys are distinct.
+  out.append(ACTOR_ID, actor_id);
+  out.append(TARGET_ID, target_id);
+  out.append(RESOURCE, resource);
+  out.append(REASON, reason);
+  out.append(EFFECT_KEY, effect_key);
+  out.append(OPERATION, static_cast<int64_t>(operation));
+  out.append(EXECUTION_ID, execution);
+}
+
+Query ResourceRequest::query(std::optional<int64_t> execution) const {
   Query q;
-  q.reserve(7 + details.size());
-  q.append(ACTOR_ID, actor_id);
-  q.append(TARGET_ID, target_id);
-  q.append(RESOURCE, resource);
-  q.append(REASON, reason);
-  q.append(EFFECT_KEY, effect_key);
-  q.append(OPERATION, static_cast<int64_t>(operation));
-  q.append(EXECUTION_ID, execution.value_or(execution_id));
+  q.reserve(OWN_QUERY_KEYS + details.size());
+  append_own(q, execution.value_or(execution_id));
   for (const auto& [key, value] : details) {
     Id id(key.text());
     if (!q.contains(id)) q.append(id, value);
   }
   return q;
+}
+
+void ResourceRequest::append_query(Dict& out, std::optional<int64_t> execution) const {
+  WF_CHECK(details.empty(), "A request with details appended as its bare query");
+  append_own(out, execution.value_or(execution_id));
 }
 
 }  // namespace wf

@@ -41,6 +41,10 @@ class ResourceRequest {
 
   // Callers with an action execution pass its id; otherwise execution_id is used.
   Query query(std::optional<int64_t> execution = std::nullopt) const;
+  // The query's entries appended to a fact's data, for a request without
+  // details: the same values in the same order, without a query between.
+  void append_query(Dict& out, std::optional<int64_t> execution = std::nullopt) const;
+  static constexpr size_t OWN_QUERY_KEYS = 7;
 
   bool skip_adjustments = false;
   bool unadjusted_loss = false;
@@ -64,6 +68,10 @@ class ResourceRequest {
   int64_t execution_id = 0;
   Dict details;  // extra query keys
   Id effect_key;
+
+ private:
+  template <class Map>
+  void append_own(Map& out, int64_t execution) const;
 };
 
 }  // namespace wf
