@@ -130,15 +130,21 @@ class ChangeQuery {
 
 // The actor's adjustments of a recovery; none, with the query left unmade,
 // where nobody is there to ask. Checked, they are asked all the same.
+[[gnu::noinline, gnu::cold]] void check_unasked(GameEngine& engine, Id actor, const ChangeQuery& query,
+                                                double amount, const ResourceRules::ExecutionRef& execution,
+                                                bool estimated, bool observing) {
+  WF_CHECK(
+      engine.before(actor, Phase::RECOVERY, query(), amount, execution, {}, estimated, observing).empty(),
+      "A recovery of %s found adjustments where nobody was to be asked", actor.str());
+}
+
 RuleAdjustments recovery_adjustments(GameEngine& engine, Id actor, const ChangeQuery& query, double amount,
                                      const ResourceRules::ExecutionRef& execution, bool estimated,
                                      bool observing = false) {
   if (engine.has_askers(actor, Phase::RECOVERY, execution))
     return engine.before(actor, Phase::RECOVERY, query(), amount, execution, {}, estimated, observing);
-  WF_CHECK(
-      !GameState::verify_holdings ||
-          engine.before(actor, Phase::RECOVERY, query(), amount, execution, {}, estimated, observing).empty(),
-      "A recovery of %s found adjustments where nobody was to be asked", actor.str());
+  if (GameState::verify_holdings)
+    check_unasked(engine, actor, query, amount, execution, estimated, observing);
   return {};
 }
 
@@ -453,8 +459,8 @@ std::vector<FactRef> ResourceRules::commit(GameEngine& engine, const ResourceReq
   return commit_change(engine, request, result, nullptr, reads, false);
 }
 
-ResourceResult ResourceRules::resolve(GameEngine& engine, const ResourceRequest& request,
-                                      const EffectRef& cause, const ExecutionRef& execution) {
+void ResourceRules::resolve(GameEngine& engine, const ResourceRequest& request, const EffectRef& cause,
+                            const ExecutionRef& execution) {
   InstanceCopy copy = cause && cause->completed ? source_copy(engine, *cause) : nullptr;
   std::optional<Query> query;
   TargetReads reads;
@@ -465,11 +471,10 @@ ResourceResult ResourceRules::resolve(GameEngine& engine, const ResourceRequest&
     engine.resume_after_checks([&engine, request, result, cause, execution, copy] {
       apply_change(engine, request, result, cause, execution, copy);
     });
-    return result;
+    return;
   }
   // Applied at once, nothing has run since the computation: its query and its reads hold.
-  apply_with(engine, request, result, cause, execution, copy, query ? &*query : nullptr, &reads);
-  return result;
+  apply_with(engine, request, std::move(result), cause, execution, copy, query ? &*query : nullptr, &reads);
 }
 
 void ResourceRules::apply_change(GameEngine& engine, const ResourceRequest& request, ResourceResult result,

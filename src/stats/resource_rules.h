@@ -34,8 +34,8 @@ class ResourceRules {
   static constexpr int64_t MAX_GOLD_REDRAWS = 64;
 
   // RESOURCE and RESOURCE_THEN: computes now; applies now, or after the luck
-  // facts its adjustments raised, in which case the answer is not applied yet.
-  static ResourceResult resolve(GameEngine& engine, const ResourceRequest& request, const EffectRef& cause,
+  // facts its adjustments raised.
+  static void resolve(GameEngine& engine, const ResourceRequest& request, const EffectRef& cause,
                                 const ExecutionRef& execution);
   // Balances stay untouched. Not an estimate, it may draw and spend budgeted guarantees.
   static ResourceResult compute(GameEngine& engine, const ResourceRequest& request,
