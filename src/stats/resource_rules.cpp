@@ -148,6 +148,23 @@ RuleAdjustments recovery_adjustments(GameEngine& engine, Id actor, const ChangeQ
   return {};
 }
 
+// Rolls a permitted critical recovery and scales the resolved amount by it.
+void critical_recovery(GameEngine& engine, const ResourceRequest& request, ResourceResult& result,
+                       const ChangeQuery& query, const RuleAdjustments& adjustments, bool guaranteed) {
+  const StatSheet& caster = caster_stats(engine, request);
+  const double chance =
+      caster.value_with(CRIT_CHANCE, query(), RuleAdjustment::terms_for(adjustments, CRIT_CHANCE));
+  result.critical_probabilities =
+      CriticalRoll::roll(engine, chance, true, guaranteed, adjustments, result.estimated);
+  if (result.critical_probabilities.empty()) return;
+  result.critical = true;
+  const double multiplier =
+      std::max(0.0, Numeric::normalized(caster.value_with(
+                        CRIT_MULTIPLIER, query(), RuleAdjustment::terms_for(adjustments, CRIT_MULTIPLIER))));
+  const double factor = std::pow(multiplier, static_cast<double>(result.critical_probabilities.size()));
+  result.resolved = Numeric::product(result.resolved, factor);
+}
+
 // Fills resolved, critical and redirected of a recovery of "hp" or "mp".
 void recovery_value(GameEngine& engine, const ResourceRequest& request, ResourceResult& result,
                     const ChangeQuery& query, const ResourceRules::ExecutionRef& execution) {
@@ -175,21 +192,9 @@ void recovery_value(GameEngine& engine, const ResourceRequest& request, Resource
            "A recovery's calculation without a report differs from the report's: %s", calculation.str());
   result.resolved = std::max(0.0, Numeric::normalized(calculated));
 
-  const StatSheet& caster = caster_stats(engine, request);
-  // The roll reads the chance only where a critical recovery is permitted.
-  const double chance =
-      permitted ? caster.value_with(CRIT_CHANCE, query(), RuleAdjustment::terms_for(adjustments, CRIT_CHANCE))
-                : 0.0;
-  result.critical_probabilities =
-      CriticalRoll::roll(engine, chance, permitted, guaranteed, adjustments, result.estimated);
-  if (!result.critical_probabilities.empty()) {
-    result.critical = true;
-    const double multiplier = std::max(
-        0.0, Numeric::normalized(caster.value_with(CRIT_MULTIPLIER, query(),
-                                                   RuleAdjustment::terms_for(adjustments, CRIT_MULTIPLIER))));
-    const double factor = std::pow(multiplier, static_cast<double>(result.critical_probabilities.size()));
-    result.resolved = Numeric::product(result.resolved, factor);
-  }
+  // Unpermitted, a critical recovery is not rolled: the roll would read no
+  // chance and draw nothing.
+  if (permitted) critical_recovery(engine, request, result, query, adjustments, guaranteed);
 
   if (request.redirected_recovery) return;
   RuleAdjustments candidates = adjustments;
