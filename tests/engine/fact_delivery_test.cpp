@@ -525,6 +525,35 @@ TEST_F(FactOnly, AListenerThatReadsBothSidesReactsWithoutASnapshot) {
   EXPECT_NE(f.log[0].find(" 1.5 350"), std::string::npos) << f.log[0];
 }
 
+// One light context serves a run of its owner's listeners that read no more
+// than it holds: each reacts, and draws, as with a full context, the
+// reactions in listener order, and none takes a snapshot.
+TEST_F(FactOnly, ListenersThatReadLessReactWithTheContextOfOneThatReadMore) {
+  GameEngine& engine = start();
+  int64_t mark = 0;
+  for (Id id : {Id("T.fact"), Id("T.owner"), Id("T.sides"), Id("T.fact"), Id("T.owner"), Id("T.sides")})
+    f.own(id)->edit_progress().set("mark", ++mark);
+  f.add_enemy().stats.base.set("hp_max", 300);
+  f.start_battle();
+  engine.state.player().stats.base.set("hp_max", 120);
+  engine.state.actor("player").mp = 40;
+  engine.state.battle.cooldowns.add(Id("A01"), 2);
+  engine.rebuild();
+  const Rng generator = engine.rng;
+  publish({notice("n")});
+  const std::vector<std::string> checked = f.log;
+  ASSERT_EQ(checked.size(), 6u);
+  const Rng drawn = engine.rng;
+  testing_support::UncheckedHoldings trusted;
+  f.log.clear();
+  engine.rng = generator;
+  const uint64_t snapshots = ContextSnapshot::computed();
+  publish({notice("n")});
+  EXPECT_EQ(f.log, checked);
+  EXPECT_EQ(ContextSnapshot::computed(), snapshots);
+  EXPECT_EQ(engine.rng, drawn);
+}
+
 // The owner's stats and rates are kept while its sheet reads as it did; a
 // build that moves its stats but no rate keeps the rates, and the next build
 // that moves a rate has them read again. Trusted, the kept values are what

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/game_state.h"
 #include "model/contexts/action_context.h"
 #include "model/contexts/modifier_context.h"
 #include "model/contexts/rule_context.h"
 #include "model/records/action_results.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
+#include "platform/value.h"
 #include "presentation/number_format.h"
 
 namespace wf::content {
@@ -305,6 +307,13 @@ double Formula::evaluate(const FormulaInputs& inputs) const {
 }
 
 double Formula::operator()(const RuleContext& context) const {
+  // A context that tracks no reads is asked nothing for a constant.
+  if (constant_only() && context.progress_reads() == nullptr) {
+    const double constant = Numeric::normalized(constant_);
+    WF_CHECK(!GameState::verify_holdings || same_bits(constant, evaluate(RuleInputs(context))),
+             "A constant formula read from a reaction's context differs from its evaluation");
+    return constant;
+  }
   return evaluate(RuleInputs(context));
 }
 double Formula::operator()(const ModifierContext& context) const {
