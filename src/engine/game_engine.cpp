@@ -713,6 +713,8 @@ void GameEngine::reach(const FactRef& fact, const ExecutionRef& execution, const
   // the generator when none may react).
   const RuleContext::ClockTicks ticks = ContextSnapshot::run_ticks(state);
   const bool duel = state.battle.encounter.rival_duel;
+  // Only the enemy's clock may read otherwise: made once for all its questions.
+  const RuleContext::ClockTicks enemy_ticks = ContextSnapshot::owner_ticks(ticks, ENEMY, duel);
   auto word_of = [&](const ActiveSource& source) {
     const ContentInstance& instance = *source.instance;
     if (fact->restricted && !contains(fact->audience, instance.uid)) return Word::LEFT_OUT;
@@ -720,10 +722,13 @@ void GameEngine::reach(const FactRef& fact, const ExecutionRef& execution, const
     WF_CHECK(!GameState::verify_holdings || contains(source.definition->listened_facts, fact->kind),
              "%s is listed for a fact it does not listen to", source.definition->id.str());
     // The live progress: what a context would freeze of it, with nothing frozen for one that declines.
-    const FactQuestion question{instance.owner_id, instance.progress,
-                                ContextSnapshot::owner_ticks(ticks, instance.owner_id, duel),
-                                instance.owner_id == ENEMY && duel ? state.battle.rival_previous_spin_idle
-                                                                   : state.battle.previous_spin_idle};
+    const bool enemy = instance.owner_id == ENEMY;
+    const FactQuestion question{instance.owner_id, instance.progress, enemy ? enemy_ticks : ticks,
+                                enemy && duel ? state.battle.rival_previous_spin_idle
+                                              : state.battle.previous_spin_idle};
+    WF_CHECK(!GameState::verify_holdings ||
+                 question.clock_ticks == ContextSnapshot::owner_ticks(ticks, instance.owner_id, duel),
+             "The clock asked of %s is not its owner's", source.definition->id.str());
     return source.definition->may_react(*fact, question) ? Word::MAY : Word::DECLINES;
   };
   const Words words(listeners, word_of);

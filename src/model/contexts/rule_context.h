@@ -90,7 +90,7 @@ class RuleContext : public ContentContext {
 struct FactQuestion {
   Id actor_id;
   const Dict& progress;
-  RuleContext::ClockTicks clock_ticks{};
+  const RuleContext::ClockTicks& clock_ticks;
   bool previous_spin_idle = false;
   int64_t ticks(GameClock::Unit unit) const { return clock_ticks[static_cast<size_t>(unit)]; }
 };
