@@ -248,9 +248,14 @@ bool GameEngine::resume_after_checks(std::function<void()> callback) {
 }
 
 void GameEngine::flush_pending_luck() {
-  for (auto it = pending_luck_.rbegin(); it != pending_luck_.rend(); ++it)
-    push(std::move(it->fact), std::move(it->execution));
-  pending_luck_.clear();
+  // Most publications leave none: the pushes stay out of line, so that the
+  // check costs them no frame.
+  if (pending_luck_.empty()) return;
+  [this]() __attribute__((noinline)) {
+    for (auto it = pending_luck_.rbegin(); it != pending_luck_.rend(); ++it)
+      push(std::move(it->fact), std::move(it->execution));
+    pending_luck_.clear();
+  }();
 }
 
 void GameEngine::fail(const std::string& message) {
