@@ -248,9 +248,14 @@ bool GameEngine::resume_after_checks(std::function<void()> callback) {
 }
 
 void GameEngine::flush_pending_luck() {
-  for (auto it = pending_luck_.rbegin(); it != pending_luck_.rend(); ++it)
-    push(std::move(it->fact), std::move(it->execution));
-  pending_luck_.clear();
+  // Most publications leave none: the pushes stay out of line, so that the
+  // check costs them no frame.
+  if (pending_luck_.empty()) return;
+  [this]() __attribute__((noinline)) {
+    for (auto it = pending_luck_.rbegin(); it != pending_luck_.rend(); ++it)
+      push(std::move(it->fact), std::move(it->execution));
+    pending_luck_.clear();
+  }();
 }
 
 void GameEngine::fail(const std::string& message) {
@@ -516,6 +521,12 @@ void fill_fact(RuleContext& context, const ActiveSource& source, const GameState
 // player's alone, so the owner's values are read only of the player's listeners.
 enum class Reads : uint8_t { ALL, FACT, OWNER, SIDES };
 
+// A light context serves every listener that reads no more of it; a full one
+// serves only those that read everything.
+bool serves(Reads made, Reads read) {
+  return made == read || (made != Reads::ALL && read != Reads::ALL && made > read);
+}
+
 Reads reads_of(const ContentDefinition& definition, const GameFact& fact, Id owner) {
   if (definition.react_reads_fact(fact)) return Reads::FACT;
   if (owner != PLAYER) return Reads::ALL;
@@ -707,6 +718,8 @@ void GameEngine::reach(const FactRef& fact, const ExecutionRef& execution, const
   // the generator when none may react).
   const RuleContext::ClockTicks ticks = ContextSnapshot::run_ticks(state);
   const bool duel = state.battle.encounter.rival_duel;
+  // Only the enemy's clock may read otherwise: made once for all its questions.
+  const RuleContext::ClockTicks enemy_ticks = ContextSnapshot::owner_ticks(ticks, ENEMY, duel);
   auto word_of = [&](const ActiveSource& source) {
     const ContentInstance& instance = *source.instance;
     if (fact->restricted && !contains(fact->audience, instance.uid)) return Word::LEFT_OUT;
@@ -714,8 +727,13 @@ void GameEngine::reach(const FactRef& fact, const ExecutionRef& execution, const
     WF_CHECK(!GameState::verify_holdings || contains(source.definition->listened_facts, fact->kind),
              "%s is listed for a fact it does not listen to", source.definition->id.str());
     // The live progress: what a context would freeze of it, with nothing frozen for one that declines.
-    const FactQuestion question{instance.owner_id, instance.progress,
-                                ContextSnapshot::owner_ticks(ticks, instance.owner_id, duel)};
+    const bool enemy = instance.owner_id == ENEMY;
+    const FactQuestion question{instance.owner_id, instance.progress, enemy ? enemy_ticks : ticks,
+                                enemy && duel ? state.battle.rival_previous_spin_idle
+                                              : state.battle.previous_spin_idle};
+    WF_CHECK(!GameState::verify_holdings ||
+                 question.clock_ticks == ContextSnapshot::owner_ticks(ticks, instance.owner_id, duel),
+             "The clock asked of %s is not its owner's", source.definition->id.str());
     return source.definition->may_react(*fact, question) ? Word::MAY : Word::DECLINES;
   };
   const Words words(listeners, word_of);
@@ -754,11 +772,12 @@ void GameEngine::reach(const FactRef& fact, const ExecutionRef& execution, const
     const bool checked_alone = GameState::verify_holdings && declared != Reads::ALL;
     const Rng rolled_before = declined || checked_alone ? generator : Rng();
     const EffectInstance* status = source.applied_status ? &source.status() : nullptr;
-    const bool rebound = filled != nullptr && filled->instance->owner_id == owner && filled_reads == reads;
+    const bool rebound = filled != nullptr && filled->instance->owner_id == owner && serves(filled_reads, reads);
     if (rebound) context->rebind(instance);
     if (reads != Reads::ALL) {
-      // A context rebound to the same owner holds its values already: reacting
-      // only reads, so only the caster can differ.
+      // A context rebound to the same owner holds its values already (and
+      // those of a listener that reads more): reacting only reads, so only
+      // the caster can differ.
       if (rebound) {
         context->caster_id = caster_of(source);
       } else {
@@ -775,7 +794,7 @@ void GameEngine::reach(const FactRef& fact, const ExecutionRef& execution, const
       }
     }
     filled = &source;
-    filled_reads = reads;
+    if (!rebound) filled_reads = reads;
     EffectList answer = source.definition->react(*fact, *context);
     if (checked_alone)
       check_alone(*fact, source, build(owner), state, ticks, declared, rolled_before, generator, answer);

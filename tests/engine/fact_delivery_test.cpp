@@ -298,8 +298,9 @@ TEST_F(Delivery, AFactNoListenerMayReactToIsNotSetUp) {
   EXPECT_NE(engine.rng, generator);
 }
 
-// The question names the listener's owner and reads its progress and the
-// clock as its context would: in a rival's duel the enemy's spins are its actions.
+// The question names the listener's owner and reads its progress, the clock
+// and whether its previous spin idled as its context would: in a rival's
+// duel the enemy's spins are its actions, and its idle spins its own.
 TEST_F(Delivery, AFactQuestionReadsWhatTheListenersContextReads) {
   for (const char* owner : {"player", "enemy"}) {
     SCOPED_TRACE(owner);
@@ -309,12 +310,12 @@ TEST_F(Delivery, AFactQuestionReadsWhatTheListenersContextReads) {
     listener.listened_facts = {GameFact::NOTICE};
     listener.hears = [&seen](const GameFact&, const FactQuestion& q) {
       seen.push_back(q.actor_id.str() + " " + q.progress.at("mark").debug_text() + " " +
-                     std::to_string(q.ticks(GameClock::Unit::SPIN)));
+                     std::to_string(q.ticks(GameClock::Unit::SPIN)) + " " + std::to_string(q.previous_spin_idle));
       return true;
     };
     listener.on_react = [&seen](const GameFact&, const RuleContext& c) {
       seen.push_back(c.actor_id.str() + " " + c.progress().at("mark").debug_text() + " " +
-                     std::to_string(c.ticks(GameClock::Unit::SPIN)));
+                     std::to_string(c.ticks(GameClock::Unit::SPIN)) + " " + std::to_string(c.previous_spin_idle));
       return EffectList{};
     };
     GameEngine& engine = fixture.start();
@@ -323,13 +324,14 @@ TEST_F(Delivery, AFactQuestionReadsWhatTheListenersContextReads) {
     fixture.own("L1", owner)->edit_progress().set("mark", 7);
     engine.state.clock.begin(GameClock::Unit::SPIN);
     for (int i = 0; i < 3; ++i) engine.state.clock.begin(GameClock::Unit::ENEMY_ACTION);
+    engine.state.battle.previous_spin_idle = true;
     engine.rebuild();
     engine.start_command();
     engine.push_task([&engine] { engine.publish(notice("n")); });
     fixture.run();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], seen[1]);
-    EXPECT_EQ(seen[0], std::string(owner) + " 7 " + (std::string(owner) == "enemy" ? "3" : "1"));
+    EXPECT_EQ(seen[0], std::string(owner) + " 7 " + (std::string(owner) == "enemy" ? "3 0" : "1 1"));
   }
 }
 
@@ -523,6 +525,35 @@ TEST_F(FactOnly, AListenerThatReadsBothSidesReactsWithoutASnapshot) {
   publish({notice("n")});
   ASSERT_EQ(f.log.size(), 1u);
   EXPECT_NE(f.log[0].find(" 1.5 350"), std::string::npos) << f.log[0];
+}
+
+// One light context serves a run of its owner's listeners that read no more
+// than it holds: each reacts, and draws, as with a full context, the
+// reactions in listener order, and none takes a snapshot.
+TEST_F(FactOnly, ListenersThatReadLessReactWithTheContextOfOneThatReadMore) {
+  GameEngine& engine = start();
+  int64_t mark = 0;
+  for (Id id : {Id("T.fact"), Id("T.owner"), Id("T.sides"), Id("T.fact"), Id("T.owner"), Id("T.sides")})
+    f.own(id)->edit_progress().set("mark", ++mark);
+  f.add_enemy().stats.base.set("hp_max", 300);
+  f.start_battle();
+  engine.state.player().stats.base.set("hp_max", 120);
+  engine.state.actor("player").mp = 40;
+  engine.state.battle.cooldowns.add(Id("A01"), 2);
+  engine.rebuild();
+  const Rng generator = engine.rng;
+  publish({notice("n")});
+  const std::vector<std::string> checked = f.log;
+  ASSERT_EQ(checked.size(), 6u);
+  const Rng drawn = engine.rng;
+  testing_support::UncheckedHoldings trusted;
+  f.log.clear();
+  engine.rng = generator;
+  const uint64_t snapshots = ContextSnapshot::computed();
+  publish({notice("n")});
+  EXPECT_EQ(f.log, checked);
+  EXPECT_EQ(ContextSnapshot::computed(), snapshots);
+  EXPECT_EQ(engine.rng, drawn);
 }
 
 // The owner's stats and rates are kept while its sheet reads as it did; a

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/game_state.h"
 #include "model/contexts/action_context.h"
 #include "model/contexts/modifier_context.h"
 #include "model/contexts/rule_context.h"
 #include "model/records/action_results.h"
+#include "model/values/calculation_rules.h"
 #include "model/values/numeric.h"
+#include "model/values/stat_map.h"
 #include "platform/check.h"
+#include "platform/value.h"
 #include "presentation/number_format.h"
 
 namespace wf::content {
@@ -54,10 +58,18 @@ double default_of(Id target) {
 }
 
 // The map's value, else the target's default: that default is searched for by
-// its text through the whole table, so only for a stat the map lacks.
-template <class Map>
-double value_or_default(const Map& values, Id target) {
-  const double* found = values.find(target);
+// its text through the whole table, so only for a stat the map lacks. A map
+// made of a sheet holds every target in the standard rules' order, so the
+// target's place there is looked at before the map is searched.
+double value_or_default(const StatMap& values, Id target) {
+  const auto& entries = values.entries();
+  const int at = CalculationRules::standard().index_of(target);
+  const double* found = nullptr;
+  if (at >= 0 && static_cast<size_t>(at) < entries.size() && entries[static_cast<size_t>(at)].first == target)
+    found = &entries[static_cast<size_t>(at)].second;
+  WF_CHECK(!GameState::verify_holdings || found == nullptr || found == values.find(target),
+           "The stat %s found at its place is not the map's entry of it", target.str());
+  if (found == nullptr) found = values.find(target);
   return found != nullptr ? *found : default_of(target);
 }
 
@@ -305,6 +317,13 @@ double Formula::evaluate(const FormulaInputs& inputs) const {
 }
 
 double Formula::operator()(const RuleContext& context) const {
+  // A context that tracks no reads is asked nothing for a constant.
+  if (constant_only() && context.progress_reads() == nullptr) {
+    const double constant = Numeric::normalized(constant_);
+    WF_CHECK(!GameState::verify_holdings || same_bits(constant, evaluate(RuleInputs(context))),
+             "A constant formula read from a reaction's context differs from its evaluation");
+    return constant;
+  }
   return evaluate(RuleInputs(context));
 }
 double Formula::operator()(const ModifierContext& context) const {

@@ -296,12 +296,32 @@ EffectList grow_effects(std::span<const TermRow> grows, const RuleContext& conte
   return effects;
 }
 
-const Formula& TalentRow::number(Name name) const {
-  for (const NamedNumber& entry : named)
-    if (entry.name == name) return entry.value;
-  WF_CHECK(false, "No number %s in talent %s", std::string(name.text), std::string(id.text));
-  static const Formula none{};
+namespace {
+
+const NamedNumber& named_entry(const TalentRow& row, Name name) {
+  for (const NamedNumber& entry : row.named)
+    if (entry.name == name) return entry;
+  WF_CHECK(false, "No number %s in talent %s", std::string(name.text), std::string(row.id.text));
+  static const NamedNumber none{};
   return none;
+}
+
+}  // namespace
+
+const Formula& TalentRow::number(Name name) const {
+  // A hook names the number by the same literal as its row, which the
+  // compiler keeps once: the text's place finds it before any text is compared.
+  const NamedNumber* found = nullptr;
+  for (const NamedNumber& entry : named)
+    if (entry.name.text.data() == name.text.data() && entry.name.text.size() == name.text.size()) {
+      found = &entry;
+      break;
+    }
+  if (found == nullptr) return named_entry(*this, name).value;
+  WF_CHECK(!GameState::verify_holdings || found == &named_entry(*this, name),
+           "The number %s of talent %s found by its text's place is not the first of its name",
+           std::string(name.text), std::string(id.text));
+  return found->value;
 }
 
 ValueModifier gated_term(const TalentRow& row, size_t index, const ModifierContext& context, double factor) {

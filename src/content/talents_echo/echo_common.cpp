@@ -257,6 +257,8 @@ constexpr TalentRow ROWS[] = {
        if (!own(f, c) || !c.previous_spin_idle || !c.roll(row.n.a(c))) return {};
        return grow_effects(row, c);
      },
+     .hears = [](const TalentRow&, const GameFact& f,
+                 const FactQuestion& q) { return q.previous_spin_idle && f.subject.is_from(q.actor_id); },
      .react_reads_owner = true},
     // T114: MP maximum growth, less experience; a stronger next potion after idle spins
     {.id = "T114",

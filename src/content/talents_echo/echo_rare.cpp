@@ -48,6 +48,13 @@ constexpr StatusId DRAGON_DREAD = "status.talent.dragon_dread";
 constexpr StatusId IDLE_CHAIN_GUARD = "status.talent.idle_chain_guard";
 constexpr StatusId DREAM_ENEMY = "status.talent.dream_enemy";
 constexpr StatusId DREAM_NEXT_DIRECT = "status.talent.dream_next_direct";
+// The keys the statuses are applied under.
+constexpr Name AWAKENED_KEY = "awakened";
+constexpr Name DRAGON_WAIT_KEY = "dragon_wait";
+constexpr Name DRAGON_DREAD_KEY = "dragon_dread";
+constexpr Name TRUTH_COOLDOWN_KEY = "truth_cooldown";
+constexpr Name DREAM_ENEMY_KEY = "dream_enemy";
+constexpr Name DREAM_NEXT_DIRECT_KEY = "dream_next_direct";
 
 // The fact is about the owner: its idle spin, its spin's end, its action.
 bool own(const GameFact& fact, const RuleContext& c) {
@@ -110,7 +117,7 @@ EffectList sleeper_turns(const TalentRow& row, const RuleContext& c) {
     effects.push_back(RuleEffect::cleanse(c.actor_id, category::AWAKE_197.id()));
     effects.push_back(recover(c, resource::MP, row.n.d(c)));
   } else {
-    effects.push_back(RuleEffect::status(AWAKENED.id(), c.actor_id, Id("awakened")));
+    effects.push_back(RuleEffect::status(AWAKENED.id(), c.actor_id, AWAKENED_KEY.id()));
     effects.push_back(RuleEffect::next_chain_spins(count_of(row.n.e(c), 0, 1000)));
   }
   return effects;
@@ -121,7 +128,7 @@ EffectList dragon_idles(const TalentRow& row, const RuleContext& c) {
   const int64_t idles = progress_count(c, IDLES) + 1;
   EffectList effects{count_up(c, IDLES)};
   if (static_cast<double>(idles) >= row.n.b(c)) {
-    effects.push_back(RuleEffect::status(DRAGON_WAIT.id(), c.actor_id, Id("dragon_wait")));
+    effects.push_back(RuleEffect::status(DRAGON_WAIT.id(), c.actor_id, DRAGON_WAIT_KEY.id()));
     append(effects, grow_effects(row, c));
   }
   return effects;
@@ -130,9 +137,9 @@ EffectList dragon_idles(const TalentRow& row, const RuleContext& c) {
 // T228's direct hit: a roll to dread both fighters.
 EffectList dragon_dread(const TalentRow& row, const GameFact& f, const RuleContext& c) {
   if (f.kind != GameFact::DAMAGE_DEALT || !f.subject.is_direct() || !c.roll(row.n.c(c))) return {};
-  EffectList effects{RuleEffect::status(DRAGON_DREAD.id(), c.actor_id, Id("dragon_dread"))};
+  EffectList effects{RuleEffect::status(DRAGON_DREAD.id(), c.actor_id, DRAGON_DREAD_KEY.id())};
   if (!c.opponent_id.empty())
-    effects.push_back(RuleEffect::status(DRAGON_DREAD.id(), c.opponent_id, Id("dragon_dread")));
+    effects.push_back(RuleEffect::status(DRAGON_DREAD.id(), c.opponent_id, DRAGON_DREAD_KEY.id()));
   return effects;
 }
 
@@ -140,6 +147,7 @@ EffectList dragon_dread(const TalentRow& row, const GameFact& f, const RuleConte
 EffectList coin_spins(const TalentRow& row, const RuleContext& c) {
   Crossings crossed = SPIN_COUNT.add(c, 1, row.n.c(c));
   EffectList effects = std::move(crossed.effects);
+  if (crossed.count == 0) return effects;
   const double hp = row.n.d(c), mp = row.n.e(c);
   for (int64_t crossing = 0; crossing < crossed.count; ++crossing) {
     effects.push_back(c.roll(row.n.f(c)) ? recover(c, resource::HP, hp) : lose(c, resource::HP, hp));
@@ -163,13 +171,18 @@ EffectList truth_idles(const TalentRow& row, const RuleContext& c) {
   append(effects, std::move(efficiency.effects));
   if (efficiency.count > 0) {
     append(effects, grow_part(row, 1, 4, c, static_cast<double>(efficiency.count)));
-    effects.push_back(RuleEffect::status(TRUTH_COOLDOWN.id(), c.actor_id, Id("truth_cooldown")));
+    effects.push_back(RuleEffect::status(TRUTH_COOLDOWN.id(), c.actor_id, TRUTH_COOLDOWN_KEY.id()));
   }
   return effects;
 }
 
+// T52's depths, read once for both dreams of a spin.
+struct DreamDepths {
+  double deep, full;
+};
+
 // T52's own dream on an awake spin: a step up or down, then what its depth gives.
-void dream_own(const TalentRow& row, const RuleContext& c, EffectList& effects) {
+void dream_own(const TalentRow& row, const RuleContext& c, const DreamDepths& depths, EffectList& effects) {
   const auto step = static_cast<double>(c.random_int(1, count_of(row.number("dream_step")(c), 1, 1000)));
   const double sign = c.roll(row.n.h(c)) ? 1.0 : -1.0;
   double dream = Numeric::sum(static_cast<double>(progress_count(c, DREAM)), Numeric::product(step, sign));
@@ -179,29 +192,29 @@ void dream_own(const TalentRow& row, const RuleContext& c, EffectList& effects) 
     share.target = stat::PRIMARY[primary];
     append(effects, grow_effects(std::span<const TermRow>(&share, 1), c, sign));
   }
-  if (dream > row.number("dream_deep")(c)) {
+  if (dream > depths.deep) {
     TermRow growth = row.grows[1];
     growth.target = stat::PRIMARY_GROWTH[primary];
     append(effects, grow_effects(std::span<const TermRow>(&growth, 1), c, sign));
   }
-  if (dream >= row.number("dream_full")(c)) {
+  if (dream >= depths.full) {
     append(effects, grow_part(row, 2, 3, c, 1.0));
-    effects.push_back(RuleEffect::status(DREAM_NEXT_DIRECT.id(), c.actor_id, Id("dream_next_direct")));
+    effects.push_back(RuleEffect::status(DREAM_NEXT_DIRECT.id(), c.actor_id, DREAM_NEXT_DIRECT_KEY.id()));
     dream = 0;
   }
   effects.push_back(RuleEffect::progress(c.source_uid, DREAM.id(), count_of(dream, INT32_MIN, INT32_MAX)));
 }
 
 // T52's hold on the opponent's dream, which sinks toward the depths that hurt it.
-void dream_enemy(const TalentRow& row, const RuleContext& c, EffectList& effects) {
+void dream_enemy(const TalentRow& row, const RuleContext& c, const DreamDepths& depths, EffectList& effects) {
   const int64_t swing = count_of(row.number("enemy_swing")(c), 0, 1000);
   double dream = static_cast<double>(progress_count(c, ENEMY_DREAM) + c.random_int(-swing, swing));
   const bool has_opponent = !c.opponent_id.empty();
-  if (has_opponent && dream < -row.number("dream_deep")(c))
+  if (has_opponent && dream < -depths.deep)
     effects.push_back(additional_damage(
         c, c.opponent_id, Numeric::product(row.number("dream_damage")(c), tag_count(c, tag::ECHO)),
         DamageType::TRUE_DAMAGE, "dream_damage"));
-  if (dream <= -row.number("dream_full")(c)) {
+  if (dream <= -depths.full) {
     if (has_opponent)
       effects.push_back(additional_damage(c, c.opponent_id, row.number("dream_collapse")(c),
                                           DamageType::TRUE_DAMAGE, "dream_collapse"));
@@ -211,7 +224,7 @@ void dream_enemy(const TalentRow& row, const RuleContext& c, EffectList& effects
   reset(effects, c, ENEMY_DREAM, stored);  // a dream that held still is not written again
   if (has_opponent)
     effects.push_back(
-        RuleEffect::status(DREAM_ENEMY.id(), c.opponent_id, Id("dream_enemy"), Dict{{"dream", stored}}));
+        RuleEffect::status(DREAM_ENEMY.id(), c.opponent_id, DREAM_ENEMY_KEY.id(), Dict{{DREAM.id(), stored}}));
 }
 
 // T52 on the owner's spin: the turn (on every {c}th spin), then both dreams while awake.
@@ -224,8 +237,9 @@ EffectList dreamer_spin(const TalentRow& row, const RuleContext& c) {
     effects.push_back(RuleEffect::progress(c.source_uid, AWAKE.id(), awake));
   }
   if (!awake) return effects;
-  dream_own(row, c, effects);
-  dream_enemy(row, c, effects);
+  const DreamDepths depths{row.number("dream_deep")(c), row.number("dream_full")(c)};
+  dream_own(row, c, depths, effects);
+  dream_enemy(row, c, depths, effects);
   return effects;
 }
 

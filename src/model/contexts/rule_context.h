@@ -85,11 +85,13 @@ class RuleContext : public ContentContext {
 };
 
 // What a listener of a fact may be asked before its context is made: its
-// owner, its own progress and the clock as that context would read them.
+// owner, its own progress, the clock and whether the owner's previous spin
+// was idle, as that context would read them.
 struct FactQuestion {
   Id actor_id;
   const Dict& progress;
-  RuleContext::ClockTicks clock_ticks{};
+  const RuleContext::ClockTicks& clock_ticks;
+  bool previous_spin_idle = false;
   int64_t ticks(GameClock::Unit unit) const { return clock_ticks[static_cast<size_t>(unit)]; }
 };
 

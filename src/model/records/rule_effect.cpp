@@ -356,7 +356,8 @@ EffectRef RuleEffect::cleanse(Id actor, Id category, int64_t number, Id alternat
   EffectRef effect = with_actor(Kind::CLEANSE, actor);
   effect->definition_id = category;
   effect->count = number;
-  effect->parameters.set("alternate_category", alternate_category);
+  static const Key ALTERNATE_CATEGORY("alternate_category");  // made once: hooks cleanse on every action
+  effect->parameters.set(ALTERNATE_CATEGORY, alternate_category);
   return effect;
 }
 
