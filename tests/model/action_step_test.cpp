@@ -176,6 +176,50 @@ TEST(ActionStep, BranchesAreInsertedAsRaisedCopies) {
   EXPECT_EQ(copy->probability(ActionContext()), 0.5);
 }
 
+// Steps of a function and a record: the record is what the effects are made of.
+EffectList grow_by(const Value& record, const ActionContext&) {
+  return {RuleEffect::grow("strength", record.as_array()[0].as_real())};
+}
+EffectList shrink_by(const Value& record, const ActionContext&) {
+  return {RuleEffect::grow("strength", -record.as_array()[0].as_real())};
+}
+
+// Two steps compare alike only when they queue the same effects for certain:
+// the same step, or one function of records of the same bits.
+TEST(ActionStep, StepsMadeOfARecordCompareByFunctionAndRecord) {
+  const ActionStepPtr made = ActionStep::effects_of(grow_by, Array{2.0, "player"});
+  ActionStepPtr raised = made->branched(2, true);
+  const ActionStepPtr closure = ActionStep::effects(no_effects);
+  const struct {
+    const char* name;
+    ActionStepPtr other;
+    bool alike;
+  } cases[] = {
+      {"the step itself", made, true},
+      {"one function of an equal record", ActionStep::effects_of(grow_by, Array{2.0, "player"}), true},
+      {"a copy", made->branched(1, true), true},
+      {"another amount", ActionStep::effects_of(grow_by, Array{3.0, "player"}), false},
+      {"zero for minus zero", ActionStep::effects_of(grow_by, Array{-0.0, "player"}), false},
+      {"an integer for a real", ActionStep::effects_of(grow_by, Array{2, "player"}), false},
+      {"another id", ActionStep::effects_of(grow_by, Array{2.0, "enemy"}), false},
+      {"another function", ActionStep::effects_of(shrink_by, Array{2.0, "player"}), false},
+      {"a raised copy", raised, false},
+      {"a closure", closure, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(same_step(*made, *c.other), c.alike);
+    EXPECT_EQ(same_step(*c.other, *made), c.alike);
+  }
+  EXPECT_TRUE(same_step(*closure, *closure));
+  EXPECT_FALSE(same_step(*closure, *ActionStep::effects(no_effects)));
+  // The step runs its function on its record.
+  ActionContext context;
+  const EffectList effects = made->build_effects(context);
+  ASSERT_EQ(effects.size(), 1u);
+  EXPECT_EQ(effects[0]->amount, 2);
+}
+
 TEST(FixtureActions, OneOfEachStepKind) {
   DefinitionTable table;
   fixtures::add_fixture_actions(table);

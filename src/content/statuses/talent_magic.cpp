@@ -10,6 +10,7 @@
 #include "model/records/rule_adjustment.h"
 #include "model/records/value_modifier.h"
 #include "model/values/numeric.h"
+#include "platform/value.h"
 
 namespace wf::content::statuses_talent_magic {
 
@@ -30,14 +31,20 @@ bool first_normal_attack(const GameFact& fact, const RuleContext& c) {
          fact.subject.attack_index() == 0;
 }
 
+// The carried damage of a record [amount, type, key, actor, target].
+EffectList settle_carried(const Value& record, const ActionContext&) {
+  const Array& held = record.as_array();
+  return {RuleEffect::settled_damage(held[0].as_real(), static_cast<DamageType>(held[1].as_int()),
+                                     held[2].as_id(), held[3].as_id(), held[4].as_id())};
+}
+
 // The damage the previous action dealt, settled after the steps of this one.
+// Its step is made of a record, so that an answer of the question alone
+// compares with one of a full context.
 void carry_over(const AdjustmentContext& c, DamageType type, Name key, RuleAdjustments& out) {
-  const double amount = progress_real(c, DAMAGE_HELD);
-  const Id actor = c.actor_id, target = c.subject().target_id(), effect_key = key.id();
-  auto step = ActionStep::effects([=](const ActionContext&) {
-    return EffectList{RuleEffect::settled_damage(amount, type, effect_key, actor, target)};
-  });
-  out.push_back(RuleAdjustment::execution_steps({step}));
+  Value record = Array{progress_real(c, DAMAGE_HELD), static_cast<int64_t>(type), key.id(), c.actor_id,
+                       c.subject().target_id()};
+  out.push_back(RuleAdjustment::execution_steps({ActionStep::effects_of(settle_carried, std::move(record))}));
 }
 
 constexpr StatusRow ROWS[] = {
@@ -166,7 +173,8 @@ constexpr StatusRow ROWS[] = {
      .params = {"damage"},
      .phases = {phase::EXECUTION},
      .before = [](const StatusRow&, Phase, const AdjustmentContext& c,
-                  RuleAdjustments& out) { carry_over(c, DamageType::MAGICAL, "magic_to_sword", out); }},
+                  RuleAdjustments& out) { carry_over(c, DamageType::MAGICAL, "magic_to_sword", out); },
+     .before_reads_question = true},
     // status.talent.sword_to_magic
     {.id = "status.talent.sword_to_magic",
      .clock = clock::RUN,
@@ -177,7 +185,8 @@ constexpr StatusRow ROWS[] = {
      .params = {"damage"},
      .phases = {phase::EXECUTION},
      .before = [](const StatusRow&, Phase, const AdjustmentContext& c,
-                  RuleAdjustments& out) { carry_over(c, DamageType::PHYSICAL, "sword_to_magic", out); }},
+                  RuleAdjustments& out) { carry_over(c, DamageType::PHYSICAL, "sword_to_magic", out); },
+     .before_reads_question = true},
     // status.talent.seven_circles
     {.id = "status.talent.seven_circles",
      .stacking = Stacking::ACCUMULATE,

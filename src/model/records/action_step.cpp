@@ -57,6 +57,22 @@ ActionStepPtr ActionStep::effects(EffectsBuild build) {
   return make(Kind::EFFECTS, std::move(build));
 }
 
+ActionStepPtr ActionStep::effects_of(EffectsOf make_effects, Value record) {
+  auto kept = std::make_shared<const Value>(std::move(record));
+  ActionStepPtr step = make(Kind::EFFECTS, [make_effects, kept](const ActionContext& context) {
+    return make_effects(*kept, context);
+  });
+  step->made_by = make_effects;
+  step->made_of = std::move(kept);
+  return step;
+}
+
+bool same_step(const ActionStep& a, const ActionStep& b) {
+  if (&a == &b) return true;
+  return a.made_by != nullptr && a.made_by == b.made_by && same_bits(*a.made_of, *b.made_of) &&
+         same_bits(a.outcome_multiplier, b.outcome_multiplier) && a.outcome_success == b.outcome_success;
+}
+
 ActionStepPtr ActionStep::resource(Id key, ResourceBuild build) {
   ActionStepPtr step = make(Kind::RESOURCE, std::move(build));
   step->result_key = key;

@@ -20,6 +20,7 @@
 #include "model/records/rule_effect.h"
 #include "model/values/stat_map.h"
 #include "platform/id.h"
+#include "platform/value.h"
 
 namespace wf {
 
@@ -41,6 +42,8 @@ class ActionStep : public std::enable_shared_from_this<ActionStep> {
   using StatusBuild = std::function<EffectRef(const ActionContext&)>;
   // The base percent of a luck check, or the probability of a chance.
   using NumberBuild = std::function<double(const ActionContext&)>;
+  // Effects a plain function makes of a record alone, with nothing captured.
+  using EffectsOf = EffectList (*)(const Value& record, const ActionContext&);
   using Formula =
       std::variant<std::monostate, AttackBuild, EffectsBuild, ResourceBuild, StatusBuild, NumberBuild>;
 
@@ -51,6 +54,10 @@ class ActionStep : public std::enable_shared_from_this<ActionStep> {
 
   static ActionStepPtr attack(AttackBuild build, AttackResult::After completed = nullptr);
   static ActionStepPtr effects(EffectsBuild build);
+  // An EFFECTS step that make builds of record. Two of one function and
+  // records of the same bits queue the same effects, so they compare alike,
+  // which closures, whose captures cannot be compared, never do.
+  static ActionStepPtr effects_of(EffectsOf make, Value record);
   static ActionStepPtr resource(Id key, ResourceBuild build);
   static ActionStepPtr status(StatusBuild build, Id refreshed_status = Id());
   static ActionStepPtr luck_check(Id key, NumberBuild chance, ActionSteps success, ActionSteps failure = {});
@@ -89,6 +96,12 @@ class ActionStep : public std::enable_shared_from_this<ActionStep> {
   std::string success_label;
   std::string failure_label;
   std::vector<Id> label_subjects;
+  // Set by effects_of() alone.
+  EffectsOf made_by = nullptr;
+  std::shared_ptr<const Value> made_of;
+
+  // The same step, or two that effects_of() made alike.
+  friend bool same_step(const ActionStep& a, const ActionStep& b);
 
  private:
   static ActionStepPtr make(Kind kind, Formula formula);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/records/action_step.h"
 #include "model/values/calculation_rules.h"
 #include "platform/check.h"
 #include "platform/value.h"
@@ -568,13 +569,19 @@ const char* RuleAdjustment::kind_name(Kind kind) {
 
 namespace {
 
+bool same_steps(const ActionSteps& a, const ActionSteps& b) {
+  return std::equal(
+      a.begin(), a.end(), b.begin(), b.end(),
+      [](const ActionStepPtr& x, const ActionStepPtr& y) { return x == y || (x && y && same_step(*x, *y)); });
+}
+
 bool same_details(const RuleAdjustment::Details& a, const RuleAdjustment::Details& b) {
   return a.pierces_immunity == b.pierces_immunity && a.damage_type == b.damage_type &&
          a.growth_attribute == b.growth_attribute && same_bits(a.spend_ratio, b.spend_ratio) &&
          same_bits(a.guard_threshold, b.guard_threshold) && a.converts_shortfall == b.converts_shortfall &&
          same_bits(a.immunity_cost, b.immunity_cost) && a.payment == b.payment &&
-         a.waived_resources == b.waived_resources && a.steps == b.steps && a.clock_unit == b.clock_unit &&
-         a.duration == b.duration && a.consume_source == b.consume_source &&
+         a.waived_resources == b.waived_resources && same_steps(a.steps, b.steps) &&
+         a.clock_unit == b.clock_unit && a.duration == b.duration && a.consume_source == b.consume_source &&
          same_bits(a.hp_ratio, b.hp_ratio) && same_bits(a.mp_ratio, b.mp_ratio) &&
          a.cleanse_on_revive == b.cleanse_on_revive &&
          same_bits(a.resurrection_progress, b.resurrection_progress) &&
