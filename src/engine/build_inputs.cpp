@@ -360,8 +360,19 @@ void splice(std::vector<uint64_t>& words, size_t from, size_t to, const std::vec
     std::copy(fresh.begin(), fresh.end(), at);
     return;
   }
-  words.erase(at, words.begin() + static_cast<std::ptrdiff_t>(to));
-  words.insert(words.begin() + static_cast<std::ptrdiff_t>(from), fresh.begin(), fresh.end());
+  // The words after them move once, to where the fresh ones end.
+  const size_t size = words.size();
+  const size_t end = from + fresh.size();
+  if (end > to) {
+    words.resize(size + (end - to));
+    std::copy_backward(words.begin() + static_cast<std::ptrdiff_t>(to),
+                       words.begin() + static_cast<std::ptrdiff_t>(size), words.end());
+  } else {
+    std::copy(words.begin() + static_cast<std::ptrdiff_t>(to), words.end(),
+              words.begin() + static_cast<std::ptrdiff_t>(end));
+    words.resize(size - (to - end));
+  }
+  std::copy(fresh.begin(), fresh.end(), words.begin() + static_cast<std::ptrdiff_t>(from));
 }
 
 // Where the words of the statuses begin and end, as recorded.
@@ -422,11 +433,13 @@ template <class Visit>
 // sources one by one; what else is owned as the sum of its prints, with the
 // order in which the owned definitions first appear; and the item order as a
 // print; kept per holdings number, so no check walks every carried item.
+// Gives the index entry fed, none without the registry.
 template <class Sources, class Attributes, class Visit>
-void feed_holdings(const GameState& state, const ActorState& actor, const ContentRegistry* registry,
-                   Sources& sources, Attributes& attributes, Visit&& visit) {
+std::shared_ptr<const OwnedSources> feed_holdings(const GameState& state, const ActorState& actor,
+                                                  const ContentRegistry* registry, Sources& sources,
+                                                  Attributes& attributes, Visit&& visit) {
   if (registry) {
-    const std::shared_ptr<const OwnedSources> owned = ActiveSource::owned(state, *registry, actor.id);
+    std::shared_ptr<const OwnedSources> owned = ActiveSource::owned(state, *registry, actor.id);
     WF_CHECK(!GameState::verify_holdings || ActiveSource::prints_hold(state, *registry, actor.id, *owned),
              "The holdings of %s changed under an unchanged holdings number", actor.id.str());
     if constexpr (feeds_sources<Sources, Attributes>) {
@@ -437,12 +450,13 @@ void feed_holdings(const GameState& state, const ActorState& actor, const Conten
     for (const OwnedSources::Candidate& candidate : owned->candidates)
       feed_source(sources, attributes, visit, *candidate.instance, false);
     if constexpr (feeds_sources<Sources, Attributes>) add_print(sources, owned->item_order);
-    return;
+    return owned;
   }
   for (const InstanceRef& instance : state.instances)
     if (instance->owned_by(actor.id))
       feed_source(sources, attributes, visit, *instance, false);
   if constexpr (feeds_sources<Sources, Attributes>) add_strings(sources, state.item_order);
+  return nullptr;
 }
 
 template <class Sources, class Attributes, class Visit>
@@ -649,9 +663,32 @@ void BuildInputs::take(const GameState& state, Id actor_id, std::vector<uint64_t
   source_split_ = source_list.size();
   attribute_split_ = attributes.size();
   status_sources_ = sources_.size();
-  feed_holdings(state, *actor, registry_, source_words, attribute_words, visit);
+  keep_owned(feed_holdings(state, *actor, registry_, source_words, attribute_words, visit));
   resources = {actor->hp, actor->mp, actor->gold};
   keep_printed_terms(*actor);
+}
+
+void BuildInputs::keep_owned(std::shared_ptr<const OwnedSources> owned) {
+  if (owned == owned_.of) return;
+  owned_.of = std::move(owned);
+  owned_.instances.clear();
+  owned_.bits.clear();
+}
+
+void BuildInputs::add_owned_sources(std::shared_ptr<const OwnedSources> owned) {
+  keep_owned(std::move(owned));
+  const auto& candidates = owned_.of->candidates;
+  if (owned_.instances.size() != candidates.size()) {
+    owned_.instances.clear();
+    for (const OwnedSources::Candidate& candidate : candidates) owned_.instances.push_back(candidate.instance.get());
+  }
+  WF_CHECK(!GameState::verify_holdings ||
+               std::equal(owned_.instances.begin(), owned_.instances.end(), candidates.begin(), candidates.end(),
+                          [](const ContentInstance* kept, const OwnedSources::Candidate& candidate) {
+                            return kept == candidate.instance.get();
+                          }),
+           "The owned sources kept of an index entry differ from its candidates");
+  sources_.insert(sources_.end(), owned_.instances.begin(), owned_.instances.end());
 }
 
 void BuildInputs::keep_printed_terms(const ActorState& actor) {
@@ -706,12 +743,10 @@ void BuildInputs::retake_after_progress(const GameState& state, Id actor_id) {
       seen_through_.size() != actor->effects.size() || status_ends_.size() != seen_statuses_.size())
     return retake(state, actor_id);
   band_held_.clear();
-  // The seen statuses, then the owned sources as feed_holdings visits them.
-  const auto& candidates = ActiveSource::owned(state, *registry_, actor_id)->candidates;
+  // The seen statuses, then the owned sources.
   status_sources_ = seen_statuses_.size();
-  sources_.resize(status_sources_ + candidates.size());
-  std::copy(seen_statuses_.begin(), seen_statuses_.end(), sources_.begin());
-  for (size_t i = 0; i < candidates.size(); ++i) sources_[status_sources_ + i] = candidates[i].instance.get();
+  sources_.assign(seen_statuses_.begin(), seen_statuses_.end());
+  add_owned_sources(ActiveSource::owned(state, *registry_, actor_id));
   unchanged_ = {.statuses = seen_statuses_.size(), .holdings = true};
   taken_recheck_ = state.recheck_number();
   empty_reads(*actor);
@@ -810,15 +845,10 @@ bool BuildInputs::retake_words(const GameState& state, Id actor_id) {
   holdings_ = state.holdings_of(actor_id);
   battle_ = state.battle.is_active();
   taken_recheck_ = state.recheck_number();
-  if (same_holdings) {
-    // The sources among the holdings, as feed_holdings visits them.
-    const std::shared_ptr<const OwnedSources> owned = ActiveSource::owned(state, *registry_, actor_id);
-    const size_t at = sources_.size();
-    sources_.resize(at + owned->candidates.size());
-    for (size_t i = 0; i < owned->candidates.size(); ++i) sources_[at + i] = owned->candidates[i].instance.get();
-  } else {
-    feed_holdings(state, *actor, registry_, source_words, attribute_words, visit);
-  }
+  if (same_holdings)
+    add_owned_sources(ActiveSource::owned(state, *registry_, actor_id));
+  else
+    keep_owned(feed_holdings(state, *actor, registry_, source_words, attribute_words, visit));
 
   stats_serial = actor->stats.serial.value();
   empty_reads(*actor);
@@ -971,31 +1001,62 @@ void BuildInputs::take_read_progress(size_t from, std::vector<KeptProgress>& out
   for (auto at = progress_reads.begin() + static_cast<std::ptrdiff_t>(few ? reads_from : 0);
        at != progress_reads.end(); ++at)
     if (at->first.is_string()) heard |= tail_bit(at->first.as_string());
-  if (!progress_reads.empty())
-    for (size_t i = from; i < sources_.size(); ++i) {
-      const ContentInstance* source = sources_[i];
-      if (!(heard & tail_bit(source->uid))) {
-        WF_CHECK(!GameState::verify_holdings || find(source->uid_key()) == nullptr,
-                 "A read of %s was passed over by its tail", source->uid);
-        continue;
-      }
-      const Id key = source->uid_key();
-      Value* read = find(key);
-      if (read == nullptr) continue;
-      read->share();
-      // A status's revision vouches for its progress.
-      const bool status = i < status_sources_;
-      const Frozen<Dict>& frozen = status ? source->vouched_frozen_progress() : source->frozen_progress();
-      WF_CHECK(!status || !GameState::verify_holdings || same_bits(frozen.get(), source->progress),
-               "A status's progress changed under an unchanged revision: %s", source->uid);
-      out.push_back({source->uid, frozen, *read});
-      if (status) {
-        ++statuses;
-        status_reads.push_back({source, key, i, read->is_bool() && read->as_bool()});
-      } else {
-        owned.push_back(source);
-      }
+  if (progress_reads.empty()) return;
+  auto take_heard = [&](size_t i) {
+    const ContentInstance* source = sources_[i];
+    const Id key = source->uid_key();
+    Value* read = find(key);
+    if (read == nullptr) return;
+    read->share();
+    // A status's revision vouches for its progress.
+    const bool status = i < status_sources_;
+    const Frozen<Dict>& frozen = status ? source->vouched_frozen_progress() : source->frozen_progress();
+    WF_CHECK(!status || !GameState::verify_holdings || same_bits(frozen.get(), source->progress),
+             "A status's progress changed under an unchanged revision: %s", source->uid);
+    out.emplace_back(source->uid, frozen, *read);
+    if (status) {
+      ++statuses;
+      status_reads.push_back({source, key, i, read->is_bool() && read->as_bool()});
+    } else {
+      owned.push_back(source);
     }
+  };
+  auto passed_over = [&](size_t i) {
+    WF_CHECK(find(sources_[i]->uid_key()) == nullptr, "A read of %s was passed over by its tail", sources_[i]->uid);
+  };
+  // The owned sources' bits are kept with them.
+  const uint64_t* owned_bits_at = owned_bits();
+  const size_t owned_from = std::max(from, owned_bits_at ? status_sources_ : sources_.size());
+  const bool verified = GameState::verify_holdings;
+  for (size_t i = from; i < owned_from; ++i) {
+    if (heard & tail_bit(sources_[i]->uid))
+      take_heard(i);
+    else if (verified)
+      passed_over(i);
+  }
+  for (size_t i = owned_from; i < sources_.size(); ++i) {
+    if (heard & owned_bits_at[i - status_sources_])
+      take_heard(i);
+    else if (verified)
+      passed_over(i);
+  }
+}
+
+const uint64_t* BuildInputs::owned_bits() {
+  if (!owned_.of) return nullptr;
+  const size_t count = owned_.of->candidates.size();
+  if (sources_.size() != status_sources_ + count) return nullptr;
+  const auto owned_at = sources_.begin() + static_cast<std::ptrdiff_t>(status_sources_);
+  if (owned_.bits.size() != count) {
+    owned_.bits.resize(count);
+    std::transform(owned_at, sources_.end(), owned_.bits.begin(),
+                   [](const ContentInstance* source) { return tail_bit(source->uid); });
+  }
+  WF_CHECK(!GameState::verify_holdings ||
+               std::equal(owned_at, sources_.end(), owned_.bits.begin(), owned_.bits.end(),
+                          [](const ContentInstance* source, uint64_t bit) { return tail_bit(source->uid) == bit; }),
+           "The uid bits kept of the owned sources differ from their uids");
+  return owned_.bits.data();
 }
 
 void BuildInputs::note_revisions(uint64_t recheck) const {
