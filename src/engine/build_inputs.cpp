@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 
 #include "content/kit/names.h"
@@ -478,6 +479,69 @@ uint64_t tail_bit(const std::string& uid) {
   return uint64_t{1} << ((tail * 0x9e3779b97f4a7c15ULL) >> 58);
 }
 
+// Each candidate's place among the candidates of an index entry, by its uid.
+class UidPlaces {
+ public:
+  static constexpr size_t NONE = ~size_t{0};
+  explicit UidPlaces(const OwnedSources& owned) {
+    size_t size = 8;
+    while (size < 2 * owned.candidates.size()) size *= 2;
+    slots_.resize(size);
+    shift_ = static_cast<unsigned>(64 - std::countr_zero(size));
+    for (size_t place = 0; place < owned.candidates.size(); ++place) {
+      const Id uid = owned.candidates[place].instance->uid_key();
+      size_t at = slot(uid);
+      while (!slots_[at].first.empty() && slots_[at].first != uid) at = (at + 1) & (size - 1);
+      // A uid twice among them is told by a walk of them all.
+      if (!slots_[at].first.empty()) unique_ = false;
+      slots_[at] = {uid, place};
+    }
+  }
+  size_t find(Id uid) const {
+    for (size_t at = slot(uid);; at = (at + 1) & (slots_.size() - 1)) {
+      if (slots_[at].first == uid) return slots_[at].second;
+      if (slots_[at].first.empty()) return NONE;
+    }
+  }
+  bool unique() const { return unique_; }
+
+ private:
+  size_t slot(Id uid) const { return (uid.hash() * 0x9e3779b97f4a7c15ULL) >> shift_; }
+  std::vector<std::pair<Id, size_t>> slots_;
+  unsigned shift_ = 0;
+  bool unique_ = true;
+};
+
+// The places of the index entry's candidates: of the few entries asked about
+// lately, made once for each. The uids of owned instances stand while their
+// holdings number does, as the entry itself.
+const UidPlaces& uid_places(const std::shared_ptr<const OwnedSources>& owned) {
+  struct Kept {
+    std::weak_ptr<const OwnedSources> owned;
+    const OwnedSources* of = nullptr;
+    uint64_t used = 0;
+    std::optional<UidPlaces> places;
+  };
+  thread_local std::array<Kept, 4> kept;
+  thread_local uint64_t used = 0;
+  Kept* entry = nullptr;
+  for (Kept& candidate : kept)
+    if (candidate.of == owned.get() && !candidate.owned.expired()) entry = &candidate;
+  if (!entry) {
+    entry = &*std::min_element(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; });
+    *entry = {owned, owned.get(), 0, UidPlaces(*owned)};
+  }
+  entry->used = ++used;
+  WF_CHECK(!GameState::verify_holdings ||
+               std::all_of(owned->candidates.begin(), owned->candidates.end(),
+                           [&, place = size_t{0}](const OwnedSources::Candidate& candidate) mutable {
+                             const size_t found = entry->places->find(candidate.instance->uid_key());
+                             return !entry->places->unique() || found == place++;
+                           }),
+           "The uids of the owned sources changed under an unchanged holdings number");
+  return *entry->places;
+}
+
 using BandHeld = std::vector<BuildInputs::BandHeld>;
 
 // Whether progress now is still what was kept of it, as far as it was read:
@@ -672,7 +736,6 @@ void BuildInputs::keep_owned(std::shared_ptr<const OwnedSources> owned) {
   if (owned == owned_.of) return;
   owned_.of = std::move(owned);
   owned_.instances.clear();
-  owned_.bits.clear();
 }
 
 void BuildInputs::add_owned_sources(std::shared_ptr<const OwnedSources> owned) {
@@ -1002,10 +1065,8 @@ void BuildInputs::take_read_progress(size_t from, std::vector<KeptProgress>& out
        at != progress_reads.end(); ++at)
     if (at->first.is_string()) heard |= tail_bit(at->first.as_string());
   if (progress_reads.empty()) return;
-  auto take_heard = [&](size_t i) {
+  auto take_heard = [&](size_t i, Value* read) {
     const ContentInstance* source = sources_[i];
-    const Id key = source->uid_key();
-    Value* read = find(key);
     if (read == nullptr) return;
     read->share();
     // A status's revision vouches for its progress.
@@ -1016,7 +1077,7 @@ void BuildInputs::take_read_progress(size_t from, std::vector<KeptProgress>& out
     out.emplace_back(source->uid, frozen, *read);
     if (status) {
       ++statuses;
-      status_reads.push_back({source, key, i, read->is_bool() && read->as_bool()});
+      status_reads.push_back({source, source->uid_key(), i, read->is_bool() && read->as_bool()});
     } else {
       owned.push_back(source);
     }
@@ -1024,39 +1085,42 @@ void BuildInputs::take_read_progress(size_t from, std::vector<KeptProgress>& out
   auto passed_over = [&](size_t i) {
     WF_CHECK(find(sources_[i]->uid_key()) == nullptr, "A read of %s was passed over by its tail", sources_[i]->uid);
   };
-  // The owned sources' bits are kept with them.
-  const uint64_t* owned_bits_at = owned_bits();
-  const size_t owned_from = std::max(from, owned_bits_at ? status_sources_ : sources_.size());
+  const size_t reads_begin = few ? reads_from : 0;
+  // The owned sources read are told by their reads, fewer than they are.
+  const UidPlaces* places =
+      owned_.of && sources_.size() == status_sources_ + owned_.of->candidates.size() ? &uid_places(owned_.of)
+                                                                                    : nullptr;
+  const size_t owned_from = std::max(from, places && places->unique() ? status_sources_ : sources_.size());
   const bool verified = GameState::verify_holdings;
   for (size_t i = from; i < owned_from; ++i) {
     if (heard & tail_bit(sources_[i]->uid))
-      take_heard(i);
+      take_heard(i, find(sources_[i]->uid_key()));
     else if (verified)
       passed_over(i);
   }
-  for (size_t i = owned_from; i < sources_.size(); ++i) {
-    if (heard & owned_bits_at[i - status_sources_])
-      take_heard(i);
-    else if (verified)
-      passed_over(i);
+  if (owned_from == sources_.size()) return;
+  WF_CHECK(!verified || std::equal(sources_.begin() + static_cast<std::ptrdiff_t>(status_sources_), sources_.end(),
+                                   owned_.of->candidates.begin(), owned_.of->candidates.end(),
+                                   [](const ContentInstance* source, const OwnedSources::Candidate& candidate) {
+                                     return source == candidate.instance.get();
+                                   }),
+           "The owned sources taken differ from their index entry's candidates");
+  thread_local std::vector<std::pair<size_t, Value*>> heard_owned;
+  heard_owned.clear();
+  for (auto at = progress_reads.begin() + static_cast<std::ptrdiff_t>(reads_begin); at != progress_reads.end(); ++at)
+    if (at->first.is_string())
+      if (const size_t place = places->find(at->first.as_id()); place != UidPlaces::NONE)
+        if (status_sources_ + place >= owned_from) heard_owned.emplace_back(status_sources_ + place, &at->second);
+  std::sort(heard_owned.begin(), heard_owned.end());
+  size_t next = owned_from;
+  for (const auto& [i, read] : heard_owned) {
+    if (verified)
+      for (; next < i; ++next) passed_over(next);
+    take_heard(i, read);
+    next = i + 1;
   }
-}
-
-const uint64_t* BuildInputs::owned_bits() {
-  if (!owned_.of) return nullptr;
-  const size_t count = owned_.of->candidates.size();
-  if (sources_.size() != status_sources_ + count) return nullptr;
-  const auto owned_at = sources_.begin() + static_cast<std::ptrdiff_t>(status_sources_);
-  if (owned_.bits.size() != count) {
-    owned_.bits.resize(count);
-    std::transform(owned_at, sources_.end(), owned_.bits.begin(),
-                   [](const ContentInstance* source) { return tail_bit(source->uid); });
-  }
-  WF_CHECK(!GameState::verify_holdings ||
-               std::equal(owned_at, sources_.end(), owned_.bits.begin(), owned_.bits.end(),
-                          [](const ContentInstance* source, uint64_t bit) { return tail_bit(source->uid) == bit; }),
-           "The uid bits kept of the owned sources differ from their uids");
-  return owned_.bits.data();
+  if (verified)
+    for (; next < sources_.size(); ++next) passed_over(next);
 }
 
 void BuildInputs::note_revisions(uint64_t recheck) const {

@@ -274,20 +274,16 @@ class BuildInputs {
   mutable std::vector<BandHeld> band_held_;
   std::vector<const ContentInstance*> sources_;  // as taken; cleared once the progress is kept
   // The source index's entry of the holdings as last taken, whose candidates
-  // follow the statuses among the sources: their instances and each one's
-  // uid bit, made by the first that needs them and kept while a take finds
-  // the same entry.
+  // follow the statuses among the sources, with their instances, kept while
+  // a take finds the same entry.
   struct OwnedCache {
     std::shared_ptr<const OwnedSources> of;
     std::vector<const ContentInstance*> instances;
-    std::vector<uint64_t> bits;
   };
   OwnedCache owned_;
   void keep_owned(std::shared_ptr<const OwnedSources> owned);
   // The sources among the holdings, as feed_holdings visits them, after the statuses.
   void add_owned_sources(std::shared_ptr<const OwnedSources> owned);
-  // The uid bits of the owned sources, when those follow the statuses; else null.
-  const uint64_t* owned_bits();
   // The run's holdings number when these were taken or last found to hold,
   // and where the words of the holdings begin.
   mutable uint64_t holdings_ = 0;

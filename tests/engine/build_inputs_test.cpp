@@ -1275,8 +1275,8 @@ TEST_F(Inputs, AnOwnedSourcesRevisionVouchesForItsProgressUntilARecheck) {
   }
 }
 
-// The owned sources follow the statuses among the sources, each read one told
-// by a bit of its uid kept with the holdings: retaken under the same holdings,
+// The owned sources follow the statuses among the sources, the read ones told
+// by their places kept with the holdings: retaken under the same holdings,
 // the reads of the owned sources are told wherever the statuses before them
 // came or went; under new holdings, as many sources as before, they are told
 // anew. A write of a reader's progress is seen, of the quiet one's not, with
