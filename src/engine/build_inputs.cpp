@@ -1058,12 +1058,6 @@ void BuildInputs::take_read_progress(size_t from, std::vector<KeptProgress>& out
       if (at->first == key) return &at->second;
     return nullptr;
   };
-  // Most sources were not read: a bit of each read uid's tail tells them
-  // without making the source's key.
-  uint64_t heard = 0;
-  for (auto at = progress_reads.begin() + static_cast<std::ptrdiff_t>(few ? reads_from : 0);
-       at != progress_reads.end(); ++at)
-    if (at->first.is_string()) heard |= tail_bit(at->first.as_string());
   if (progress_reads.empty()) return;
   auto take_heard = [&](size_t i, Value* read) {
     const ContentInstance* source = sources_[i];
@@ -1092,6 +1086,12 @@ void BuildInputs::take_read_progress(size_t from, std::vector<KeptProgress>& out
                                                                                     : nullptr;
   const size_t owned_from = std::max(from, places && places->unique() ? status_sources_ : sources_.size());
   const bool verified = GameState::verify_holdings;
+  // Most sources before those were not read: a bit of each read uid's tail
+  // tells them without making the source's key.
+  uint64_t heard = 0;
+  if (from < owned_from)
+    for (auto at = progress_reads.begin() + static_cast<std::ptrdiff_t>(reads_begin); at != progress_reads.end(); ++at)
+      if (at->first.is_string()) heard |= tail_bit(at->first.as_string());
   for (size_t i = from; i < owned_from; ++i) {
     if (heard & tail_bit(sources_[i]->uid))
       take_heard(i, find(sources_[i]->uid_key()));
