@@ -44,6 +44,23 @@ class WordOverwriter : public WordFeed<WordOverwriter> {
   uint64_t* at_;
 };
 
+// Writes the words fed over as many kept ones, no further: whether they were
+// as many tells whether they fit.
+class HeadOverwriter : public WordFeed<HeadOverwriter> {
+ public:
+  HeadOverwriter(uint64_t* at, size_t room) : at_(at), room_(room) {}
+  void add_word(uint64_t word) {
+    if (fed_ < room_) at_[fed_] = word;
+    ++fed_;
+  }
+  bool filled() const { return fed_ == room_; }
+
+ private:
+  uint64_t* at_;
+  size_t room_;
+  size_t fed_ = 0;
+};
+
 // The value word of the stat among the growth words (the size, then stat and
 // value pairs), else null.
 const uint64_t* growth_word(const std::vector<uint64_t>& attributes, size_t growth_end, Id stat) {
@@ -824,23 +841,17 @@ bool BuildInputs::retake_words(const GameState& state, Id actor_id) {
   if (!actor || stats != &actor->stats || !sources) {
     return false;
   }
-  // The head, as the constructor feeds it; a head of another length moves
-  // every word after it, so the inputs are taken whole then.
-  thread_local std::vector<uint64_t> head_sources, head_attributes;
-  head_sources.clear();
-  head_attributes.clear();
-  WordRecorder head_source_words(head_sources), head_attribute_words(head_attributes);
-  feed_head(state, *actor, head_source_words, head_attribute_words, Growth::FED);
+  // The head, as the constructor feeds it, written over the kept one; a head
+  // of another length moves every word after it, so the inputs are taken
+  // whole then, over whatever was written.
   take_growth(*actor);
-  if (head_sources.size() != source_statuses_ || head_attributes.size() != attribute_statuses_ - growth_end_) {
-    return false;
-  }
   std::vector<uint64_t>& words = own_sources();
+  HeadOverwriter head_sources(words.data(), source_statuses_);
+  HeadOverwriter head_attributes(attributes.data() + growth_end_, attribute_statuses_ - growth_end_);
+  feed_head(state, *actor, head_sources, head_attributes, Growth::FED);
+  if (!head_sources.filled() || !head_attributes.filled()) return false;
   const bool same_holdings = registry_ && holdings_ == state.holdings_of(actor_id);
   keep_printed_terms(*actor);
-  std::copy(head_sources.begin(), head_sources.end(), words.begin());
-  std::copy(head_attributes.begin(), head_attributes.end(),
-            attributes.begin() + static_cast<std::ptrdiff_t>(growth_end_));
 
   // The statuses whose revisions are those seen last keep their words.
   const std::vector<StatusRef>& effects = actor->effects;
