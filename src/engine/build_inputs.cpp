@@ -509,12 +509,13 @@ class UidPlaces {
       const Id uid = owned.candidates[place].instance->uid_key();
       size_t at = slot(uid);
       while (!slots_[at].first.empty() && slots_[at].first != uid) at = (at + 1) & (size - 1);
-      // A uid twice among them is told by a walk of them all.
-      if (!slots_[at].first.empty()) unique_ = false;
+      // A uid twice among them, or none, is told by a walk of them all.
+      if (!slots_[at].first.empty() || uid.empty()) unique_ = false;
       slots_[at] = {uid, place};
     }
   }
   size_t find(Id uid) const {
+    if (uid.empty()) return NONE;
     for (size_t at = slot(uid);; at = (at + 1) & (slots_.size() - 1)) {
       if (slots_[at].first == uid) return slots_[at].second;
       if (slots_[at].first.empty()) return NONE;
