@@ -496,6 +496,15 @@ uint64_t tail_bit(const std::string& uid) {
   return uint64_t{1} << ((tail * 0x9e3779b97f4a7c15ULL) >> 58);
 }
 
+// The instances are the index entry's candidates, in order.
+template <class Instances>
+bool are_candidates(Instances begin, Instances end, const OwnedSources& owned) {
+  return std::equal(begin, end, owned.candidates.begin(), owned.candidates.end(),
+                    [](const ContentInstance* instance, const OwnedSources::Candidate& candidate) {
+                      return instance == candidate.instance.get();
+                    });
+}
+
 // Each candidate's place among the candidates of an index entry, by its uid.
 class UidPlaces {
  public:
@@ -546,7 +555,8 @@ const UidPlaces& uid_places(const std::shared_ptr<const OwnedSources>& owned) {
   for (Kept& candidate : kept)
     if (candidate.of == owned.get() && !candidate.owned.expired()) entry = &candidate;
   if (!entry) {
-    entry = &*std::min_element(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; });
+    entry = &*std::min_element(kept.begin(), kept.end(),
+                               [](const Kept& a, const Kept& b) { return a.used < b.used; });
     *entry = {owned, owned.get(), 0, UidPlaces(*owned)};
   }
   entry->used = ++used;
@@ -761,13 +771,11 @@ void BuildInputs::add_owned_sources(std::shared_ptr<const OwnedSources> owned) {
   const auto& candidates = owned_.of->candidates;
   if (owned_.instances.size() != candidates.size()) {
     owned_.instances.clear();
-    for (const OwnedSources::Candidate& candidate : candidates) owned_.instances.push_back(candidate.instance.get());
+    for (const OwnedSources::Candidate& candidate : candidates)
+      owned_.instances.push_back(candidate.instance.get());
   }
   WF_CHECK(!GameState::verify_holdings ||
-               std::equal(owned_.instances.begin(), owned_.instances.end(), candidates.begin(), candidates.end(),
-                          [](const ContentInstance* kept, const OwnedSources::Candidate& candidate) {
-                            return kept == candidate.instance.get();
-                          }),
+               are_candidates(owned_.instances.begin(), owned_.instances.end(), *owned_.of),
            "The owned sources kept of an index entry differ from its candidates");
   sources_.insert(sources_.end(), owned_.instances.begin(), owned_.instances.end());
 }
@@ -1089,20 +1097,22 @@ void BuildInputs::take_read_progress(size_t from, std::vector<KeptProgress>& out
     }
   };
   auto passed_over = [&](size_t i) {
-    WF_CHECK(find(sources_[i]->uid_key()) == nullptr, "A read of %s was passed over by its tail", sources_[i]->uid);
+    WF_CHECK(find(sources_[i]->uid_key()) == nullptr, "A read of %s was passed over by its tail",
+             sources_[i]->uid);
   };
   const size_t reads_begin = few ? reads_from : 0;
   // The owned sources read are told by their reads, fewer than they are.
-  const UidPlaces* places =
-      owned_.of && sources_.size() == status_sources_ + owned_.of->candidates.size() ? &uid_places(owned_.of)
-                                                                                    : nullptr;
+  const UidPlaces* places = owned_.of && sources_.size() == status_sources_ + owned_.of->candidates.size()
+                                ? &uid_places(owned_.of)
+                                : nullptr;
   const size_t owned_from = std::max(from, places && places->unique() ? status_sources_ : sources_.size());
   const bool verified = GameState::verify_holdings;
   // Most sources before those were not read: a bit of each read uid's tail
   // tells them without making the source's key.
   uint64_t heard = 0;
   if (from < owned_from)
-    for (auto at = progress_reads.begin() + static_cast<std::ptrdiff_t>(reads_begin); at != progress_reads.end(); ++at)
+    for (auto at = progress_reads.begin() + static_cast<std::ptrdiff_t>(reads_begin);
+         at != progress_reads.end(); ++at)
       if (at->first.is_string()) heard |= tail_bit(at->first.as_string());
   for (size_t i = from; i < owned_from; ++i) {
     if (heard & tail_bit(sources_[i]->uid))
@@ -1111,18 +1121,17 @@ void BuildInputs::take_read_progress(size_t from, std::vector<KeptProgress>& out
       passed_over(i);
   }
   if (owned_from == sources_.size()) return;
-  WF_CHECK(!verified || std::equal(sources_.begin() + static_cast<std::ptrdiff_t>(status_sources_), sources_.end(),
-                                   owned_.of->candidates.begin(), owned_.of->candidates.end(),
-                                   [](const ContentInstance* source, const OwnedSources::Candidate& candidate) {
-                                     return source == candidate.instance.get();
-                                   }),
+  WF_CHECK(!verified || are_candidates(sources_.begin() + static_cast<std::ptrdiff_t>(status_sources_),
+                                       sources_.end(), *owned_.of),
            "The owned sources taken differ from their index entry's candidates");
   thread_local std::vector<std::pair<size_t, Value*>> heard_owned;
   heard_owned.clear();
-  for (auto at = progress_reads.begin() + static_cast<std::ptrdiff_t>(reads_begin); at != progress_reads.end(); ++at)
+  for (auto at = progress_reads.begin() + static_cast<std::ptrdiff_t>(reads_begin);
+       at != progress_reads.end(); ++at)
     if (at->first.is_string())
       if (const size_t place = places->find(at->first.as_id()); place != UidPlaces::NONE)
-        if (status_sources_ + place >= owned_from) heard_owned.emplace_back(status_sources_ + place, &at->second);
+        if (status_sources_ + place >= owned_from)
+          heard_owned.emplace_back(status_sources_ + place, &at->second);
   std::sort(heard_owned.begin(), heard_owned.end());
   size_t next = owned_from;
   for (const auto& [i, read] : heard_owned) {
