@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 
 #include "content/kit/names.h"
@@ -41,6 +42,23 @@ class WordOverwriter : public WordFeed<WordOverwriter> {
 
  private:
   uint64_t* at_;
+};
+
+// Writes the words fed over as many kept ones, no further: whether they were
+// as many tells whether they fit.
+class HeadOverwriter : public WordFeed<HeadOverwriter> {
+ public:
+  HeadOverwriter(uint64_t* at, size_t room) : at_(at), room_(room) {}
+  void add_word(uint64_t word) {
+    if (fed_ < room_) at_[fed_] = word;
+    ++fed_;
+  }
+  bool filled() const { return fed_ == room_; }
+
+ private:
+  uint64_t* at_;
+  size_t room_;
+  size_t fed_ = 0;
 };
 
 // The value word of the stat among the growth words (the size, then stat and
@@ -360,8 +378,19 @@ void splice(std::vector<uint64_t>& words, size_t from, size_t to, const std::vec
     std::copy(fresh.begin(), fresh.end(), at);
     return;
   }
-  words.erase(at, words.begin() + static_cast<std::ptrdiff_t>(to));
-  words.insert(words.begin() + static_cast<std::ptrdiff_t>(from), fresh.begin(), fresh.end());
+  // The words after them move once, to where the fresh ones end.
+  const size_t size = words.size();
+  const size_t end = from + fresh.size();
+  if (end > to) {
+    words.resize(size + (end - to));
+    std::copy_backward(words.begin() + static_cast<std::ptrdiff_t>(to),
+                       words.begin() + static_cast<std::ptrdiff_t>(size), words.end());
+  } else {
+    std::copy(words.begin() + static_cast<std::ptrdiff_t>(to), words.end(),
+              words.begin() + static_cast<std::ptrdiff_t>(end));
+    words.resize(size - (to - end));
+  }
+  std::copy(fresh.begin(), fresh.end(), words.begin() + static_cast<std::ptrdiff_t>(from));
 }
 
 // Where the words of the statuses begin and end, as recorded.
@@ -422,11 +451,13 @@ template <class Visit>
 // sources one by one; what else is owned as the sum of its prints, with the
 // order in which the owned definitions first appear; and the item order as a
 // print; kept per holdings number, so no check walks every carried item.
+// Gives the index entry fed, none without the registry.
 template <class Sources, class Attributes, class Visit>
-void feed_holdings(const GameState& state, const ActorState& actor, const ContentRegistry* registry,
-                   Sources& sources, Attributes& attributes, Visit&& visit) {
+std::shared_ptr<const OwnedSources> feed_holdings(const GameState& state, const ActorState& actor,
+                                                  const ContentRegistry* registry, Sources& sources,
+                                                  Attributes& attributes, Visit&& visit) {
   if (registry) {
-    const std::shared_ptr<const OwnedSources> owned = ActiveSource::owned(state, *registry, actor.id);
+    std::shared_ptr<const OwnedSources> owned = ActiveSource::owned(state, *registry, actor.id);
     WF_CHECK(!GameState::verify_holdings || ActiveSource::prints_hold(state, *registry, actor.id, *owned),
              "The holdings of %s changed under an unchanged holdings number", actor.id.str());
     if constexpr (feeds_sources<Sources, Attributes>) {
@@ -437,12 +468,13 @@ void feed_holdings(const GameState& state, const ActorState& actor, const Conten
     for (const OwnedSources::Candidate& candidate : owned->candidates)
       feed_source(sources, attributes, visit, *candidate.instance, false);
     if constexpr (feeds_sources<Sources, Attributes>) add_print(sources, owned->item_order);
-    return;
+    return owned;
   }
   for (const InstanceRef& instance : state.instances)
     if (instance->owned_by(actor.id))
       feed_source(sources, attributes, visit, *instance, false);
   if constexpr (feeds_sources<Sources, Attributes>) add_strings(sources, state.item_order);
+  return nullptr;
 }
 
 template <class Sources, class Attributes, class Visit>
@@ -462,6 +494,80 @@ uint64_t tail_bit(const std::string& uid) {
   else
     std::memcpy(&tail, uid.data(), size);
   return uint64_t{1} << ((tail * 0x9e3779b97f4a7c15ULL) >> 58);
+}
+
+// The instances are the index entry's candidates, in order.
+template <class Instances>
+bool are_candidates(Instances begin, Instances end, const OwnedSources& owned) {
+  return std::equal(begin, end, owned.candidates.begin(), owned.candidates.end(),
+                    [](const ContentInstance* instance, const OwnedSources::Candidate& candidate) {
+                      return instance == candidate.instance.get();
+                    });
+}
+
+// Each candidate's place among the candidates of an index entry, by its uid.
+class UidPlaces {
+ public:
+  static constexpr size_t NONE = ~size_t{0};
+  explicit UidPlaces(const OwnedSources& owned) {
+    size_t size = 8;
+    while (size < 2 * owned.candidates.size()) size *= 2;
+    slots_.resize(size);
+    shift_ = static_cast<unsigned>(64 - std::countr_zero(size));
+    for (size_t place = 0; place < owned.candidates.size(); ++place) {
+      const Id uid = owned.candidates[place].instance->uid_key();
+      size_t at = slot(uid);
+      while (!slots_[at].first.empty() && slots_[at].first != uid) at = (at + 1) & (size - 1);
+      // A uid twice among them, or none, is told by a walk of them all.
+      if (!slots_[at].first.empty() || uid.empty()) unique_ = false;
+      slots_[at] = {uid, place};
+    }
+  }
+  size_t find(Id uid) const {
+    if (uid.empty()) return NONE;
+    for (size_t at = slot(uid);; at = (at + 1) & (slots_.size() - 1)) {
+      if (slots_[at].first == uid) return slots_[at].second;
+      if (slots_[at].first.empty()) return NONE;
+    }
+  }
+  bool unique() const { return unique_; }
+
+ private:
+  size_t slot(Id uid) const { return (uid.hash() * 0x9e3779b97f4a7c15ULL) >> shift_; }
+  std::vector<std::pair<Id, size_t>> slots_;
+  unsigned shift_ = 0;
+  bool unique_ = true;
+};
+
+// The places of the index entry's candidates: of the few entries asked about
+// lately, made once for each. The uids of owned instances stand while their
+// holdings number does, as the entry itself.
+const UidPlaces& uid_places(const std::shared_ptr<const OwnedSources>& owned) {
+  struct Kept {
+    std::weak_ptr<const OwnedSources> owned;
+    const OwnedSources* of = nullptr;
+    uint64_t used = 0;
+    std::optional<UidPlaces> places;
+  };
+  thread_local std::array<Kept, 4> kept;
+  thread_local uint64_t used = 0;
+  Kept* entry = nullptr;
+  for (Kept& candidate : kept)
+    if (candidate.of == owned.get() && !candidate.owned.expired()) entry = &candidate;
+  if (!entry) {
+    entry = &*std::min_element(kept.begin(), kept.end(),
+                               [](const Kept& a, const Kept& b) { return a.used < b.used; });
+    *entry = {owned, owned.get(), 0, UidPlaces(*owned)};
+  }
+  entry->used = ++used;
+  WF_CHECK(!GameState::verify_holdings ||
+               std::all_of(owned->candidates.begin(), owned->candidates.end(),
+                           [&, place = size_t{0}](const OwnedSources::Candidate& candidate) mutable {
+                             const size_t found = entry->places->find(candidate.instance->uid_key());
+                             return !entry->places->unique() || found == place++;
+                           }),
+           "The uids of the owned sources changed under an unchanged holdings number");
+  return *entry->places;
 }
 
 using BandHeld = std::vector<BuildInputs::BandHeld>;
@@ -649,9 +755,29 @@ void BuildInputs::take(const GameState& state, Id actor_id, std::vector<uint64_t
   source_split_ = source_list.size();
   attribute_split_ = attributes.size();
   status_sources_ = sources_.size();
-  feed_holdings(state, *actor, registry_, source_words, attribute_words, visit);
+  keep_owned(feed_holdings(state, *actor, registry_, source_words, attribute_words, visit));
   resources = {actor->hp, actor->mp, actor->gold};
   keep_printed_terms(*actor);
+}
+
+void BuildInputs::keep_owned(std::shared_ptr<const OwnedSources> owned) {
+  if (owned == owned_.of) return;
+  owned_.of = std::move(owned);
+  owned_.instances.clear();
+}
+
+void BuildInputs::add_owned_sources(std::shared_ptr<const OwnedSources> owned) {
+  keep_owned(std::move(owned));
+  const auto& candidates = owned_.of->candidates;
+  if (owned_.instances.size() != candidates.size()) {
+    owned_.instances.clear();
+    for (const OwnedSources::Candidate& candidate : candidates)
+      owned_.instances.push_back(candidate.instance.get());
+  }
+  WF_CHECK(!GameState::verify_holdings ||
+               are_candidates(owned_.instances.begin(), owned_.instances.end(), *owned_.of),
+           "The owned sources kept of an index entry differ from its candidates");
+  sources_.insert(sources_.end(), owned_.instances.begin(), owned_.instances.end());
 }
 
 void BuildInputs::keep_printed_terms(const ActorState& actor) {
@@ -706,12 +832,10 @@ void BuildInputs::retake_after_progress(const GameState& state, Id actor_id) {
       seen_through_.size() != actor->effects.size() || status_ends_.size() != seen_statuses_.size())
     return retake(state, actor_id);
   band_held_.clear();
-  // The seen statuses, then the owned sources as feed_holdings visits them.
-  const auto& candidates = ActiveSource::owned(state, *registry_, actor_id)->candidates;
+  // The seen statuses, then the owned sources.
   status_sources_ = seen_statuses_.size();
-  sources_.resize(status_sources_ + candidates.size());
-  std::copy(seen_statuses_.begin(), seen_statuses_.end(), sources_.begin());
-  for (size_t i = 0; i < candidates.size(); ++i) sources_[status_sources_ + i] = candidates[i].instance.get();
+  sources_.assign(seen_statuses_.begin(), seen_statuses_.end());
+  add_owned_sources(ActiveSource::owned(state, *registry_, actor_id));
   unchanged_ = {.statuses = seen_statuses_.size(), .holdings = true};
   taken_recheck_ = state.recheck_number();
   empty_reads(*actor);
@@ -726,23 +850,17 @@ bool BuildInputs::retake_words(const GameState& state, Id actor_id) {
   if (!actor || stats != &actor->stats || !sources) {
     return false;
   }
-  // The head, as the constructor feeds it; a head of another length moves
-  // every word after it, so the inputs are taken whole then.
-  thread_local std::vector<uint64_t> head_sources, head_attributes;
-  head_sources.clear();
-  head_attributes.clear();
-  WordRecorder head_source_words(head_sources), head_attribute_words(head_attributes);
-  feed_head(state, *actor, head_source_words, head_attribute_words, Growth::FED);
+  // The head, as the constructor feeds it, written over the kept one; a head
+  // of another length moves every word after it, so the inputs are taken
+  // whole then, over whatever was written.
   take_growth(*actor);
-  if (head_sources.size() != source_statuses_ || head_attributes.size() != attribute_statuses_ - growth_end_) {
-    return false;
-  }
   std::vector<uint64_t>& words = own_sources();
+  HeadOverwriter head_sources(words.data(), source_statuses_);
+  HeadOverwriter head_attributes(attributes.data() + growth_end_, attribute_statuses_ - growth_end_);
+  feed_head(state, *actor, head_sources, head_attributes, Growth::FED);
+  if (!head_sources.filled() || !head_attributes.filled()) return false;
   const bool same_holdings = registry_ && holdings_ == state.holdings_of(actor_id);
   keep_printed_terms(*actor);
-  std::copy(head_sources.begin(), head_sources.end(), words.begin());
-  std::copy(head_attributes.begin(), head_attributes.end(),
-            attributes.begin() + static_cast<std::ptrdiff_t>(growth_end_));
 
   // The statuses whose revisions are those seen last keep their words.
   const std::vector<StatusRef>& effects = actor->effects;
@@ -810,15 +928,10 @@ bool BuildInputs::retake_words(const GameState& state, Id actor_id) {
   holdings_ = state.holdings_of(actor_id);
   battle_ = state.battle.is_active();
   taken_recheck_ = state.recheck_number();
-  if (same_holdings) {
-    // The sources among the holdings, as feed_holdings visits them.
-    const std::shared_ptr<const OwnedSources> owned = ActiveSource::owned(state, *registry_, actor_id);
-    const size_t at = sources_.size();
-    sources_.resize(at + owned->candidates.size());
-    for (size_t i = 0; i < owned->candidates.size(); ++i) sources_[at + i] = owned->candidates[i].instance.get();
-  } else {
-    feed_holdings(state, *actor, registry_, source_words, attribute_words, visit);
-  }
+  if (same_holdings)
+    add_owned_sources(ActiveSource::owned(state, *registry_, actor_id));
+  else
+    keep_owned(feed_holdings(state, *actor, registry_, source_words, attribute_words, visit));
 
   stats_serial = actor->stats.serial.value();
   empty_reads(*actor);
@@ -965,37 +1078,70 @@ void BuildInputs::take_read_progress(size_t from, std::vector<KeptProgress>& out
       if (at->first == key) return &at->second;
     return nullptr;
   };
-  // Most sources were not read: a bit of each read uid's tail tells them
-  // without making the source's key.
-  uint64_t heard = 0;
-  for (auto at = progress_reads.begin() + static_cast<std::ptrdiff_t>(few ? reads_from : 0);
-       at != progress_reads.end(); ++at)
-    if (at->first.is_string()) heard |= tail_bit(at->first.as_string());
-  if (!progress_reads.empty())
-    for (size_t i = from; i < sources_.size(); ++i) {
-      const ContentInstance* source = sources_[i];
-      if (!(heard & tail_bit(source->uid))) {
-        WF_CHECK(!GameState::verify_holdings || find(source->uid_key()) == nullptr,
-                 "A read of %s was passed over by its tail", source->uid);
-        continue;
-      }
-      const Id key = source->uid_key();
-      Value* read = find(key);
-      if (read == nullptr) continue;
-      read->share();
-      // A status's revision vouches for its progress.
-      const bool status = i < status_sources_;
-      const Frozen<Dict>& frozen = status ? source->vouched_frozen_progress() : source->frozen_progress();
-      WF_CHECK(!status || !GameState::verify_holdings || same_bits(frozen.get(), source->progress),
-               "A status's progress changed under an unchanged revision: %s", source->uid);
-      out.push_back({source->uid, frozen, *read});
-      if (status) {
-        ++statuses;
-        status_reads.push_back({source, key, i, read->is_bool() && read->as_bool()});
-      } else {
-        owned.push_back(source);
-      }
+  if (progress_reads.empty()) return;
+  auto take_heard = [&](size_t i, Value* read) {
+    const ContentInstance* source = sources_[i];
+    if (read == nullptr) return;
+    read->share();
+    // A status's revision vouches for its progress.
+    const bool status = i < status_sources_;
+    const Frozen<Dict>& frozen = status ? source->vouched_frozen_progress() : source->frozen_progress();
+    WF_CHECK(!status || !GameState::verify_holdings || same_bits(frozen.get(), source->progress),
+             "A status's progress changed under an unchanged revision: %s", source->uid);
+    out.emplace_back(source->uid, frozen, *read);
+    if (status) {
+      ++statuses;
+      status_reads.push_back({source, source->uid_key(), i, read->is_bool() && read->as_bool()});
+    } else {
+      owned.push_back(source);
     }
+  };
+  auto passed_over = [&](size_t i) {
+    WF_CHECK(find(sources_[i]->uid_key()) == nullptr, "A read of %s was passed over by its tail",
+             sources_[i]->uid);
+  };
+  const size_t reads_begin = few ? reads_from : 0;
+  // The owned sources read are told by their reads, fewer than they are.
+  const UidPlaces* places = owned_.of && sources_.size() == status_sources_ + owned_.of->candidates.size()
+                                ? &uid_places(owned_.of)
+                                : nullptr;
+  const size_t owned_from = std::max(from, places && places->unique() ? status_sources_ : sources_.size());
+  const bool verified = GameState::verify_holdings;
+  // Most sources before those were not read: a bit of each read uid's tail
+  // tells them without making the source's key.
+  uint64_t heard = 0;
+  if (from < owned_from)
+    for (auto at = progress_reads.begin() + static_cast<std::ptrdiff_t>(reads_begin);
+         at != progress_reads.end(); ++at)
+      if (at->first.is_string()) heard |= tail_bit(at->first.as_string());
+  for (size_t i = from; i < owned_from; ++i) {
+    if (heard & tail_bit(sources_[i]->uid))
+      take_heard(i, find(sources_[i]->uid_key()));
+    else if (verified)
+      passed_over(i);
+  }
+  if (owned_from == sources_.size()) return;
+  WF_CHECK(!verified || are_candidates(sources_.begin() + static_cast<std::ptrdiff_t>(status_sources_),
+                                       sources_.end(), *owned_.of),
+           "The owned sources taken differ from their index entry's candidates");
+  thread_local std::vector<std::pair<size_t, Value*>> heard_owned;
+  heard_owned.clear();
+  for (auto at = progress_reads.begin() + static_cast<std::ptrdiff_t>(reads_begin);
+       at != progress_reads.end(); ++at)
+    if (at->first.is_string())
+      if (const size_t place = places->find(at->first.as_id()); place != UidPlaces::NONE)
+        if (status_sources_ + place >= owned_from)
+          heard_owned.emplace_back(status_sources_ + place, &at->second);
+  std::sort(heard_owned.begin(), heard_owned.end());
+  size_t next = owned_from;
+  for (const auto& [i, read] : heard_owned) {
+    if (verified)
+      for (; next < i; ++next) passed_over(next);
+    take_heard(i, read);
+    next = i + 1;
+  }
+  if (verified)
+    for (; next < sources_.size(); ++next) passed_over(next);
 }
 
 void BuildInputs::note_revisions(uint64_t recheck) const {

@@ -44,6 +44,7 @@ class ActorState;
 class ContentInstance;
 class ContentRegistry;
 class GameState;
+struct OwnedSources;
 class RunHistory;
 class StatMap;
 class StatSheet;
@@ -272,6 +273,17 @@ class BuildInputs {
   const ContentRegistry* registry_ = nullptr;
   mutable std::vector<BandHeld> band_held_;
   std::vector<const ContentInstance*> sources_;  // as taken; cleared once the progress is kept
+  // The source index's entry of the holdings as last taken, whose candidates
+  // follow the statuses among the sources, with their instances, kept while
+  // a take finds the same entry.
+  struct OwnedCache {
+    std::shared_ptr<const OwnedSources> of;
+    std::vector<const ContentInstance*> instances;
+  };
+  OwnedCache owned_;
+  void keep_owned(std::shared_ptr<const OwnedSources> owned);
+  // The sources among the holdings, as feed_holdings visits them, after the statuses.
+  void add_owned_sources(std::shared_ptr<const OwnedSources> owned);
   // The run's holdings number when these were taken or last found to hold,
   // and where the words of the holdings begin.
   mutable uint64_t holdings_ = 0;

@@ -1876,21 +1876,9 @@ const BuildSnapshot::Input& GameEngine::kept_build_input(Id actor_id) {
                            [&](const auto& entry) { return entry.first == actor_id; });
   if (kept == kept_inputs_.end()) kept = kept_inputs_.insert(kept_inputs_.end(), {actor_id, {}});
   BuildSnapshot::Input& input = kept->second;
-  {
-    // Every field as a fresh input has it; of the lists, only their room stays.
-    BuildSnapshot::Input fresh;
-    auto room = [](auto& to, auto& from) {
-      from.clear();
-      to.swap(from);
-    };
-    room(fresh.status_categories, input.status_categories);
-    room(fresh.talents, input.talents);
-    room(fresh.instances, input.instances);
-    room(fresh.active_sources, input.active_sources);
-    room(fresh.loadout, input.loadout);
-    room(fresh.items, input.items);
-    input = std::move(fresh);
-  }
+  // Every field as a fresh input has it: copied from an empty list, a list keeps its room.
+  static const BuildSnapshot::Input FRESH;
+  input = FRESH;
   fill_build_input(state, registry, actor_id, input, rebuilding_ ? &owned_inputs_ : nullptr);
   return input;
 }

@@ -1275,6 +1275,62 @@ TEST_F(Inputs, AnOwnedSourcesRevisionVouchesForItsProgressUntilARecheck) {
   }
 }
 
+// The owned sources follow the statuses among the sources, the read ones told
+// by their places kept with the holdings: retaken under the same holdings,
+// the reads of the owned sources are told wherever the statuses before them
+// came or went; under new holdings, as many sources as before, they are told
+// anew. A write of a reader's progress is seen, of the quiet one's not, with
+// no check in place to find it.
+TEST_F(Inputs, TheOwnedSourcesReadAreToldWhereverTheStatusesBeforeThemMoved) {
+  DefinitionTable table;
+  define_independent_statuses(*this, table);
+  for (const char* talent : {"T.first", "T.quiet", "T.last"}) f.scripted(talent);
+  GameEngine& engine = start();
+  StatusList& effects = engine.state.player().effects;
+  std::vector<InstanceRef> owned = {f.own("T.first"), f.own("T.quiet"), f.own("T.last")};
+  auto read = [&](BuildInputs& kept) {
+    for (const StatusRef& status : effects) kept.progress_reads.set(status->uid, true);
+    kept.progress_reads.set(owned[0]->uid, true);
+    kept.progress_reads.set(owned[2]->uid, Dict{{"stacks", true}});
+    kept.keep_read_progress();
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"nothing", [] {}},
+      {"a status added", [&] { f.apply_status("S.bolster"); }},
+      {"a status gone", [&] { effects.erase(effects.begin()); }},
+      {"the statuses gone", [&] { effects.clear(); }},
+      {"a reader swapped for another",
+       [&] {
+         std::erase_if(engine.state.instances.edit(), [&](const InstanceRef& i) { return i == owned[0]; });
+         owned[0] = f.own("T.first");
+       }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    effects.clear();
+    for (int i = 0; i < 2; ++i) f.apply_status("S.count");
+    engine.rebuild();
+    BuildInputs kept(engine.state, "player", &engine.registry);
+    read(kept);
+    // Kept twice under the same holdings, the second time on the bits of the first.
+    kept.retake(engine.state, "player");
+    read(kept);
+    change();
+    kept.retake(engine.state, "player");
+    read(kept);
+    const testing_support::UncheckedHoldings unchecked;
+    EXPECT_TRUE(kept.holds(engine.state, "player"));
+    for (size_t i = 0; i < owned.size(); ++i) {
+      SCOPED_TRACE(i);
+      owned[i]->edit_progress().set("stacks", 3);
+      EXPECT_EQ(kept.progress_holds(*owned[i]), i == 1);
+      EXPECT_EQ(kept.holds(engine.state, "player"), i == 1);
+      owned[i]->edit_progress() = Dict();
+      EXPECT_TRUE(kept.holds(engine.state, "player"));
+    }
+  }
+}
+
 // The print of the permanent terms is passed over only while the terms are
 // the very ones it was made of: a term merged in place, their count the
 // same, is seen; so is one merged into a scoped term, which is printed anew.
