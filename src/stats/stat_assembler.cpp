@@ -486,18 +486,18 @@ std::shared_ptr<const BuildRecipe::ItemAnswer> item_answer(const BuildRecipe* he
   if (known != nullptr) {
     const BuildRecipe::ItemAnswer& answer = **known;
     WF_CHECK(!GameState::verify_holdings || StatSheet::same_terms(*answer.amplified, amplify()),
-             "The held amplified terms of %s differ from those it amplifies now", item.uid);
+             "The held amplified terms of %s differ from those it amplifies now", item.uid.str());
     if (counts_same(answer, item, carries)) {
       WF_CHECK(!GameState::verify_holdings ||
                    StatSheet::same_terms(*answer.counted,
                                          counted_terms(item, *answer.amplified, carries, answer.uid)),
-               "The held counted terms of %s differ from those that count now", item.uid);
+               "The held counted terms of %s differ from those that count now", item.uid.str());
       return *known;
     }
   }
   auto answer = std::make_shared<BuildRecipe::ItemAnswer>(BuildRecipe::ItemAnswer{
       .serial = instance.serial.value(),
-      .uid = known != nullptr ? (*known)->uid : Id(item.uid),
+      .uid = known != nullptr ? (*known)->uid : item.uid,
       .definition = &definition,
       .growth = instance.item_growth,
       .enhancement = instance.enhancement,
@@ -1413,10 +1413,9 @@ bool holds_list(const StatSheet& sheet, const BuildRecipe::Part& part) {
 // same: the search begins past the last one found.
 bool owned_item(const BuildSnapshot& build, Id uid, size_t& from) {
   const std::vector<BuildSnapshot::EquipmentEntry>& owned = build.owned_equipment;
-  const std::string& text = uid.str();
   for (size_t i = 0; i < owned.size(); ++i) {
     const size_t at = from + i < owned.size() ? from + i : from + i - owned.size();
-    if (owned[at].uid == text) {
+    if (owned[at].uid == uid) {
       from = at + 1;
       return true;
     }
@@ -1961,15 +1960,15 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   if (scales.empty()) made.item_answers.reserve(build->owned_equipment.size());
   size_t item_from = 0;
   for (const BuildSnapshot::EquipmentEntry& item : build->owned_equipment) {
-    const ContentInstance* instance = item_instance(input, item.uid, item_from);
-    WF_CHECK(instance != nullptr, "Missing equipment instance: %s", item.uid);
+    const ContentInstance* instance = item_instance(input, item.uid.str(), item_from);
+    WF_CHECK(instance != nullptr, "Missing equipment instance: %s", item.uid.str());
     const auto* definition = registry.find_as<EquipmentDefinition>(item.id);
     WF_CHECK(definition != nullptr, "Missing equipment definition: %s", item.id.str());
     std::shared_ptr<const BuildRecipe::ItemAnswer> answer =
         item_answer(answering, made, item, *instance, *definition, scales, carries, sheet.rules(),
                     [&] { return modifier_context(*instance); });
-    build->item_attribute_terms.emplace_back(item.uid, answer->amplified);
-    if (item.equipped) build->equipment_terms.emplace_back(item.uid, answer->counted);
+    build->item_attribute_terms.emplace_back(answer->uid, answer->amplified);
+    if (item.equipped) build->equipment_terms.emplace_back(answer->uid, answer->counted);
     // An item that is a source too lists its own terms first.
     const Source* source = source_of(sources, *instance, standing.sources);
     if (source != nullptr && !source->list().empty()) {

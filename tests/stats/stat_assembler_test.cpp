@@ -99,7 +99,7 @@ std::vector<std::string> families(const Terms& terms) {
 const Terms& terms_of(const BuildSnapshot::TermsByUid& table, const std::string& uid) {
   static const Terms none;
   for (const auto& [held, terms] : table)
-    if (held == uid) return *terms;
+    if (held.str() == uid) return *terms;
   return none;
 }
 
@@ -466,7 +466,7 @@ void expect_same_item_terms(const BuildSnapshot::TermsByUid& a, const BuildSnaps
   ASSERT_EQ(a.size(), b.size());
   for (size_t i = 0; i < a.size(); ++i) {
     EXPECT_EQ(a[i].first, b[i].first);
-    EXPECT_TRUE(StatSheet::same_terms(*a[i].second, *b[i].second)) << a[i].first;
+    EXPECT_TRUE(StatSheet::same_terms(*a[i].second, *b[i].second)) << a[i].first.str();
   }
 }
 

@@ -91,7 +91,7 @@ Err BuildSnapshot::LoadoutEntry::from_record(const Value& record, LoadoutEntry& 
 }
 
 Value BuildSnapshot::EquipmentEntry::to_record() const {
-  return Dict{{"uid", uid},
+  return Dict{{"uid", uid.str()},
               {"id", id},
               {"category", static_cast<int64_t>(category)},
               {"equipped", equipped},
@@ -101,7 +101,7 @@ Value BuildSnapshot::EquipmentEntry::to_record() const {
 Err BuildSnapshot::EquipmentEntry::from_record(const Value& record, EquipmentEntry& out) {
   RecordReader reader(record);
   EquipmentEntry entry;
-  entry.uid = reader.string("uid");
+  entry.uid = reader.id("uid");
   entry.id = reader.id("id");
   entry.category = reader.enumeration<ItemCategory>("category", ITEM_CATEGORY_COUNT);
   entry.equipped = reader.boolean("equipped");
@@ -346,7 +346,7 @@ class BuildSnapshot::Construction {
       if (!instance.owned_by(input_.actor_id)) continue;
       const ContentRegistry::Entry* known = definitions_.find(instance.definition_id);
       if (!known || known->definition().kind != ContentDefinition::Kind::EQUIPMENT) continue;
-      EquipmentEntry entry{instance.uid, instance.definition_id, item.category, instance.equipped,
+      EquipmentEntry entry{instance.uid_key(), instance.definition_id, item.category, instance.equipped,
                            instance.enhancement};
       if (entry.equipped) build_.equipment.push_back(entry);
       build_.owned_equipment.push_back(std::move(entry));
@@ -435,7 +435,7 @@ bool BuildSnapshot::has_status(Id category) const {
 
 const std::string& BuildSnapshot::equipped_uid(ItemCategory category) const {
   for (const EquipmentEntry& entry : equipment)
-    if (entry.category == category) return entry.uid;
+    if (entry.category == category) return entry.uid.str();
   return EMPTY_UID;
 }
 
@@ -447,7 +447,7 @@ int64_t BuildSnapshot::count_equipped(ItemCategory category) const {
 double BuildSnapshot::equipment_flat(Id stat, std::string_view uid, const Query& query) const {
   double total = 0;
   for (const auto& [item_uid, terms] : equipment_terms) {
-    if (!uid.empty() && item_uid != uid) continue;
+    if (!uid.empty() && item_uid.view() != uid) continue;
     for (const ValueModifier& term : *terms)
       if (term.target == stat && term.operation == ValueModifier::Operation::ADD && term.matches(query))
         total = Numeric::sum(total, term.amount);

@@ -35,7 +35,7 @@ class BuildSnapshot {
   using Quality = ContentDefinition::Quality;
   using QualityCounts = std::array<int64_t, ContentDefinition::QUALITY_COUNT>;
   // Shared with the assembly's held answers, which hand the same lists to later builds.
-  using TermsByUid = std::vector<std::pair<std::string, std::shared_ptr<const std::vector<ValueModifier>>>>;
+  using TermsByUid = std::vector<std::pair<Id, std::shared_ptr<const std::vector<ValueModifier>>>>;
 
   struct LoadoutEntry {
     Id id{};
@@ -51,7 +51,7 @@ class BuildSnapshot {
   };
 
   struct EquipmentEntry {
-    std::string uid{};
+    Id uid{};  // interned: entries are copied on every construction
     Id id{};
     ItemCategory category = ItemCategory::WEAPON;
     bool equipped = false;
