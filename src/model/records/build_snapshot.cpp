@@ -39,6 +39,12 @@ std::string chain_text(const std::vector<Id>& tags) {
 
 const std::string EMPTY_UID;
 
+// By what they hold, shared or not.
+template <class T>
+bool same_counts_by_tag(const Frozen<T>& a, const Frozen<T>& b) {
+  return a.same(b) || a.get() == b.get();
+}
+
 // The actor's owned instances counted and its talents, from a list of every instance.
 void count_owned(const BuildSnapshot::Input& input, ContentRegistry::LastEntry& definitions, CountMap& counts,
                  std::vector<const ContentInstance*>& talents) {
@@ -194,11 +200,13 @@ class BuildSnapshot::Construction {
     auto seen = std::make_shared<Talents>();
     seen->reserve(walked.size());
     std::vector<std::string> removable;
+    TagQualityCounts by_tag;
     for (const ContentInstance* instance : walked) {
       seen->emplace_back(instance->serial.value(), instance->definition_id);
-      count_talent(*instance, removable);
+      count_talent(*instance, removable, by_tag);
     }
     if (!removable.empty()) build_.removable_talents = Frozen<std::vector<std::string>>(std::move(removable));
+    if (!by_tag.empty()) build_.tag_quality_counts_ = Frozen<TagQualityCounts>(std::move(by_tag));
     build_.base_tag_counts = build_.tag_counts;
     build_.seed_.talents = std::move(seen);
   }
@@ -209,7 +217,8 @@ class BuildSnapshot::Construction {
     });
   }
 
-  void count_talent(const ContentInstance& instance, std::vector<std::string>& removable) {
+  void count_talent(const ContentInstance& instance, std::vector<std::string>& removable,
+                    TagQualityCounts& by_tag) {
     const ContentRegistry::Entry* entry = definitions_.find(instance.definition_id);
     const ContentDefinition* definition = entry ? &entry->definition() : nullptr;
     if (!definition || definition->kind != ContentDefinition::Kind::TALENT) return;
@@ -218,10 +227,9 @@ class BuildSnapshot::Construction {
     const auto quality = static_cast<size_t>(definition->quality);
     build_.quality_counts[quality] += 1;
     for (Id tag : definition->tags) {
-      auto it = std::find_if(build_.tag_quality_counts_.begin(), build_.tag_quality_counts_.end(),
+      auto it = std::find_if(by_tag.begin(), by_tag.end(),
                              [&](const auto& counted) { return counted.first == tag; });
-      if (it == build_.tag_quality_counts_.end())
-        it = build_.tag_quality_counts_.insert(build_.tag_quality_counts_.end(), {tag, QualityCounts{}});
+      if (it == by_tag.end()) it = by_tag.insert(by_tag.end(), {tag, QualityCounts{}});
       it->second[quality] += 1;
       build_.tag_counts.add(tag, 1);
     }
@@ -237,7 +245,7 @@ class BuildSnapshot::Construction {
            build_.id_counts == last.id_counts &&
            (talents_taken_ ||
             (build_.base_tag_counts == last.base_tag_counts && build_.quality_counts == last.quality_counts &&
-             build_.tag_quality_counts_ == last.tag_quality_counts_ &&
+             same_counts_by_tag(build_.tag_quality_counts_, last.tag_quality_counts_) &&
              (build_.removable_talents.same(last.removable_talents) ||
               build_.removable_talents.get() == last.removable_talents.get())));
   }
@@ -327,7 +335,13 @@ class BuildSnapshot::Construction {
 
   // The actor's equipment: taken over while the same items stand as they did.
   void equipment() {
-    std::vector<Walked>& walked = build_.seed_.items;
+    if (last_ != nullptr && walks_as_last()) {
+      build_.seed_.items = last_->seed_.items;
+      build_.equipment = last_->equipment;
+      build_.owned_equipment = last_->owned_equipment;
+      return;
+    }
+    std::vector<Walked> walked;
     walked.reserve(input_.items.size());
     for (const Item& item : input_.items) {
       const ContentInstance& instance = *item.instance;
@@ -335,12 +349,8 @@ class BuildSnapshot::Construction {
         walked.push_back({instance.serial.value(), instance.definition_id, item.category, instance.equipped,
                           instance.enhancement});
     }
-    if (last_ != nullptr && same_items(walked, last_->seed_.items)) {
-      build_.equipment = last_->equipment;
-      build_.owned_equipment = last_->owned_equipment;
-      return;
-    }
     build_.owned_equipment.reserve(walked.size());
+    if (!walked.empty()) build_.seed_.items = Frozen<std::vector<Walked>>(std::move(walked));
     for (const Item& item : input_.items) {
       const ContentInstance& instance = *item.instance;
       if (!instance.owned_by(input_.actor_id)) continue;
@@ -353,12 +363,23 @@ class BuildSnapshot::Construction {
     }
   }
 
-  // Enhancements compare by their bits, as a record would tell them apart.
-  static bool same_items(const std::vector<Walked>& walked, const std::vector<Walked>& seen) {
-    return std::ranges::equal(walked, seen, [](const Walked& a, const Walked& b) {
-      return a.serial == b.serial && a.definition_id == b.definition_id && a.category == b.category &&
-             a.equipped == b.equipped && same_bits(a.enhancement, b.enhancement);
-    });
+  // Whether the actor's owned items are, in order, those the last
+  // construction walked, as it read them: told in place, without a list of
+  // them. Enhancements compare by their bits, as a record would tell them apart.
+  bool walks_as_last() const {
+    const std::vector<Walked>& seen = last_->seed_.items.get();
+    size_t at = 0;
+    for (const Item& item : input_.items) {
+      const ContentInstance& instance = *item.instance;
+      if (!instance.owned_by(input_.actor_id)) continue;
+      if (at == seen.size()) return false;
+      const Walked& was = seen[at++];
+      if (was.serial != instance.serial.value() || was.definition_id != instance.definition_id ||
+          was.category != item.category || was.equipped != instance.equipped ||
+          !same_bits(was.enhancement, instance.enhancement))
+        return false;
+    }
+    return at == seen.size();
   }
 
   const Input& input_;
@@ -422,10 +443,10 @@ bool BuildSnapshot::same_as(const BuildSnapshot& other) const {
          (removable_talents.same(other.removable_talents) ||
           removable_talents.get() == other.removable_talents.get()) &&
          same_lists(equipment_terms, other.equipment_terms) &&
-         same_lists(item_attribute_terms, other.item_attribute_terms) &&
-         level == other.level && status_categories == other.status_categories &&
-         same_terms(tag_terms_, other.tag_terms_) && resolving_tags_ == other.resolving_tags_ &&
-         resolved_tags_ == other.resolved_tags_ && tag_quality_counts_ == other.tag_quality_counts_ &&
+         same_lists(item_attribute_terms, other.item_attribute_terms) && level == other.level &&
+         status_categories == other.status_categories && same_terms(tag_terms_, other.tag_terms_) &&
+         resolving_tags_ == other.resolving_tags_ && resolved_tags_ == other.resolved_tags_ &&
+         same_counts_by_tag(tag_quality_counts_, other.tag_quality_counts_) &&
          assembling_ == other.assembling_;
 }
 
@@ -478,7 +499,7 @@ bool BuildSnapshot::shares_equipment_terms(const BuildSnapshot& other) const {
 }
 
 int64_t BuildSnapshot::tag_quality_count(Id tag, Quality quality) const {
-  for (const auto& [counted, counts] : tag_quality_counts_)
+  for (const auto& [counted, counts] : tag_quality_counts_.get())
     if (counted == tag) return counts[static_cast<size_t>(quality)];
   return 0;
 }

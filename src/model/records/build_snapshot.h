@@ -186,6 +186,7 @@ class BuildSnapshot {
     int64_t order;  // the sources come by it
     const ContentDefinition* definition;
   };
+  using TagQualityCounts = std::vector<std::pair<Id, QualityCounts>>;
   // The walked talents, by serial and definition.
   using Talents = std::vector<std::pair<uint64_t, Id>>;
   // What a later construction of the same actor may take over.
@@ -194,15 +195,16 @@ class BuildSnapshot {
     uint64_t registry_serial = 0;
     Id actor_id;
     std::shared_ptr<const Talents> talents;
-    std::vector<Walked> items;  // the actor's owned ones, in the input's order
-    std::vector<Silent> silent;  // in source order; only where the reads were tracked
+    Frozen<std::vector<Walked>> items;  // the actor's owned ones, in the input's order
+    std::vector<Silent> silent;         // in source order; only where the reads were tracked
   };
   class Construction;
 
   std::vector<std::pair<Id, std::vector<TagContribution>>> tag_terms_;  // tags in order of first appearance
   std::vector<Id> resolving_tags_;
   std::vector<Id> resolved_tags_;
-  std::vector<std::pair<Id, QualityCounts>> tag_quality_counts_;
+  // Shared by the builds that walk the same talents.
+  Frozen<TagQualityCounts> tag_quality_counts_;
   bool assembling_ = false;
   Seed seed_;
 };
