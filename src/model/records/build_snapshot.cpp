@@ -41,7 +41,7 @@ const std::string EMPTY_UID;
 
 // By what they hold, shared or not.
 template <class T>
-bool same_counts_by_tag(const Frozen<T>& a, const Frozen<T>& b) {
+bool same_held(const Frozen<T>& a, const Frozen<T>& b) {
   return a.same(b) || a.get() == b.get();
 }
 
@@ -192,8 +192,8 @@ class BuildSnapshot::Construction {
       build_.removable_talents = last_->removable_talents;
       build_.quality_counts = last_->quality_counts;
       build_.tag_quality_counts_ = last_->tag_quality_counts_;
-      build_.tag_counts = last_->base_tag_counts;
-      build_.base_tag_counts = last_->base_tag_counts;
+      build_.tag_counts = last_->base_tag_counts();
+      build_.base_tag_counts_ = last_->base_tag_counts_;
       talents_taken_ = true;
       return;
     }
@@ -207,7 +207,7 @@ class BuildSnapshot::Construction {
     }
     if (!removable.empty()) build_.removable_talents = Frozen<std::vector<std::string>>(std::move(removable));
     if (!by_tag.empty()) build_.tag_quality_counts_ = Frozen<TagQualityCounts>(std::move(by_tag));
-    build_.base_tag_counts = build_.tag_counts;
+    if (!build_.tag_counts.empty()) build_.base_tag_counts_ = Frozen<CountMap>(build_.tag_counts);
     build_.seed_.talents = std::move(seen);
   }
 
@@ -244,8 +244,9 @@ class BuildSnapshot::Construction {
            same_bits(build_.encounter_evasion, last.encounter_evasion) && build_.body_level == last.body_level &&
            build_.id_counts == last.id_counts &&
            (talents_taken_ ||
-            (build_.base_tag_counts == last.base_tag_counts && build_.quality_counts == last.quality_counts &&
-             same_counts_by_tag(build_.tag_quality_counts_, last.tag_quality_counts_) &&
+            (same_held(build_.base_tag_counts_, last.base_tag_counts_) &&
+             build_.quality_counts == last.quality_counts &&
+             same_held(build_.tag_quality_counts_, last.tag_quality_counts_) &&
              (build_.removable_talents.same(last.removable_talents) ||
               build_.removable_talents.get() == last.removable_talents.get())));
   }
@@ -434,7 +435,7 @@ bool BuildSnapshot::same_as(const BuildSnapshot& other) const {
       return x.first == y.first && (x.second == y.second || (x.second && y.second && *x.second == *y.second));
     });
   };
-  return id_counts == other.id_counts && base_tag_counts == other.base_tag_counts &&
+  return id_counts == other.id_counts && same_held(base_tag_counts_, other.base_tag_counts_) &&
          quality_counts == other.quality_counts && loadout == other.loadout &&
          body_actions == other.body_actions && unbodied_action == other.unbodied_action &&
          same_bits(encounter_evasion, other.encounter_evasion) && body_level == other.body_level &&
@@ -446,7 +447,7 @@ bool BuildSnapshot::same_as(const BuildSnapshot& other) const {
          same_lists(item_attribute_terms, other.item_attribute_terms) && level == other.level &&
          status_categories == other.status_categories && same_terms(tag_terms_, other.tag_terms_) &&
          resolving_tags_ == other.resolving_tags_ && resolved_tags_ == other.resolved_tags_ &&
-         same_counts_by_tag(tag_quality_counts_, other.tag_quality_counts_) &&
+         same_held(tag_quality_counts_, other.tag_quality_counts_) &&
          assembling_ == other.assembling_;
 }
 
@@ -509,7 +510,7 @@ int64_t BuildSnapshot::resolve_tag(Id tag) {
   WF_CHECK(!contains(resolving_tags_, tag), "Tag dependency cycle: %s -> %s", chain_text(resolving_tags_),
            tag.str());
   resolving_tags_.push_back(tag);
-  int64_t total = base_tag_counts.get(tag);
+  int64_t total = base_tag_counts().get(tag);
   auto terms = std::find_if(tag_terms_.begin(), tag_terms_.end(),
                             [&](const auto& entry) { return entry.first == tag; });
   if (terms != tag_terms_.end()) {

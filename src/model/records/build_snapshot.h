@@ -150,10 +150,11 @@ class BuildSnapshot {
   int64_t resolve_tag(Id tag);
   // What a context made now sees as tag counts: the base counts while the
   // contributions are being collected, the resolved counts afterwards.
-  const CountMap& context_tag_counts() const { return assembling_ ? base_tag_counts : tag_counts; }
+  const CountMap& context_tag_counts() const { return assembling_ ? base_tag_counts() : tag_counts; }
+  // The owned talents' tag counts, before contributions.
+  const CountMap& base_tag_counts() const { return base_tag_counts_.get(); }
 
   CountMap id_counts;
-  CountMap base_tag_counts;
   QualityCounts quality_counts{};
   std::vector<LoadoutEntry> loadout;
   std::vector<Id> body_actions;
@@ -204,6 +205,7 @@ class BuildSnapshot {
   std::vector<Id> resolving_tags_;
   std::vector<Id> resolved_tags_;
   // Shared by the builds that walk the same talents.
+  Frozen<CountMap> base_tag_counts_;
   Frozen<TagQualityCounts> tag_quality_counts_;
   bool assembling_ = false;
   Seed seed_;
