@@ -105,7 +105,7 @@ std::vector<ValueModifier> EquipmentOps::attributes(const GameEngine& engine, co
   std::shared_ptr<const BuildSnapshot> build = engine.build(item.owner_id);
   if (build)
     for (const auto& [uid, terms] : build->item_attribute_terms)
-      if (uid == item.uid) return *terms;
+      if (uid.str() == item.uid) return *terms;
   WF_CHECK(false, "Equipment outside its owner's build: %s", item.uid);
   return {};
 }

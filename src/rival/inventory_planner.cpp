@@ -219,7 +219,7 @@ std::vector<ValueModifier> InventoryPlanner::bare_terms(const ContentInstance& i
   prepare_bare_build();
   if (!instance.uid.empty())
     for (const auto& [uid, terms] : bare_build_->item_attribute_terms)
-      if (uid == instance.uid) return *terms;
+      if (uid.str() == instance.uid) return *terms;
   const auto* equipment = engine_.registry.find_as<EquipmentDefinition>(instance.definition_id);
   if (!equipment) return {};
   return StatAssembler::item_terms(*equipment, instance, bare_context(instance), bare_state_->player().stats,

@@ -194,7 +194,7 @@ std::vector<std::string> ItemUseController::targets(const GameEngine& engine, co
   const ConsumableDefinition* item = consumable_of(engine, *instance);
   if (!item || item->target != ConsumableDefinition::Target::EQUIPMENT) return uids;
   if (auto build = engine.build(instance->owner_id))
-    for (const auto& entry : build->owned_equipment) uids.push_back(entry.uid);
+    for (const auto& entry : build->owned_equipment) uids.push_back(entry.uid.str());
   return uids;
 }
 

@@ -486,18 +486,18 @@ std::shared_ptr<const BuildRecipe::ItemAnswer> item_answer(const BuildRecipe* he
   if (known != nullptr) {
     const BuildRecipe::ItemAnswer& answer = **known;
     WF_CHECK(!GameState::verify_holdings || StatSheet::same_terms(*answer.amplified, amplify()),
-             "The held amplified terms of %s differ from those it amplifies now", item.uid);
+             "The held amplified terms of %s differ from those it amplifies now", item.uid.str());
     if (counts_same(answer, item, carries)) {
       WF_CHECK(!GameState::verify_holdings ||
                    StatSheet::same_terms(*answer.counted,
                                          counted_terms(item, *answer.amplified, carries, answer.uid)),
-               "The held counted terms of %s differ from those that count now", item.uid);
+               "The held counted terms of %s differ from those that count now", item.uid.str());
       return *known;
     }
   }
   auto answer = std::make_shared<BuildRecipe::ItemAnswer>(BuildRecipe::ItemAnswer{
       .serial = instance.serial.value(),
-      .uid = known != nullptr ? (*known)->uid : Id(item.uid),
+      .uid = known != nullptr ? (*known)->uid : item.uid,
       .definition = &definition,
       .growth = instance.item_growth,
       .enhancement = instance.enhancement,
@@ -1413,10 +1413,9 @@ bool holds_list(const StatSheet& sheet, const BuildRecipe::Part& part) {
 // same: the search begins past the last one found.
 bool owned_item(const BuildSnapshot& build, Id uid, size_t& from) {
   const std::vector<BuildSnapshot::EquipmentEntry>& owned = build.owned_equipment;
-  const std::string& text = uid.str();
   for (size_t i = 0; i < owned.size(); ++i) {
     const size_t at = from + i < owned.size() ? from + i : from + i - owned.size();
-    if (owned[at].uid == text) {
+    if (owned[at].uid == uid) {
       from = at + 1;
       return true;
     }
@@ -1593,6 +1592,56 @@ bool assembly_reads_level(const ContentRegistry& registry, const BuildSnapshot::
   const auto found = std::find_if(active.begin() + static_cast<std::ptrdiff_t>(free), active.end(), reads_level);
   free = static_cast<size_t>(found - active.begin());
   return found != active.end();
+}
+
+// Whether every owned item answers as the held recipe's answer in its place:
+// no scales, no item a source of a list of its own (none of the kept ones
+// is), each item the answer's instance, definition, enhancement, growth
+// and amplification, and counted as then. The items' walk then finds
+// nothing but those answers, whose instances stand in the input's item
+// order as the owned equipment does.
+bool held_items_stand(const BuildRecipe* held, const BuildRecipe& made, const BuildSnapshot& build,
+                      const BuildSnapshot::Input& input, const std::vector<Source>& sources, const Kept& kept,
+                      const std::vector<EquipmentScale>& scales, const std::vector<UnequippedCarry>& carries,
+                      const ContentRegistry& registry) {
+  const std::vector<BuildSnapshot::EquipmentEntry>& owned = build.owned_equipment;
+  if (held == nullptr || !scales.empty() || held->items_listed || held->item_answers.size() != owned.size())
+    return false;
+  for (const Source& source : from_on(sources, kept.sources))
+    if (source.definition->kind == ContentDefinition::Kind::EQUIPMENT && !source.list().empty()) return false;
+  size_t at = 0;
+  for (size_t i = 0; i < owned.size(); ++i) {
+    const BuildRecipe::ItemAnswer& answer = *held->item_answers[i];
+    const BuildSnapshot::EquipmentEntry& item = owned[i];
+    while (at < input.items.size() && input.items[at].instance->serial.value() != answer.serial) ++at;
+    if (at == input.items.size()) return false;
+    const ContentInstance& instance = *input.items[at++].instance;
+    if (answer.uid != item.uid || instance.uid != item.uid.str() ||
+        answer.definition != registry.find_as<EquipmentDefinition>(item.id) ||
+        !same_bits(answer.enhancement, instance.enhancement) ||
+        !same_bits(answer.amplification, made.amplification) || !same_bits(answer.growth, instance.item_growth) ||
+        !counts_same(answer, item, carries))
+      return false;
+  }
+  return true;
+}
+
+// The held answers of the items, found by held_items_stand to stand, taken
+// as the items' walk takes them.
+void take_held_items(const BuildRecipe& held, BuildRecipe& made, BuildSnapshot& build) {
+  for (const std::shared_ptr<const BuildRecipe::ItemAnswer>& answer : held.item_answers) {
+    build.item_attribute_terms.emplace_back(answer->uid, answer->amplified);
+    if (answer->equipped) build.equipment_terms.emplace_back(answer->uid, answer->counted);
+    made.items_amplify = made.items_amplify || answer->counted_amplifies;
+    made.items.push_back({answer->uid, Terms(), answer->counted});
+    made.item_answers.push_back(answer);
+  }
+}
+
+// With the holdings verified, the items' walk against what held_items_stand told of it.
+void check_held_items(const BuildRecipe& held, const BuildRecipe& made) {
+  WF_CHECK(!made.items_listed && std::ranges::equal(made.item_answers, held.item_answers),
+           "The items told to answer as held answered otherwise");
 }
 
 }  // namespace
@@ -1960,16 +2009,21 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   made.items.reserve(build->owned_equipment.size());
   if (scales.empty()) made.item_answers.reserve(build->owned_equipment.size());
   size_t item_from = 0;
-  for (const BuildSnapshot::EquipmentEntry& item : build->owned_equipment) {
-    const ContentInstance* instance = item_instance(input, item.uid, item_from);
-    WF_CHECK(instance != nullptr, "Missing equipment instance: %s", item.uid);
+  const bool items_stand =
+      held_items_stand(answering, made, *build, input, sources, standing, scales, carries, registry);
+  if (items_stand && !GameState::verify_holdings) take_held_items(*answering, made, *build);
+  for (const BuildSnapshot::EquipmentEntry& item : items_stand && !GameState::verify_holdings
+                                                       ? std::span<const BuildSnapshot::EquipmentEntry>()
+                                                       : std::span(build->owned_equipment)) {
+    const ContentInstance* instance = item_instance(input, item.uid.str(), item_from);
+    WF_CHECK(instance != nullptr, "Missing equipment instance: %s", item.uid.str());
     const auto* definition = registry.find_as<EquipmentDefinition>(item.id);
     WF_CHECK(definition != nullptr, "Missing equipment definition: %s", item.id.str());
     std::shared_ptr<const BuildRecipe::ItemAnswer> answer =
         item_answer(answering, made, item, *instance, *definition, scales, carries, sheet.rules(),
                     [&] { return modifier_context(*instance); });
-    build->item_attribute_terms.emplace_back(item.uid, answer->amplified);
-    if (item.equipped) build->equipment_terms.emplace_back(item.uid, answer->counted);
+    build->item_attribute_terms.emplace_back(answer->uid, answer->amplified);
+    if (item.equipped) build->equipment_terms.emplace_back(answer->uid, answer->counted);
     // An item that is a source too lists its own terms first.
     const Source* source = source_of(sources, *instance, standing.sources);
     if (source != nullptr && !source->list().empty()) {
@@ -1984,6 +2038,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     }
     if (scales.empty()) made.item_answers.push_back(std::move(answer));
   }
+  if (items_stand && GameState::verify_holdings) check_held_items(*answering, made);
   items_done = true;
   if (refilled)
     fill_items();

@@ -94,7 +94,7 @@ TEST(BuildSnapshot, CountsOnlyTheActorsOwnedTalentsTags) {
 
   EXPECT_EQ(build->id_counts, (CountMap{{"T1", 1}, {"T2", 1}, {"E1", 1}}));
   EXPECT_EQ(build->tag_counts, (CountMap{{"artifact", 1}, {"critical", 1}, {"guard", 2}}));
-  EXPECT_EQ(build->base_tag_counts, build->tag_counts);
+  EXPECT_EQ(build->base_tag_counts(), build->tag_counts);
   EXPECT_EQ(build->tag_quality_count("artifact", Quality::SR), 1);
   EXPECT_EQ(build->tag_quality_count("critical", Quality::SR), 1);
   EXPECT_EQ(build->tag_quality_count("guard", Quality::UR), 2);
@@ -132,7 +132,7 @@ TEST(BuildSnapshot, ContributionsResolveOnTopOfTheBaseCounts) {
   EXPECT_EQ(build->tag_counts.get("guard"), 5);
   ASSERT_TRUE(build->tag_counts.contains("evasion"));  // resolved as an input, 0 included
   EXPECT_EQ(build->tag_counts.get("evasion"), 0);
-  EXPECT_EQ(build->base_tag_counts, (CountMap{{"travel", 3}, {"magic", 2}, {"guard", 1}}));
+  EXPECT_EQ(build->base_tag_counts(), (CountMap{{"travel", 3}, {"magic", 2}, {"guard", 1}}));
   EXPECT_EQ(build->tag_quality_count("guard", Quality::SSR), 1);  // contributions do not count
 }
 
@@ -259,6 +259,11 @@ TEST(BuildSnapshot, TakesOverFromTheLastWhatDidNotMove) {
        nullptr,
        {1002, 1, 0, 0},
        false},
+      {"an item given away",
+       [](ContentFixture&, const Owned& owned) { owned[3]->owner_id = "enemy"; },
+       nullptr,
+       {1002, 1, 0, 0},
+       true},
       {"a quiet reader's progress",
        [](ContentFixture&, const Owned& owned) { owned[5]->edit_progress().set("awake", true); },
        nullptr,

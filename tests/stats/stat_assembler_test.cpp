@@ -99,7 +99,7 @@ std::vector<std::string> families(const Terms& terms) {
 const Terms& terms_of(const BuildSnapshot::TermsByUid& table, const std::string& uid) {
   static const Terms none;
   for (const auto& [held, terms] : table)
-    if (held == uid) return *terms;
+    if (held.str() == uid) return *terms;
   return none;
 }
 
@@ -466,7 +466,7 @@ void expect_same_item_terms(const BuildSnapshot::TermsByUid& a, const BuildSnaps
   ASSERT_EQ(a.size(), b.size());
   for (size_t i = 0; i < a.size(); ++i) {
     EXPECT_EQ(a[i].first, b[i].first);
-    EXPECT_TRUE(StatSheet::same_terms(*a[i].second, *b[i].second)) << a[i].first;
+    EXPECT_TRUE(StatSheet::same_terms(*a[i].second, *b[i].second)) << a[i].first.str();
   }
 }
 
@@ -491,6 +491,7 @@ TEST_F(Assembly, AnAssemblyKeepsTheSheetOnlyWhileEverythingComesOutTheSame) {
       {"source term", [](Scene& s) { s.smith.terms[1].amount = 6; }, true},
       {"amplification", [](Scene& s) { s.smith.terms[0].amount = 0.3; }, true},
       {"enhancement", [](Scene& s) { s.sword.enhancement = 0.5; }, true},
+      {"item growth", [](Scene& s) { s.sword.item_growth.set("atk", 3.0); }, true},
       {"unworn",
        [](Scene& s) {
          s.sword.equipped = false;
@@ -1060,6 +1061,51 @@ GameEngine& start_answered(EngineFixture& fixture) {
   GameEngine& engine = fixture.start();
   engine.state.player().stats.base = {{"strength", 20}, {"hp_max", 100}};
   return engine;
+}
+
+// The items' answers held in their places are taken whole while statuses
+// arrive and leave; through each change to the worn item, the assembly that
+// takes them (or finds them moved) reads as a full one, and in the verified
+// mode the items' walk must find what was told of them.
+TEST(AssemblyAnswers, HeldItemAnswersReadAsAFullAssembly) {
+  struct Case {
+    const char* name;
+    std::function<void(ContentInstance&)> change;
+  };
+  const Case cases[] = {
+      {"nothing", [](ContentInstance&) {}},
+      {"item growth", [](ContentInstance& sword) { sword.item_growth.set("atk", 3.0); }},
+      {"enhancement", [](ContentInstance& sword) { sword.enhancement = 0.5; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineFixture fixture;
+    for (const content::StatusRow& row : ANSWERED_ROWS)
+      fixture.content.add(DefinitionTable::make_row<content::RowStatus>(row, nullptr));
+    const Smithy smithy = open_smithy(fixture, {{"strength", 20}, {"intelligence", 30}});
+    GameEngine& engine = smithy.engine;
+    ActorState& player = smithy.player;
+    auto assemble = [&] {
+      Dict resources, reads;
+      std::vector<ThresholdCheck> checks;
+      return StatAssembler::rebuild(
+          engine.state, engine.registry, engine.build_input("player"),
+          {&resources, &reads, &checks, nullptr, nullptr, true, nullptr, nullptr, nullptr, nullptr});
+    };
+    assemble();
+    const StatusRef first = fixture.apply_status("status.test.steady");
+    assemble();
+    c.change(*smithy.sword);
+    fixture.apply_status("status.test.steady");
+    erase(player.effects, first);
+    const std::shared_ptr<BuildSnapshot> kept_build = assemble();
+    const StatMap kept = player.stats.snapshot();
+    player.stats = StatSheet(player.stats);  // which keeps no record of its build
+    const std::shared_ptr<BuildSnapshot> full_build = assemble();
+    EXPECT_TRUE(same_bits(player.stats.snapshot(), kept));
+    expect_same_item_terms(kept_build->item_attribute_terms, full_build->item_attribute_terms);
+    expect_same_item_terms(kept_build->equipment_terms, full_build->equipment_terms);
+  }
 }
 
 // Statuses that keep the held build's answers in its order, ahead of those

@@ -183,7 +183,7 @@ constexpr Row ROWS[] = {
        const std::vector<BuildSnapshot::EquipmentEntry>& worn = c.build->equipment;
        if (!f.subject.is_from(c.actor_id) || worn.empty()) return {};
        const int64_t pick = c.random_int(0, static_cast<int64_t>(worn.size()) - 1);
-       return {RuleEffect::enhance_item(worn[static_cast<size_t>(pick)].uid, r.n.a.value())};
+       return {RuleEffect::enhance_item(worn[static_cast<size_t>(pick)].uid.str(), r.n.a.value())};
      }},
     // item.mechanism.philosophers_stone: in battle or out, the shield waits for the next battle's end
     {.id = "item.mechanism.philosophers_stone",

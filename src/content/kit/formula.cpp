@@ -108,7 +108,7 @@ bool counted(const FormulaPart& part) {
 }
 
 double distinct_tags(const ContentContext& context) {
-  return static_cast<double>(context.build->base_tag_counts.size());
+  return static_cast<double>(context.build->base_tag_counts().size());
 }
 
 double paid(const Dict& payment, Id resource) {

@@ -39,6 +39,12 @@ std::string chain_text(const std::vector<Id>& tags) {
 
 const std::string EMPTY_UID;
 
+// By what they hold, shared or not.
+template <class T>
+bool same_held(const Frozen<T>& a, const Frozen<T>& b) {
+  return a.same(b) || a.get() == b.get();
+}
+
 // The actor's owned instances counted and its talents, from a list of every instance.
 void count_owned(const BuildSnapshot::Input& input, ContentRegistry::LastEntry& definitions, CountMap& counts,
                  std::vector<const ContentInstance*>& talents) {
@@ -91,7 +97,7 @@ Err BuildSnapshot::LoadoutEntry::from_record(const Value& record, LoadoutEntry& 
 }
 
 Value BuildSnapshot::EquipmentEntry::to_record() const {
-  return Dict{{"uid", uid},
+  return Dict{{"uid", uid.str()},
               {"id", id},
               {"category", static_cast<int64_t>(category)},
               {"equipped", equipped},
@@ -101,7 +107,7 @@ Value BuildSnapshot::EquipmentEntry::to_record() const {
 Err BuildSnapshot::EquipmentEntry::from_record(const Value& record, EquipmentEntry& out) {
   RecordReader reader(record);
   EquipmentEntry entry;
-  entry.uid = reader.string("uid");
+  entry.uid = reader.id("uid");
   entry.id = reader.id("id");
   entry.category = reader.enumeration<ItemCategory>("category", ITEM_CATEGORY_COUNT);
   entry.equipped = reader.boolean("equipped");
@@ -186,20 +192,22 @@ class BuildSnapshot::Construction {
       build_.removable_talents = last_->removable_talents;
       build_.quality_counts = last_->quality_counts;
       build_.tag_quality_counts_ = last_->tag_quality_counts_;
-      build_.tag_counts = last_->base_tag_counts;
-      build_.base_tag_counts = last_->base_tag_counts;
+      build_.tag_counts = last_->base_tag_counts();
+      build_.base_tag_counts_ = last_->base_tag_counts_;
       talents_taken_ = true;
       return;
     }
     auto seen = std::make_shared<Talents>();
     seen->reserve(walked.size());
     std::vector<std::string> removable;
+    TagQualityCounts by_tag;
     for (const ContentInstance* instance : walked) {
       seen->emplace_back(instance->serial.value(), instance->definition_id);
-      count_talent(*instance, removable);
+      count_talent(*instance, removable, by_tag);
     }
     if (!removable.empty()) build_.removable_talents = Frozen<std::vector<std::string>>(std::move(removable));
-    build_.base_tag_counts = build_.tag_counts;
+    if (!by_tag.empty()) build_.tag_quality_counts_ = Frozen<TagQualityCounts>(std::move(by_tag));
+    if (!build_.tag_counts.empty()) build_.base_tag_counts_ = Frozen<CountMap>(build_.tag_counts);
     build_.seed_.talents = std::move(seen);
   }
 
@@ -209,7 +217,8 @@ class BuildSnapshot::Construction {
     });
   }
 
-  void count_talent(const ContentInstance& instance, std::vector<std::string>& removable) {
+  void count_talent(const ContentInstance& instance, std::vector<std::string>& removable,
+                    TagQualityCounts& by_tag) {
     const ContentRegistry::Entry* entry = definitions_.find(instance.definition_id);
     const ContentDefinition* definition = entry ? &entry->definition() : nullptr;
     if (!definition || definition->kind != ContentDefinition::Kind::TALENT) return;
@@ -218,10 +227,9 @@ class BuildSnapshot::Construction {
     const auto quality = static_cast<size_t>(definition->quality);
     build_.quality_counts[quality] += 1;
     for (Id tag : definition->tags) {
-      auto it = std::find_if(build_.tag_quality_counts_.begin(), build_.tag_quality_counts_.end(),
+      auto it = std::find_if(by_tag.begin(), by_tag.end(),
                              [&](const auto& counted) { return counted.first == tag; });
-      if (it == build_.tag_quality_counts_.end())
-        it = build_.tag_quality_counts_.insert(build_.tag_quality_counts_.end(), {tag, QualityCounts{}});
+      if (it == by_tag.end()) it = by_tag.insert(by_tag.end(), {tag, QualityCounts{}});
       it->second[quality] += 1;
       build_.tag_counts.add(tag, 1);
     }
@@ -236,8 +244,9 @@ class BuildSnapshot::Construction {
            same_bits(build_.encounter_evasion, last.encounter_evasion) && build_.body_level == last.body_level &&
            build_.id_counts == last.id_counts &&
            (talents_taken_ ||
-            (build_.base_tag_counts == last.base_tag_counts && build_.quality_counts == last.quality_counts &&
-             build_.tag_quality_counts_ == last.tag_quality_counts_ &&
+            (same_held(build_.base_tag_counts_, last.base_tag_counts_) &&
+             build_.quality_counts == last.quality_counts &&
+             same_held(build_.tag_quality_counts_, last.tag_quality_counts_) &&
              (build_.removable_talents.same(last.removable_talents) ||
               build_.removable_talents.get() == last.removable_talents.get())));
   }
@@ -327,7 +336,13 @@ class BuildSnapshot::Construction {
 
   // The actor's equipment: taken over while the same items stand as they did.
   void equipment() {
-    std::vector<Walked>& walked = build_.seed_.items;
+    if (last_ != nullptr && walks_as_last()) {
+      build_.seed_.items = last_->seed_.items;
+      build_.equipment = last_->equipment;
+      build_.owned_equipment = last_->owned_equipment;
+      return;
+    }
+    std::vector<Walked> walked;
     walked.reserve(input_.items.size());
     for (const Item& item : input_.items) {
       const ContentInstance& instance = *item.instance;
@@ -335,30 +350,37 @@ class BuildSnapshot::Construction {
         walked.push_back({instance.serial.value(), instance.definition_id, item.category, instance.equipped,
                           instance.enhancement});
     }
-    if (last_ != nullptr && same_items(walked, last_->seed_.items)) {
-      build_.equipment = last_->equipment;
-      build_.owned_equipment = last_->owned_equipment;
-      return;
-    }
     build_.owned_equipment.reserve(walked.size());
+    if (!walked.empty()) build_.seed_.items = Frozen<std::vector<Walked>>(std::move(walked));
     for (const Item& item : input_.items) {
       const ContentInstance& instance = *item.instance;
       if (!instance.owned_by(input_.actor_id)) continue;
       const ContentRegistry::Entry* known = definitions_.find(instance.definition_id);
       if (!known || known->definition().kind != ContentDefinition::Kind::EQUIPMENT) continue;
-      EquipmentEntry entry{instance.uid, instance.definition_id, item.category, instance.equipped,
+      EquipmentEntry entry{instance.uid_key(), instance.definition_id, item.category, instance.equipped,
                            instance.enhancement};
       if (entry.equipped) build_.equipment.push_back(entry);
       build_.owned_equipment.push_back(std::move(entry));
     }
   }
 
-  // Enhancements compare by their bits, as a record would tell them apart.
-  static bool same_items(const std::vector<Walked>& walked, const std::vector<Walked>& seen) {
-    return std::ranges::equal(walked, seen, [](const Walked& a, const Walked& b) {
-      return a.serial == b.serial && a.definition_id == b.definition_id && a.category == b.category &&
-             a.equipped == b.equipped && same_bits(a.enhancement, b.enhancement);
-    });
+  // Whether the actor's owned items are, in order, those the last
+  // construction walked, as it read them: told in place, without a list of
+  // them. Enhancements compare by their bits, as a record would tell them apart.
+  bool walks_as_last() const {
+    const std::vector<Walked>& seen = last_->seed_.items.get();
+    size_t at = 0;
+    for (const Item& item : input_.items) {
+      const ContentInstance& instance = *item.instance;
+      if (!instance.owned_by(input_.actor_id)) continue;
+      if (at == seen.size()) return false;
+      const Walked& was = seen[at++];
+      if (was.serial != instance.serial.value() || was.definition_id != instance.definition_id ||
+          was.category != item.category || was.equipped != instance.equipped ||
+          !same_bits(was.enhancement, instance.enhancement))
+        return false;
+    }
+    return at == seen.size();
   }
 
   const Input& input_;
@@ -413,7 +435,7 @@ bool BuildSnapshot::same_as(const BuildSnapshot& other) const {
       return x.first == y.first && (x.second == y.second || (x.second && y.second && *x.second == *y.second));
     });
   };
-  return id_counts == other.id_counts && base_tag_counts == other.base_tag_counts &&
+  return id_counts == other.id_counts && same_held(base_tag_counts_, other.base_tag_counts_) &&
          quality_counts == other.quality_counts && loadout == other.loadout &&
          body_actions == other.body_actions && unbodied_action == other.unbodied_action &&
          same_bits(encounter_evasion, other.encounter_evasion) && body_level == other.body_level &&
@@ -422,10 +444,10 @@ bool BuildSnapshot::same_as(const BuildSnapshot& other) const {
          (removable_talents.same(other.removable_talents) ||
           removable_talents.get() == other.removable_talents.get()) &&
          same_lists(equipment_terms, other.equipment_terms) &&
-         same_lists(item_attribute_terms, other.item_attribute_terms) &&
-         level == other.level && status_categories == other.status_categories &&
-         same_terms(tag_terms_, other.tag_terms_) && resolving_tags_ == other.resolving_tags_ &&
-         resolved_tags_ == other.resolved_tags_ && tag_quality_counts_ == other.tag_quality_counts_ &&
+         same_lists(item_attribute_terms, other.item_attribute_terms) && level == other.level &&
+         status_categories == other.status_categories && same_terms(tag_terms_, other.tag_terms_) &&
+         resolving_tags_ == other.resolving_tags_ && resolved_tags_ == other.resolved_tags_ &&
+         same_held(tag_quality_counts_, other.tag_quality_counts_) &&
          assembling_ == other.assembling_;
 }
 
@@ -435,7 +457,7 @@ bool BuildSnapshot::has_status(Id category) const {
 
 const std::string& BuildSnapshot::equipped_uid(ItemCategory category) const {
   for (const EquipmentEntry& entry : equipment)
-    if (entry.category == category) return entry.uid;
+    if (entry.category == category) return entry.uid.str();
   return EMPTY_UID;
 }
 
@@ -447,7 +469,7 @@ int64_t BuildSnapshot::count_equipped(ItemCategory category) const {
 double BuildSnapshot::equipment_flat(Id stat, std::string_view uid, const Query& query) const {
   double total = 0;
   for (const auto& [item_uid, terms] : equipment_terms) {
-    if (!uid.empty() && item_uid != uid) continue;
+    if (!uid.empty() && item_uid.view() != uid) continue;
     for (const ValueModifier& term : *terms)
       if (term.target == stat && term.operation == ValueModifier::Operation::ADD && term.matches(query))
         total = Numeric::sum(total, term.amount);
@@ -478,7 +500,7 @@ bool BuildSnapshot::shares_equipment_terms(const BuildSnapshot& other) const {
 }
 
 int64_t BuildSnapshot::tag_quality_count(Id tag, Quality quality) const {
-  for (const auto& [counted, counts] : tag_quality_counts_)
+  for (const auto& [counted, counts] : tag_quality_counts_.get())
     if (counted == tag) return counts[static_cast<size_t>(quality)];
   return 0;
 }
@@ -488,7 +510,7 @@ int64_t BuildSnapshot::resolve_tag(Id tag) {
   WF_CHECK(!contains(resolving_tags_, tag), "Tag dependency cycle: %s -> %s", chain_text(resolving_tags_),
            tag.str());
   resolving_tags_.push_back(tag);
-  int64_t total = base_tag_counts.get(tag);
+  int64_t total = base_tag_counts().get(tag);
   auto terms = std::find_if(tag_terms_.begin(), tag_terms_.end(),
                             [&](const auto& entry) { return entry.first == tag; });
   if (terms != tag_terms_.end()) {

@@ -35,7 +35,7 @@ class BuildSnapshot {
   using Quality = ContentDefinition::Quality;
   using QualityCounts = std::array<int64_t, ContentDefinition::QUALITY_COUNT>;
   // Shared with the assembly's held answers, which hand the same lists to later builds.
-  using TermsByUid = std::vector<std::pair<std::string, std::shared_ptr<const std::vector<ValueModifier>>>>;
+  using TermsByUid = std::vector<std::pair<Id, std::shared_ptr<const std::vector<ValueModifier>>>>;
 
   struct LoadoutEntry {
     Id id{};
@@ -51,7 +51,7 @@ class BuildSnapshot {
   };
 
   struct EquipmentEntry {
-    std::string uid{};
+    Id uid{};  // interned: entries are copied on every construction
     Id id{};
     ItemCategory category = ItemCategory::WEAPON;
     bool equipped = false;
@@ -150,10 +150,11 @@ class BuildSnapshot {
   int64_t resolve_tag(Id tag);
   // What a context made now sees as tag counts: the base counts while the
   // contributions are being collected, the resolved counts afterwards.
-  const CountMap& context_tag_counts() const { return assembling_ ? base_tag_counts : tag_counts; }
+  const CountMap& context_tag_counts() const { return assembling_ ? base_tag_counts() : tag_counts; }
+  // The owned talents' tag counts, before contributions.
+  const CountMap& base_tag_counts() const { return base_tag_counts_.get(); }
 
   CountMap id_counts;
-  CountMap base_tag_counts;
   QualityCounts quality_counts{};
   std::vector<LoadoutEntry> loadout;
   std::vector<Id> body_actions;
@@ -186,6 +187,7 @@ class BuildSnapshot {
     int64_t order;  // the sources come by it
     const ContentDefinition* definition;
   };
+  using TagQualityCounts = std::vector<std::pair<Id, QualityCounts>>;
   // The walked talents, by serial and definition.
   using Talents = std::vector<std::pair<uint64_t, Id>>;
   // What a later construction of the same actor may take over.
@@ -194,15 +196,17 @@ class BuildSnapshot {
     uint64_t registry_serial = 0;
     Id actor_id;
     std::shared_ptr<const Talents> talents;
-    std::vector<Walked> items;  // the actor's owned ones, in the input's order
-    std::vector<Silent> silent;  // in source order; only where the reads were tracked
+    Frozen<std::vector<Walked>> items;  // the actor's owned ones, in the input's order
+    std::vector<Silent> silent;         // in source order; only where the reads were tracked
   };
   class Construction;
 
   std::vector<std::pair<Id, std::vector<TagContribution>>> tag_terms_;  // tags in order of first appearance
   std::vector<Id> resolving_tags_;
   std::vector<Id> resolved_tags_;
-  std::vector<std::pair<Id, QualityCounts>> tag_quality_counts_;
+  // Shared by the builds that walk the same talents.
+  Frozen<CountMap> base_tag_counts_;
+  Frozen<TagQualityCounts> tag_quality_counts_;
   bool assembling_ = false;
   Seed seed_;
 };
