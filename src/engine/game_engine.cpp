@@ -1228,19 +1228,20 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
       // The sheet as the level-up left it, for the assembly to agree with.
       const std::optional<StatMap> kept_values =
           releveled ? std::optional<StatMap>(actor.stats.snapshot()) : std::nullopt;
-      // The kept inputs become fresh ones in place, keeping what did not change.
+      // The kept inputs become fresh ones in place, keeping what did not
+      // change; past a progress write, the shortcut's way retakes them.
       std::optional<BuildInputs> own;
-      if (moved)
-        held->second.retake_after_progress(state, actor.id);
-      else if (!pass && held != build_inputs_.end())
-        held->second.retake(state, actor.id);
+      if (!moved && !pass && held != build_inputs_.end()) held->second.retake(state, actor.id);
       BuildInputs& fresh = pass                           ? pass->inputs
                            : held != build_inputs_.end() ? held->second
                                                          : own.emplace(state, actor.id, &registry);
       PreparedBuild* prepared = pass && pass->build ? &*pass->build : nullptr;
-      set_build(actor.id, assemble(*this, actor.id, fresh, prepared));
+      std::vector<BuildInputs::KeptProgress> reanswered;
+      std::shared_ptr<BuildSnapshot> made = moved ? reanswer(actor, fresh, *progressed, reanswered) : nullptr;
+      set_build(actor.id, made ? std::move(made) : assemble(*this, actor.id, fresh, prepared));
       if (kept_values) check_releveled(actor, fresh, *releveled, *kept_values);
       fresh.keep_read_progress();
+      if (!reanswered.empty()) check_reanswered(actor, fresh, reanswered);
       if (!pass)
         if (const BuildInputs* checked = grant_sync.checked(actor.id)) fresh.share_sources(*checked);
       if (held == build_inputs_.end())
@@ -1298,6 +1299,74 @@ void GameEngine::check_releveled(const ActorState& actor, const BuildInputs& inp
   WF_CHECK(!inputs.level_read && assembled && assembled->same_as(releveled) &&
                same_bits(actor.stats.snapshot(), kept_values),
            "The build of %s kept through a level-up differs from the one assembled", actor.id.str());
+}
+
+std::shared_ptr<BuildSnapshot> GameEngine::reanswer(ActorState& actor, BuildInputs& inputs,
+                                                    const ContentInstance& written,
+                                                    std::vector<BuildInputs::KeptProgress>& kept) {
+  auto read_then =
+      std::find_if(inputs.progress.begin(), inputs.progress.end(),
+                   [&](const BuildInputs::KeptProgress& entry) { return entry.uid == written.uid; });
+  Value read;
+  // Only the player's build is of the run's level.
+  bool level_read = true;
+  std::shared_ptr<BuildSnapshot> made =
+      read_then == inputs.progress.end()
+          ? nullptr
+          : StatAssembler::reanswer(
+                state, registry, actor.id,
+                [&]() -> const BuildSnapshot::Input& { return kept_build_input(actor.id); }, written,
+                read_then->read, read, actor.id == PLAYER ? &level_read : nullptr);
+  if (!made) {
+    inputs.retake_after_progress(state, actor.id);
+    return nullptr;
+  }
+  // What the other sources read stands as they read it: the retake empties it.
+  Dict resource_reads = std::move(inputs.resource_reads);
+  std::vector<ThresholdCheck> threshold_checks = std::move(inputs.threshold_checks);
+  std::vector<Id> growth_stats = std::move(inputs.growth_stats);
+  GrowthConditions growth_conditions = std::move(inputs.growth_conditions);
+  const bool growth_read = inputs.growth_read;
+  inputs.retake_after_progress(state, actor.id);
+  inputs.resource_reads = std::move(resource_reads);
+  inputs.threshold_checks = std::move(threshold_checks);
+  inputs.growth_stats = std::move(growth_stats);
+  inputs.growth_conditions = std::move(growth_conditions);
+  inputs.growth_read = growth_read;
+  inputs.level_read = level_read;
+  // The progress reads as kept, in their order, the written source's its own now.
+  inputs.progress_reads.reserve(inputs.progress.size());
+  for (const BuildInputs::KeptProgress& entry : inputs.progress)
+    inputs.progress_reads.append(Key(entry.uid), entry.uid == written.uid ? read : entry.read);
+  return GameState::verify_holdings ? assembled_beside(actor, inputs, written, *made, kept) : made;
+}
+
+std::shared_ptr<BuildSnapshot> GameEngine::assembled_beside(ActorState& actor, BuildInputs& inputs,
+                                                            const ContentInstance& written,
+                                                            const BuildSnapshot& made,
+                                                            std::vector<BuildInputs::KeptProgress>& kept) {
+  inputs.keep_read_progress();
+  kept = inputs.progress;
+  const StatAssembler::Reanswered before = StatAssembler::reanswered(actor.stats);
+  inputs.retake_after_progress(state, actor.id);
+  std::shared_ptr<BuildSnapshot> whole = assemble(*this, actor.id, inputs, nullptr);
+  const StatAssembler::Reanswered after = StatAssembler::reanswered(actor.stats);
+  WF_CHECK(before.recipe != nullptr && before.generation == after.generation &&
+               before.recipe == after.recipe && before.kept == after.kept && whole->same_as(made),
+           "The build of %s with %s asked again alone differs from the one assembled", actor.id.str(),
+           written.uid);
+  return whole;
+}
+
+void GameEngine::check_reanswered(const ActorState& actor, const BuildInputs& inputs,
+                                  const std::vector<BuildInputs::KeptProgress>& kept) const {
+  const bool same = std::equal(inputs.progress.begin(), inputs.progress.end(), kept.begin(), kept.end(),
+                               [](const BuildInputs::KeptProgress& a, const BuildInputs::KeptProgress& b) {
+                                 return a.uid == b.uid && identical(a.read, b.read) &&
+                                        same_bits(a.values.get(), b.values.get());
+                               });
+  WF_CHECK(same, "The progress kept of %s with a source asked again alone differs from an assembly's",
+           actor.id.str());
 }
 
 void GameEngine::check_band_held(const ActorState& actor, const BuildInputs& inputs) const {

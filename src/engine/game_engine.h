@@ -412,6 +412,21 @@ class GameEngine {
   // the hooks of each source so held give on its progress now the terms they
   // gave on the progress kept.
   void check_band_held(const ActorState& actor, const BuildInputs& inputs) const;
+  // Past a progress write at rest that only its own source's answer read,
+  // the actor's build with that source asked again alone, the inputs left
+  // as a whole assembly leaves them for keep_read_progress; null where the
+  // whole assembly must run. In the verified mode it runs after all the
+  // same, and kept receives the progress the shortcut kept, to agree with.
+  std::shared_ptr<BuildSnapshot> reanswer(ActorState& actor, BuildInputs& inputs,
+                                          const ContentInstance& written,
+                                          std::vector<BuildInputs::KeptProgress>& kept);
+  // The whole assembly after the shortcut, which must find the sheet holding
+  // its build, the recipe's kept walk as it was left and the build the same.
+  std::shared_ptr<BuildSnapshot> assembled_beside(ActorState& actor, BuildInputs& inputs,
+                                                  const ContentInstance& written, const BuildSnapshot& made,
+                                                  std::vector<BuildInputs::KeptProgress>& kept);
+  void check_reanswered(const ActorState& actor, const BuildInputs& inputs,
+                        const std::vector<BuildInputs::KeptProgress>& kept) const;
   // The player's build for the level now, where its kept inputs hold but for
   // the level and the assembly read none of it (else null).
   std::shared_ptr<const BuildSnapshot> relevel(const ActorState& actor, const BuildInputs& inputs);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -1644,6 +1645,85 @@ void check_held_items(const BuildRecipe& held, const BuildRecipe& made) {
            "The items told to answer as held answered otherwise");
 }
 
+// Where the held recipe answers the written instance with an answer its
+// hooks may give again alone, as a whole assembly would ask them: hooks that
+// read the progress alone (or what they declare) and gave a list of terms, no accumulated ones, on
+// a build of no items, late conversions or exchanges, the same conversions
+// kept. Where its list is among the held ones (its part), else NO_PART.
+struct LoneAnswer {
+  size_t answer = NO_PART;
+  size_t part = NO_PART;
+};
+LoneAnswer lone_answer(const BuildRecipe* held, const ContentInstance& written, const Value& kept_read) {
+  if (held == nullptr || held->late || !held->exchanges.empty() || !held->items.empty() || !held->snapshot ||
+      !held->snapshot->owned_equipment.empty() || !written.accumulated.empty() ||
+      written.serial.value() > held->last_serial)
+    return {};
+  const uint64_t serial = written.serial.value();
+  LoneAnswer lone;
+  for (size_t at = 0; at < held->answers.size() && lone.answer == NO_PART; ++at)
+    if (held->answers[at]->serial == serial) lone.answer = at;
+  if (lone.answer == NO_PART) return {};
+  const BuildRecipe::Answer& answer = *held->answers[lone.answer];
+  const ContentDefinition& definition = *answer.definition;
+  // Read by its own stat hooks alone: the snapshot's tag hooks read none of it.
+  if (definition.id != written.definition_id || !answerable(definition) ||
+      definition.affects_numerical_scale || answer.accumulated || answer.read_progress.is_null() ||
+      !identical(answer.read_progress, kept_read) || answer.terms->empty() || !answer.conversions.empty() ||
+      !answer.exchanges.empty() || answer.originals_read)
+    return {};
+  for (size_t at = 0; at < held->sources.size() && lone.part == NO_PART; ++at)
+    if (held->sources[at].shared == answer.terms) lone.part = at;
+  return lone.part == NO_PART ? LoneAnswer() : lone;
+}
+
+// Whether the source's hooks beyond its modifiers give nothing: no luck
+// terms, scales, carries, conversions, exchanges or tag contributions, nor
+// read any progress for the last (which the build snapshot asks).
+bool gives_terms_alone(const ContentDefinition& definition, const ModifierContext& context,
+                       const Dict* rolled, const ContentInstance& written,
+                       const std::shared_ptr<const BuildSnapshot>& build) {
+  if (!definition.overrides_hooks_beyond_modifiers()) return true;
+  Terms luck;
+  Dict tag_reads;
+  return !add_luck_terms(definition, context, rolled, luck) && definition.equipment_scales(context).empty() &&
+         definition.unequipped_carries(context).empty() && definition.early_conversions(context).empty() &&
+         definition.conversions(context).empty() && definition.attribute_exchanges(context).empty() &&
+         definition.tag_contributions(ContentContext(written, build, &tag_reads)).empty() &&
+         tag_reads.empty();
+}
+
+// The recipe with the answer in place of the one at its place, and the
+// kept walk pointing at it as a walk over it would; its reads, no longer
+// the held ones grown at their end, take a new number. How many kept
+// inputs a walk over them would find standing: those before the source's.
+size_t take_answer(BuildRecipe& recipe, const LoneAnswer& lone,
+                   std::shared_ptr<const BuildRecipe::Answer> fresh, const ContentInstance& written) {
+  size_t standing = recipe.kept_inputs.size();
+  const std::shared_ptr<const BuildRecipe::Answer> spent = std::move(recipe.answers[lone.answer]);
+  recipe.sources[lone.part].shared = fresh->terms;
+  if (recipe.reads_through.size() > lone.answer + 1) {
+    Dict::Entry& entry = recipe.answer_reads.begin()[recipe.reads_through[lone.answer]];
+    WF_CHECK(entry.first == Key(fresh->uid), "The held answer reads of %s stand elsewhere", fresh->uid.str());
+    entry.second = fresh->read_progress;
+    recipe.reads_number.renew();
+  }
+  for (size_t at = 0; at < recipe.kept_inputs.size(); ++at) {
+    BuildRecipe::KeptInput& input = recipe.kept_inputs[at];
+    if (input.unvouched != spent.get()) continue;
+    input.unvouched = fresh.get();
+    input.revision = written.revision.value();
+    standing = std::min(standing, at);
+  }
+  for (Source& source : recipe.kept_sources)
+    if (source.answered == spent.get()) {
+      source.answered = fresh.get();
+      source.shared = &fresh->terms;
+    }
+  recipe.answers[lone.answer] = std::move(fresh);
+  return standing;
+}
+
 }  // namespace
 
 std::shared_ptr<BuildSnapshot> StatAssembler::relevel(const GameState& state, const ContentRegistry& registry,
@@ -2176,6 +2256,104 @@ std::vector<ValueModifier> StatAssembler::item_terms(const EquipmentDefinition& 
                                                      const std::vector<EquipmentScale>& scales) {
   return amplified_terms(definition, instance, context, sheet.rules(), sheet.value(EQUIPMENT_AMPLIFICATION),
                          scales);
+}
+
+std::shared_ptr<BuildSnapshot> StatAssembler::reanswer(
+    GameState& state, const ContentRegistry& registry, Id actor_id,
+    const std::function<const BuildSnapshot::Input&()>& input, const ContentInstance& written,
+    const Value& kept_read, Value& read, bool* level_read) {
+  ActorState& actor = state.actor(actor_id);
+  StatSheet& sheet = actor.stats;
+  const BuildRecipe* held = sheet.recipe();
+  const LoneAnswer lone = lone_answer(held, written, kept_read);
+  if (lone.answer == NO_PART) return nullptr;
+  // A patched assembly keeps the conversions only while they are the held ones.
+  const ActorDefinition* identity = actor.identity_definition(registry);
+  static const StatMap NO_YIELDS;
+  if (PrimaryAttributes::shared_conversions(
+          identity != nullptr ? identity->primary_attribute : Id(),
+          identity != nullptr ? identity->attribute_attack_yields : NO_YIELDS) != held->primary ||
+      actor.baked_attributes != held->baked)
+    return nullptr;
+  const BuildRecipe::Answer& was = *held->answers[lone.answer];
+  const ContentDefinition& definition = *was.definition;
+  // Nothing it is made of moved: the held build, made again.
+  auto build = std::make_shared<BuildSnapshot>(*held->snapshot);
+  Dict reads, resource_reads;
+  std::vector<ThresholdCheck> thresholds;
+  bool originals_read = false;
+  const ModifierContext context(written, build, held->originals, actor.hp, actor.mp, actor.gold, build->level,
+                                &resource_reads, &reads, &thresholds, &originals_read);
+  Terms terms = definition.modifiers(context);
+  const Dict& luck_values = actor_id == ENEMY && state.battle.rival_history.has_value()
+                                ? state.battle.rival_luck_values
+                                : state.luck_values;
+  const Value* own = reads.find(was.uid);
+  if (terms.empty() || own == nullptr || reads.size() != 1 || !resource_reads.empty() ||
+      !thresholds.empty() || originals_read ||
+      !gives_terms_alone(definition, context, rolled_values(luck_values, definition.id), written, build))
+    return nullptr;
+  read = *own;
+  read.share();
+  stamp_family(terms, family_of(definition.kind));
+  auto fresh = std::make_shared<BuildRecipe::Answer>(was);
+  fresh->progress = progress_of(written, definition, true);
+  fresh->read_progress = read;
+  fresh->terms = std::make_shared<const Terms>(std::move(terms));
+  fresh->level = build->level;
+  // As a patched assembly changes the sheet when this one list changed.
+  sheet.reopen_sources(true);
+  sheet.keep_held_sources();
+  sheet.drop_held_source(was.uid);
+  sheet.set_source(was.uid, *fresh->terms);
+  sheet.rebuild_index();
+  WF_CHECK(!GameState::verify_holdings || sheet.indexed_as_listed(),
+           "A patched index differs from its lists");
+  sheet.resolve_conditions();
+  const std::shared_ptr<BuildRecipe> recipe = sheet.take_recipe();
+  WF_CHECK(recipe.get() == held, "The recipe taken from %s is not the one held", actor_id.str());
+  // The leading inputs that read no level, found from those that stand as an assembly finds them.
+  size_t level_free =
+      std::min(recipe->kept_level_free, take_answer(*recipe, lone, std::move(fresh), written));
+  if (level_read != nullptr)
+    *level_read = assembly_reads_level(registry, input(), *build, level_free);
+  else
+    level_free = 0;
+  recipe->kept_level_free = level_free;
+  recipe->snapshot = build;
+  if (GameState::verify_holdings) check_lists_held(sheet, *recipe);
+  sheet.finish_build(recipe);
+  return build;
+}
+
+StatAssembler::Reanswered StatAssembler::reanswered(const StatSheet& sheet) {
+  Reanswered made;
+  made.generation = sheet.generation();
+  const BuildRecipe* recipe = sheet.recipe();
+  made.recipe = recipe;
+  if (recipe == nullptr) return made;
+  std::vector<uintptr_t>& kept = made.kept;
+  auto word = [&kept](const void* pointer) { kept.push_back(reinterpret_cast<uintptr_t>(pointer)); };
+  for (const BuildRecipe::KeptInput& input : recipe->kept_inputs) {
+    word(input.instance);
+    word(input.definition);
+    word(input.unvouched);
+    word(input.declared);
+    kept.insert(kept.end(),
+                {static_cast<uintptr_t>(input.revision), input.sources_through, input.parts_through});
+  }
+  for (const Source& source : recipe->kept_sources) {
+    word(source.answered);
+    word(source.shared);
+    word(source.held);
+    kept.insert(kept.end(), {source.part, source.held_list, source.known_same});
+  }
+  for (const auto& answer : recipe->answers) word(answer.get());
+  for (const BuildRecipe::Part& part : recipe->sources) word(part.shared.get());
+  kept.insert(kept.end(), recipe->kept_hooked.begin(), recipe->kept_hooked.end());
+  kept.insert(kept.end(), recipe->kept_beyond.begin(), recipe->kept_beyond.end());
+  kept.insert(kept.end(), {recipe->kept_level_free, recipe->kept_categories, recipe->answer_reads.size()});
+  return made;
 }
 
 }  // namespace wf

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -99,6 +100,29 @@ class StatAssembler {
                                                 const BuildSnapshot::Input& input,
                                                 const Tracking& tracking = {},
                                                 std::shared_ptr<BuildSnapshot> build = nullptr);
+
+  // After a write of one source's progress and nothing else since the sheet
+  // was last assembled: where the source answers alone (its hooks read its
+  // progress only and give nothing but terms), it is asked again and its
+  // list replaced on the sheet, its answer in the recipe, as a whole
+  // assembly would; input gives the actor's build input, asked only then.
+  // The build is the held one's, made again; read receives
+  // what the hooks read of the progress, which the kept inputs read as
+  // kept_read before; level_read, as in Tracking. Null where the whole
+  // assembly must run.
+  static std::shared_ptr<BuildSnapshot> reanswer(GameState& state, const ContentRegistry& registry,
+                                                 Id actor_id,
+                                                 const std::function<const BuildSnapshot::Input&()>& input,
+                                                 const ContentInstance& written, const Value& kept_read,
+                                                 Value& read, bool* level_read);
+  // With the holdings verified: what a whole assembly after reanswer must
+  // leave as reanswer did (the sheet as it stood, the recipe's kept walk).
+  struct Reanswered {
+    uint64_t generation = 0;
+    const void* recipe = nullptr;
+    std::vector<uintptr_t> kept;
+  };
+  static Reanswered reanswered(const StatSheet& sheet);
 
   // One item's terms (its stored terms, then its item growth) amplified by the
   // sheet's current "equipment_amplification", the instance's enhancement and

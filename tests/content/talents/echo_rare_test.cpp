@@ -6,6 +6,8 @@
 // their records through checkpoints.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -35,6 +37,7 @@
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
 #include "support/content_ids.h"
+#include "support/holdings_check.h"
 #include "support/rigged_rolls.h"
 #include "support/session_harness.h"
 #include "test_dir.h"
@@ -680,6 +683,34 @@ TEST(EchoRare, T52sBuildStandsWhileTheDreamKeepsItsDepth) {
     EXPECT_EQ(assembled > before, c.assembles);
     EXPECT_NEAR(dreamer.stat("intelligence"), (30 + 3000) * (1 + c.share), 1e-6);
   }
+}
+
+// Past the deepest depth every step of the dream moves the dreamer's terms,
+// and waking and falling asleep move them all: the dreamer alone is asked
+// again and its list replaced on the sheet, which must read as a whole
+// assembly leaves it (held against one in the verified mode) and as the
+// trusted run reads it, while the primaries convert into what the
+// conversions of other sources read.
+TEST(EchoRare, T52sSpinsReadAsAWholeAssemblyOfTheBuild) {
+  auto play = [] {
+    Dreamer dreamer({T52, T199, T198});
+    wake(dreamer, 45, 0);
+    dreamer.h.engine().rng = Rng(7);
+    std::vector<std::string> read;
+    for (int spin = 0; spin < 24; ++spin) {
+      dreamer.tell(GameFact::SPIN_ENDED);
+      EXPECT_EQ(dreamer.h.engine().error_message, "") << "spin " << spin;
+      std::string line = dreamer.flag(T52, "awake") ? "awake" : "asleep";
+      line += " " + std::to_string(dreamer.progress(T52, "dream"));
+      for (const auto& [stat, value] : dreamer.h.engine().state.player().stats.snapshot())
+        line += " " + stat.str() + "=" + std::to_string(std::bit_cast<uint64_t>(value));
+      read.push_back(std::move(line));
+    }
+    return read;
+  };
+  const std::vector<std::string> checked = play();
+  testing_support::UncheckedHoldings unchecked;
+  EXPECT_EQ(play(), checked);
 }
 
 TEST(EchoRare, T52sDreamMovesOnAwakeSpinsAndPaysAtItsDepths) {
