@@ -1165,26 +1165,29 @@ void StatSheet::grow_to(Id stat, int at, double* held, double grown_value) {
     clear_caches();
     return;
   }
+  stamp_growth(static_cast<uint32_t>(at));
+  if (follows) {
+    finished->generation = generation_;
+    finished->permanent.set(stat, grown_value);
+    finished->grown = true;
+  }
+}
+
+void StatSheet::stamp_growth(uint32_t grown) {
   // Only what the growth reaches is stamped: every other kept read still
   // holds by reads_since_ (still_holds).
-  const auto grown = static_cast<uint32_t>(at);
   const std::vector<uint32_t>& reach = growth_reach(grown);
   if (GameState::verify_holdings) {
     carry_.touched.assign(count_, 0);
     carry_.touched[grown] = 1;
     WF_CHECK(spread_touches({grown}) == reach, "The kept reach of a growth of %s is not what it reaches",
-             stat.str());
+             rules_->targets()[grown].str());
   }
   clear_caches();
   reads_since_[grown] = generation_;
   for (uint32_t target : reach) reads_since_[target] = generation_;
   since_generation_ = generation_;
   growth_held_generation_ = generation_;
-  if (follows) {
-    finished->generation = generation_;
-    finished->permanent.set(stat, grown_value);
-    finished->grown = true;
-  }
 }
 
 bool StatSheet::rises_with_original(Id stat) const {
@@ -1269,8 +1272,15 @@ int StatSheet::find_permanent_like(const ValueModifier& term) const {
 }
 
 void StatSheet::grow_modifier(const ValueModifier& term) {
+  // Like a growth of an original value, a permanent term moves only what
+  // reads its target: the other kept reads hold, and the finished build
+  // follows, for the next build to carry them.
+  const int at = rules_->index_of(term.target);
+  const bool holds = at >= 0 && reads_hold_through_growth();
+  Finished* finished = finished_.held.get();
+  const bool follows = holds && finished->generation == generation_;
   // A merged term changes where the index reads it, first among the target's.
-  if (const int at = rules_->index_of(term.target); at >= 0) renew_epoch(static_cast<uint32_t>(at));
+  if (at >= 0) renew_epoch(static_cast<uint32_t>(at));
   int like = find_permanent_like(term);
   if (like >= 0) {
     // Merged in place: the index holds this very term.
@@ -1281,7 +1291,17 @@ void StatSheet::grow_modifier(const ValueModifier& term) {
     copy.source_family = PERMANENT;
     lists_[0].push_back(std::move(copy));
   }
-  clear_caches();
+  if (!holds) {
+    clear_caches();
+    return;
+  }
+  // Held reads are read from the index: an appended term is filed at once.
+  if (like < 0) rebuild_index();
+  stamp_growth(static_cast<uint32_t>(at));
+  if (follows) {
+    finished->generation = generation_;
+    finished->grown = true;
+  }
 }
 
 void StatSheet::absorb_gains(const StatMap& gains) {

@@ -320,6 +320,9 @@ class StatSheet {
   const CalculationProfile& profile_of(Id stat, int at) const;
   // The grown value written at its entry of permanent (null: a new one).
   void grow_to(Id stat, int at, double* held, double grown_value);
+  // After a growth that moved the target alone, with reads_hold_through_growth():
+  // a new generation, in which the target and what reads it are read again.
+  void stamp_growth(uint32_t grown);
   // The stat's entry of permanent, null if none. A package grows its stats in
   // the order they were first grown: the one after the last looked up comes first.
   double* permanent_entry(Id stat);

@@ -322,8 +322,24 @@ TEST(StatSheetRebuild, KeptReadsAdvanceByWhatTheBuildsTouched) {
   EXPECT_TRUE(same_bits(kept_stats, sheet.snapshot()));
   EXPECT_TRUE(same_bits(kept_rates, sheet.base_rates()));
 
-  // A generation the sheet has not reached, and a change outside a build.
+  // A generation the sheet has not reached.
   EXPECT_FALSE(sheet.advance_reads(sheet.generation() + 1, stats, rates, moves));
+  // A permanent term grown, appended or merged, tells its target: that one moved besides.
+  const uint32_t atk = static_cast<uint32_t>(sheet.rules().index_of("atk"));
+  const double atk_before = sheet.value("atk");
+  Query fire;
+  fire.set(Id("damage_type"), Id("fire"));
+  for (const ValueModifier& term :
+       {ValueModifier::flat("atk", 1), ValueModifier::flat("atk", 1), ValueModifier::flat("atk", 2).when(fire)}) {
+    sheet.grow_modifier(term);
+    ASSERT_TRUE(sheet.at_finished_build());
+    ASSERT_TRUE(sheet.advance_reads(first, stats, rates, moves));
+    EXPECT_EQ(positions(moves.stats), (std::vector<uint32_t>{atk, armor, healing}));
+  }
+  EXPECT_EQ(sheet.value("atk"), atk_before + 2);
+  EXPECT_EQ(sheet.value("atk", fire), atk_before + 4);
+  // A change outside a build after a value was written directly cannot tell.
+  sheet.base.set("strength", 11);
   sheet.grow_modifier(ValueModifier::flat("atk", 1));
   EXPECT_FALSE(sheet.at_finished_build());
   EXPECT_FALSE(sheet.advance_reads(first, stats, rates, moves));
