@@ -509,9 +509,27 @@ bool StatSheet::map_entry_matches(const MapEntry& entry, const Query& query) con
 StatSheet::MapEntry& StatSheet::map_entry(const Query& query) const {
   for (MapEntry& entry : maps_)
     if (map_entry_matches(entry, query)) return entry;
-  MapEntry entry;
-  entry.reads = read_key();
+  // Made over a spare or the entry replaced, in the room they hold.
+  MapEntry* made;
+  if (maps_.size() < MAP_ENTRIES) {
+    std::vector<MapEntry>& spares = spare_maps_.entries;
+    if (spares.empty()) {
+      made = &maps_.emplace_back();
+    } else {
+      made = &maps_.emplace_back(std::move(spares.back()));
+      spares.pop_back();
+    }
+  } else {
+    made = &maps_[next_map_];
+    next_map_ = (next_map_ + 1) % MAP_ENTRIES;
+    made->values.reset();
+    made->increases.reset();
+  }
+  MapEntry& entry = *made;
+  renew_key(entry.reads, *this);
   entry.empty_query = query.empty();
+  entry.scoped = false;
+  entry.scope.clear();
   visit_set(scoped_, [&](uint32_t target) {
     entry.scoped = true;
     if (query.empty()) return false;
@@ -521,10 +539,17 @@ StatSheet::MapEntry& StatSheet::map_entry(const Query& query) const {
     }
     return true;
   });
-  if (maps_.size() < MAP_ENTRIES) return maps_.emplace_back(std::move(entry));
-  MapEntry& replaced = maps_[next_map_];
-  next_map_ = (next_map_ + 1) % MAP_ENTRIES;
-  return replaced = std::move(entry);
+  return entry;
+}
+
+void StatSheet::spare_map_entries() const {
+  for (MapEntry& entry : maps_) {
+    if (spare_maps_.entries.size() == MAP_ENTRIES) break;
+    entry.values.reset();
+    entry.increases.reset();
+    spare_maps_.entries.push_back(std::move(entry));
+  }
+  maps_.clear();
 }
 
 const std::shared_ptr<const CalculationReport>& StatSheet::explained(uint32_t target,
@@ -1993,7 +2018,7 @@ void StatSheet::clear_caches() {
   // Clearing wipes every bucket, even of an empty table: a build clears it
   // once per list it sets.
   if (!scoped_cache_.empty()) scoped_cache_.clear();
-  maps_.clear();
+  if (!maps_.empty()) spare_map_entries();
   evaluations_.clear();
   next_map_ = 0;
   source_cache_ = Frozen<Dict>();
@@ -2313,8 +2338,26 @@ void StatSheet::carry_reads() {
   uint64_t* since = reads_since_.data();
   if (!since_known) std::fill(reads_since_.begin(), reads_since_.end(), from);
   std::vector<uint32_t> touched = touched_targets(carry_.touched);
-  for (uint32_t target : touched) since[target] = now;
-  for (uint32_t target : spread_touches(std::move(touched))) since[target] = now;
+  std::vector<uint8_t> spread_in_full;
+  if (GameState::verify_holdings) {
+    spread_in_full = carry_.touched;
+    spread(conversion_reads(), spread_in_full, touched);
+  }
+  // What the touched reach through conversions is what a growth of each
+  // reaches, kept per target: the builds of a battle touch the same few.
+  uint8_t* reached = carry_.touched.data();
+  auto reach = [&](uint32_t target) {
+    if (reached[target]) return;
+    reached[target] = 1;
+    since[target] = now;
+  };
+  for (uint32_t target : conversion_reads().unregistered) reach(target);
+  for (uint32_t target : touched) {
+    since[target] = now;
+    for (uint32_t reader : growth_reach(target)) reach(reader);
+  }
+  WF_CHECK(!GameState::verify_holdings || spread_in_full == carry_.touched,
+           "The targets a build touched reach others than their growths would");
   const uint8_t* flags = carry_.touched.data();
   Slot* slots = slots_.data();
   FamilySums* sums = family_sums_.data();

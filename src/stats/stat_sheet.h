@@ -855,6 +855,18 @@ class StatSheet {
   friend class StatSheetTestPeer;
   mutable std::vector<MapEntry> maps_;
   mutable size_t next_map_ = 0;
+  // Entries of term states gone, their maps let go, kept for their room: a
+  // new generation empties the kept entries, and most generations make some
+  // again. Not copied with the sheet.
+  struct SpareMaps {
+    SpareMaps() = default;
+    SpareMaps(const SpareMaps&) {}
+    SpareMaps& operator=(const SpareMaps&) { return *this; }
+    std::vector<MapEntry> entries;
+  };
+  mutable SpareMaps spare_maps_;
+  // The entries out of maps_ into the spares.
+  void spare_map_entries() const;
   mutable std::vector<Evaluation> evaluations_;
   mutable ReadKey evaluation_reads_;  // what the kept evaluations were read with
   struct KeptValues {
