@@ -628,7 +628,9 @@ std::shared_ptr<const StatMap> StatSheet::advanced_snapshot(const LastSnapshot& 
   const uint64_t since = last.reads.generation;
   const uint64_t* reads = reads_since_.data();
   const StatMap::Entry* values = kept->entries().data();
-  const auto count = static_cast<uint32_t>(count_);
+  // Made in this very term state (a snapshot under a query makes the plain one
+  // first), every read holds: none is looked at.
+  const auto count = since == generation_ ? 0 : static_cast<uint32_t>(count_);
   std::shared_ptr<StatMap> moved;
   for (uint32_t target = 0; target < count; ++target) {
     if (reads[target] <= since) continue;
@@ -744,10 +746,11 @@ std::shared_ptr<const StatMap> StatSheet::scoped_snapshot(const Query& query) co
 
 std::shared_ptr<const StatMap> StatSheet::made_snapshot(const Query& query) const {
   if (!query.empty()) return scoped_snapshot(query);
-  std::shared_ptr<const StatMap> made = advances_snapshot(last_snapshot_)
-                                            ? advanced_snapshot(last_snapshot_)
-                                            : std::make_shared<const StatMap>(snapshot_values(query));
-  if (keeps_snapshots()) {
+  const bool advances = advances_snapshot(last_snapshot_);
+  std::shared_ptr<const StatMap> made = advances ? advanced_snapshot(last_snapshot_)
+                                                 : std::make_shared<const StatMap>(snapshot_values(query));
+  // Advanced within its own term state, the last one stands as it is, key and all.
+  if (keeps_snapshots() && !(advances && last_snapshot_.reads.generation == generation_)) {
     last_snapshot_.values = made;
     renew_key(last_snapshot_.reads, *this);
   }
