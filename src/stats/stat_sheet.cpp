@@ -230,9 +230,7 @@ double StatSheet::original_at(uint32_t target) const {
   return profile.stack(own != nullptr ? *own : profile.default_value, permanent.get(stat, 0.0));
 }
 
-double StatSheet::scale_at(uint32_t target) const {
-  // Unscaled sheets, most of them, come to 1 for every target.
-  if (numerical_scale == 1.0 && source_scale == 1.0) return 1.0;
+double StatSheet::scaled_at(uint32_t target) const {
   if (!numerical_flags(*rules_)[target]) return 1.0;
   Id stat = rules_->targets()[target];
   if (std::find(scale_exempt_stats.begin(), scale_exempt_stats.end(), stat) != scale_exempt_stats.end())

@@ -478,7 +478,11 @@ class StatSheet {
   double original_at(uint32_t target) const;
   // sum plus the matching ADD conversions of one family, in conversion order.
   double add_family_conversions(double sum, uint32_t target, Id family, const Query& query) const;
-  double scale_at(uint32_t target) const;
+  // Inline: every calculation asks, and unscaled sheets, most of them, come to 1.
+  double scale_at(uint32_t target) const {
+    return numerical_scale == 1.0 && source_scale == 1.0 ? 1.0 : scaled_at(target);
+  }
+  double scaled_at(uint32_t target) const;
   bool scoped_read(uint32_t target, const Query& query) const { return !query.empty() && scoped_[target]; }
   // One calculation of the target on a base: the report, or (Out = double) only
   // its result, which builds no report at all.
