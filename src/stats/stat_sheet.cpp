@@ -745,8 +745,8 @@ std::shared_ptr<const StatMap> StatSheet::scoped_snapshot(const Query& query) co
 std::shared_ptr<const StatMap> StatSheet::made_snapshot(const Query& query) const {
   if (!query.empty()) return scoped_snapshot(query);
   const bool advances = advances_snapshot(last_snapshot_);
-  std::shared_ptr<const StatMap> made = advances ? advanced_snapshot(last_snapshot_)
-                                                 : std::make_shared<const StatMap>(snapshot_values(query));
+  std::shared_ptr<const StatMap> made =
+      advances ? advanced_snapshot(last_snapshot_) : std::make_shared<const StatMap>(snapshot_values(query));
   // Advanced within its own term state, the last one stands as it is, key and all.
   if (keeps_snapshots() && !(advances && last_snapshot_.reads.generation == generation_)) {
     last_snapshot_.values = made;
@@ -1477,6 +1477,30 @@ void StatSheet::touch_targets(const Terms& terms) {
   }
 }
 
+void StatSheet::touch_changed_targets(const Terms& was, const Terms& now) {
+  // A target's terms are its terms of each list in turn: one whose terms
+  // in this list stand as they were reads as it did.
+  auto differs = [&](Id stat) {
+    auto next = [stat](const Terms& terms, size_t& at) {
+      while (at < terms.size() && terms[at].target != stat) ++at;
+      return at < terms.size() ? &terms[at++] : nullptr;
+    };
+    size_t in_was = 0, in_now = 0;
+    for (;;) {
+      const ValueModifier* a = next(was, in_was);
+      const ValueModifier* b = next(now, in_now);
+      if (a == nullptr || b == nullptr) return a != b;
+      if (!same_term(*a, *b)) return true;
+    }
+  };
+  for (const Terms* terms : {&was, &now})
+    for (const ValueModifier& term : *terms) {
+      const int at = rules_->index_of(term.target);
+      if (at >= 0 && !carry_.touched[static_cast<size_t>(at)] && differs(term.target))
+        carry_.touched[static_cast<size_t>(at)] = 1;
+    }
+}
+
 void StatSheet::set_source(Id uid, const Terms& terms) {
   ++list_writes_;
   clear_caches();
@@ -1507,10 +1531,10 @@ void StatSheet::set_source(Id uid, const Terms& terms) {
       carry_.dropped.erase(dropped);
       was = &returned;
     }
-    if (was == nullptr || !same_terms(*was, copies)) {
-      if (was != nullptr) touch_targets(*was);
+    if (was == nullptr)
       touch_targets(copies);
-    }
+    else if (!same_terms(*was, copies))
+      touch_changed_targets(*was, copies);
   }
   // A new list: the index keeps reading the replaced one until the next rebuild_index.
   if (placed != nullptr) {

@@ -704,6 +704,8 @@ class StatSheet {
   // build ends files them after the lists, where add_conversions would have.
   bool conversions_kept_ = false;
   void touch_targets(const Terms& terms);
+  // The targets whose terms differ between a list as it was and as it is set.
+  void touch_changed_targets(const Terms& was, const Terms& now);
   // The carry at the end of a reopened build: the reads kept of every target
   // that reads no touched target through its conversions.
   void carry_reads();
