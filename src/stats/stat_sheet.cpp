@@ -230,9 +230,7 @@ double StatSheet::original_at(uint32_t target) const {
   return profile.stack(own != nullptr ? *own : profile.default_value, permanent.get(stat, 0.0));
 }
 
-double StatSheet::scale_at(uint32_t target) const {
-  // Unscaled sheets, most of them, come to 1 for every target.
-  if (numerical_scale == 1.0 && source_scale == 1.0) return 1.0;
+double StatSheet::scaled_at(uint32_t target) const {
   if (!numerical_flags(*rules_)[target]) return 1.0;
   Id stat = rules_->targets()[target];
   if (std::find(scale_exempt_stats.begin(), scale_exempt_stats.end(), stat) != scale_exempt_stats.end())
@@ -509,9 +507,27 @@ bool StatSheet::map_entry_matches(const MapEntry& entry, const Query& query) con
 StatSheet::MapEntry& StatSheet::map_entry(const Query& query) const {
   for (MapEntry& entry : maps_)
     if (map_entry_matches(entry, query)) return entry;
-  MapEntry entry;
-  entry.reads = read_key();
+  // Made over a spare or the entry replaced, in the room they hold.
+  MapEntry* made;
+  if (maps_.size() < MAP_ENTRIES) {
+    std::vector<MapEntry>& spares = spare_maps_.entries;
+    if (spares.empty()) {
+      made = &maps_.emplace_back();
+    } else {
+      made = &maps_.emplace_back(std::move(spares.back()));
+      spares.pop_back();
+    }
+  } else {
+    made = &maps_[next_map_];
+    next_map_ = (next_map_ + 1) % MAP_ENTRIES;
+    made->values.reset();
+    made->increases.reset();
+  }
+  MapEntry& entry = *made;
+  renew_key(entry.reads, *this);
   entry.empty_query = query.empty();
+  entry.scoped = false;
+  entry.scope.clear();
   visit_set(scoped_, [&](uint32_t target) {
     entry.scoped = true;
     if (query.empty()) return false;
@@ -521,10 +537,17 @@ StatSheet::MapEntry& StatSheet::map_entry(const Query& query) const {
     }
     return true;
   });
-  if (maps_.size() < MAP_ENTRIES) return maps_.emplace_back(std::move(entry));
-  MapEntry& replaced = maps_[next_map_];
-  next_map_ = (next_map_ + 1) % MAP_ENTRIES;
-  return replaced = std::move(entry);
+  return entry;
+}
+
+void StatSheet::spare_map_entries() const {
+  for (MapEntry& entry : maps_) {
+    if (spare_maps_.entries.size() == MAP_ENTRIES) break;
+    entry.values.reset();
+    entry.increases.reset();
+    spare_maps_.entries.push_back(std::move(entry));
+  }
+  maps_.clear();
 }
 
 const std::shared_ptr<const CalculationReport>& StatSheet::explained(uint32_t target,
@@ -603,7 +626,9 @@ std::shared_ptr<const StatMap> StatSheet::advanced_snapshot(const LastSnapshot& 
   const uint64_t since = last.reads.generation;
   const uint64_t* reads = reads_since_.data();
   const StatMap::Entry* values = kept->entries().data();
-  const auto count = static_cast<uint32_t>(count_);
+  // Made in this very term state (a snapshot under a query makes the plain one
+  // first), every read holds: none is looked at.
+  const auto count = since == generation_ ? 0 : static_cast<uint32_t>(count_);
   std::shared_ptr<StatMap> moved;
   for (uint32_t target = 0; target < count; ++target) {
     if (reads[target] <= since) continue;
@@ -719,10 +744,11 @@ std::shared_ptr<const StatMap> StatSheet::scoped_snapshot(const Query& query) co
 
 std::shared_ptr<const StatMap> StatSheet::made_snapshot(const Query& query) const {
   if (!query.empty()) return scoped_snapshot(query);
-  std::shared_ptr<const StatMap> made = advances_snapshot(last_snapshot_)
-                                            ? advanced_snapshot(last_snapshot_)
-                                            : std::make_shared<const StatMap>(snapshot_values(query));
-  if (keeps_snapshots()) {
+  const bool advances = advances_snapshot(last_snapshot_);
+  std::shared_ptr<const StatMap> made =
+      advances ? advanced_snapshot(last_snapshot_) : std::make_shared<const StatMap>(snapshot_values(query));
+  // Advanced within its own term state, the last one stands as it is, key and all.
+  if (keeps_snapshots() && !(advances && last_snapshot_.reads.generation == generation_)) {
     last_snapshot_.values = made;
     renew_key(last_snapshot_.reads, *this);
   }
@@ -1165,26 +1191,29 @@ void StatSheet::grow_to(Id stat, int at, double* held, double grown_value) {
     clear_caches();
     return;
   }
+  stamp_growth(static_cast<uint32_t>(at));
+  if (follows) {
+    finished->generation = generation_;
+    finished->permanent.set(stat, grown_value);
+    finished->grown = true;
+  }
+}
+
+void StatSheet::stamp_growth(uint32_t grown) {
   // Only what the growth reaches is stamped: every other kept read still
   // holds by reads_since_ (still_holds).
-  const auto grown = static_cast<uint32_t>(at);
   const std::vector<uint32_t>& reach = growth_reach(grown);
   if (GameState::verify_holdings) {
     carry_.touched.assign(count_, 0);
     carry_.touched[grown] = 1;
     WF_CHECK(spread_touches({grown}) == reach, "The kept reach of a growth of %s is not what it reaches",
-             stat.str());
+             rules_->targets()[grown].str());
   }
   clear_caches();
   reads_since_[grown] = generation_;
   for (uint32_t target : reach) reads_since_[target] = generation_;
   since_generation_ = generation_;
   growth_held_generation_ = generation_;
-  if (follows) {
-    finished->generation = generation_;
-    finished->permanent.set(stat, grown_value);
-    finished->grown = true;
-  }
 }
 
 bool StatSheet::rises_with_original(Id stat) const {
@@ -1269,8 +1298,15 @@ int StatSheet::find_permanent_like(const ValueModifier& term) const {
 }
 
 void StatSheet::grow_modifier(const ValueModifier& term) {
+  // Like a growth of an original value, a permanent term moves only what
+  // reads its target: the other kept reads hold, and the finished build
+  // follows, for the next build to carry them.
+  const int at = rules_->index_of(term.target);
+  const bool holds = at >= 0 && reads_hold_through_growth();
+  Finished* finished = finished_.held.get();
+  const bool follows = holds && finished->generation == generation_;
   // A merged term changes where the index reads it, first among the target's.
-  if (const int at = rules_->index_of(term.target); at >= 0) renew_epoch(static_cast<uint32_t>(at));
+  if (at >= 0) renew_epoch(static_cast<uint32_t>(at));
   int like = find_permanent_like(term);
   if (like >= 0) {
     // Merged in place: the index holds this very term.
@@ -1281,7 +1317,17 @@ void StatSheet::grow_modifier(const ValueModifier& term) {
     copy.source_family = PERMANENT;
     lists_[0].push_back(std::move(copy));
   }
-  clear_caches();
+  if (!holds) {
+    clear_caches();
+    return;
+  }
+  // Held reads are read from the index: an appended term is filed at once.
+  if (like < 0) rebuild_index();
+  stamp_growth(static_cast<uint32_t>(at));
+  if (follows) {
+    finished->generation = generation_;
+    finished->grown = true;
+  }
 }
 
 void StatSheet::absorb_gains(const StatMap& gains) {
@@ -1431,6 +1477,30 @@ void StatSheet::touch_targets(const Terms& terms) {
   }
 }
 
+void StatSheet::touch_changed_targets(const Terms& was, const Terms& now) {
+  // A target's terms are its terms of each list in turn: one whose terms
+  // in this list stand as they were reads as it did.
+  auto differs = [&](Id stat) {
+    auto next = [stat](const Terms& terms, size_t& at) {
+      while (at < terms.size() && terms[at].target != stat) ++at;
+      return at < terms.size() ? &terms[at++] : nullptr;
+    };
+    size_t in_was = 0, in_now = 0;
+    for (;;) {
+      const ValueModifier* a = next(was, in_was);
+      const ValueModifier* b = next(now, in_now);
+      if (a == nullptr || b == nullptr) return a != b;
+      if (!same_term(*a, *b)) return true;
+    }
+  };
+  for (const Terms* terms : {&was, &now})
+    for (const ValueModifier& term : *terms) {
+      const int at = rules_->index_of(term.target);
+      if (at >= 0 && !carry_.touched[static_cast<size_t>(at)] && differs(term.target))
+        carry_.touched[static_cast<size_t>(at)] = 1;
+    }
+}
+
 void StatSheet::set_source(Id uid, const Terms& terms) {
   ++list_writes_;
   clear_caches();
@@ -1461,10 +1531,10 @@ void StatSheet::set_source(Id uid, const Terms& terms) {
       carry_.dropped.erase(dropped);
       was = &returned;
     }
-    if (was == nullptr || !same_terms(*was, copies)) {
-      if (was != nullptr) touch_targets(*was);
+    if (was == nullptr)
       touch_targets(copies);
-    }
+    else if (!same_terms(*was, copies))
+      touch_changed_targets(*was, copies);
   }
   // A new list: the index keeps reading the replaced one until the next rebuild_index.
   if (placed != nullptr) {
@@ -1973,7 +2043,7 @@ void StatSheet::clear_caches() {
   // Clearing wipes every bucket, even of an empty table: a build clears it
   // once per list it sets.
   if (!scoped_cache_.empty()) scoped_cache_.clear();
-  maps_.clear();
+  if (!maps_.empty()) spare_map_entries();
   evaluations_.clear();
   next_map_ = 0;
   source_cache_ = Frozen<Dict>();
@@ -2293,8 +2363,26 @@ void StatSheet::carry_reads() {
   uint64_t* since = reads_since_.data();
   if (!since_known) std::fill(reads_since_.begin(), reads_since_.end(), from);
   std::vector<uint32_t> touched = touched_targets(carry_.touched);
-  for (uint32_t target : touched) since[target] = now;
-  for (uint32_t target : spread_touches(std::move(touched))) since[target] = now;
+  std::vector<uint8_t> spread_in_full;
+  if (GameState::verify_holdings) {
+    spread_in_full = carry_.touched;
+    spread(conversion_reads(), spread_in_full, touched);
+  }
+  // What the touched reach through conversions is what a growth of each
+  // reaches, kept per target: the builds of a battle touch the same few.
+  uint8_t* reached = carry_.touched.data();
+  auto reach = [&](uint32_t target) {
+    if (reached[target]) return;
+    reached[target] = 1;
+    since[target] = now;
+  };
+  for (uint32_t target : conversion_reads().unregistered) reach(target);
+  for (uint32_t target : touched) {
+    since[target] = now;
+    for (uint32_t reader : growth_reach(target)) reach(reader);
+  }
+  WF_CHECK(!GameState::verify_holdings || spread_in_full == carry_.touched,
+           "The targets a build touched reach others than their growths would");
   const uint8_t* flags = carry_.touched.data();
   Slot* slots = slots_.data();
   FamilySums* sums = family_sums_.data();

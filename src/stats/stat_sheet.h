@@ -328,6 +328,9 @@ class StatSheet {
   const CalculationProfile& profile_of(Id stat, int at) const;
   // The grown value written at its entry of permanent (null: a new one).
   void grow_to(Id stat, int at, double* held, double grown_value);
+  // After a growth that moved the target alone, with reads_hold_through_growth():
+  // a new generation, in which the target and what reads it are read again.
+  void stamp_growth(uint32_t grown);
   // The stat's entry of permanent, null if none. A package grows its stats in
   // the order they were first grown: the one after the last looked up comes first.
   double* permanent_entry(Id stat);
@@ -483,7 +486,11 @@ class StatSheet {
   double original_at(uint32_t target) const;
   // sum plus the matching ADD conversions of one family, in conversion order.
   double add_family_conversions(double sum, uint32_t target, Id family, const Query& query) const;
-  double scale_at(uint32_t target) const;
+  // Inline: every calculation asks, and unscaled sheets, most of them, come to 1.
+  double scale_at(uint32_t target) const {
+    return numerical_scale == 1.0 && source_scale == 1.0 ? 1.0 : scaled_at(target);
+  }
+  double scaled_at(uint32_t target) const;
   bool scoped_read(uint32_t target, const Query& query) const { return !query.empty() && scoped_[target]; }
   // One calculation of the target on a base: the report, or (Out = double) only
   // its result, which builds no report at all.
@@ -709,6 +716,8 @@ class StatSheet {
   // build ends files them after the lists, where add_conversions would have.
   bool conversions_kept_ = false;
   void touch_targets(const Terms& terms);
+  // The targets whose terms differ between a list as it was and as it is set.
+  void touch_changed_targets(const Terms& was, const Terms& now);
   // The carry at the end of a reopened build: the reads kept of every target
   // that reads no touched target through its conversions.
   void carry_reads();
@@ -864,6 +873,18 @@ class StatSheet {
   friend class StatSheetTestPeer;
   mutable std::vector<MapEntry> maps_;
   mutable size_t next_map_ = 0;
+  // Entries of term states gone, their maps let go, kept for their room: a
+  // new generation empties the kept entries, and most generations make some
+  // again. Not copied with the sheet.
+  struct SpareMaps {
+    SpareMaps() = default;
+    SpareMaps(const SpareMaps&) {}
+    SpareMaps& operator=(const SpareMaps&) { return *this; }
+    std::vector<MapEntry> entries;
+  };
+  mutable SpareMaps spare_maps_;
+  // The entries out of maps_ into the spares.
+  void spare_map_entries() const;
   mutable std::vector<Evaluation> evaluations_;
   mutable ReadKey evaluation_reads_;  // what the kept evaluations were read with
   struct KeptValues {

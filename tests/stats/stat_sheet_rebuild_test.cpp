@@ -275,6 +275,72 @@ TEST(StatSheetRebuild, AReopenedBuildFilesWhatItChangesAsAFullBuild) {
   }
 }
 
+// A held list set again moves the reads of the targets whose terms in it
+// changed, not of every target it names; each reads as a sheet built in full.
+TEST(StatSheetRebuild, AListSetAgainMovesOnlyTheTargetsWhoseTermsInItChanged) {
+  using Terms = StatSheet::Terms;
+  auto build = [](StatSheet& sheet, const Terms& terms) {
+    sheet.set_source("i00000001", terms);
+    sheet.rebuild_index();
+    sheet.resolve_conditions();
+    sheet.finish_build();
+  };
+  StatSheet sheet;
+  sheet.base = {{"strength", 10}};
+  sheet.reset_sources();
+  build(sheet,
+        {ValueModifier::flat("armor", 2), ValueModifier::flat("luck", 1), ValueModifier::flat("armor", 3)});
+  const std::vector<Id> stats = {"armor", "luck", "healing"};
+  auto stamps = [&] {
+    std::vector<uint64_t> out;
+    for (Id stat : stats)
+      out.push_back(sheet.target_reads_stamp(static_cast<uint32_t>(sheet.rules().index_of(stat))));
+    return out;
+  };
+  struct Step {
+    const char* name;
+    Terms terms;
+    std::vector<bool> moved;  // per stat
+  };
+  const Step steps[] = {
+      {"a later term of one target changed",
+       {ValueModifier::flat("armor", 2), ValueModifier::flat("luck", 1), ValueModifier::flat("armor", 4)},
+       {true, false, false}},
+      {"a term added to the other",
+       {ValueModifier::flat("armor", 2), ValueModifier::flat("luck", 1), ValueModifier::flat("luck", 1),
+        ValueModifier::flat("armor", 4)},
+       {false, true, false}},
+      {"the same terms in another order across targets",
+       {ValueModifier::flat("luck", 1), ValueModifier::flat("armor", 2), ValueModifier::flat("armor", 4),
+        ValueModifier::flat("luck", 1)},
+       {false, false, false}},
+      {"a target's own two terms swapped",
+       {ValueModifier::flat("luck", 1), ValueModifier::flat("armor", 4), ValueModifier::flat("armor", 2),
+        ValueModifier::flat("luck", 1)},
+       {true, false, false}},
+      {"a target gone, one new",
+       {ValueModifier::flat("armor", 4), ValueModifier::flat("armor", 2),
+        ValueModifier::flat("healing", 0.5)},
+       {false, true, true}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    for (Id stat : stats) sheet.value(stat);
+    const std::vector<uint64_t> before = stamps();
+    sheet.reopen_sources(true);
+    build(sheet, step.terms);
+    ASSERT_TRUE(sheet.at_finished_build());
+    const std::vector<uint64_t> after = stamps();
+    for (size_t i = 0; i < stats.size(); ++i)
+      EXPECT_EQ(after[i] != before[i], step.moved[i]) << stats[i].str();
+    StatSheet full;
+    full.base = sheet.base;
+    full.reset_sources();
+    build(full, step.terms);
+    for (Id stat : stats) EXPECT_EQ(sheet.value(stat), full.value(stat)) << stat.str();
+  }
+}
+
 // A reader's maps kept at a finished build are brought up to date by what the
 // builds since touched; a sheet that moved outside a build cannot tell.
 TEST(StatSheetRebuild, KeptReadsAdvanceByWhatTheBuildsTouched) {
@@ -322,8 +388,24 @@ TEST(StatSheetRebuild, KeptReadsAdvanceByWhatTheBuildsTouched) {
   EXPECT_TRUE(same_bits(kept_stats, sheet.snapshot()));
   EXPECT_TRUE(same_bits(kept_rates, sheet.base_rates()));
 
-  // A generation the sheet has not reached, and a change outside a build.
+  // A generation the sheet has not reached.
   EXPECT_FALSE(sheet.advance_reads(sheet.generation() + 1, stats, rates, moves));
+  // A permanent term grown, appended or merged, tells its target: that one moved besides.
+  const uint32_t atk = static_cast<uint32_t>(sheet.rules().index_of("atk"));
+  const double atk_before = sheet.value("atk");
+  Query fire;
+  fire.set(Id("damage_type"), Id("fire"));
+  for (const ValueModifier& term : {ValueModifier::flat("atk", 1), ValueModifier::flat("atk", 1),
+                                    ValueModifier::flat("atk", 2).when(fire)}) {
+    sheet.grow_modifier(term);
+    ASSERT_TRUE(sheet.at_finished_build());
+    ASSERT_TRUE(sheet.advance_reads(first, stats, rates, moves));
+    EXPECT_EQ(positions(moves.stats), (std::vector<uint32_t>{atk, armor, healing}));
+  }
+  EXPECT_EQ(sheet.value("atk"), atk_before + 2);
+  EXPECT_EQ(sheet.value("atk", fire), atk_before + 4);
+  // A change outside a build after a value was written directly cannot tell.
+  sheet.base.set("strength", 11);
   sheet.grow_modifier(ValueModifier::flat("atk", 1));
   EXPECT_FALSE(sheet.at_finished_build());
   EXPECT_FALSE(sheet.advance_reads(first, stats, rates, moves));
