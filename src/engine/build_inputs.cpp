@@ -1088,7 +1088,7 @@ void BuildInputs::take_read_progress(size_t from, std::vector<KeptProgress>& out
     const Frozen<Dict>& frozen = status ? source->vouched_frozen_progress() : source->frozen_progress();
     WF_CHECK(!status || !GameState::verify_holdings || same_bits(frozen.get(), source->progress),
              "A status's progress changed under an unchanged revision: %s", source->uid);
-    out.emplace_back(source->uid, frozen, *read);
+    out.push_back({source->uid, frozen, *read});
     if (status) {
       ++statuses;
       status_reads.push_back({source, source->uid_key(), i, read->is_bool() && read->as_bool()});
