@@ -844,6 +844,21 @@ void BuildInputs::retake_after_progress(const GameState& state, Id actor_id) {
            "The inputs of %s kept through a progress write differ from fresh ones", actor_id.str());
 }
 
+void BuildInputs::retake_keeping_reads(const GameState& state, Id actor_id) {
+  // Those empty_reads() empties, but the progress reads and the level.
+  Dict kept_resources = std::move(resource_reads);
+  std::vector<ThresholdCheck> kept_checks = std::move(threshold_checks);
+  std::vector<Id> kept_growth_stats = std::move(growth_stats);
+  GrowthConditions kept_conditions = std::move(growth_conditions);
+  const bool kept_growth_read = growth_read;
+  retake_after_progress(state, actor_id);
+  resource_reads = std::move(kept_resources);
+  threshold_checks = std::move(kept_checks);
+  growth_stats = std::move(kept_growth_stats);
+  growth_conditions = std::move(kept_conditions);
+  growth_read = kept_growth_read;
+}
+
 bool BuildInputs::retake_words(const GameState& state, Id actor_id) {
   const ActorState* actor = state.find_actor(actor_id);
   // Only the inputs of the actor's own sheet have words to keep.

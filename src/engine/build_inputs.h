@@ -105,6 +105,9 @@ class BuildInputs {
   // progress: every word stands, and only the read containers and the
   // sources to pair the progress with are made anew.
   void retake_after_progress(const GameState& state, Id actor_id);
+  // retake_after_progress(), with what the assembly read but progress kept
+  // as it stood: the build asked one source again, and the others' reads hold.
+  void retake_keeping_reads(const GameState& state, Id actor_id);
   // What the last retake found unchanged since the inputs were taken before:
   // the first statuses of the sources the computation visits (statuses come
   // first, in the actor's order), and whether the holdings are the same.

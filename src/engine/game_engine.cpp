@@ -1321,18 +1321,7 @@ std::shared_ptr<BuildSnapshot> GameEngine::reanswer(ActorState& actor, BuildInpu
     inputs.retake_after_progress(state, actor.id);
     return nullptr;
   }
-  // What the other sources read stands as they read it: the retake empties it.
-  Dict resource_reads = std::move(inputs.resource_reads);
-  std::vector<ThresholdCheck> threshold_checks = std::move(inputs.threshold_checks);
-  std::vector<Id> growth_stats = std::move(inputs.growth_stats);
-  GrowthConditions growth_conditions = std::move(inputs.growth_conditions);
-  const bool growth_read = inputs.growth_read;
-  inputs.retake_after_progress(state, actor.id);
-  inputs.resource_reads = std::move(resource_reads);
-  inputs.threshold_checks = std::move(threshold_checks);
-  inputs.growth_stats = std::move(growth_stats);
-  inputs.growth_conditions = std::move(growth_conditions);
-  inputs.growth_read = growth_read;
+  inputs.retake_keeping_reads(state, actor.id);
   inputs.level_read = level_read;
   // The progress reads as kept, in their order, the written source's its own now.
   inputs.progress_reads.reserve(inputs.progress.size());
