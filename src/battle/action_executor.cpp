@@ -552,19 +552,24 @@ void ActionExecutor::advance(GameEngine& engine, const ExecutionRef& execution, 
     return finish(engine, execution, cause);
   engine.push_task([&engine, execution, cause] { advance(engine, execution, cause); });
   ActionContext& context = *frame.input;
+  // Every step but an attack only reads the run, rolls and pushes tasks: a
+  // rest noted before it holds.
   switch (step->kind) {
     case StepKind::CHANCE:
-      return run_chance(engine, execution, cause, *step);
+      run_chance(engine, execution, cause, *step);
+      return engine.keep_rest();
     case StepKind::LUCKY: {
       EffectRef check = RuleEffect::luck_check(step->luck_percent(context), step->result_key, {});
       check->luck_result = std::make_shared<LuckResult>();
       check->execution = execution;
       GameEngine::assign_origin({check}, cause->source_uid, frame.actor_id, cause->ancestry);
-      engine.push_task([execution, step, check] {
+      engine.push_task([&engine, execution, step, check] {
         insert_branch(*execution, *step, check->luck_result->success,
                       std::max(step->outcome_multiplier, check->luck_result->outcome_multiplier));
+        engine.keep_rest();
       });
-      return LuckRules::check(engine, check);
+      LuckRules::check(engine, check);
+      return engine.keep_rest();
     }
     case StepKind::ATTACK: {
       const AttackRequest request = step->attack_request(context);
@@ -584,6 +589,8 @@ void ActionExecutor::advance(GameEngine& engine, const ExecutionRef& execution, 
       if (group)
         engine.push_task([group, result, after = step->after] { group->attach_after(result, after); });
       AttackResolver::resolve(engine, request, frame.actor_id, frame.target_id, cause, execution, result);
+      // Dealt within this task, the loss was the hit's last write and the rebuild after it the last one.
+      if (result->hp_loss > 0) engine.rest_after_rebuild();
       return;
     }
     case StepKind::EFFECTS:
@@ -591,7 +598,8 @@ void ActionExecutor::advance(GameEngine& engine, const ExecutionRef& execution, 
     case StepKind::RESOURCE: {
       EffectList effects = step->build_effects(context, snapshot_without(engine, frame));
       OutcomeScaling::attach(effects, step->outcome_multiplier, step->outcome_success);
-      return enqueue_effects(engine, execution, cause, effects);
+      enqueue_effects(engine, execution, cause, effects);
+      return engine.keep_rest();
     }
   }
 }

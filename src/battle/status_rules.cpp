@@ -481,9 +481,12 @@ void StatusRules::cleanse(GameEngine& engine, const EffectRef& request) {
       candidates.erase(candidates.begin() + static_cast<ptrdiff_t>(at));
     }
   }
-  if (chosen.empty()) return;
-  actor.effects.erase_if([&](const StatusRef& status) { return contains(chosen, status->uid); });
-  engine.rebuild();
+  // Nothing chosen, it wrote nothing; else its one write was the removal, which the rebuild follows.
+  if (!chosen.empty()) {
+    actor.effects.erase_if([&](const StatusRef& status) { return contains(chosen, status->uid); });
+    engine.rebuild();
+  }
+  engine.rest_after_change(*request, !chosen.empty());
 }
 
 void StatusRules::transfer(GameEngine& engine, const EffectRef& request) {

@@ -9,10 +9,15 @@
 
 #include "battle/action_cooldowns.h"
 #include "fixtures/engine_fixture.h"
+#include "model/contexts/adjustment_context.h"
+#include "model/contexts/modifier_context.h"
 #include "model/definitions/action_definition.h"
+#include "model/records/action_step.h"
 #include "model/records/cost_plan.h"
 #include "model/records/game_fact.h"
+#include "model/records/rule_adjustment.h"
 #include "model/records/rule_effect.h"
+#include "model/records/value_modifier.h"
 #include "platform/record.h"
 #include "support/checkpoint_check.h"
 #include "support/fact_log.h"
@@ -28,7 +33,8 @@ using Strings = std::vector<std::string>;
 struct LandedAction : ActionDefinition {
   std::function<CostPlan(const ActionContext&)> on_costs;
   double damage = 10;
-  Id mark;  // a status its hit leaves on the enemy, if any
+  Id mark;            // a status its hit leaves on the enemy, if any
+  ActionSteps after;  // steps after the hit (and before the mark)
   CostPlan costs(const ActionContext& context) const override {
     return on_costs ? on_costs(context) : CostPlan();
   }
@@ -39,6 +45,7 @@ struct LandedAction : ActionDefinition {
       request.can_crit = false;
       return request;
     })};
+    steps.insert(steps.end(), after.begin(), after.end());
     if (!mark.empty())
       steps.push_back(ActionStep::effects(
           [this](const ActionContext&) { return EffectList{RuleEffect::status(mark, Id("enemy"), id)}; }));
@@ -314,6 +321,82 @@ TEST(WheelLandings, ALandingKeepsTheRestItsRebuildsLeft) {
         EXPECT_DOUBLE_EQ(b.actor("enemy").hp, c.forbid ? 500 : c.repeated ? 480 : 490);
       }
       return hp_after_write == hp_max + 100;
+    };
+    testing_support::expect_rest_shown(play, c.rests);
+  }
+}
+
+// The steps after a hit that dealt its loss within its task, whose rebuild
+// was the hit's last write, keep the run at rest: a chance, a luck check and
+// an effects step only read the run, roll and push tasks. A progress write no
+// build reads, queued by the last step, then rebuilds nothing; a write by hand
+// at the hit's fact shows it (see expect_rest_shown). A hit that deals nothing
+// rests nothing, nor one the enemy stores after a paid start left the run at
+// rest: the store writes progress the enemy's build reads, without a rebuild.
+TEST(WheelLandings, TheStepsAfterAHitKeepTheRestItsLossLeft) {
+  enum class Between { NOTHING, CHANCE, LUCK };
+  struct Case {
+    const char* name;
+    double damage;
+    Between between;
+    bool stored;  // the enemy stores the hit in progress its build reads; the start is paid
+    bool rests;
+  };
+  const Case cases[] = {
+      {"a hit, then the write", 10, Between::NOTHING, false, true},
+      {"a hit, a chance, then the write", 10, Between::CHANCE, false, true},
+      {"a hit, a luck check, then the write", 10, Between::LUCK, false, true},
+      {"a hit that deals nothing", 0, Between::NOTHING, false, false},
+      {"a hit the enemy stores, after a paid start", 10, Between::NOTHING, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto play = [&](std::string& error) {
+      LandingBattle b;
+      b.a->damage = c.damage;
+      std::string counted;  // the uid of the instance the write counts on
+      const ActionSteps write{ActionStep::effects([&counted](const ActionContext&) {
+        return EffectList{RuleEffect::progress(counted, "steps", 1)};
+      })};
+      if (c.between == Between::NOTHING) b.a->after = write;
+      if (c.between == Between::CHANCE)
+        b.a->after = {ActionStep::chance("roll", [](const ActionContext&) { return 1.0; }, write, write,
+                                         {"won", "lost"})};
+      if (c.between == Between::LUCK)
+        b.a->after = {ActionStep::luck_check(
+            "luck", [](const ActionContext&) { return 100.0; }, write, write)};
+      if (c.stored) {
+        b.a->on_costs = [](const ActionContext&) { return CostPlan().add("mp", 10); };
+        auto& vault = b.f.scripted("T.vault", {}, {Phase::DAMAGE});
+        vault.on_before = [](Phase, const AdjustmentContext&) {
+          return RuleAdjustments{RuleAdjustment::store_damage("stored")};
+        };
+        vault.on_modifiers = [](const ModifierContext& context) {
+          const Value* stored = context.progress_at("stored");
+          return std::vector<ValueModifier>{ValueModifier::flat("atk", stored ? 1 : 0)};
+        };
+      }
+      b.f.scripted("T.count");
+      GameEngine& engine = b.start();
+      counted = b.f.own("T.count")->uid;
+      if (c.stored) b.f.own("T.vault", "enemy");
+      engine.rebuild();
+      ActorState& player = b.actor("player");
+      const double hp_max = player.stats.value("hp_max");
+      bool written = false;
+      const auto connection = engine.fact_published.connect([&](const FactRef& fact) {
+        if (fact->kind != GameFact::ATTACK_RESOLVED || written) return;
+        written = true;
+        player.hp = hp_max + 100;
+      });
+      EXPECT_EQ(engine.spin(), Err::OK);
+      b.f.run();
+      engine.fact_published.disconnect(connection);
+      error = engine.error_message;
+      if (error.empty()) {
+        EXPECT_EQ(engine.state.find_instance(counted)->progress.at("steps"), Value(1));
+      }
+      return written && player.hp == hp_max + 100;
     };
     testing_support::expect_rest_shown(play, c.rests);
   }

@@ -1054,6 +1054,44 @@ TEST_F(StatusesAtRest, OnlyStatusesNoRebuildReadsPassOverIt) {
   }
 }
 
+// A cleanse that finds nothing of its category writes nothing, and a rest
+// noted before it holds: a progress write no build reads after it rebuilds
+// nothing, whether it would have drawn its statuses at random or taken them
+// all. One that removes a status rebuilds, which clamps hit points written
+// over their bound by hand before it: no rest. Shown as for the applications.
+TEST_F(StatusesAtRest, ACleanseOfNothingKeepsTheRest) {
+  struct Case {
+    const char* name;
+    bool held;       // the player holds a status of the category
+    int64_t number;  // how many the cleanse takes; -1 for all
+    bool rests;
+  };
+  const Case cases[] = {
+      {"nothing of the category, all taken", false, -1, true},
+      {"nothing of the category, one drawn", false, 1, true},
+      {"a status of the category removed", true, -1, false},
+  };
+  GameEngine& engine = start_with_statuses();
+  const double hp_max = engine.state.player().stats.value("hp_max");
+  const Value before = engine.capture_checkpoint();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto play = [&] {
+      engine.state.player().hp = hp_max;
+      EffectList effects;
+      if (c.held) effects.push_back(applied("S.mark"));
+      effects.insert(effects.end(),
+                     {RuleEffect::grow("atk", 1), RuleEffect::cleanse(Id("player"), Id("debuff"), c.number),
+                      write("hits", 1)});
+      const bool written = written_over_after(GameFact::STAT_GAINED, effects, hp_max);
+      EXPECT_EQ(engine.state.player().effects.size(), 0u);
+      return written;
+    };
+    expect_shortcut_shown(before, play, c.rests,
+                          "A progress write its kept reads held through found the run changed");
+  }
+}
+
 // A growth at rest after another: the clamp and the wheel's check pass over
 // what the growth did not reach and follow what it did, checked or not, as
 // a fresh clamp and a fresh check would.
