@@ -589,8 +589,13 @@ void ActionExecutor::advance(GameEngine& engine, const ExecutionRef& execution, 
       if (group)
         engine.push_task([group, result, after = step->after] { group->attach_after(result, after); });
       AttackResolver::resolve(engine, request, frame.actor_id, frame.target_id, cause, execution, result);
-      // Dealt within this task, the loss was the hit's last write and the rebuild after it the last one.
-      if (result->hp_loss > 0) engine.rest_after_rebuild();
+      // Resolved within this task, a hit's last write was its loss, the
+      // rebuild after it the last one; one that missed or was cancelled wrote
+      // only the statuses it spent, each followed by a rebuild.
+      if (result->hp_loss > 0 || result->evaded || result->cancelled) {
+        engine.rest_after_rebuild();
+        engine.keep_rest();
+      }
       return;
     }
     case StepKind::EFFECTS:

@@ -836,9 +836,10 @@ void AttackResolver::repeat_damage(GameEngine& engine, const AttackRequest& requ
   commit_settled(engine, request, actor_id, target_id, cause, execution, amount, query);
 }
 
-void AttackResolver::resolve_settled(GameEngine& engine, const AttackRequest& request, Id actor_id,
-                                     Id target_id, const EffectRef& cause, const ExecutionRef& execution) {
-  if (!target_alive(engine, target_id) || !attacker_may_act(engine, actor_id, execution)) return;
+ResultRef AttackResolver::resolve_settled(GameEngine& engine, const AttackRequest& request, Id actor_id,
+                                          Id target_id, const EffectRef& cause,
+                                          const ExecutionRef& execution) {
+  if (!target_alive(engine, target_id) || !attacker_may_act(engine, actor_id, execution)) return nullptr;
   Query query = attack_query(engine, request, actor_id, target_id, execution, 0);
   query.set("settled_damage", true);
   const RuleAdjustments proposals =
@@ -852,12 +853,12 @@ void AttackResolver::resolve_settled(GameEngine& engine, const AttackRequest& re
     amount = AttackRequest::clamp_amount(
         StatCalculator::compute(amount, terms, stats.rules().profile(DAMAGE), false).result);
   }
-  commit_settled(engine, request, actor_id, target_id, cause, execution, amount, query);
+  return commit_settled(engine, request, actor_id, target_id, cause, execution, amount, query);
 }
 
-void AttackResolver::commit_settled(GameEngine& engine, const AttackRequest& request, Id actor_id,
-                                    Id target_id, const EffectRef& cause, const ExecutionRef& execution,
-                                    double amount, const Query& properties) {
+ResultRef AttackResolver::commit_settled(GameEngine& engine, const AttackRequest& request, Id actor_id,
+                                         Id target_id, const EffectRef& cause, const ExecutionRef& execution,
+                                         double amount, const Query& properties) {
   auto result = std::make_shared<AttackResult>();
   result->hit = true;
   result->after_defense = amount;
@@ -868,6 +869,7 @@ void AttackResolver::commit_settled(GameEngine& engine, const AttackRequest& req
   if (execution) add_execution_keys(query, request, *execution);
   result->damage_adjustments = engine.before(target_id, Phase::DAMAGE, query, amount);
   commit(engine, request, result, actor_id, target_id, std::move(query), cause, execution, false);
+  return result;
 }
 
 EffectList AttackResolver::lifesteal(GameEngine& engine, const AttackRequest& request,
@@ -899,17 +901,29 @@ EffectList AttackResolver::lifesteal(GameEngine& engine, const AttackRequest& re
 
 // Registration.
 
+namespace {
+
+// A loss dealt within the damage's own task was its last write of the run,
+// and the rebuild after it the last one.
+void rest_after_damage(GameEngine& engine, const EffectRef& effect, const ResultRef& result) {
+  if (result && result->hp_loss > 0) engine.rest_after_change(*effect, true);
+}
+
+}  // namespace
+
 void register_attack_rules(EngineRules& rules) {
   using EffectKind = RuleEffect::Kind;
   rules.dispatch.set(EffectKind::DAMAGE, [](GameEngine& engine, const EffectRef& effect) {
     WF_CHECK(effect->attack_request != nullptr, "DAMAGE without an attack request");
-    AttackResolver::resolve(engine, *effect->attack_request, effect->actor_id, effect->target_actor_id,
-                            effect, effect->execution);
+    rest_after_damage(engine, effect,
+                      AttackResolver::resolve(engine, *effect->attack_request, effect->actor_id,
+                                              effect->target_actor_id, effect, effect->execution));
   });
   rules.dispatch.set(EffectKind::SETTLED_DAMAGE, [](GameEngine& engine, const EffectRef& effect) {
     WF_CHECK(effect->attack_request != nullptr, "SETTLED_DAMAGE without an attack request");
-    AttackResolver::resolve_settled(engine, *effect->attack_request, effect->actor_id,
-                                    effect->target_actor_id, effect, effect->execution);
+    rest_after_damage(engine, effect,
+                      AttackResolver::resolve_settled(engine, *effect->attack_request, effect->actor_id,
+                                                      effect->target_actor_id, effect, effect->execution));
   });
   rules.dispatch.set(EffectKind::RETRY_ATTACK, [](GameEngine& engine, const EffectRef& effect) {
     WF_CHECK(effect->fact != nullptr && effect->fact->attack_replay != nullptr,

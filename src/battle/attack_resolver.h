@@ -56,11 +56,13 @@ class AttackResolver {
   static void repeat_damage(GameEngine& engine, const AttackRequest& request, Id actor_id, Id target_id,
                             const EffectRef& cause, const ExecutionRef& execution, double amount,
                             int64_t remaining, const Query& properties);
-  static void resolve_settled(GameEngine& engine, const AttackRequest& request, Id actor_id, Id target_id,
-                              const EffectRef& cause, const ExecutionRef& execution = nullptr);
-  static void commit_settled(GameEngine& engine, const AttackRequest& request, Id actor_id, Id target_id,
-                             const EffectRef& cause, const ExecutionRef& execution, double amount,
-                             const Query& properties);
+  // Each answers the result it committed; resolve_settled none when the damage could not land.
+  static ResultRef resolve_settled(GameEngine& engine, const AttackRequest& request, Id actor_id,
+                                   Id target_id, const EffectRef& cause,
+                                   const ExecutionRef& execution = nullptr);
+  static ResultRef commit_settled(GameEngine& engine, const AttackRequest& request, Id actor_id, Id target_id,
+                                  const EffectRef& cause, const ExecutionRef& execution, double amount,
+                                  const Query& properties);
   static EffectList lifesteal(GameEngine& engine, const AttackRequest& request, const AttackResult& result,
                               Id actor_id, Id target_id, const Query& query, const EffectRef& cause,
                               const ExecutionRef& execution);

@@ -448,7 +448,7 @@ void StatusRules::suppress_build(GameEngine& engine, const EffectRef& request) {
   engine.enqueue({status});
 }
 
-void StatusRules::remove(GameEngine& engine, const std::string& uid) {
+bool StatusRules::remove(GameEngine& engine, const std::string& uid) {
   for (const auto& actor : engine.state.actors) {
     auto& effects = actor->effects;
     auto found =
@@ -456,8 +456,9 @@ void StatusRules::remove(GameEngine& engine, const std::string& uid) {
     if (found == effects.end()) continue;
     effects.erase(found);
     engine.rebuild();
-    return;
+    return true;
   }
+  return false;
 }
 
 void StatusRules::cleanse(GameEngine& engine, const EffectRef& request) {
@@ -814,7 +815,7 @@ void register_status_rules(EngineRules& rules) {
     if (known_status(engine, *effect)) StatusRules::suppress_build(engine, effect);
   });
   rules.dispatch.set(Kind::REMOVE_STATUS, [](GameEngine& engine, const EffectRef& effect) {
-    StatusRules::remove(engine, effect->target_uid);
+    engine.rest_after_change(*effect, StatusRules::remove(engine, effect->target_uid));
   });
   rules.dispatch.set(Kind::CLEANSE, StatusRules::cleanse);
   rules.dispatch.set(Kind::TRANSFER_STATUSES, StatusRules::transfer);

@@ -33,15 +33,16 @@ using Strings = std::vector<std::string>;
 struct LandedAction : ActionDefinition {
   std::function<CostPlan(const ActionContext&)> on_costs;
   double damage = 10;
+  bool can_evade = false;
   Id mark;            // a status its hit leaves on the enemy, if any
   ActionSteps after;  // steps after the hit (and before the mark)
   CostPlan costs(const ActionContext& context) const override {
     return on_costs ? on_costs(context) : CostPlan();
   }
   ActionSteps steps(const ActionContext&) const override {
-    ActionSteps steps{ActionStep::attack([amount = damage](const ActionContext&) {
+    ActionSteps steps{ActionStep::attack([amount = damage, evades = can_evade](const ActionContext&) {
       AttackRequest request(amount, AttackRequest::DamageType::PHYSICAL);
-      request.can_evade = false;
+      request.can_evade = evades;
       request.can_crit = false;
       return request;
     })};
@@ -330,30 +331,37 @@ TEST(WheelLandings, ALandingKeepsTheRestItsRebuildsLeft) {
 // was the hit's last write, keep the run at rest: a chance, a luck check and
 // an effects step only read the run, roll and push tasks. A progress write no
 // build reads, queued by the last step, then rebuilds nothing; a write by hand
-// at the hit's fact shows it (see expect_rest_shown). A hit that deals nothing
-// rests nothing, nor one the enemy stores after a paid start left the run at
-// rest: the store writes progress the enemy's build reads, without a rebuild.
+// at the hit's fact shows it (see expect_rest_shown). A hit that missed wrote
+// nothing and keeps the rest a paid start left. A hit that deals nothing
+// rests nothing, nor one the enemy stores after a paid start: the store
+// writes progress the enemy's build reads, without a rebuild.
 TEST(WheelLandings, TheStepsAfterAHitKeepTheRestItsLossLeft) {
   enum class Between { NOTHING, CHANCE, LUCK };
   struct Case {
     const char* name;
     double damage;
     Between between;
-    bool stored;  // the enemy stores the hit in progress its build reads; the start is paid
+    bool paid;    // the start pays, and its rebuild leaves the run at rest
+    bool missed;  // the enemy evades every hit
+    bool stored;  // the enemy stores the hit in progress its build reads
     bool rests;
   };
   const Case cases[] = {
-      {"a hit, then the write", 10, Between::NOTHING, false, true},
-      {"a hit, a chance, then the write", 10, Between::CHANCE, false, true},
-      {"a hit, a luck check, then the write", 10, Between::LUCK, false, true},
-      {"a hit that deals nothing", 0, Between::NOTHING, false, false},
-      {"a hit the enemy stores, after a paid start", 10, Between::NOTHING, true, false},
+      {"a hit, then the write", 10, Between::NOTHING, false, false, false, true},
+      {"a hit, a chance, then the write", 10, Between::CHANCE, false, false, false, true},
+      {"a hit, a luck check, then the write", 10, Between::LUCK, false, false, false, true},
+      {"a missed hit, after a paid start", 10, Between::NOTHING, true, true, false, true},
+      {"a missed hit, after a free start", 10, Between::NOTHING, false, true, false, false},
+      {"a hit that deals nothing", 0, Between::NOTHING, false, false, false, false},
+      {"a hit the enemy stores, after a paid start", 10, Between::NOTHING, true, false, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto play = [&](std::string& error) {
       LandingBattle b;
       b.a->damage = c.damage;
+      b.a->can_evade = c.missed;
+      if (c.paid) b.a->on_costs = [](const ActionContext&) { return CostPlan().add("mp", 10); };
       std::string counted;  // the uid of the instance the write counts on
       const ActionSteps write{ActionStep::effects([&counted](const ActionContext&) {
         return EffectList{RuleEffect::progress(counted, "steps", 1)};
@@ -366,7 +374,6 @@ TEST(WheelLandings, TheStepsAfterAHitKeepTheRestItsLossLeft) {
         b.a->after = {ActionStep::luck_check(
             "luck", [](const ActionContext&) { return 100.0; }, write, write)};
       if (c.stored) {
-        b.a->on_costs = [](const ActionContext&) { return CostPlan().add("mp", 10); };
         auto& vault = b.f.scripted("T.vault", {}, {Phase::DAMAGE});
         vault.on_before = [](Phase, const AdjustmentContext&) {
           return RuleAdjustments{RuleAdjustment::store_damage("stored")};
@@ -380,6 +387,7 @@ TEST(WheelLandings, TheStepsAfterAHitKeepTheRestItsLossLeft) {
       GameEngine& engine = b.start();
       counted = b.f.own("T.count")->uid;
       if (c.stored) b.f.own("T.vault", "enemy");
+      if (c.missed) b.actor("enemy").stats.base.set("evade_chance", 1.0);
       engine.rebuild();
       ActorState& player = b.actor("player");
       const double hp_max = player.stats.value("hp_max");
@@ -395,6 +403,7 @@ TEST(WheelLandings, TheStepsAfterAHitKeepTheRestItsLossLeft) {
       error = engine.error_message;
       if (error.empty()) {
         EXPECT_EQ(engine.state.find_instance(counted)->progress.at("steps"), Value(1));
+        EXPECT_DOUBLE_EQ(b.actor("enemy").hp, c.missed || c.stored ? 500 : 500 - c.damage);
       }
       return written && player.hp == hp_max + 100;
     };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "model/definitions/character_definition.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/status_definition.h"
+#include "model/records/attack_request.h"
 #include "model/records/resource_request.h"
 #include "model/records/value_modifier.h"
 #include "model/values/attribute_conversion.h"
@@ -1054,38 +1056,60 @@ TEST_F(StatusesAtRest, OnlyStatusesNoRebuildReadsPassOverIt) {
   }
 }
 
-// A cleanse that finds nothing of its category writes nothing, and a rest
-// noted before it holds: a progress write no build reads after it rebuilds
-// nothing, whether it would have drawn its statuses at random or taken them
-// all. One that removes a status rebuilds, which clamps hit points written
-// over their bound by hand before it: no rest. Shown as for the applications.
-TEST_F(StatusesAtRest, ACleanseOfNothingKeepsTheRest) {
+// Tasks that wrote nothing a rebuild reads keep a rest noted before them, and
+// those whose last write was followed by a rebuild leave the run at rest: a
+// progress write no build reads after them rebuilds nothing (shown by a write
+// by hand of hit points at the fact named, as for the applications). A
+// cleanse that finds nothing of its category and a removal of a status no one
+// holds write nothing, whether the cleanse would draw its statuses at random
+// or take them all; damage whose loss lands within its task rebuilds last, a
+// hit and settled damage alike. Damage that deals nothing rests nothing, and
+// a cleanse or a removal that takes a status rebuilds, clamping the hand write.
+TEST_F(StatusesAtRest, TasksThatWriteNothingOrRebuildLastLeaveTheRunAtRest) {
+  using Type = AttackRequest::DamageType;
   struct Case {
     const char* name;
-    bool held;       // the player holds a status of the category
-    int64_t number;  // how many the cleanse takes; -1 for all
+    std::function<EffectRef(const std::string& held)> effect;  // given the uid of a held status
+    Id written_after;
     bool rests;
   };
+  const Id player("player");
   const Case cases[] = {
-      {"nothing of the category, all taken", false, -1, true},
-      {"nothing of the category, one drawn", false, 1, true},
-      {"a status of the category removed", true, -1, false},
+      {"a cleanse of nothing, all taken",
+       [&](const std::string&) { return RuleEffect::cleanse(player, "buff"); }, GameFact::STAT_GAINED, true},
+      {"a cleanse of nothing, one drawn",
+       [&](const std::string&) { return RuleEffect::cleanse(player, "buff", 1); }, GameFact::STAT_GAINED,
+       true},
+      {"a cleanse of a held status",
+       [&](const std::string&) { return RuleEffect::cleanse(player, "debuff"); }, GameFact::STAT_GAINED,
+       false},
+      {"a hit that deals a loss",
+       [&](const std::string&) { return RuleEffect::damage(AttackRequest(10), player, player); },
+       GameFact::DAMAGE_DEALT, true},
+      {"settled damage that deals a loss",
+       [&](const std::string&) {
+         return RuleEffect::settled_damage(10, Type::PHYSICAL, "burn", player, player);
+       },
+       GameFact::DAMAGE_DEALT, true},
+      {"a hit that deals nothing",
+       [&](const std::string&) { return RuleEffect::damage(AttackRequest(0), player, player); },
+       GameFact::STAT_GAINED, false},
+      {"a removal of a status no one holds",
+       [](const std::string&) { return RuleEffect::remove_status("gone"); }, GameFact::STAT_GAINED, true},
+      {"a removal of a held status", [](const std::string& held) { return RuleEffect::remove_status(held); },
+       GameFact::STAT_GAINED, false},
   };
   GameEngine& engine = start_with_statuses();
+  ASSERT_EQ(f.command({applied("S.plain"), applied("S.mark")}), Err::OK);
+  const std::string held = engine.state.player().effects.front()->uid;
   const double hp_max = engine.state.player().stats.value("hp_max");
   const Value before = engine.capture_checkpoint();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto play = [&] {
       engine.state.player().hp = hp_max;
-      EffectList effects;
-      if (c.held) effects.push_back(applied("S.mark"));
-      effects.insert(effects.end(),
-                     {RuleEffect::grow("atk", 1), RuleEffect::cleanse(Id("player"), Id("debuff"), c.number),
-                      write("hits", 1)});
-      const bool written = written_over_after(GameFact::STAT_GAINED, effects, hp_max);
-      EXPECT_EQ(engine.state.player().effects.size(), 0u);
-      return written;
+      return written_over_after(c.written_after,
+                                {RuleEffect::grow("atk", 1), c.effect(held), write("hits", 1)}, hp_max);
     };
     expect_shortcut_shown(before, play, c.rests,
                           "A progress write its kept reads held through found the run changed");
