@@ -1478,6 +1478,19 @@ void StatSheet::touch_targets(const Terms& terms) {
 }
 
 void StatSheet::touch_changed_targets(const Terms& was, const Terms& now) {
+  // Most often a source asked again gives the same targets in the same
+  // order: each target's terms then pair off place by place.
+  const bool aligned =
+      std::equal(was.begin(), was.end(), now.begin(), now.end(),
+                 [](const ValueModifier& a, const ValueModifier& b) { return a.target == b.target; });
+  if (aligned) {
+    for (size_t i = 0; i < was.size(); ++i) {
+      if (same_term(was[i], now[i])) continue;
+      const int at = rules_->index_of(was[i].target);
+      if (at >= 0) carry_.touched[static_cast<size_t>(at)] = 1;
+    }
+    return;
+  }
   // A target's terms are its terms of each list in turn: one whose terms
   // in this list stand as they were reads as it did.
   auto differs = [&](Id stat) {
