@@ -165,6 +165,12 @@ bool same_term(const ValueModifier& a, const ValueModifier& b) {
   return a.source_uid == b.source_uid && same_term_but_uid(a, b);
 }
 
+// Whether two lists name the same targets in the same order.
+bool same_targets(const std::vector<ValueModifier>& a, const std::vector<ValueModifier>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const ValueModifier& x, const ValueModifier& y) { return x.target == y.target; });
+}
+
 // Every touched target, in target order. Flags are 0 or 1, and few are set:
 // the search skips the untouched runs.
 std::vector<uint32_t> touched_targets(const std::vector<uint8_t>& touched) {
@@ -1480,10 +1486,7 @@ void StatSheet::touch_targets(const Terms& terms) {
 void StatSheet::touch_changed_targets(const Terms& was, const Terms& now) {
   // Most often a source asked again gives the same targets in the same
   // order: each target's terms then pair off place by place.
-  const bool aligned =
-      std::equal(was.begin(), was.end(), now.begin(), now.end(),
-                 [](const ValueModifier& a, const ValueModifier& b) { return a.target == b.target; });
-  if (aligned) {
+  if (same_targets(was, now)) {
     for (size_t i = 0; i < was.size(); ++i) {
       if (same_term(was[i], now[i])) continue;
       const int at = rules_->index_of(was[i].target);
@@ -1577,10 +1580,7 @@ bool StatSheet::place_set_lists(bool patchable) {
     Terms& held = lists_[placed.list];
     if (patchable) {
       for (const ValueModifier& term : held) touch_target(index_of(term.target));
-      targets_stand = targets_stand && std::equal(held.begin(), held.end(), placed.terms.begin(),
-                                                  placed.terms.end(), [](const auto& a, const auto& b) {
-                                                    return a.target == b.target;
-                                                  });
+      targets_stand = targets_stand && same_targets(held, placed.terms);
     }
     held = std::move(placed.terms);
     kept_lists_[placed.list] = 1;
