@@ -17,6 +17,7 @@
 #include "battle/reward_summary.h"
 #include "battle/status_rules.h"
 #include "content/kit/names.h"
+#include "engine/active_source.h"
 #include "engine/actor_state.h"
 #include "engine/carried_items.h"
 #include "engine/chance.h"
@@ -1310,13 +1311,20 @@ std::shared_ptr<BuildSnapshot> GameEngine::reanswer(ActorState& actor, BuildInpu
   Value read;
   // Only the player's build is of the run's level.
   bool level_read = true;
+  // Its reads are found among the active sources alone: the rest of an input is not made.
+  thread_local BuildSnapshot::Input sources;
+  auto active_sources = [&]() -> const BuildSnapshot::Input& {
+    sources.actor_id = actor.id;
+    sources.active_sources.clear();
+    sources.status_categories.clear();
+    ActiveSource::collect_input(state, registry, actor.id, sources.active_sources, sources.status_categories);
+    return sources;
+  };
   std::shared_ptr<BuildSnapshot> made =
       read_then == inputs.progress.end()
           ? nullptr
-          : StatAssembler::reanswer(
-                state, registry, actor.id,
-                [&]() -> const BuildSnapshot::Input& { return kept_build_input(actor.id); }, written,
-                read_then->read, read, actor.id == PLAYER ? &level_read : nullptr);
+          : StatAssembler::reanswer(state, registry, actor.id, active_sources, written, read_then->read, read,
+                                    actor.id == PLAYER ? &level_read : nullptr);
   if (!made) {
     inputs.retake_after_progress(state, actor.id);
     return nullptr;
@@ -1337,11 +1345,13 @@ std::shared_ptr<BuildSnapshot> GameEngine::assembled_beside(ActorState& actor, B
   inputs.keep_read_progress();
   kept = inputs.progress;
   const StatAssembler::Reanswered before = StatAssembler::reanswered(actor.stats);
+  const bool level_read = inputs.level_read;
   inputs.retake_after_progress(state, actor.id);
   std::shared_ptr<BuildSnapshot> whole = assemble(*this, actor.id, inputs, nullptr);
   const StatAssembler::Reanswered after = StatAssembler::reanswered(actor.stats);
   WF_CHECK(before.recipe != nullptr && before.generation == after.generation &&
-               before.recipe == after.recipe && before.kept == after.kept && whole->same_as(made),
+               before.recipe == after.recipe && before.kept == after.kept && whole->same_as(made) &&
+               (actor.id != PLAYER || level_read == inputs.level_read),
            "The build of %s with %s asked again alone differs from the one assembled", actor.id.str(),
            written.uid);
   return whole;

@@ -165,6 +165,12 @@ bool same_term(const ValueModifier& a, const ValueModifier& b) {
   return a.source_uid == b.source_uid && same_term_but_uid(a, b);
 }
 
+// Whether two lists name the same targets in the same order.
+bool same_targets(const std::vector<ValueModifier>& a, const std::vector<ValueModifier>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const ValueModifier& x, const ValueModifier& y) { return x.target == y.target; });
+}
+
 // Every touched target, in target order. Flags are 0 or 1, and few are set:
 // the search skips the untouched runs.
 std::vector<uint32_t> touched_targets(const std::vector<uint8_t>& touched) {
@@ -1478,6 +1484,16 @@ void StatSheet::touch_targets(const Terms& terms) {
 }
 
 void StatSheet::touch_changed_targets(const Terms& was, const Terms& now) {
+  // Most often a source asked again gives the same targets in the same
+  // order: each target's terms then pair off place by place.
+  if (same_targets(was, now)) {
+    for (size_t i = 0; i < was.size(); ++i) {
+      if (same_term(was[i], now[i])) continue;
+      const int at = rules_->index_of(was[i].target);
+      if (at >= 0) carry_.touched[static_cast<size_t>(at)] = 1;
+    }
+    return;
+  }
   // A target's terms are its terms of each list in turn: one whose terms
   // in this list stand as they were reads as it did.
   auto differs = [&](Id stat) {
@@ -1555,19 +1571,23 @@ StatSheet::SetInPlace* StatSheet::set_in_place(uint32_t list) {
   return nullptr;
 }
 
-void StatSheet::place_set_lists(bool patchable) {
+bool StatSheet::place_set_lists(bool patchable) {
   patch_.placed.clear();
-  if (set_in_place_.empty()) return;
+  if (set_in_place_.empty()) return true;
   if (patchable) patch_.marks.resize(count_, 0);
+  bool targets_stand = true;
   for (SetInPlace& placed : set_in_place_) {
     Terms& held = lists_[placed.list];
-    if (patchable)
+    if (patchable) {
       for (const ValueModifier& term : held) touch_target(index_of(term.target));
+      targets_stand = targets_stand && same_targets(held, placed.terms);
+    }
     held = std::move(placed.terms);
     kept_lists_[placed.list] = 1;
     patch_.placed.push_back(placed.list);
   }
   set_in_place_.clear();
+  return targets_stand;
 }
 
 void StatSheet::unplace_set_lists() {
@@ -1623,7 +1643,7 @@ void StatSheet::rebuild_index() {
   if (reopened) {
     // Lists set since the reopening lie beyond the kept marks, or in the places of the held.
     reopened_ = false;
-    place_set_lists(patchable);
+    const bool targets_stand = place_set_lists(patchable);
     // With every held list kept, none is dropped: the walk over the sources is spared.
     const bool all_kept =
         kept_lists_.size() <= 1 || std::memchr(kept_lists_.data() + 1, 0, kept_lists_.size() - 1) == nullptr;
@@ -1631,6 +1651,7 @@ void StatSheet::rebuild_index() {
       if (patchable) touch_gone_lists();
       drop_gone_sources();
     }
+    if (patchable && all_kept && targets_stand && refile_in_place()) return;
   }
   if (patchable && patch_index(reopened)) return;
   index_all();
@@ -1690,6 +1711,22 @@ bool StatSheet::patch_index(bool reopened) {
   register_patched_scopes();
   indexed_lists_ = lists_.size();
   filed_permanent_ = lists_[0].size();
+  registry_filed_ = true;
+  if (GameState::verify_holdings) check_patched_index();
+  return true;
+}
+
+bool StatSheet::refile_in_place() {
+  // No list gone, none new, no permanent term appended: each touched
+  // target's refs name the same lists and places, its first term among them.
+  if (lists_.size() != indexed_lists_ || lists_.size() != sources_.size() + 1 ||
+      lists_[0].size() != filed_permanent_)
+    return false;
+  patch_.marks.resize(count_, 0);
+  clear_caches();
+  // As a refiling of their refs would, whatever their terms now read.
+  for (uint32_t target : patch_.touched) renew_epoch(target);
+  register_patched_scopes();
   registry_filed_ = true;
   if (GameState::verify_holdings) check_patched_index();
   return true;

@@ -624,7 +624,8 @@ class StatSheet {
   std::vector<SetInPlace> set_in_place_;
   SetInPlace* set_in_place(uint32_t list);
   // Into their places, touching the targets of the terms they replace.
-  void place_set_lists(bool patchable);
+  // Whether each names the targets of the list it replaces, in its order.
+  bool place_set_lists(bool patchable);
   // Back to lists of their own, as set_source files a list set again.
   void unplace_set_lists();
   // Whether the index files the first indexed_lists_ lists as the last
@@ -669,6 +670,10 @@ class StatSheet {
   // registry come out as index_all makes them. False, changing nothing but
   // the scratch, where it cannot.
   bool patch_index(bool reopened);
+  // The same when only lists set again in place over the same targets
+  // changed: every ref stands where it was. False, changing nothing, where
+  // anything else changed.
+  bool refile_in_place();
   // The sources whose held lists a reopened build neither kept nor set again.
   void drop_gone_sources();
   void touch_target(uint32_t target);
