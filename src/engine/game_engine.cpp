@@ -1253,7 +1253,8 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
     const bool build_held = same && !grown;
     if (actor.id == PLAYER) player_held = build_held;
     changed = changed || !build_held;
-    if (!build_held && grown_only == nullptr && &actor != rebuild_grown_) rebuild_others_held_ = false;
+    if (!build_held && grown_only == nullptr && &actor != rebuild_grown_ && &actor != rebuild_term_grown_)
+      rebuild_others_held_ = false;
     // Held through a growth at rest, nothing but the growth wrote the actor's sheet since the last rebuild.
     const bool grown_at_rest = grown && (&actor == grown_only || &actor == rebuild_grown_);
     if (actor.id == PLAYER) player_grown_at_rest = grown_at_rest;
@@ -1417,12 +1418,58 @@ void GameEngine::rebuild_after_growth(const RuleEffect& growth, bool changed, Id
         rest_chain_ = {stirs_, rebuilds_, actor->id, *stand};
 }
 
-bool GameEngine::rebuild_grown_at_rest(ActorState& grown, Id raised) {
+void GameEngine::rebuild_after_term_growth(const RuleEffect& growth) {
+  ActorState* grown = at_rest_for(&growth) ? state.find_actor(growth.actor_id) : nullptr;
+  if (grown && !GameState::verify_holdings) {
+    if (!rebuild_grown_at_rest(*grown, Id(), true)) rebuild();
+    rest_after_change(growth, true);
+    return;
+  }
+  // What the build at rest would have kept, held against the whole rebuild.
   std::optional<RestClamp> clamp;
-  BuildInputs* inputs = rest_growth_holds(grown, clamp, raised);
+  BuildInputs* held = grown ? rest_growth_holds(*grown, clamp, Id(), true) : nullptr;
+  const std::shared_ptr<const BuildSnapshot> build_before = held ? build(grown->id) : nullptr;
+  const Value loadout_before = held ? loadout_check : Value();
+  // Taken on a copy, the terms are held against fresh inputs; the sheet as the growth left it, against the
+  // rebuilt.
+  std::optional<BuildInputs> taken;
+  std::optional<StatSheet> kept_sheet;
+  if (held) {
+    taken.emplace(*held).take_terms(state, *grown);
+    kept_sheet.emplace(grown->stats);
+  }
+  {
+    struct Clear {
+      const ActorState*& grown;
+      ~Clear() { grown = nullptr; }
+    } clear{rebuild_term_grown_};
+    rebuild_term_grown_ = held ? grown : nullptr;
+    rebuild();
+  }
+  if (held) {
+    const std::shared_ptr<const BuildSnapshot> assembled = build(grown->id);
+    WF_CHECK(!rebuild_synced_ && !rebuild_indexed_ && rebuild_others_held_ && build_before && assembled &&
+                 assembled->same_as(*build_before) &&
+                 same_bits(kept_sheet->snapshot(), grown->stats.snapshot()),
+             "A term's growth at rest of %s changed more than its actor's sheet", grown->id.str());
+    check_rest_growth(*grown, *clamp, loadout_before);
+  }
+  rest_after_change(growth, true);
+  // What the rebuild leaves is what the next growth at rest holds its chain to.
+  if (grown && at_rest_ == stirs_ && grown->id == PLAYER)
+    if (const std::optional<RestStand> stand = rest_stand(*grown))
+      rest_chain_ = {stirs_, rebuilds_, grown->id, *stand};
+}
+
+bool GameEngine::rebuild_grown_at_rest(ActorState& grown, Id raised, bool terms) {
+  std::optional<RestClamp> clamp;
+  BuildInputs* inputs = rest_growth_holds(grown, clamp, raised, terms);
   if (!inputs) return false;
   const Raised rebuilding(rebuilding_);
-  inputs->take_growth(grown, raised);
+  if (terms)
+    inputs->take_terms(state, grown);
+  else
+    inputs->take_growth(grown, raised);
   rest_chain_ = {stirs_, rebuilds_, grown.id, {inputs, clamp->kept}};
   actor_build_changed.emit(grown.id, gain_depth_, source_id_);
   if (clamp->moved) {
@@ -1448,7 +1495,7 @@ bool GameEngine::rebuild_grown_at_rest(ActorState& grown, Id raised) {
 }
 
 BuildInputs* GameEngine::rest_growth_holds(const ActorState& grown, std::optional<RestClamp>& clamp,
-                                           Id raised) {
+                                           Id raised, bool terms) {
   // The loadout check reads the player's sheet, and of it only what the growth reached may have moved.
   if (grown.id != PLAYER) return nullptr;
   const bool chained =
@@ -1462,6 +1509,7 @@ BuildInputs* GameEngine::rest_growth_holds(const ActorState& grown, std::optiona
     stand = found;
   }
   if (!stand || (!projection_copy && !grown.stats.same_target_reads(loadout_check_inputs_->stats.since)) ||
+      (terms && !stand->inputs->reads_no_terms()) ||
       !stand->inputs->holds_through_growth(state, grown.id, true))
     return nullptr;
   clamp = rest_clamp(grown, stand->kept, raised);

@@ -558,8 +558,9 @@ std::string STACKS_UID;
 // deliveries of their facts. A write there by hand shows each: unchecked, the
 // later growth leaves the run as it stood (hit points unclamped after a growth
 // of nothing, a talent missing from the build after a real one, a build that
-// read a talent's progress as it was, a loadout check as written where the
-// growth at rest before it found the check's record); checked, the engine stops.
+// read a talent's progress as it was, after a stat's growth or a permanent
+// term's, a loadout check as written where the growth at rest before it found
+// the check's record); checked, the engine stops.
 TEST_F(Growth, ARunWrittenBetweenTwoGrowthsFailsTheCheckedShortcut) {
   struct Case {
     const char* name;
@@ -568,6 +569,7 @@ TEST_F(Growth, ARunWrittenBetweenTwoGrowthsFailsTheCheckedShortcut) {
     void (*write)(fixtures::EngineFixture&, double hp_max);
     bool (*stale)(const GameEngine&, double hp_max);
     const char* message;
+    double term = 0;  // of attack, grown permanently after the growths
   };
   const Case cases[] = {
       {"nothing grown, hit points raised",
@@ -604,6 +606,18 @@ TEST_F(Growth, ARunWrittenBetweenTwoGrowthsFailsTheCheckedShortcut) {
          return identical(engine.loadout_check, Value(Dict{{"written", true}}));
        },
        "What the last growth at rest of player found of its rebuild moved by the next"},
+      {"attack grown, a read progress written, a term of attack grown",
+       {1},
+       1,
+       [](fixtures::EngineFixture& f, double) {
+         f.engine().state.find_instance(STACKS_UID)->edit_progress().set("stacks", 7);
+       },
+       [](const GameEngine& engine, double) {
+         const StatSheet& stats = engine.state.player().stats;
+         return stats.value("atk") == stats.base.get("atk", 0.0) + stats.permanent.get("atk", 0.0) + 1;
+       },
+       "A term's growth at rest of player changed more than its actor's sheet",
+       1},
   };
   propose({});
   f.scripted("T.stacks").on_modifiers = [](const ModifierContext& context) {
@@ -633,6 +647,7 @@ TEST_F(Growth, ARunWrittenBetweenTwoGrowthsFailsTheCheckedShortcut) {
       });
       EffectList growths;
       for (double gain : c.gains) growths.push_back(RuleEffect::grow("atk", gain));
+      if (c.term != 0) growths.push_back(RuleEffect::grow_modifier(ValueModifier::flat("atk", c.term)));
       EXPECT_EQ(engine.begin(growths), Err::OK);
       f.run();
       engine.fact_published.disconnect(connection);
@@ -1103,6 +1118,81 @@ TEST_F(Growth, AGrowthAtRestMovesTheBoundsAndTheWheelCheckItReaches) {
     testing_support::UncheckedHoldings unchecked;
     EXPECT_EQ(play(), checked);
   }
+}
+
+// Permanent terms grown at rest, appended or merged, on a plain stat, on the
+// bounds (over and under the resources), on the wheel's capacity and under a
+// condition, and beside a build whose conversion reads what a term moves:
+// the builds that stand through them leave the run, its facts and its
+// checkpoint as full rebuilds do, with and without the check beside them.
+// Under a condition the build decided on what a term moves, the build
+// assembles again.
+struct GrownTerms : Growth {
+  enum class Sheet { PLAIN, CONVERTED, CONDITIONED };
+  void check(Sheet sheet) {
+    Query fire;
+    fire.set(Id("damage_type"), Id("fire"));
+    const Id wheel = LoadoutPlanner::plan_stats().front();
+    auto term = [](const ValueModifier& term) { return RuleEffect::grow_modifier(term); };
+    const EffectList terms{term(ValueModifier::flat("atk", 2)),
+                           term(ValueModifier::flat("atk", 1)),
+                           term(ValueModifier::flat("hp_max", 40)),
+                           term(ValueModifier::flat("mp_max", -30)),
+                           term(ValueModifier::flat("hp_max", -60)),
+                           term(ValueModifier::flat(wheel, 2)),
+                           term(ValueModifier::flat("atk", 3).when(fire)),
+                           term(ValueModifier::flat("strength", 2))};
+    propose({});
+    f.scripted("T.compound").on_conversions = [](const ModifierContext&) {
+      return std::vector<AttributeConversion>{
+          AttributeConversion(ValueModifier::flat("atk", 0), {"strength"},
+                              [](const StatReader& reader) { return reader.value("strength"); })};
+    };
+    // Attack gains ten once strength passes what it is before the terms.
+    static double strength_before = 0;
+    f.scripted("T.strong").on_conversions = [](const ModifierContext&) {
+      return std::vector<AttributeConversion>{
+          AttributeConversion(ValueModifier::flat("atk", 0), {}, [](const StatReader&) {
+            return 10.0;
+          }).when_inputs({"strength"}, [](const StatReader& reader) {
+            return reader.value("strength") > strength_before;
+          })};
+    };
+    GameEngine& engine = start();
+    f.own("T.growth");
+    if (sheet == Sheet::CONVERTED) f.own("T.compound");
+    if (sheet == Sheet::CONDITIONED) f.own("T.strong");
+    strength_before = engine.state.player().stats.value("strength");
+    ASSERT_NO_FATAL_FAILURE(grow_and_fill(50, 40));
+    auto play = [&] {
+      EXPECT_EQ(f.command(terms), Err::OK);
+      EXPECT_EQ(engine.error_message, "");
+      const ActorState& player = engine.state.player();
+      EXPECT_LE(player.hp, player.stats.value("hp_max"));
+      EXPECT_LE(player.mp, player.stats.value("mp_max"));
+      EXPECT_EQ(engine.loadout_check, LoadoutPlanner::current(engine).to_record());
+      return std::make_tuple(fact_log(engine), player.hp, player.mp,
+                             encode_value(player.stats.snapshot().to_record()),
+                             player.stats.value("atk", fire), encode_value(engine.capture_checkpoint()));
+    };
+    const Value before = engine.capture_checkpoint();
+    const auto checked = play();
+    ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
+    testing_support::UncheckedHoldings unchecked;
+    EXPECT_EQ(play(), checked);
+  }
+};
+
+TEST_F(GrownTerms, TermsNoBuildReadsLeaveTheRunAsFullRebuildsDo) {
+  check(Sheet::PLAIN);
+}
+
+TEST_F(GrownTerms, TermsBesideAConversionReadingOneLeaveTheRunAsFullRebuildsDo) {
+  check(Sheet::CONVERTED);
+}
+
+TEST_F(GrownTerms, TermsUnderAConditionTheBuildDecidedAssembleItAgain) {
+  check(Sheet::CONDITIONED);
 }
 
 // Growths at rest that raise a stat a bound rises with (its own, or strength
