@@ -1484,8 +1484,13 @@ bool GameEngine::rebuild_grown_at_rest(ActorState& grown, Id raised, bool terms)
         kept.lower_since[which] = lower ? now : 0;
       }
     }
-    kept.bounds = clamp->bounds;
     kept.keyed = false;
+  }
+  // The clamp found the resources under these bounds, as the rebuild's clamp would leave them.
+  if (ClampedResources* kept = clamp->kept) {
+    kept->bounds = clamp->bounds;
+    kept->hp = grown.hp;
+    kept->mp = grown.mp;
   }
   rebuild_changed_ = true;
   rebuild_clamps_held_ = true;
@@ -1540,16 +1545,18 @@ std::optional<GameEngine::RestClamp> GameEngine::rest_clamp(const ActorState& ac
   RestClamp rest;
   if (!actor.initialized) return rest;
   const StatSheet& stats = actor.stats;
-  // As the clamp after a growth at rest reads them: the resources as the entry's rebuild left them.
-  if (!same_bits(kept->hp, actor.hp) || !same_bits(kept->mp, actor.mp) ||
-      (actor.hp > 0 && !actor.death_grace.empty()))
-    return std::nullopt;
+  if (actor.hp > 0 && !actor.death_grace.empty()) return std::nullopt;
+  // Resources moved since the entry's rebuild (by a change at rest) are
+  // clamped again, as the rebuild would: the bounds and floors kept left
+  // only those it clamped under them.
+  const bool resources_moved = !same_bits(kept->hp, actor.hp) || !same_bits(kept->mp, actor.mp);
   rest.kept = kept;
   rest.bounds = kept->bounds;
-  if (kept->keyed && stats.same_reads(kept->reads)) return rest;
-  if (kept->since.empty()) return std::nullopt;
+  const bool keyed = kept->keyed && stats.same_reads(kept->reads);
+  if (keyed && !resources_moved) return rest;
+  if (!keyed && kept->since.empty()) return std::nullopt;
   bool read_again = false;
-  for (size_t which = 0; which < kept->since.size(); ++which) {
+  for (size_t which = 0; !keyed && which < kept->since.size(); ++which) {
     const auto& [target, stamp] = kept->since[which];
     const uint64_t now = stats.target_reads_stamp(target);
     if (now == stamp) continue;
@@ -1570,7 +1577,8 @@ std::optional<GameEngine::RestClamp> GameEngine::rest_clamp(const ActorState& ac
   }
   // Bounds as the last clamp, or the last growth at rest, left the resources
   // under (the live floor read where it counts): they still are.
-  if (!rest.moved || (!read_again && (rest.bounds.floor_read || actor.hp <= 0))) return rest;
+  if (!resources_moved && (!rest.moved || (!read_again && (rest.bounds.floor_read || actor.hp <= 0))))
+    return rest;
   auto clamp_holds = [&] {
     const LifeRules::Clamped clamped = LifeRules::clamped_resources(actor, rest.bounds);
     return same_bits(clamped.hp, actor.hp) && same_bits(clamped.mp, actor.mp) && !clamped.ends_grace;
