@@ -1307,6 +1307,27 @@ void BuildInputs::take_growth(const ActorState& actor, Id grown) {
   attributes = std::move(words);
 }
 
+void BuildInputs::take_terms(const GameState& state, const ActorState& actor) {
+  // The terms sit in the head past the growth: it is recorded again, and the
+  // words after it move when its length changed.
+  std::vector<uint64_t> head;
+  head.reserve(attribute_statuses_ - growth_end_ + 8);
+  WordRecorder recorder(head);
+  NoWords none;
+  feed_head(state, actor, none, recorder, Growth::FED);
+  const size_t moved_to = growth_end_ + head.size();
+  splice(attributes, growth_end_, attribute_statuses_, head);
+  attribute_split_ = attribute_split_ - attribute_statuses_ + moved_to;
+  attribute_statuses_ = moved_to;
+  keep_printed_terms(actor);
+  if (GameState::verify_holdings) {
+    const BuildInputs fresh(state, actor.id, registry_);
+    WF_CHECK(attributes == fresh.attributes && attribute_statuses_ == fresh.attribute_statuses_ &&
+                 attribute_split_ == fresh.attribute_split_,
+             "The terms of %s taken in place differ from fresh inputs", actor.id.str());
+  }
+}
+
 bool BuildInputs::holds_through_growth(const GameState& state, Id actor_id, bool rest_held) const {
   band_held_.clear();
   const ActorState* actor = state.find_actor(actor_id);

@@ -92,6 +92,14 @@ class BuildInputs {
   // With grown, the caller vouches that the growth differs from the one these
   // last took only in that stat's value, which alone is written then.
   void take_growth(const ActorState& actor, Id grown = Id());
+  // Whether the build read nothing a permanent term moves: no original value
+  // (its hooks read no sheet) and no stat or condition kept for the checks
+  // through growth, which read computed values.
+  bool reads_no_terms() const {
+    return !growth_read && growth_stats.empty() && growth_conditions.decided.empty();
+  }
+  // Takes the actor's permanent terms now in place of those these were taken with.
+  void take_terms(const GameState& state, const ActorState& actor);
   // Whether the growth is the one these were taken with (or last took): if
   // not, only the checks through growth can pass.
   bool same_growth(const StatMap& growth) const;

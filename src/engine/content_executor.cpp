@@ -229,8 +229,7 @@ void grow_modifier(GameEngine& engine, const EffectRef& effect) {
   ValueModifier& term = *effect->modifier;
   term.amount = ContentExecutor::growth_amount(engine, *effect, term.target, term.pool, term.amount);
   engine.state.actor(effect->actor_id).stats.grow_modifier(term);
-  engine.rebuild();
-  engine.rest_after_change(*effect, true);
+  engine.rebuild_after_term_growth(*effect);
   publish(engine, GameFact::STAT_GAINED,
           {{"actor_id", effect->actor_id},
            {"stat", term.target},

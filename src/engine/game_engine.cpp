@@ -1254,7 +1254,8 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
     const bool build_held = same && !grown;
     if (actor.id == PLAYER) player_held = build_held;
     changed = changed || !build_held;
-    if (!build_held && grown_only == nullptr && &actor != rebuild_grown_) rebuild_others_held_ = false;
+    if (!build_held && grown_only == nullptr && &actor != rebuild_grown_ && &actor != rebuild_term_grown_)
+      rebuild_others_held_ = false;
     // Held through a growth at rest, nothing but the growth wrote the actor's sheet since the last rebuild.
     const bool grown_at_rest = grown && (&actor == grown_only || &actor == rebuild_grown_);
     if (actor.id == PLAYER) player_grown_at_rest = grown_at_rest;
@@ -1427,12 +1428,58 @@ void GameEngine::rebuild_after_growth(const RuleEffect& growth, bool changed, Id
         rest_chain_ = {stirs_, rebuilds_, actor->id, *stand};
 }
 
-bool GameEngine::rebuild_grown_at_rest(ActorState& grown, Id raised) {
+void GameEngine::rebuild_after_term_growth(const RuleEffect& growth) {
+  ActorState* grown = at_rest_for(&growth) ? state.find_actor(growth.actor_id) : nullptr;
+  if (grown && !GameState::verify_holdings) {
+    if (!rebuild_grown_at_rest(*grown, Id(), true)) rebuild();
+    rest_after_change(growth, true);
+    return;
+  }
+  // What the build at rest would have kept, held against the whole rebuild.
   std::optional<RestClamp> clamp;
-  BuildInputs* inputs = rest_growth_holds(grown, clamp, raised);
+  BuildInputs* held = grown ? rest_growth_holds(*grown, clamp, Id(), true) : nullptr;
+  const std::shared_ptr<const BuildSnapshot> build_before = held ? build(grown->id) : nullptr;
+  const Value loadout_before = held ? loadout_check : Value();
+  // Taken on a copy, the terms are held against fresh inputs; the sheet as the growth left it, against the
+  // rebuilt.
+  std::optional<BuildInputs> taken;
+  std::optional<StatSheet> kept_sheet;
+  if (held) {
+    taken.emplace(*held).take_terms(state, *grown);
+    kept_sheet.emplace(grown->stats);
+  }
+  {
+    struct Clear {
+      const ActorState*& grown;
+      ~Clear() { grown = nullptr; }
+    } clear{rebuild_term_grown_};
+    rebuild_term_grown_ = held ? grown : nullptr;
+    rebuild();
+  }
+  if (held) {
+    const std::shared_ptr<const BuildSnapshot> assembled = build(grown->id);
+    WF_CHECK(!rebuild_synced_ && !rebuild_indexed_ && rebuild_others_held_ && build_before && assembled &&
+                 assembled->same_as(*build_before) &&
+                 same_bits(kept_sheet->snapshot(), grown->stats.snapshot()),
+             "A term's growth at rest of %s changed more than its actor's sheet", grown->id.str());
+    check_rest_growth(*grown, *clamp, loadout_before);
+  }
+  rest_after_change(growth, true);
+  // What the rebuild leaves is what the next growth at rest holds its chain to.
+  if (grown && at_rest_ == stirs_ && grown->id == PLAYER)
+    if (const std::optional<RestStand> stand = rest_stand(*grown))
+      rest_chain_ = {stirs_, rebuilds_, grown->id, *stand};
+}
+
+bool GameEngine::rebuild_grown_at_rest(ActorState& grown, Id raised, bool terms) {
+  std::optional<RestClamp> clamp;
+  BuildInputs* inputs = rest_growth_holds(grown, clamp, raised, terms);
   if (!inputs) return false;
   const Raised rebuilding(rebuilding_);
-  inputs->take_growth(grown, raised);
+  if (terms)
+    inputs->take_terms(state, grown);
+  else
+    inputs->take_growth(grown, raised);
   rest_chain_ = {stirs_, rebuilds_, grown.id, {inputs, clamp->kept}};
   actor_build_changed.emit(grown.id, gain_depth_, source_id_);
   if (clamp->moved) {
@@ -1447,8 +1494,13 @@ bool GameEngine::rebuild_grown_at_rest(ActorState& grown, Id raised) {
         kept.lower_since[which] = lower ? now : 0;
       }
     }
-    kept.bounds = clamp->bounds;
     kept.keyed = false;
+  }
+  // The clamp found the resources under these bounds, as the rebuild's clamp would leave them.
+  if (ClampedResources* kept = clamp->kept) {
+    kept->bounds = clamp->bounds;
+    kept->hp = grown.hp;
+    kept->mp = grown.mp;
   }
   rebuild_changed_ = true;
   rebuild_clamps_held_ = true;
@@ -1458,7 +1510,7 @@ bool GameEngine::rebuild_grown_at_rest(ActorState& grown, Id raised) {
 }
 
 BuildInputs* GameEngine::rest_growth_holds(const ActorState& grown, std::optional<RestClamp>& clamp,
-                                           Id raised) {
+                                           Id raised, bool terms) {
   // The loadout check reads the player's sheet, and of it only what the growth reached may have moved.
   if (grown.id != PLAYER) return nullptr;
   const bool chained =
@@ -1472,6 +1524,7 @@ BuildInputs* GameEngine::rest_growth_holds(const ActorState& grown, std::optiona
     stand = found;
   }
   if (!stand || (!projection_copy && !grown.stats.same_target_reads(loadout_check_inputs_->stats.since)) ||
+      (terms && !stand->inputs->reads_no_terms()) ||
       !stand->inputs->holds_through_growth(state, grown.id, true))
     return nullptr;
   clamp = rest_clamp(grown, stand->kept, raised);
@@ -1502,16 +1555,18 @@ std::optional<GameEngine::RestClamp> GameEngine::rest_clamp(const ActorState& ac
   RestClamp rest;
   if (!actor.initialized) return rest;
   const StatSheet& stats = actor.stats;
-  // As the clamp after a growth at rest reads them: the resources as the entry's rebuild left them.
-  if (!same_bits(kept->hp, actor.hp) || !same_bits(kept->mp, actor.mp) ||
-      (actor.hp > 0 && !actor.death_grace.empty()))
-    return std::nullopt;
+  if (actor.hp > 0 && !actor.death_grace.empty()) return std::nullopt;
+  // Resources moved since the entry's rebuild (by a change at rest) are
+  // clamped again, as the rebuild would: the bounds and floors kept left
+  // only those it clamped under them.
+  const bool resources_moved = !same_bits(kept->hp, actor.hp) || !same_bits(kept->mp, actor.mp);
   rest.kept = kept;
   rest.bounds = kept->bounds;
-  if (kept->keyed && stats.same_reads(kept->reads)) return rest;
-  if (kept->since.empty()) return std::nullopt;
+  const bool keyed = kept->keyed && stats.same_reads(kept->reads);
+  if (keyed && !resources_moved) return rest;
+  if (!keyed && kept->since.empty()) return std::nullopt;
   bool read_again = false;
-  for (size_t which = 0; which < kept->since.size(); ++which) {
+  for (size_t which = 0; !keyed && which < kept->since.size(); ++which) {
     const auto& [target, stamp] = kept->since[which];
     const uint64_t now = stats.target_reads_stamp(target);
     if (now == stamp) continue;
@@ -1532,7 +1587,8 @@ std::optional<GameEngine::RestClamp> GameEngine::rest_clamp(const ActorState& ac
   }
   // Bounds as the last clamp, or the last growth at rest, left the resources
   // under (the live floor read where it counts): they still are.
-  if (!rest.moved || (!read_again && (rest.bounds.floor_read || actor.hp <= 0))) return rest;
+  if (!resources_moved && (!rest.moved || (!read_again && (rest.bounds.floor_read || actor.hp <= 0))))
+    return rest;
   auto clamp_holds = [&] {
     const LifeRules::Clamped clamped = LifeRules::clamped_resources(actor, rest.bounds);
     return same_bits(clamped.hp, actor.hp) && same_bits(clamped.mp, actor.mp) && !clamped.ends_grace;

@@ -187,6 +187,10 @@ class GameEngine {
   // engine if that changed more). `raised` names the stat the growth raised
   // alone, by a gain of at least 0, if it did.
   void rebuild_after_growth(const RuleEffect& growth, bool changed, Id raised = Id());
+  // The same after a growth of a permanent term: at rest, the player's build
+  // stands through it where the build read nothing the term moves; its
+  // inputs take the term. Elsewhere the run rebuilds in full.
+  void rebuild_after_term_growth(const RuleEffect& growth);
   // The rebuild after a write of one progress key of a listed instance (no
   // status). On a run as the last rebuild left it, a write that every kept
   // build reads as it read the instance before (the key unread, or kept in
@@ -360,7 +364,8 @@ class GameEngine {
   // taken, the build announced and those bounds kept, without a rebuild's
   // count (the other actors' clamps and the check stand as the last left
   // them). False, with nothing done, where any of it would not hold.
-  bool rebuild_grown_at_rest(ActorState& grown, Id raised);
+  // With terms, the growth was of a permanent term, which the inputs take.
+  bool rebuild_grown_at_rest(ActorState& grown, Id raised, bool terms = false);
   // Whether a rebuild reads nothing that a move of the actor's resources
   // wrote: its build reads them as it did, and a clamp by the last rebuild's
   // bounds leaves them.
@@ -400,7 +405,9 @@ class GameEngine {
   // sheet since, and they leave its terms).
   bool rises_with_growth(ClampedResources& kept, const StatSheet& stats, size_t which, Id raised) const;
   // The grown actor's kept inputs where all of it holds, the clamp as it would be kept; else null.
-  BuildInputs* rest_growth_holds(const ActorState& grown, std::optional<RestClamp>& clamp, Id raised);
+  // With terms, of a growth of a permanent term, which moves what the checks through growth do not see.
+  BuildInputs* rest_growth_holds(const ActorState& grown, std::optional<RestClamp>& clamp, Id raised,
+                                 bool terms = false);
   // In the verified mode, after the whole rebuild of a growth that rebuild
   // would have taken: it left what that rebuild would keep.
   void check_rest_growth(const ActorState& grown, const RestClamp& clamp, const Value& loadout_before) const;
@@ -529,6 +536,8 @@ class GameEngine {
   SyncStamp sync_stamp_;
   bool index_stamped_ = false;
   const ActorState* rebuild_grown_ = nullptr;
+  // The same for a term's growth, whose actor's build assembles again.
+  const ActorState* rebuild_term_grown_ = nullptr;
   // The instance of a progress write at rest that the syncs' reads hold
   // through, while its rebuild runs: only the builds that read it moved.
   const ContentInstance* rebuild_progressed_ = nullptr;

@@ -560,8 +560,9 @@ std::string STACKS_UID;
 // deliveries of their facts. A write there by hand shows each: unchecked, the
 // later growth leaves the run as it stood (hit points unclamped after a growth
 // of nothing, a talent missing from the build after a real one, a build that
-// read a talent's progress as it was, a loadout check as written where the
-// growth at rest before it found the check's record); checked, the engine stops.
+// read a talent's progress as it was, after a stat's growth or a permanent
+// term's, a loadout check as written where the growth at rest before it found
+// the check's record); checked, the engine stops.
 TEST_F(Growth, ARunWrittenBetweenTwoGrowthsFailsTheCheckedShortcut) {
   struct Case {
     const char* name;
@@ -570,6 +571,16 @@ TEST_F(Growth, ARunWrittenBetweenTwoGrowthsFailsTheCheckedShortcut) {
     void (*write)(fixtures::EngineFixture&, double hp_max);
     bool (*stale)(const GameEngine&, double hp_max);
     const char* message;
+    double term = 0;  // of attack, grown permanently after the growths
+    double recovered = 0;  // hit points recovered at rest before the term, the write after it
+  };
+  auto write_stacks = [](fixtures::EngineFixture& f, double) {
+    f.engine().state.find_instance(STACKS_UID)->edit_progress().set("stacks", 7);
+  };
+  // The stacks add nothing to the attack grown by a term of one.
+  auto stale_by_term = [](const GameEngine& engine, double) {
+    const StatSheet& stats = engine.state.player().stats;
+    return stats.value("atk") == stats.base.get("atk", 0.0) + stats.permanent.get("atk", 0.0) + 1;
   };
   const Case cases[] = {
       {"nothing grown, hit points raised",
@@ -587,9 +598,7 @@ TEST_F(Growth, ARunWrittenBetweenTwoGrowthsFailsTheCheckedShortcut) {
       {"attack grown, a read progress written",
        {1, 1},
        1,
-       [](fixtures::EngineFixture& f, double) {
-         f.engine().state.find_instance(STACKS_UID)->edit_progress().set("stacks", 7);
-       },
+       write_stacks,
        [](const GameEngine& engine, double) {
          // The stacks add nothing to the attack yet: it is its original value alone.
          const StatSheet& stats = engine.state.player().stats;
@@ -606,6 +615,21 @@ TEST_F(Growth, ARunWrittenBetweenTwoGrowthsFailsTheCheckedShortcut) {
          return identical(engine.loadout_check, Value(Dict{{"written", true}}));
        },
        "What the last growth at rest of player found of its rebuild moved by the next"},
+      {"attack grown, a read progress written, a term of attack grown",
+       {1},
+       1,
+       write_stacks,
+       stale_by_term,
+       "A term's growth at rest of player changed more than its actor's sheet",
+       1},
+      {"attack grown, hit points recovered, a read progress written, a term of attack grown",
+       {1},
+       0,
+       write_stacks,
+       stale_by_term,
+       "A term's growth at rest of player changed more than its actor's sheet",
+       1,
+       10},
   };
   propose({});
   f.scripted("T.stacks").on_modifiers = [](const ModifierContext& context) {
@@ -631,10 +655,17 @@ TEST_F(Growth, ARunWrittenBetweenTwoGrowthsFailsTheCheckedShortcut) {
     auto play = [&] {
       int heard = 0;
       const auto connection = engine.fact_published.connect([&](const FactRef& fact) {
-        if (fact->kind == GameFact::STAT_GAINED && ++heard == c.written_after) c.write(f, hp_max);
+        if ((fact->kind == GameFact::STAT_GAINED && ++heard == c.written_after) ||
+            (fact->kind == GameFact::RESOURCE_RECOVERED && c.recovered > 0))
+          c.write(f, hp_max);
       });
       EffectList growths;
       for (double gain : c.gains) growths.push_back(RuleEffect::grow("atk", gain));
+      if (c.recovered > 0) {
+        engine.state.player().hp = hp_max - 2 * c.recovered;
+        growths.push_back(RuleEffect::resource_change(ResourceRequest(c.recovered, Id("hp"))));
+      }
+      if (c.term != 0) growths.push_back(RuleEffect::grow_modifier(ValueModifier::flat("atk", c.term)));
       EXPECT_EQ(engine.begin(growths), Err::OK);
       f.run();
       engine.fact_published.disconnect(connection);
@@ -1158,6 +1189,148 @@ TEST_F(Growth, AGrowthAtRestMovesTheBoundsAndTheWheelCheckItReaches) {
       filled.mp = stats.value("mp_max");
       engine.rebuild();
       return std::make_tuple(player.hp, player.mp, encode_value(engine.capture_checkpoint()));
+    };
+    ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
+    const auto checked = play();
+    ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
+    testing_support::UncheckedHoldings unchecked;
+    EXPECT_EQ(play(), checked);
+  }
+}
+
+// Permanent terms grown at rest, appended or merged, on a plain stat, on the
+// bounds (over and under the resources), on the wheel's capacity and under a
+// condition, and beside a build whose conversion reads what a term moves:
+// the builds that stand through them leave the run, its facts and its
+// checkpoint as full rebuilds do, with and without the check beside them.
+// Under a condition the build decided on what a term moves, the build
+// assembles again. Hit points and mana moved at rest before a term are
+// clamped by the bounds it leaves, as a full rebuild clamps them.
+struct GrownTerms : Growth {
+  enum class Sheet { PLAIN, CONVERTED, CONDITIONED };
+  void check(Sheet sheet, bool moved = false) {
+    Query fire;
+    fire.set(Id("damage_type"), Id("fire"));
+    const Id wheel = LoadoutPlanner::plan_stats().front();
+    auto term = [](const ValueModifier& term) { return RuleEffect::grow_modifier(term); };
+    const EffectList terms{term(ValueModifier::flat("atk", 2)),
+                           term(ValueModifier::flat("atk", 1)),
+                           term(ValueModifier::flat("hp_max", 40)),
+                           term(ValueModifier::flat("mp_max", -30)),
+                           term(ValueModifier::flat("hp_max", -60)),
+                           term(ValueModifier::flat(wheel, 2)),
+                           term(ValueModifier::flat("atk", 3).when(fire)),
+                           term(ValueModifier::flat("strength", 2))};
+    // Resources moved at rest between terms that leave the bounds, raise one
+    // over them and lower one under them.
+    ResourceRequest mana_lost(10, Id("mp"));
+    mana_lost.operation = ResourceRequest::Operation::LOSE;
+    auto recover = [](double hp) { return RuleEffect::resource_change(ResourceRequest(hp, Id("hp"))); };
+    const EffectList moves{term(ValueModifier::flat("hp_max", 40)),
+                           recover(25),
+                           term(ValueModifier::flat("atk", 2)),
+                           RuleEffect::resource_change(mana_lost),
+                           term(ValueModifier::flat("mp_max", 5)),
+                           recover(30),
+                           term(ValueModifier::flat("atk", 1).when(fire)),
+                           term(ValueModifier::flat("hp_max", -60)),
+                           term(ValueModifier::flat("strength", 2))};
+    propose({});
+    f.scripted("T.compound").on_conversions = [](const ModifierContext&) {
+      return std::vector<AttributeConversion>{
+          AttributeConversion(ValueModifier::flat("atk", 0), {"strength"},
+                              [](const StatReader& reader) { return reader.value("strength"); })};
+    };
+    // Attack gains ten once strength passes what it is before the terms.
+    static double strength_before = 0;
+    f.scripted("T.strong").on_conversions = [](const ModifierContext&) {
+      return std::vector<AttributeConversion>{
+          AttributeConversion(ValueModifier::flat("atk", 0), {}, [](const StatReader&) {
+            return 10.0;
+          }).when_inputs({"strength"}, [](const StatReader& reader) {
+            return reader.value("strength") > strength_before;
+          })};
+    };
+    GameEngine& engine = start();
+    f.own("T.growth");
+    if (sheet == Sheet::CONVERTED) f.own("T.compound");
+    if (sheet == Sheet::CONDITIONED) f.own("T.strong");
+    strength_before = engine.state.player().stats.value("strength");
+    ASSERT_NO_FATAL_FAILURE(grow_and_fill(50, 40));
+    auto play = [&] {
+      EXPECT_EQ(f.command(moved ? moves : terms), Err::OK);
+      EXPECT_EQ(engine.error_message, "");
+      const ActorState& player = engine.state.player();
+      EXPECT_LE(player.hp, player.stats.value("hp_max"));
+      EXPECT_LE(player.mp, player.stats.value("mp_max"));
+      EXPECT_EQ(engine.loadout_check, LoadoutPlanner::current(engine).to_record());
+      return std::make_tuple(fact_log(engine), player.hp, player.mp,
+                             encode_value(player.stats.snapshot().to_record()),
+                             player.stats.value("atk", fire), encode_value(engine.capture_checkpoint()));
+    };
+    const Value before = engine.capture_checkpoint();
+    const auto checked = play();
+    ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
+    testing_support::UncheckedHoldings unchecked;
+    EXPECT_EQ(play(), checked);
+  }
+};
+
+TEST_F(GrownTerms, TermsNoBuildReadsLeaveTheRunAsFullRebuildsDo) {
+  check(Sheet::PLAIN);
+}
+
+TEST_F(GrownTerms, TermsBesideAConversionReadingOneLeaveTheRunAsFullRebuildsDo) {
+  check(Sheet::CONVERTED);
+}
+
+TEST_F(GrownTerms, TermsUnderAConditionTheBuildDecidedAssembleItAgain) {
+  check(Sheet::CONDITIONED);
+}
+
+TEST_F(GrownTerms, TermsAfterResourcesMovedAtRestClampThemAsFullRebuildsDo) {
+  check(Sheet::PLAIN, true);
+}
+
+// A growth at rest clamps the resources as they are, not as the last clamp
+// left them: written by hand over their bounds after a term's growth, they
+// are clamped by the next growth, a term or a stat, that leaves the bounds or
+// raises one, checked or not.
+TEST_F(GrownTerms, ResourcesWrittenOverTheirBoundsAreClampedByTheNextGrowth) {
+  struct Case {
+    const char* name;
+    bool mana;  // written over, else hit points
+    EffectRef next;
+  };
+  const Case cases[] = {
+      {"hit points, a term of attack", false, RuleEffect::grow_modifier(ValueModifier::flat("atk", 1))},
+      {"mana, a term of attack", true, RuleEffect::grow_modifier(ValueModifier::flat("atk", 1))},
+      {"hit points, a term raising their bound", false,
+       RuleEffect::grow_modifier(ValueModifier::flat("hp_max", 10))},
+      {"hit points, attack grown", false, RuleEffect::grow("atk", 1)},
+  };
+  propose({});
+  GameEngine& engine = start();
+  f.own("T.growth");
+  ASSERT_NO_FATAL_FAILURE(grow_and_fill(50, 40));
+  const Value before = engine.capture_checkpoint();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto play = [&] {
+      bool written = false;
+      const auto connection = engine.fact_published.connect([&](const FactRef& fact) {
+        if (fact->kind != GameFact::STAT_GAINED || std::exchange(written, true)) return;
+        ActorState& player = engine.state.player();
+        (c.mana ? player.mp : player.hp) += 100;
+      });
+      EXPECT_EQ(engine.begin({RuleEffect::grow_modifier(ValueModifier::flat("atk", 2)), c.next}), Err::OK);
+      f.run();
+      engine.fact_published.disconnect(connection);
+      EXPECT_EQ(engine.error_message, "");
+      const ActorState& player = engine.state.player();
+      EXPECT_EQ(player.hp, player.stats.value("hp_max"));
+      EXPECT_EQ(player.mp, player.stats.value("mp_max"));
+      return encode_value(engine.capture_checkpoint());
     };
     ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
     const auto checked = play();
