@@ -1643,6 +1643,34 @@ bool GameEngine::rebuild_after_status(const RuleEffect& request, const EffectIns
   return true;
 }
 
+void GameEngine::rebuild_after_expiry(const std::vector<StatusRef>& expired) {
+  // A task of calls, not of an effect: at rest when the rest was noted just before it.
+  const bool at_rest = busy_ && at_rest_ != NOT_AT_REST && at_rest_ + 1 == stirs_;
+  if (expired.empty()) return keep_rest();
+  const bool unread = at_rest && std::all_of(expired.begin(), expired.end(), [&](const StatusRef& status) {
+                        return removal_unread(*status);
+                      });
+  if (unread && !GameState::verify_holdings) return keep_rest();
+  rebuild();
+  WF_CHECK(!unread || !rebuild_changed_, "A status expiry no rebuild reads changed the run at rest: %s",
+           expired.front()->uid);
+  rest_after_rebuild();
+}
+
+bool GameEngine::removal_unread(const EffectInstance& status) const {
+  // The mirror of an appended status: the index, the builds and the grants
+  // see its going only if they read it, and the syncs only through the
+  // sources it suspended (which leaves_grants refuses) or the statuses bound
+  // to it as their source, which would be dropped with it.
+  if (!ActionGrantSync::leaves_grants(registry, status) || RuleIndex::sees_status(registry, status) ||
+      BuildInputs::sees_status(registry, status))
+    return false;
+  return std::none_of(state.actors.begin(), state.actors.end(), [&](const auto& actor) {
+    return std::any_of(actor->effects.begin(), actor->effects.end(),
+                       [&](const StatusRef& held) { return held->bound_source_uid == status.uid; });
+  });
+}
+
 bool GameEngine::rebuild_after_resource(const RuleEffect* change, const ActorState& actor) {
   const bool at_rest = at_rest_for(change);
   const bool unread = at_rest && resources_unread(actor);
