@@ -1075,6 +1075,7 @@ TEST_F(StatusesAtRest, OnlyExpiriesNoRebuildReadsPassOverIt) {
       {"a status the index hears", {"S.heard"}, false},
       {"a plain status beside one with a term", {"S.plain", "S.bolster"}, false},
       {"a plain status another is bound to", {"S.plain"}, false, true},
+      {"a status with a term another is bound to", {"S.bolster"}, false, true},
   };
   GameEngine& engine = start_with_statuses();
   const double hp_max = engine.state.player().stats.value("hp_max");
