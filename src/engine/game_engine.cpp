@@ -1651,14 +1651,17 @@ void GameEngine::rebuild_after_expiry(const std::vector<StatusRef>& expired) {
                         return removal_unread(*status);
                       });
   if (unread && !GameState::verify_holdings) return keep_rest();
-  // Of statuses only builds read, the syncs' stamp follows their going: the
-  // syncs and the index are passed over, and only the builds look again.
+  // Of statuses the syncs do not read, the syncs' stamp follows their going:
+  // the syncs are passed over, the index too unless it heard one of them.
   if (!unread && std::all_of(expired.begin(), expired.end(),
                              [&](const StatusRef& status) { return removal_unsynced(*status); })) {
     std::vector<uint64_t> serials;
     serials.reserve(expired.size());
     for (const StatusRef& status : expired) serials.push_back(status->serial.value());
-    sync_stamp_.follow_removed(state, registry, serials);
+    const bool heard = std::any_of(expired.begin(), expired.end(), [&](const StatusRef& status) {
+      return RuleIndex::sees_status(registry, *status);
+    });
+    if (sync_stamp_.follow_removed(state, registry, serials) && heard) index_stamped_ = false;
   }
   rebuild();
   WF_CHECK(!unread || !rebuild_changed_, "A status expiry no rebuild reads changed the run at rest: %s",
@@ -1667,12 +1670,11 @@ void GameEngine::rebuild_after_expiry(const std::vector<StatusRef>& expired) {
 }
 
 bool GameEngine::removal_unsynced(const EffectInstance& status) const {
-  // The mirror of an appended status: the index and the grants see its going
-  // only if they read it, and the status sync only through the sources it
-  // suspended (which leaves_grants refuses) or the statuses bound to it as
-  // their source, which would be dropped with it.
-  if (!ActionGrantSync::leaves_grants(registry, status) || RuleIndex::sees_status(registry, status))
-    return false;
+  // The mirror of an appended status: the grants see its going only if they
+  // read it, and the status sync only through the sources it suspended
+  // (which leaves_grants refuses) or the statuses bound to it as their
+  // source, which would be dropped with it.
+  if (!ActionGrantSync::leaves_grants(registry, status)) return false;
   return std::none_of(state.actors.begin(), state.actors.end(), [&](const auto& actor) {
     return std::any_of(actor->effects.begin(), actor->effects.end(),
                        [&](const StatusRef& held) { return held->bound_source_uid == status.uid; });
@@ -1680,7 +1682,8 @@ bool GameEngine::removal_unsynced(const EffectInstance& status) const {
 }
 
 bool GameEngine::removal_unread(const EffectInstance& status) const {
-  return !BuildInputs::sees_status(registry, status) && removal_unsynced(status);
+  return !BuildInputs::sees_status(registry, status) && !RuleIndex::sees_status(registry, status) &&
+         removal_unsynced(status);
 }
 
 bool GameEngine::rebuild_after_resource(const RuleEffect* change, const ActorState& actor) {

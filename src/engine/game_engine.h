@@ -309,7 +309,7 @@ class GameEngine {
     return effect && task_effect_ == effect && busy_ && at_rest_ != NOT_AT_REST && at_rest_ + 1 == stirs_;
   }
   // Whether taking the status off its holder's list moves nothing a rebuild
-  // reads; nothing the syncs and the rule index read.
+  // reads; nothing the syncs read.
   bool removal_unread(const EffectInstance& status) const;
   bool removal_unsynced(const EffectInstance& status) const;
   template <class Out>

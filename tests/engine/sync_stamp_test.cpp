@@ -20,6 +20,7 @@
 #include "model/definitions/content_registry.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/status_definition.h"
+#include "model/records/game_fact.h"
 #include "model/records/rule_effect.h"
 #include "model/values/game_clock.h"
 #include "support/check_message.h"
@@ -268,19 +269,21 @@ TEST(SyncStamp, FollowsOnlyTheStatusesNamedRemoved) {
   }
 }
 
-// Through the engine: statuses only builds read that run out pass over the
-// syncs and the index on a stamped run, unless another status is bound to
-// one of them, which the syncs then drop with it; with the checks beside
-// them and without, the run ends the same.
+// Through the engine: statuses the syncs do not read that run out pass over
+// them on a stamped run, and over the index unless it heard one of them,
+// but not when another status is bound to one, which the syncs then drop
+// with it; with the checks beside them and without, the run ends the same.
 TEST(SyncStamp, AnExpiryTheSyncsDoNotReadPassesOverThemUnlessItEndsASource) {
   struct Case {
     const char* name;
+    Id status;
     bool bound;  // the lasting status is bound to the one that runs out
     size_t left;
   };
   const Case cases[] = {
-      {"a status of a category", false, 1},
-      {"a status of a category another is bound to", true, 0},
+      {"a status of a category", "S.mark", false, 1},
+      {"a status the index hears", "S.heard", false, 1},
+      {"a status of a category another is bound to", "S.mark", true, 0},
   };
   for (const Case& c : cases)
     for (const bool checked : {true, false}) {
@@ -289,20 +292,24 @@ TEST(SyncStamp, AnExpiryTheSyncsDoNotReadPassesOverThemUnlessItEndsASource) {
       if (!checked) unchecked.emplace();
       EngineFixture f;
       plain_status(f, "S.mark").categories = {"debuff"};
+      plain_status(f, "S.heard").listened_facts = {GameFact::RESOURCE_LOST};
       plain_status(f, "S.plain");
       plain_status(f, "S.bound").binding = StatusDefinition::Binding::WHILE_SOURCE_ACTIVE;
       f.start();
       f.add_enemy();
       GameEngine& engine = f.engine();
-      const StatusRef mark = f.apply_status("S.mark");
+      const StatusRef mark = f.apply_status(c.status);
       const StatusRef lasting = f.apply_status(c.bound ? "S.bound" : "S.plain");
       lasting->expires_at = 100;
       if (c.bound) lasting->bound_source_uid = mark->uid;
       engine.rebuild();
       engine.rebuild();  // stamped
+      const auto heard = [&] { return engine.rule_index.has_listener(GameFact::RESOURCE_LOST, Id("player")); };
+      EXPECT_EQ(heard(), c.status == Id("S.heard"));
       EXPECT_EQ(f.command({RuleEffect::clock_end(GameClock::Unit::ADVANCE)}), Err::OK);
       EXPECT_EQ(engine.error_message, "");
       EXPECT_EQ(engine.state.player().effects.size(), c.left);
+      EXPECT_FALSE(heard());
     }
 }
 
