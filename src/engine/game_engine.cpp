@@ -1647,22 +1647,23 @@ void GameEngine::rebuild_after_expiry(const std::vector<StatusRef>& expired) {
   // A task of calls, not of an effect: at rest when the rest was noted just before it.
   const bool at_rest = busy_ && at_rest_ != NOT_AT_REST && at_rest_ + 1 == stirs_;
   if (expired.empty()) return keep_rest();
-  const bool unread = at_rest && std::all_of(expired.begin(), expired.end(), [&](const StatusRef& status) {
-                        return removal_unread(*status);
+  const bool unsynced = std::all_of(expired.begin(), expired.end(),
+                                    [&](const StatusRef& status) { return removal_unsynced(*status); });
+  const bool heard = std::any_of(expired.begin(), expired.end(),
+                                 [&](const StatusRef& status) { return RuleIndex::sees_status(registry, *status); });
+  const bool unread = at_rest && unsynced && !heard &&
+                      std::none_of(expired.begin(), expired.end(), [&](const StatusRef& status) {
+                        return BuildInputs::sees_status(registry, *status);
                       });
-  if (unread && !GameState::verify_holdings) return keep_rest();
   // Of statuses the syncs do not read, the syncs' stamp follows their going:
-  // the syncs are passed over, the index too unless it heard one of them.
-  if (!unread && std::all_of(expired.begin(), expired.end(),
-                             [&](const StatusRef& status) { return removal_unsynced(*status); })) {
+  // the next rebuild passes over the syncs, and the index unless it heard one.
+  if (unsynced) {
     std::vector<uint64_t> serials;
     serials.reserve(expired.size());
     for (const StatusRef& status : expired) serials.push_back(status->serial.value());
-    const bool heard = std::any_of(expired.begin(), expired.end(), [&](const StatusRef& status) {
-      return RuleIndex::sees_status(registry, *status);
-    });
     if (sync_stamp_.follow_removed(state, registry, serials) && heard) index_stamped_ = false;
   }
+  if (unread && !GameState::verify_holdings) return keep_rest();
   rebuild();
   WF_CHECK(!unread || !rebuild_changed_, "A status expiry no rebuild reads changed the run at rest: %s",
            expired.front()->uid);
@@ -1679,11 +1680,6 @@ bool GameEngine::removal_unsynced(const EffectInstance& status) const {
     return std::any_of(actor->effects.begin(), actor->effects.end(),
                        [&](const StatusRef& held) { return held->bound_source_uid == status.uid; });
   });
-}
-
-bool GameEngine::removal_unread(const EffectInstance& status) const {
-  return !BuildInputs::sees_status(registry, status) && !RuleIndex::sees_status(registry, status) &&
-         removal_unsynced(status);
 }
 
 bool GameEngine::rebuild_after_resource(const RuleEffect* change, const ActorState& actor) {
