@@ -709,22 +709,25 @@ void StatusRules::tick(GameEngine& engine, Unit unit, const EffectRef& cause) {
                        std::make_move_iterator(effects.end()));
     }
   }
-  engine.push_task([&engine, unit] { expire(engine, unit); });
+  engine.push_task([&engine, unit] { engine.rebuild_after_expiry(take_expired(engine, unit)); });
   engine.enqueue(collected);
   DamageDebt::settle(engine, unit);
 }
 
 void StatusRules::expire(GameEngine& engine, Unit unit) {
+  if (!take_expired(engine, unit).empty()) engine.rebuild();
+}
+
+std::vector<StatusRef> StatusRules::take_expired(GameEngine& engine, Unit unit) {
   const int64_t now = engine.state.clock.current(unit);
-  bool removed = false;
-  for (const auto& actor : engine.state.actors) {
-    const size_t before = actor->effects.size();
+  std::vector<StatusRef> expired;
+  for (const auto& actor : engine.state.actors)
     actor->effects.erase_if([&](const StatusRef& status) {
-      return status->suspended_remaining < 0 && status->clock == unit && status->expires_at <= now;
+      const bool out = status->suspended_remaining < 0 && status->clock == unit && status->expires_at <= now;
+      if (out) expired.push_back(status);
+      return out;
     });
-    removed = removed || actor->effects.size() != before;
-  }
-  if (removed) engine.rebuild();
+  return expired;
 }
 
 void StatusRules::trigger_category(GameEngine& engine, const EffectRef& request) {
@@ -822,6 +825,8 @@ void register_status_rules(EngineRules& rules) {
   rules.dispatch.set(Kind::COPY_STATUS, StatusRules::copy_status);
   rules.dispatch.set(Kind::CLOCK_END, [](GameEngine& engine, const EffectRef& effect) {
     StatusRules::tick(engine, effect->clock_unit, effect);
+    // A tick settles debts and pushes tasks: it writes nothing a rebuild reads.
+    engine.rest_after_change(*effect, false);
   });
   rules.dispatch.set(Kind::TICK_STATUSES, StatusRules::trigger_category);
   rules.dispatch.set(Kind::EXHAUST_PERIODIC, StatusRules::exhaust_periodic);

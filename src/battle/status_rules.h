@@ -56,7 +56,8 @@ class StatusRules {
 
   // A clock unit's tick: due debts, then the periodic effects, then expiry.
   static void tick(GameEngine& engine, GameClock::Unit unit, const EffectRef& cause);
-  // Removes the unit's statuses whose expiry has come.
+  // Removes the unit's statuses whose expiry has come, and rebuilds after
+  // them: for a caller amid a task of its own (a tick's expiry runs as its own task).
   static void expire(GameEngine& engine, GameClock::Unit unit);
   // TICK_STATUSES: one more periodic run of a category, expiring nothing.
   static void trigger_category(GameEngine& engine, const EffectRef& request);
@@ -74,6 +75,10 @@ class StatusRules {
   // as one of its ticks: only for ENEMY_ACTION definitions.
   static bool current_tick_counts(const BattleState& battle, GameClock::Unit clock,
                                   GameClock::Unit definition_clock);
+
+ private:
+  // Takes the unit's statuses whose expiry has come off their holders' lists.
+  static std::vector<std::shared_ptr<EffectInstance>> take_expired(GameEngine& engine, GameClock::Unit unit);
 };
 
 void register_status_rules(EngineRules& rules);

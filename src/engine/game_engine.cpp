@@ -1709,6 +1709,45 @@ bool GameEngine::rebuild_after_status(const RuleEffect& request, const EffectIns
   return true;
 }
 
+void GameEngine::rebuild_after_expiry(const std::vector<StatusRef>& expired) {
+  // A task of calls, not of an effect: at rest when the rest was noted just before it.
+  const bool at_rest = busy_ && at_rest_ != NOT_AT_REST && at_rest_ + 1 == stirs_;
+  if (expired.empty()) return keep_rest();
+  const bool unsynced = std::all_of(expired.begin(), expired.end(),
+                                    [&](const StatusRef& status) { return removal_unsynced(*status); });
+  const bool heard = std::any_of(expired.begin(), expired.end(),
+                                 [&](const StatusRef& status) { return RuleIndex::sees_status(registry, *status); });
+  const bool unread = at_rest && unsynced && !heard &&
+                      std::none_of(expired.begin(), expired.end(), [&](const StatusRef& status) {
+                        return BuildInputs::sees_status(registry, *status);
+                      });
+  // Of statuses the syncs do not read, the syncs' stamp follows their going:
+  // the next rebuild passes over the syncs, and the index unless it heard one.
+  if (unsynced) {
+    std::vector<uint64_t> serials;
+    serials.reserve(expired.size());
+    for (const StatusRef& status : expired) serials.push_back(status->serial.value());
+    if (sync_stamp_.follow_removed(state, registry, serials) && heard) index_stamped_ = false;
+  }
+  if (unread && !GameState::verify_holdings) return keep_rest();
+  rebuild();
+  WF_CHECK(!unread || !rebuild_changed_, "A status expiry no rebuild reads changed the run at rest: %s",
+           expired.front()->uid);
+  rest_after_rebuild();
+}
+
+bool GameEngine::removal_unsynced(const EffectInstance& status) const {
+  // The mirror of an appended status: the grants see its going only if they
+  // read it, and the status sync only through the sources it suspended
+  // (which leaves_grants refuses) or the statuses bound to it as their
+  // source, which would be dropped with it.
+  if (!ActionGrantSync::leaves_grants(registry, status)) return false;
+  return std::none_of(state.actors.begin(), state.actors.end(), [&](const auto& actor) {
+    return std::any_of(actor->effects.begin(), actor->effects.end(),
+                       [&](const StatusRef& held) { return held->bound_source_uid == status.uid; });
+  });
+}
+
 bool GameEngine::rebuild_after_resource(const RuleEffect* change, const ActorState& actor) {
   const bool at_rest = at_rest_for(change);
   const bool unread = at_rest && resources_unread(actor);

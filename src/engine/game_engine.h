@@ -209,6 +209,14 @@ class GameEngine {
   // its task's effect (or none): on a run at rest before it, a change that no
   // build reads and that leaves the resources where a clamp would rebuilds nothing.
   bool rebuild_after_resource(const RuleEffect* change, const ActorState& actor);
+  // Said by a clock's expiry, run as its own task, of the statuses it took
+  // off their holders' lists: on a run at rest before it, statuses that no
+  // build, sync, grant hook or the rule index reads leave everything
+  // standing, and nothing is rebuilt (the checked mode rebuilds in full and
+  // fails the engine if that changed anything). The run is at rest after it
+  // but for a clamp that moved a resource. Of statuses the syncs do not
+  // read, the syncs' stamp follows their going, rebuilt after or not.
+  void rebuild_after_expiry(const std::vector<StatusRef>& expired);
   // Said at the end of a change applied as its own task: rebuilt, its last
   // write of the run was a full rebuild, which leaves the run at rest when
   // no clamp moved a resource; else it wrote nothing, and a rest noted
@@ -305,6 +313,8 @@ class GameEngine {
   bool at_rest_for(const RuleEffect* effect) const {
     return effect && task_effect_ == effect && busy_ && at_rest_ != NOT_AT_REST && at_rest_ + 1 == stirs_;
   }
+  // Whether taking the status off its holder's list moves nothing the syncs read.
+  bool removal_unsynced(const EffectInstance& status) const;
   template <class Out>
   void write_checkpoint(Out& out) const;
 

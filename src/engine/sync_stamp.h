@@ -44,6 +44,12 @@ class SyncStamp {
   void take(const GameState& state, const ContentRegistry& registry);
   // After hold() found SYNCS: the stamp of the run as it is, made of the appended statuses alone.
   void take_appended(const GameState& state, const ContentRegistry& registry);
+  // After the statuses of the given serials were taken off their lists, none
+  // of which either sync reads (they grant nothing, suspend nothing and no
+  // status is bound to them): whether the run reads as the stamp but for
+  // them, and then the stamp follows the lists as they are. False leaves it as it was.
+  bool follow_removed(const GameState& state, const ContentRegistry& registry,
+                      const std::vector<uint64_t>& removed);
   void forget() { taken_ = false; }
   bool taken() const { return taken_; }
 
@@ -58,6 +64,12 @@ class SyncStamp {
   // Whether the actor's statuses are, in order, the ones seen, at the
   // revisions seen; those before from are known to be.
   static bool statuses_stand(const Actor& seen, const ActorState& actor, size_t from = 0);
+  // Whether the run's parts but the actors' statuses read as when the stamp was taken.
+  bool run_stands(const GameState& state, const ContentRegistry& registry) const;
+  static bool actor_stands(const GameState& state, const Actor& seen, const ActorState& actor);
+  // Whether the actor's statuses are the ones seen less some of removed, of which it counts those.
+  static bool stand_but_removed(const Actor& seen, const ActorState& actor, const std::vector<uint64_t>& removed,
+                                size_t& dropped);
   static std::pair<uint64_t, uint64_t> status_seen(const ContentRegistry& registry,
                                                    const EffectInstance& status);
 

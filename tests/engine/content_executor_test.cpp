@@ -23,6 +23,7 @@
 #include "model/records/resource_request.h"
 #include "model/records/value_modifier.h"
 #include "model/values/attribute_conversion.h"
+#include "model/values/game_clock.h"
 #include "model/values/numeric.h"
 #include "platform/value_codec.h"
 #include "run/base_stat_defaults.h"
@@ -1144,6 +1145,56 @@ TEST_F(StatusesAtRest, TasksThatWriteNothingOrRebuildLastLeaveTheRunAtRest) {
     };
     expect_shortcut_shown(before, play, c.rests,
                           "A progress write its kept reads held through found the run changed");
+  }
+}
+
+// Which expiries at rest pass over their rebuild, shown as the applications
+// above are: a status no rebuild reads runs out leaving the run standing; one
+// with a term, of a category or heard by the index, one beside it that is,
+// and one another status is bound to (which the syncs drop with it) each
+// take their rebuild.
+TEST_F(StatusesAtRest, OnlyExpiriesNoRebuildReadsPassOverIt) {
+  struct Case {
+    const char* name;
+    std::vector<Id> statuses;  // each runs out at the next battle tick
+    bool rests;
+    bool binds = false;  // a status of another clock is bound to the first
+  };
+  const Case cases[] = {
+      {"a plain status", {"S.plain"}, true},
+      {"a depleting status", {"S.ward"}, true},
+      {"a status with a term", {"S.bolster"}, false},
+      {"a status of a category", {"S.mark"}, false},
+      {"a status the index hears", {"S.heard"}, false},
+      {"a plain status beside one with a term", {"S.plain", "S.bolster"}, false},
+      {"a plain status another is bound to", {"S.plain"}, false, true},
+      {"a status with a term another is bound to", {"S.bolster"}, false, true},
+  };
+  GameEngine& engine = start_with_statuses();
+  const double hp_max = engine.state.player().stats.value("hp_max");
+  const Value start = engine.capture_checkpoint();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(engine.load_checkpoint(start), Err::OK);
+    EffectList applications;
+    for (Id status : c.statuses) applications.push_back(applied(status, {{"left", 2}}));
+    ASSERT_EQ(f.command(applications), Err::OK);
+    if (c.binds) {
+      f.apply_status("S.bound")->bound_source_uid = engine.state.player().effects.front()->uid;
+      engine.rebuild();
+    }
+    engine.state.clock.begin(GameClock::Unit::BATTLE);
+    const Value before = engine.capture_checkpoint();
+    auto play = [&] {
+      engine.state.player().hp = hp_max;
+      const bool written = written_over_after(
+          GameFact::STAT_GAINED, {RuleEffect::grow("atk", 1), RuleEffect::clock_end(GameClock::Unit::BATTLE)},
+          hp_max);
+      // The bound status goes with its source.
+      EXPECT_EQ(engine.state.player().effects.size(), 0u);
+      return written;
+    };
+    expect_shortcut_shown(before, play, c.rests, "A status expiry no rebuild reads changed the run at rest");
   }
 }
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,12 +14,17 @@
 #include "engine/actor_state.h"
 #include "engine/game_engine.h"
 #include "engine/game_state.h"
+#include "engine/status_list.h"
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/status_definition.h"
+#include "model/records/game_fact.h"
+#include "model/records/rule_effect.h"
+#include "model/values/game_clock.h"
 #include "support/check_message.h"
+#include "support/holdings_check.h"
 
 namespace wf {
 namespace {
@@ -191,6 +198,119 @@ TEST(SyncStamp, TheEngineSyncsWhatAnAppendedStatusChanges) {
   engine.rebuild();
   EXPECT_EQ(engine.state.player().effects.size(), 2u);  // the bound one dropped
   EXPECT_EQ(count("A1"), 1);
+}
+
+// Statuses taken off a stamped run are followed when they are exactly the
+// ones named gone, each seen once, and the rest reads as stamped; then the
+// stamp holds for the run as it is. Anything else leaves it as it was.
+TEST(SyncStamp, FollowsOnlyTheStatusesNamedRemoved) {
+  struct Case {
+    std::string removal;
+    std::function<std::vector<uint64_t>(EngineFixture&)> remove;  // the serials named
+    bool follows;
+  };
+  const auto take_off = [](EngineFixture& f, Id actor, size_t at) {
+    StatusList& effects = f.engine().state.actor(actor).effects;
+    const StatusRef status = effects[at];
+    effects.erase_if([&](const StatusRef& held) { return held == status; });
+    return status->serial.value();
+  };
+  const std::vector<Case> cases = {
+      {"a player's status", [&](EngineFixture& f) { return std::vector{take_off(f, Id("player"), 1)}; }, true},
+      {"one of each actor",
+       [&](EngineFixture& f) { return std::vector{take_off(f, Id("player"), 0), take_off(f, Id("enemy"), 0)}; }, true},
+      {"one gone that was not named",
+       [&](EngineFixture& f) {
+         take_off(f, Id("enemy"), 0);
+         return std::vector{take_off(f, Id("player"), 0)};
+       },
+       false},
+      {"one named that was never seen", [&](EngineFixture& f) { return std::vector{take_off(f, Id("player"), 0), uint64_t{1} << 60}; },
+       false},
+      {"one gone and one appended",
+       [&](EngineFixture& f) {
+         const uint64_t gone = take_off(f, Id("player"), 0);
+         f.apply_status("S.plain");
+         return std::vector{gone};
+       },
+       false},
+      {"one gone after a depleting status's count moved",
+       [&](EngineFixture& f) {
+         f.engine().state.player().effects[1]->edit_progress().set("left", 1);
+         return std::vector{take_off(f, Id("player"), 0)};
+       },
+       false},
+      {"one gone beside an owned instance", [&](EngineFixture& f) {
+         f.own("A1");
+         return std::vector{take_off(f, Id("player"), 0)};
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.removal);
+    EngineFixture f;
+    f.content.define<ActionDefinition>("A1");
+    plain_status(f, "S.ward").depletion_key = "left";
+    plain_status(f, "S.plain");
+    f.start();
+    f.add_enemy();
+    f.apply_status("S.plain");
+    f.apply_status("S.ward")->edit_progress().set("left", 3);
+    f.apply_status("S.plain");
+    f.apply_status("S.plain", Id("enemy"));
+    const GameState& state = f.engine().state;
+    const ContentRegistry& registry = f.engine().registry;
+    SyncStamp stamp;
+    EXPECT_FALSE(stamp.follow_removed(state, registry, {}));  // never taken
+    stamp.take(state, registry);
+    const std::vector<uint64_t> named = c.remove(f);
+    EXPECT_EQ(stamp.follow_removed(state, registry, named), c.follows);
+    EXPECT_EQ(stamp.holds(state, registry), c.follows);
+  }
+}
+
+// Through the engine: statuses the syncs do not read that run out pass over
+// them on a stamped run, and over the index unless it heard one of them,
+// but not when another status is bound to one, which the syncs then drop
+// with it; with the checks beside them and without, the run ends the same.
+TEST(SyncStamp, AnExpiryTheSyncsDoNotReadPassesOverThemUnlessItEndsASource) {
+  struct Case {
+    const char* name;
+    Id status;
+    bool bound;  // the lasting status is bound to the one that runs out
+    size_t left;
+  };
+  const Case cases[] = {
+      {"a status of a category", "S.mark", false, 1},
+      {"a status the index hears", "S.heard", false, 1},
+      {"a status of a category another is bound to", "S.mark", true, 0},
+  };
+  for (const Case& c : cases)
+    for (const bool checked : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (checked ? ", checked" : ", unchecked"));
+      std::optional<testing_support::UncheckedHoldings> unchecked;
+      if (!checked) unchecked.emplace();
+      EngineFixture f;
+      plain_status(f, "S.mark").categories = {"debuff"};
+      plain_status(f, "S.heard").listened_facts = {GameFact::RESOURCE_LOST};
+      plain_status(f, "S.plain");
+      plain_status(f, "S.bound").binding = StatusDefinition::Binding::WHILE_SOURCE_ACTIVE;
+      f.start();
+      f.add_enemy();
+      GameEngine& engine = f.engine();
+      const StatusRef mark = f.apply_status(c.status);
+      const StatusRef lasting = f.apply_status(c.bound ? "S.bound" : "S.plain");
+      lasting->expires_at = 100;
+      if (c.bound) lasting->bound_source_uid = mark->uid;
+      engine.rebuild();
+      engine.rebuild();  // stamped
+      const auto heard = [&] { return engine.rule_index.has_listener(GameFact::RESOURCE_LOST, Id("player")); };
+      EXPECT_EQ(heard(), c.status == Id("S.heard"));
+      EXPECT_EQ(f.command({RuleEffect::clock_end(GameClock::Unit::ADVANCE)}), Err::OK);
+      EXPECT_EQ(engine.error_message, "");
+      EXPECT_EQ(engine.state.player().effects.size(), c.left);
+      EXPECT_FALSE(heard());
+    }
 }
 
 // A status whose identity moves behind its list's back breaks what the list's
