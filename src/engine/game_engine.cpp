@@ -1638,8 +1638,29 @@ bool GameEngine::rebuild_after_status(const RuleEffect& request, const EffectIns
                 : !StatusSyncKey::progress_read(registry, status) &&
                       (!BuildInputs::sees_status(registry, status) || progress_held()));
   if (unread && !GameState::verify_holdings) return false;
+  if (at_rest && appended && !unread && indexed_alone(status)) return index_appended(status);
   rebuild();
   WF_CHECK(!unread || !rebuild_changed_, "A status no rebuild reads changed the run at rest: %s", status.uid);
+  return true;
+}
+
+bool GameEngine::indexed_alone(const EffectInstance& status) const {
+  return ActionGrantSync::leaves_grants(registry, status) &&
+         StatusSyncKey::stays_appended(state, registry, status) && RuleIndex::sees_status(registry, status) &&
+         !BuildInputs::sees_status(registry, status);
+}
+
+bool GameEngine::index_appended(const EffectInstance& status) {
+  // The syncs judge it alone and keep it, the builds and grants cannot see
+  // it: of the whole rebuild only its holder's part of the index moves.
+  rule_index.append_status(state, registry, status);
+  if (!GameState::verify_holdings) return false;
+  rebuild();
+  WF_CHECK(!rebuild_changed_, "A status only the rule index reads changed the run at rest: %s", status.uid);
+  RuleIndex fresh;
+  fresh.rebuild(state, registry);
+  WF_CHECK(rule_index.same_lists(state, fresh),
+           "The rule index after a status it alone reads is not a fresh one: %s", status.uid);
   return true;
 }
 

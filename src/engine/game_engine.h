@@ -301,6 +301,14 @@ class GameEngine {
   bool at_rest_for(const RuleEffect* effect) const {
     return effect && task_effect_ == effect && busy_ && at_rest_ != NOT_AT_REST && at_rest_ + 1 == stirs_;
   }
+  // Whether of a status appended to its holder's list only the rule index
+  // reads anything: the syncs keep it, no build or grant sees it.
+  bool indexed_alone(const EffectInstance& status) const;
+  // On a run at rest, such a status moves the index of its holder alone;
+  // the rest stands (the checked mode rebuilds in full beside it and fails
+  // the engine if that changed anything, or if the index is not a fresh
+  // one). Whether it rebuilt.
+  bool index_appended(const EffectInstance& status);
   template <class Out>
   void write_checkpoint(Out& out) const;
 
