@@ -1654,6 +1654,10 @@ bool GameEngine::index_appended(const EffectInstance& status) {
   // The syncs judge it alone and keep it, the builds and grants cannot see
   // it: of the whole rebuild only its holder's part of the index moves.
   rule_index.append_status(state, registry, status);
+  return check_indexed_alone(status);
+}
+
+bool GameEngine::check_indexed_alone(const EffectInstance& status) {
   if (!GameState::verify_holdings) return false;
   rebuild();
   WF_CHECK(!rebuild_changed_, "A status only the rule index reads changed the run at rest: %s", status.uid);
@@ -1662,6 +1666,28 @@ bool GameEngine::index_appended(const EffectInstance& status) {
   WF_CHECK(rule_index.same_lists(state, fresh),
            "The rule index after a status it alone reads is not a fresh one: %s", status.uid);
   return true;
+}
+
+bool GameEngine::rebuild_after_removal(const RuleEffect& request, const EffectInstance& removed) {
+  if (!at_rest_for(&request) || !removed_alone(removed)) {
+    rebuild();
+    return true;
+  }
+  rule_index.drop_status(state, registry, removed);
+  return check_indexed_alone(removed);
+}
+
+bool GameEngine::removed_alone(const EffectInstance& removed) const {
+  // A status suspending others, or one another is bound to, moves the syncs when it goes.
+  const auto* definition = registry.find_as<StatusDefinition>(removed.definition_id);
+  if (!definition || definition->overrides_suspension() ||
+      !ActionGrantSync::leaves_grants(registry, removed) || !RuleIndex::sees_status(registry, removed) ||
+      BuildInputs::sees_status(registry, removed))
+    return false;
+  return std::none_of(state.actors.begin(), state.actors.end(), [&](const auto& actor) {
+    return std::any_of(actor->effects.begin(), actor->effects.end(),
+                       [&](const StatusRef& held) { return held->bound_source_uid == removed.uid; });
+  });
 }
 
 bool GameEngine::rebuild_after_resource(const RuleEffect* change, const ActorState& actor) {

@@ -449,6 +449,60 @@ bool RuleIndex::append_status(const GameState& state, const ContentRegistry& reg
   return true;
 }
 
+bool RuleIndex::drop_status(const GameState& state, const ContentRegistry& registry,
+                            const EffectInstance& removed) {
+  const size_t at = actor_at(state, removed.owner_id);
+  if (at == state.actors.size() || !drops_alone(state, registry, at, removed))
+    return refresh_holder(state, registry, removed.owner_id);
+  const ActorState& holder = *state.actors[at];
+  ActorSources& made = actors_[at];
+  ActorKey& key = made.key;
+  std::erase(key.statuses, removed.serial.value());
+  key.seen_statuses.clear();
+  for (const StatusRef& status : holder.effects) key.seen_statuses.push_back(status->serial.value());
+  key.seen_list = holder.effects.mark();
+  const auto is_removed = [&](const auto& source) { return source.instance.get() == &removed; };
+  std::erase_if(made.candidates, is_removed);
+  std::erase_if(made.listening, [&](const Listening& source) { return source.instance == &removed; });
+  for (PhaseSources& list : phases_[at].phases) std::erase_if(list, is_removed);
+  const size_t kinds = facts_.size();
+  for (Id kind : registry.find(removed.definition_id)->listened_facts) {
+    auto list = facts_.find(kind);
+    if (list == facts_.end()) continue;
+    std::erase_if(list->second, is_removed);
+    if (list->second.empty()) facts_.erase(list);
+  }
+  if (facts_.size() != kinds) take_heard_kinds();
+  ++revision_;
+  return true;
+}
+
+bool RuleIndex::drops_alone(const GameState& state, const ContentRegistry& registry, size_t at,
+                            const EffectInstance& removed) const {
+  if (!built_ || !parallel_ || state.battle.is_active() != battle_active_ ||
+      actors_.size() != state.actors.size() || phases_.size() != actors_.size() ||
+      !registry.find(removed.definition_id))
+    return false;
+  const ActorState& holder = *state.actors[at];
+  const ActorSources& made = actors_[at];
+  if (!made.own || phases_[at].actor != holder.id ||
+      std::find(made.key.statuses.begin(), made.key.statuses.end(), removed.serial.value()) ==
+          made.key.statuses.end())
+    return false;
+  // The statuses seen but the removed one head the list, and those after them give no entry.
+  const std::vector<uint64_t>& seen = made.key.seen_statuses;
+  const auto& effects = holder.effects;
+  size_t next = 0;
+  for (uint64_t was : seen) {
+    if (was == removed.serial.value()) continue;
+    if (next == effects.size() || effects[next]->serial.value() != was) return false;
+    ++next;
+  }
+  for (; next < effects.size(); ++next)
+    if (!unseen_by_index(registry, *effects[next])) return false;
+  return true;
+}
+
 size_t RuleIndex::actor_at(const GameState& state, Id actor_id) {
   for (size_t i = 0; i < state.actors.size(); ++i)
     if (state.actors[i]->id == actor_id) return i;

@@ -71,6 +71,10 @@ class RuleIndex {
   // list: its entries join the end of the lists it listens in, when it is
   // the newest of them all; else the holder is taken again.
   bool append_status(const GameState& state, const ContentRegistry& registry, const EffectInstance& appended);
+  // The same for a status the index saw taken off its holder's list: its
+  // entries leave the lists; the holder is taken again when the list is
+  // not the one seen but for it.
+  bool drop_status(const GameState& state, const ContentRegistry& registry, const EffectInstance& removed);
   // The same phase lists of every actor of the run and the same fact lists: for the checks.
   bool same_lists(const GameState& state, const RuleIndex& other) const;
 
@@ -147,6 +151,9 @@ class RuleIndex {
   // Whether the status, last of the holder's list, may join the lists made at the end.
   bool appends_at_end(const GameState& state, const ContentRegistry& registry, size_t at,
                       const EffectInstance& status) const;
+  // Whether the removed status was seen and the holder's list is the one seen but for it.
+  bool drops_alone(const GameState& state, const ContentRegistry& registry, size_t at,
+                   const EffectInstance& removed) const;
 
   // Made in place, so that their lists keep their room.
   static void take_key(const GameState& state, const ContentRegistry& registry, const ActorState& actor,

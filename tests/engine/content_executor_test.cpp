@@ -942,9 +942,12 @@ struct StatusesAtRest : ProgressWrites {
           ValueModifier::flat("atk", 3 * static_cast<double>(context.progress_band(Id("depth"), BOUNDS)))};
     }
   };
-  // Read by the rule index alone: one hears the growths, one lengthens what is applied after it.
+  // Read by the rule index alone: one hears the growths (and tells of those
+  // of attack), one lengthens what is applied after it.
   struct Hearing : StatusDefinition {
-    EffectList react(const GameFact&, const RuleContext&) const override {
+    EffectList react(const GameFact& fact, const RuleContext&) const override {
+      const Value* stat = fact.data.find("stat");
+      if (!stat || !stat->is_string() || stat->as_string() != "atk") return {};
       return {RuleEffect::publish(std::make_shared<GameFact>(GameFact::NOTICE, Dict{{"text", "heard"}}))};
     }
   };
@@ -1033,6 +1036,64 @@ TEST_F(StatusesAtRest, StatusesOnlyTheIndexReadsAreHeardAndAskedAtOnce) {
   const auto checked = played_both_ways(play);
   EXPECT_EQ(std::get<2>(checked), 1u);  // the growth after it, not the one before
   EXPECT_EQ(std::get<3>(checked), 3);
+}
+
+// Taken off at rest, statuses the rule index alone reads leave it at once:
+// neither is heard nor asked after, and the run, its facts and its
+// checkpoint are those of full rebuilds, with the checks and without. A
+// write by hand before the removal shows that it passed over the rest of
+// its rebuild, unless another status is bound to the one removed or a
+// build reads it.
+TEST_F(StatusesAtRest, StatusesOnlyTheIndexReadsLeaveItAtOnce) {
+  GameEngine& engine = start_with_statuses();
+  auto removed = [](const char* uid) { return RuleEffect::remove_status(uid); };
+  auto play = [&] {
+    EXPECT_EQ(f.command({applied("S.ear"), applied("S.stretch")}), Err::OK);
+    const std::string ear = engine.state.player().effects[0]->uid;
+    const std::string stretch = engine.state.player().effects[1]->uid;
+    EXPECT_EQ(f.command({RuleEffect::grow("hp_max", 1), removed(ear.c_str()), removed(stretch.c_str()),
+                         RuleEffect::grow("atk", 1), applied("S.plain")}),
+              Err::OK);
+    EXPECT_EQ(engine.error_message, "");
+    const EffectInstance& plain = *engine.state.player().effects.back();
+    return std::make_tuple(fact_log(engine), encode_value(engine.capture_checkpoint()),
+                           facts_of_kind(engine, GameFact::NOTICE).size(),
+                           plain.expires_at - plain.applied_tick, engine.state.player().effects.size());
+  };
+  const auto checked = played_both_ways(play);
+  EXPECT_EQ(std::get<2>(checked), 0u);
+  EXPECT_EQ(std::get<3>(checked), 1);
+  EXPECT_EQ(std::get<4>(checked), 1u);
+
+  struct Case {
+    const char* name;
+    Id status;
+    bool bound;  // a status bound to the one removed is held too
+    bool taken;
+  };
+  const Case cases[] = {
+      {"heard by the index alone", "S.ear", false, true},
+      {"asked by the index alone", "S.stretch", false, true},
+      {"another status bound to it", "S.ear", true, false},
+      {"read by a build", "S.bolster", false, false},
+  };
+  const double hp_max = engine.state.player().stats.value("hp_max");
+  const Value before = engine.capture_checkpoint();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto removal = [&] {
+      engine.state.player().hp = hp_max;
+      EXPECT_EQ(f.command({applied(c.status)}), Err::OK);
+      const std::string uid = engine.state.player().effects.back()->uid;
+      if (c.bound) {
+        f.apply_status("S.bound")->bound_source_uid = uid;
+        engine.rebuild();
+      }
+      return written_over_after(GameFact::STAT_GAINED, {RuleEffect::grow("hp_max", 1), removed(uid.c_str())},
+                                hp_max);
+    };
+    expect_shortcut_shown(before, removal, c.taken, INDEXED);
+  }
 }
 
 // Which applications at rest pass over their rebuild. A write by hand just
