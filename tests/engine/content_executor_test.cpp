@@ -991,6 +991,18 @@ struct StatusesAtRest : ProgressWrites {
   static EffectRef applied(Id id, const Dict& data = {}) {
     return RuleEffect::status(id, Id("player"), Id("at_rest"), data);
   }
+  // What a command that ends by applying S.plain gives: its facts, the
+  // checkpoint, how many growths of attack were told of, how long S.plain
+  // lasts and how many statuses the player holds.
+  auto ended_by_plain(const EffectList& effects) {
+    GameEngine& engine = f.engine();
+    EXPECT_EQ(f.command(effects), Err::OK);
+    EXPECT_EQ(engine.error_message, "");
+    const EffectInstance& plain = *engine.state.player().effects.back();
+    return std::make_tuple(fact_log(engine), encode_value(engine.capture_checkpoint()),
+                           facts_of_kind(engine, GameFact::NOTICE).size(),
+                           plain.expires_at - plain.applied_tick, engine.state.player().effects.size());
+  }
   static constexpr const char* UNREAD = "A status no rebuild reads changed the run at rest";
   static constexpr const char* INDEXED = "A status only the rule index reads changed the run at rest";
 };
@@ -1022,20 +1034,15 @@ TEST_F(StatusesAtRest, UnreadStatusesLeaveTheRunAsFullRebuildsDo) {
 // the run, its facts and its checkpoint are those of full rebuilds, with
 // the checks and without.
 TEST_F(StatusesAtRest, StatusesOnlyTheIndexReadsAreHeardAndAskedAtOnce) {
-  GameEngine& engine = start_with_statuses();
+  start_with_statuses();
   auto play = [&] {
-    EXPECT_EQ(f.command({RuleEffect::grow("hp_max", 1), applied("S.stretch"), applied("S.ear"),
-                         RuleEffect::grow("atk", 1), applied("S.plain")}),
-              Err::OK);
-    EXPECT_EQ(engine.error_message, "");
-    const EffectInstance& plain = *engine.state.player().effects.back();
-    return std::make_tuple(fact_log(engine), encode_value(engine.capture_checkpoint()),
-                           facts_of_kind(engine, GameFact::NOTICE).size(),
-                           plain.expires_at - plain.applied_tick);
+    return ended_by_plain({RuleEffect::grow("hp_max", 1), applied("S.stretch"), applied("S.ear"),
+                           RuleEffect::grow("atk", 1), applied("S.plain")});
   };
   const auto checked = played_both_ways(play);
   EXPECT_EQ(std::get<2>(checked), 1u);  // the growth after it, not the one before
   EXPECT_EQ(std::get<3>(checked), 3);
+  EXPECT_EQ(std::get<4>(checked), 3u);
 }
 
 // Taken off at rest, statuses the rule index alone reads leave it at once:
@@ -1051,14 +1058,8 @@ TEST_F(StatusesAtRest, StatusesOnlyTheIndexReadsLeaveItAtOnce) {
     EXPECT_EQ(f.command({applied("S.ear"), applied("S.stretch")}), Err::OK);
     const std::string ear = engine.state.player().effects[0]->uid;
     const std::string stretch = engine.state.player().effects[1]->uid;
-    EXPECT_EQ(f.command({RuleEffect::grow("hp_max", 1), removed(ear.c_str()), removed(stretch.c_str()),
-                         RuleEffect::grow("atk", 1), applied("S.plain")}),
-              Err::OK);
-    EXPECT_EQ(engine.error_message, "");
-    const EffectInstance& plain = *engine.state.player().effects.back();
-    return std::make_tuple(fact_log(engine), encode_value(engine.capture_checkpoint()),
-                           facts_of_kind(engine, GameFact::NOTICE).size(),
-                           plain.expires_at - plain.applied_tick, engine.state.player().effects.size());
+    return ended_by_plain({RuleEffect::grow("hp_max", 1), removed(ear.c_str()), removed(stretch.c_str()),
+                           RuleEffect::grow("atk", 1), applied("S.plain")});
   };
   const auto checked = played_both_ways(play);
   EXPECT_EQ(std::get<2>(checked), 0u);
