@@ -1677,6 +1677,12 @@ bool GameEngine::rebuild_after_removal(const RuleEffect& request, const EffectIn
   return check_indexed_alone(removed);
 }
 
+bool GameEngine::bound_to(const EffectInstance& status, const std::string& uid) const {
+  if (status.bound_source_uid != uid) return false;
+  const auto* definition = registry.find_as<StatusDefinition>(status.definition_id);
+  return definition && StatusSyncKey::first_look(*definition, status).bound;
+}
+
 bool GameEngine::removed_alone(const EffectInstance& removed) const {
   // A status suspending others, or one another is bound to, moves the syncs when it goes.
   const auto* definition = registry.find_as<StatusDefinition>(removed.definition_id);
@@ -1686,7 +1692,7 @@ bool GameEngine::removed_alone(const EffectInstance& removed) const {
     return false;
   return std::none_of(state.actors.begin(), state.actors.end(), [&](const auto& actor) {
     return std::any_of(actor->effects.begin(), actor->effects.end(),
-                       [&](const StatusRef& held) { return held->bound_source_uid == removed.uid; });
+                       [&](const StatusRef& held) { return bound_to(*held, removed.uid); });
   });
 }
 

@@ -315,6 +315,8 @@ class GameEngine {
   bool index_appended(const EffectInstance& status);
   // Whether the syncs, the builds and the grants read nothing of the removed status.
   bool removed_alone(const EffectInstance& removed) const;
+  // Whether the sync drops the status with the source of the uid: it names it and is bound to it.
+  bool bound_to(const EffectInstance& status, const std::string& uid) const;
   // The verified mode's full rebuild beside an index moved alone, held to it and to a fresh index.
   bool check_indexed_alone(const EffectInstance& status);
   template <class Out>

@@ -1049,8 +1049,8 @@ TEST_F(StatusesAtRest, StatusesOnlyTheIndexReadsAreHeardAndAskedAtOnce) {
 // neither is heard nor asked after, and the run, its facts and its
 // checkpoint are those of full rebuilds, with the checks and without. A
 // write by hand before the removal shows that it passed over the rest of
-// its rebuild, unless another status is bound to the one removed or a
-// build reads it.
+// its rebuild, unless another status is bound to the one removed (not
+// merely from it) or a build reads it.
 TEST_F(StatusesAtRest, StatusesOnlyTheIndexReadsLeaveItAtOnce) {
   GameEngine& engine = start_with_statuses();
   auto removed = [](const char* uid) { return RuleEffect::remove_status(uid); };
@@ -1069,14 +1069,15 @@ TEST_F(StatusesAtRest, StatusesOnlyTheIndexReadsLeaveItAtOnce) {
   struct Case {
     const char* name;
     Id status;
-    bool bound;  // a status bound to the one removed is held too
+    Id named_by;  // a status held too, with the one removed as its source
     bool taken;
   };
   const Case cases[] = {
-      {"heard by the index alone", "S.ear", false, true},
-      {"asked by the index alone", "S.stretch", false, true},
-      {"another status bound to it", "S.ear", true, false},
-      {"read by a build", "S.bolster", false, false},
+      {"heard by the index alone", "S.ear", {}, true},
+      {"asked by the index alone", "S.stretch", {}, true},
+      {"another status bound to it", "S.ear", "S.bound", false},
+      {"another status from it, bound to nothing", "S.ear", "S.plain", true},
+      {"read by a build", "S.bolster", {}, false},
   };
   const double hp_max = engine.state.player().stats.value("hp_max");
   const Value before = engine.capture_checkpoint();
@@ -1086,8 +1087,8 @@ TEST_F(StatusesAtRest, StatusesOnlyTheIndexReadsLeaveItAtOnce) {
       engine.state.player().hp = hp_max;
       EXPECT_EQ(f.command({applied(c.status)}), Err::OK);
       const std::string uid = engine.state.player().effects.back()->uid;
-      if (c.bound) {
-        f.apply_status("S.bound")->bound_source_uid = uid;
+      if (!c.named_by.empty()) {
+        f.apply_status(c.named_by)->bound_source_uid = uid;
         engine.rebuild();
       }
       return written_over_after(GameFact::STAT_GAINED, {RuleEffect::grow("hp_max", 1), removed(uid.c_str())},
