@@ -294,6 +294,22 @@ void exhaust_step(GameEngine& engine, const StatusRef& status, int64_t remaining
   engine.enqueue(effects);
 }
 
+// REMOVE_STATUS as its own task: on a run at rest, the removal may leave it so.
+void remove_requested(GameEngine& engine, const EffectRef& request) {
+  for (const auto& actor : engine.state.actors) {
+    auto& effects = actor->effects;
+    auto found = std::find_if(effects.begin(), effects.end(),
+                              [&](const StatusRef& s) { return s->uid == request->target_uid; });
+    if (found == effects.end()) continue;
+    const StatusRef removed = *found;
+    effects.erase(found);
+    engine.rest_after_change(*request, engine.rebuild_after_removal(*request, *removed));
+    return;
+  }
+  // Removing nothing writes nothing.
+  engine.rest_after_change(*request, false);
+}
+
 }  // namespace
 
 void StatusRules::apply(GameEngine& engine, const EffectRef& request) {
@@ -446,19 +462,6 @@ void StatusRules::suppress_build(GameEngine& engine, const EffectRef& request) {
   status->source_uid = request->source_uid;
   status->ancestry = request->ancestry;
   engine.enqueue({status});
-}
-
-bool StatusRules::remove(GameEngine& engine, const std::string& uid) {
-  for (const auto& actor : engine.state.actors) {
-    auto& effects = actor->effects;
-    auto found =
-        std::find_if(effects.begin(), effects.end(), [&](const StatusRef& s) { return s->uid == uid; });
-    if (found == effects.end()) continue;
-    effects.erase(found);
-    engine.rebuild();
-    return true;
-  }
-  return false;
 }
 
 void StatusRules::cleanse(GameEngine& engine, const EffectRef& request) {
@@ -817,9 +820,7 @@ void register_status_rules(EngineRules& rules) {
   rules.dispatch.set(Kind::SUPPRESS_BUILD, [](GameEngine& engine, const EffectRef& effect) {
     if (known_status(engine, *effect)) StatusRules::suppress_build(engine, effect);
   });
-  rules.dispatch.set(Kind::REMOVE_STATUS, [](GameEngine& engine, const EffectRef& effect) {
-    engine.rest_after_change(*effect, StatusRules::remove(engine, effect->target_uid));
-  });
+  rules.dispatch.set(Kind::REMOVE_STATUS, remove_requested);
   rules.dispatch.set(Kind::CLEANSE, StatusRules::cleanse);
   rules.dispatch.set(Kind::TRANSFER_STATUSES, StatusRules::transfer);
   rules.dispatch.set(Kind::COPY_STATUS, StatusRules::copy_status);

@@ -28,8 +28,6 @@ class StatusRules {
   static void apply(GameEngine& engine, const EffectRef& request);
   // SUPPRESS_BUILD: applies the requested status over a talent and an action of the target.
   static void suppress_build(GameEngine& engine, const EffectRef& request);
-  // REMOVE_STATUS; nothing when no status has the uid. Whether it removed one (and rebuilt).
-  static bool remove(GameEngine& engine, const std::string& uid);
   // CLEANSE: count -1 removes every match without drawing.
   static void cleanse(GameEngine& engine, const EffectRef& request);
   // TRANSFER_STATUSES.

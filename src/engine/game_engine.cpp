@@ -1704,6 +1704,7 @@ bool GameEngine::rebuild_after_status(const RuleEffect& request, const EffectIns
                 : !StatusSyncKey::progress_read(registry, status) &&
                       (!BuildInputs::sees_status(registry, status) || progress_held()));
   if (unread && !GameState::verify_holdings) return false;
+  if (at_rest && appended && !unread && indexed_alone(status)) return index_appended(status);
   rebuild();
   WF_CHECK(!unread || !rebuild_changed_, "A status no rebuild reads changed the run at rest: %s", status.uid);
   return true;
@@ -1744,8 +1745,54 @@ bool GameEngine::removal_unsynced(const EffectInstance& status) const {
   if (!ActionGrantSync::leaves_grants(registry, status)) return false;
   return std::none_of(state.actors.begin(), state.actors.end(), [&](const auto& actor) {
     return std::any_of(actor->effects.begin(), actor->effects.end(),
-                       [&](const StatusRef& held) { return held->bound_source_uid == status.uid; });
+                       [&](const StatusRef& held) { return bound_to(*held, status.uid); });
   });
+}
+
+bool GameEngine::indexed_alone(const EffectInstance& status) const {
+  return ActionGrantSync::leaves_grants(registry, status) &&
+         StatusSyncKey::stays_appended(state, registry, status) && RuleIndex::sees_status(registry, status) &&
+         !BuildInputs::sees_status(registry, status);
+}
+
+bool GameEngine::index_appended(const EffectInstance& status) {
+  // The syncs judge it alone and keep it, the builds and grants cannot see
+  // it: of the whole rebuild only its holder's part of the index moves.
+  rule_index.append_status(state, registry, status);
+  return check_indexed_alone(status);
+}
+
+bool GameEngine::check_indexed_alone(const EffectInstance& status) {
+  if (!GameState::verify_holdings) return false;
+  rebuild();
+  WF_CHECK(!rebuild_changed_, "A status only the rule index reads changed the run at rest: %s", status.uid);
+  RuleIndex fresh;
+  fresh.rebuild(state, registry);
+  WF_CHECK(rule_index.same_lists(state, fresh),
+           "The rule index after a status it alone reads is not a fresh one: %s", status.uid);
+  return true;
+}
+
+bool GameEngine::rebuild_after_removal(const RuleEffect& request, const EffectInstance& removed) {
+  if (!at_rest_for(&request) || !removed_alone(removed)) {
+    rebuild();
+    return true;
+  }
+  rule_index.drop_status(state, registry, removed);
+  return check_indexed_alone(removed);
+}
+
+bool GameEngine::bound_to(const EffectInstance& status, const std::string& uid) const {
+  if (status.bound_source_uid != uid) return false;
+  const auto* definition = registry.find_as<StatusDefinition>(status.definition_id);
+  return definition && StatusSyncKey::first_look(*definition, status).bound;
+}
+
+bool GameEngine::removed_alone(const EffectInstance& removed) const {
+  // A status suspending others, or one another is bound to, moves the syncs when it goes.
+  const auto* definition = registry.find_as<StatusDefinition>(removed.definition_id);
+  return definition && !definition->overrides_suspension() && RuleIndex::sees_status(registry, removed) &&
+         !BuildInputs::sees_status(registry, removed) && removal_unsynced(removed);
 }
 
 bool GameEngine::rebuild_after_resource(const RuleEffect* change, const ActorState& actor) {

@@ -205,6 +205,10 @@ class GameEngine {
   // leaves everything standing: nothing is rebuilt (the checked mode rebuilds
   // in full and fails the engine if that changed anything). Whether it rebuilt.
   bool rebuild_after_status(const RuleEffect& request, const EffectInstance& status, bool appended);
+  // The same after a status was taken off its holder's list as its own
+  // task: on a run at rest, one that only the rule index reads (and that no
+  // other status is bound to) moves the holder's index alone.
+  bool rebuild_after_removal(const RuleEffect& request, const EffectInstance& removed);
   // The same after the actor's hit points or mana moved, by a change given as
   // its task's effect (or none): on a run at rest before it, a change that no
   // build reads and that leaves the resources where a clamp would rebuilds nothing.
@@ -315,6 +319,20 @@ class GameEngine {
   }
   // Whether taking the status off its holder's list moves nothing the syncs read.
   bool removal_unsynced(const EffectInstance& status) const;
+  // Whether of a status appended to its holder's list only the rule index
+  // reads anything: the syncs keep it, no build or grant sees it.
+  bool indexed_alone(const EffectInstance& status) const;
+  // On a run at rest, such a status moves the index of its holder alone;
+  // the rest stands (the checked mode rebuilds in full beside it and fails
+  // the engine if that changed anything, or if the index is not a fresh
+  // one). Whether it rebuilt.
+  bool index_appended(const EffectInstance& status);
+  // Whether the syncs, the builds and the grants read nothing of the removed status.
+  bool removed_alone(const EffectInstance& removed) const;
+  // Whether the sync drops the status with the source of the uid: it names it and is bound to it.
+  bool bound_to(const EffectInstance& status, const std::string& uid) const;
+  // The verified mode's full rebuild beside an index moved alone, held to it and to a fresh index.
+  bool check_indexed_alone(const EffectInstance& status);
   template <class Out>
   void write_checkpoint(Out& out) const;
 

@@ -47,6 +47,14 @@ bool unseen_by_index(const ContentRegistry& registry, const ContentInstance& sta
   return as_status && !indexed_consume(as_status->consume);
 }
 
+// The same sources asked in the same order, with the same words.
+bool same_phase_sources(const PhaseSources& a, const PhaseSources& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const PhaseSource& x, const PhaseSource& y) {
+    return x.instance == y.instance && x.definition == y.definition && x.applied_status == y.applied_status &&
+           x.uid == y.uid && x.observes == y.observes && x.next_item == y.next_item;
+  });
+}
+
 // Outside a battle, only the player's sources hear facts.
 bool takes_facts(const ActiveSource& source, bool battle) {
   return !source.definition->listened_facts.empty() && (battle || source.instance->owner_id == PLAYER);
@@ -360,15 +368,8 @@ bool RuleIndex::phases_hold(size_t actor) const {
   ActorPhases fresh;
   fill_phases(actors_[actor].key.id, actors_[actor].candidates, fresh);
   const ActorPhases& kept = phases_[actor];
-  auto same_source = [](const PhaseSource& x, const PhaseSource& y) {
-    return x.instance == y.instance && x.definition == y.definition && x.applied_status == y.applied_status &&
-           x.uid == y.uid && x.observes == y.observes && x.next_item == y.next_item;
-  };
-  return kept.actor == fresh.actor &&
-         std::equal(kept.phases.begin(), kept.phases.end(), fresh.phases.begin(), fresh.phases.end(),
-                    [&](const PhaseSources& a, const PhaseSources& b) {
-                      return std::equal(a.begin(), a.end(), b.begin(), b.end(), same_source);
-                    });
+  return kept.actor == fresh.actor && std::equal(kept.phases.begin(), kept.phases.end(), fresh.phases.begin(),
+                                                 fresh.phases.end(), same_phase_sources);
 }
 
 bool RuleIndex::facts_hold(bool battle) {
@@ -385,52 +386,212 @@ bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry)
   bool any = !built_ || battle != battle_active_ || actors_.size() != state.actors.size();
   // The fact lists are made of the sources that listen to facts alone: a
   // change of the others (most come to be asked before questions) leaves them.
-  bool facts_stand = !any;
-  // Made at the first change: most rebuilds find none.
-  std::vector<bool> changed;
-  // The actors whose key moved but whose sources came out as they were (a
-  // status heard only through its execution, say): their phase lists stand.
-  std::vector<size_t> stood;
+  Refresh refresh{.battle = battle, .facts_stand = !any, .changed = {}, .stood = {}};
   if (actors_.size() != state.actors.size()) actors_.resize(state.actors.size());
-  for (size_t i = 0; i < state.actors.size(); ++i) {
-    const ActorState& actor = *state.actors[i];
-    ActorSources& made = actors_[i];
-    if (built_ && key_holds(state, registry, actor, made.key)) {
-      WF_CHECK(!GameState::verify_holdings || sources_as_collected(state, registry, actor, made),
-               "The sources of %s changed under a key that holds", actor.id.str());
-      continue;
-    }
-    thread_local ActiveSources before;
-    before.swap(made.candidates);
-    const bool was_own = made.own;
-    collect(state, registry, actor, made);
-    const bool sources_stand = built_ && made.own == was_own && same_sources(before, made.candidates);
-    before.clear();  // holds no instance beyond the index
-    if (facts_stand) facts_stand = listening_stands(made, battle);
-    any = true;
-    if (sources_stand) {
-      stood.push_back(i);
-      continue;
-    }
-    if (changed.empty()) changed.assign(state.actors.size(), false);
-    changed[i] = true;
-  }
+  for (size_t i = 0; i < state.actors.size(); ++i)
+    if (refresh_actor(state, registry, i, refresh)) any = true;
   if (!any) return false;
-  if (changed.empty()) changed.assign(state.actors.size(), false);
-  built_ = true;
-  battle_active_ = battle;
+  finish(refresh);
+  return true;
+}
+
+bool RuleIndex::refresh_holder(const GameState& state, const ContentRegistry& registry, Id holder) {
+  const bool battle = state.battle.is_active();
+  if (!built_ || battle != battle_active_ || actors_.size() != state.actors.size())
+    return rebuild(state, registry);
+  for (size_t i = 0; i < state.actors.size(); ++i) {
+    if (state.actors[i]->id != holder) continue;
+    Refresh refresh{.battle = battle, .facts_stand = true, .changed = {}, .stood = {}};
+    if (!refresh_actor(state, registry, i, refresh)) return false;
+    finish(refresh);
+    return true;
+  }
+  return false;
+}
+
+bool RuleIndex::append_status(const GameState& state, const ContentRegistry& registry,
+                              const EffectInstance& appended) {
+  const size_t at = actor_at(state, appended.owner_id);
+  const ContentDefinition* definition = registry.find(appended.definition_id);
+  if (at == state.actors.size() || !definition || !appends_at_end(state, registry, at, appended))
+    return refresh_holder(state, registry, appended.owner_id);
+  const ActorState& holder = *state.actors[at];
+  const StatusRef& status = holder.effects.back();
+  ActorSources& made = actors_[at];
+  ActorKey& key = made.key;
+  for (size_t i = key.seen_statuses.size(); i < holder.effects.size(); ++i)
+    key.seen_statuses.push_back(holder.effects[i]->serial.value());
+  key.statuses.push_back(status->serial.value());
+  key.seen_list = holder.effects.mark();
+  const ActiveSource source{status, definition, true};
+  made.candidates.push_back(source);
+  // Its phase entries as fill_phases makes them, its fact entries as make_facts does.
+  ActorPhases& phases = phases_[at];
+  const auto* as_status = registry.cast<StatusDefinition>(*definition);
+  PhaseSource asked{source, Id(status->uid)};
+  if (as_status && as_status->consume == Consume::NEXT_ITEM) asked.next_item = as_status;
+  for (Phase phase : definition->listened_phases) {
+    PhaseSources& list = phases.phases[static_cast<size_t>(phase)];
+    if (!list.empty() && list.back().instance == status) continue;
+    asked.observes = definition->observes_phase(phase);
+    list.push_back(asked);
+  }
+  if (takes_facts(source, state.battle.is_active())) {
+    made.listening.push_back(listening(source));
+    const size_t kinds = facts_.size();
+    for (Id kind : definition->listened_facts) {
+      ActiveSources& list = facts_[kind];
+      if (list.empty() || list.back().instance != status) list.push_back(source);
+    }
+    if (facts_.size() != kinds) take_heard_kinds();
+  }
   ++revision_;
-  make_phases(changed);
+  return true;
+}
+
+bool RuleIndex::drop_status(const GameState& state, const ContentRegistry& registry,
+                            const EffectInstance& removed) {
+  const size_t at = actor_at(state, removed.owner_id);
+  if (at == state.actors.size() || !drops_alone(state, registry, at, removed))
+    return refresh_holder(state, registry, removed.owner_id);
+  const ActorState& holder = *state.actors[at];
+  ActorSources& made = actors_[at];
+  ActorKey& key = made.key;
+  std::erase(key.statuses, removed.serial.value());
+  key.seen_statuses.clear();
+  for (const StatusRef& status : holder.effects) key.seen_statuses.push_back(status->serial.value());
+  key.seen_list = holder.effects.mark();
+  const auto is_removed = [&](const auto& source) { return source.instance.get() == &removed; };
+  std::erase_if(made.candidates, is_removed);
+  std::erase_if(made.listening, [&](const Listening& source) { return source.instance == &removed; });
+  for (PhaseSources& list : phases_[at].phases) std::erase_if(list, is_removed);
+  const size_t kinds = facts_.size();
+  for (Id kind : registry.find(removed.definition_id)->listened_facts) {
+    auto list = facts_.find(kind);
+    if (list == facts_.end()) continue;
+    std::erase_if(list->second, is_removed);
+    if (list->second.empty()) facts_.erase(list);
+  }
+  if (facts_.size() != kinds) take_heard_kinds();
+  ++revision_;
+  return true;
+}
+
+bool RuleIndex::drops_alone(const GameState& state, const ContentRegistry& registry, size_t at,
+                            const EffectInstance& removed) const {
+  if (!built_ || !parallel_ || state.battle.is_active() != battle_active_ ||
+      actors_.size() != state.actors.size() || phases_.size() != actors_.size() ||
+      !registry.find(removed.definition_id))
+    return false;
+  const ActorState& holder = *state.actors[at];
+  const ActorSources& made = actors_[at];
+  if (!made.own || phases_[at].actor != holder.id ||
+      std::find(made.key.statuses.begin(), made.key.statuses.end(), removed.serial.value()) ==
+          made.key.statuses.end())
+    return false;
+  // The statuses seen but the removed one head the list, and those after them give no entry.
+  const std::vector<uint64_t>& seen = made.key.seen_statuses;
+  const auto& effects = holder.effects;
+  size_t next = 0;
+  for (uint64_t was : seen) {
+    if (was == removed.serial.value()) continue;
+    if (next == effects.size() || effects[next]->serial.value() != was) return false;
+    ++next;
+  }
+  for (; next < effects.size(); ++next)
+    if (!unseen_by_index(registry, *effects[next])) return false;
+  return true;
+}
+
+size_t RuleIndex::actor_at(const GameState& state, Id actor_id) {
+  for (size_t i = 0; i < state.actors.size(); ++i)
+    if (state.actors[i]->id == actor_id) return i;
+  return state.actors.size();
+}
+
+bool RuleIndex::appends_at_end(const GameState& state, const ContentRegistry& registry, size_t at,
+                               const EffectInstance& status) const {
+  // Each actor's lists made of its own sources, the newest source last in every list it joins.
+  if (!built_ || !parallel_ || state.battle.is_active() != battle_active_ ||
+      actors_.size() != state.actors.size() || phases_.size() != actors_.size())
+    return false;
+  const ActorState& holder = *state.actors[at];
+  const ActorSources& made = actors_[at];
+  if (!made.own || phases_[at].actor != holder.id || holder.effects.empty() ||
+      holder.effects.back().get() != &status)
+    return false;
+  auto before = [&](const auto& list) { return list.empty() || list.back().instance->order < status.order; };
+  if (!before(made.candidates)) return false;
+  const ContentDefinition& definition = *registry.find(status.definition_id);
+  for (Id kind : definition.listened_facts) {
+    auto list = facts_.find(kind);
+    if (list != facts_.end() && !before(list->second)) return false;
+  }
+  // The statuses seen head the list, and those after them but the newest give no entry.
+  const std::vector<uint64_t>& seen = made.key.seen_statuses;
+  const auto& effects = holder.effects;
+  if (seen.size() >= effects.size() ||
+      !std::equal(seen.begin(), seen.end(), effects.begin(),
+                  [](uint64_t was, const StatusRef& held) { return held->serial.value() == was; }))
+    return false;
+  for (size_t i = seen.size(); i + 1 < effects.size(); ++i)
+    if (!unseen_by_index(registry, *effects[i])) return false;
+  return true;
+}
+
+bool RuleIndex::refresh_actor(const GameState& state, const ContentRegistry& registry, size_t i,
+                              Refresh& refresh) {
+  const ActorState& actor = *state.actors[i];
+  ActorSources& made = actors_[i];
+  if (built_ && key_holds(state, registry, actor, made.key)) {
+    WF_CHECK(!GameState::verify_holdings || sources_as_collected(state, registry, actor, made),
+             "The sources of %s changed under a key that holds", actor.id.str());
+    return false;
+  }
+  thread_local ActiveSources before;
+  before.swap(made.candidates);
+  const bool was_own = made.own;
+  collect(state, registry, actor, made);
+  const bool sources_stand = built_ && made.own == was_own && same_sources(before, made.candidates);
+  before.clear();  // holds no instance beyond the index
+  if (refresh.facts_stand) refresh.facts_stand = listening_stands(made, refresh.battle);
+  if (sources_stand) {
+    refresh.stood.push_back(i);
+    return true;
+  }
+  if (refresh.changed.empty()) refresh.changed.assign(state.actors.size(), false);
+  refresh.changed[i] = true;
+  return true;
+}
+
+void RuleIndex::finish(Refresh& refresh) {
+  if (refresh.changed.empty()) refresh.changed.assign(actors_.size(), false);
+  built_ = true;
+  battle_active_ = refresh.battle;
+  ++revision_;
+  make_phases(refresh.changed);
   if (GameState::verify_holdings && parallel_)
-    for (size_t i : stood)
+    for (size_t i : refresh.stood)
       WF_CHECK(phases_hold(i), "The phase lists of %s changed with sources that came out as they were",
                actors_[i].key.id.str());
-  if (!facts_stand)
-    make_facts(battle);
+  if (!refresh.facts_stand)
+    make_facts(refresh.battle);
   else
-    WF_CHECK(!GameState::verify_holdings || facts_hold(battle),
+    WF_CHECK(!GameState::verify_holdings || facts_hold(refresh.battle),
              "The fact lists changed while the sources that hear facts stood");
-  return true;
+}
+
+bool RuleIndex::same_lists(const GameState& state, const RuleIndex& other) const {
+  for (const auto& actor : state.actors)
+    for (size_t phase = 0; phase < static_cast<size_t>(RuleAdjustment::PHASE_COUNT); ++phase)
+      if (!same_phase_sources(indexed(actor->id, static_cast<Phase>(phase)),
+                              other.indexed(actor->id, static_cast<Phase>(phase))))
+        return false;
+  return facts_.size() == other.facts_.size() &&
+         std::all_of(facts_.begin(), facts_.end(), [&](const auto& entry) {
+           auto made = other.facts_.find(entry.first);
+           return made != other.facts_.end() && same_sources(entry.second, made->second);
+         });
 }
 
 const PhaseSources RuleIndex::NO_SOURCES;

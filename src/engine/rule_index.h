@@ -62,6 +62,22 @@ class RuleIndex {
   const ActiveSources& listeners(const GameEngine& engine, const GameFact& fact,
                                  const ExecutionFrame* execution, ActiveSources& scratch) const;
 
+  // After a status the index sees came to or left the holder's list of a run
+  // the index was made on, with nothing else written since: only the holder's
+  // sources are taken again (the whole index when it was never made or the
+  // battle or the actors changed). True when it changed.
+  bool refresh_holder(const GameState& state, const ContentRegistry& registry, Id holder);
+  // The same for a status the index sees appended last to its holder's
+  // list: its entries join the end of the lists it listens in, when it is
+  // the newest of them all; else the holder is taken again.
+  bool append_status(const GameState& state, const ContentRegistry& registry, const EffectInstance& appended);
+  // The same for a status the index saw taken off its holder's list: its
+  // entries leave the lists; the holder is taken again when the list is
+  // not the one seen but for it.
+  bool drop_status(const GameState& state, const ContentRegistry& registry, const EffectInstance& removed);
+  // The same phase lists of every actor of the run and the same fact lists: for the checks.
+  bool same_lists(const GameState& state, const RuleIndex& other) const;
+
   // Counts the real rebuilds.
   uint64_t revision() const { return revision_; }
   // Whether the status gives the index an entry or takes one away.
@@ -117,6 +133,27 @@ class RuleIndex {
     Id actor;
     std::array<PhaseSources, RuleAdjustment::PHASE_COUNT> phases;
   };
+
+  // What a refresh found so far: the actors whose sources changed (empty
+  // while none did), those whose key moved but whose sources came out as
+  // they were (their phase lists stand), and whether the fact lists stand.
+  struct Refresh {
+    bool battle = false;
+    bool facts_stand = false;
+    std::vector<bool> changed;
+    std::vector<size_t> stood;
+  };
+  // Collects the actor's sources again unless its key holds: true when it did.
+  bool refresh_actor(const GameState& state, const ContentRegistry& registry, size_t i, Refresh& refresh);
+  // The lists made again of the actors' sources after a refresh that collected some.
+  void finish(Refresh& refresh);
+  static size_t actor_at(const GameState& state, Id actor_id);  // the count when absent
+  // Whether the status, last of the holder's list, may join the lists made at the end.
+  bool appends_at_end(const GameState& state, const ContentRegistry& registry, size_t at,
+                      const EffectInstance& status) const;
+  // Whether the removed status was seen and the holder's list is the one seen but for it.
+  bool drops_alone(const GameState& state, const ContentRegistry& registry, size_t at,
+                   const EffectInstance& removed) const;
 
   // Made in place, so that their lists keep their room.
   static void take_key(const GameState& state, const ContentRegistry& registry, const ActorState& actor,

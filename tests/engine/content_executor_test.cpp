@@ -976,6 +976,20 @@ struct StatusesAtRest : ProgressWrites {
           ValueModifier::flat("atk", 3 * static_cast<double>(context.progress_band(Id("depth"), BOUNDS)))};
     }
   };
+  // Read by the rule index alone: one hears the growths (and tells of those
+  // of attack), one lengthens what is applied after it.
+  struct Hearing : StatusDefinition {
+    EffectList react(const GameFact& fact, const RuleContext&) const override {
+      const Value* stat = fact.data.find("stat");
+      if (!stat || !stat->is_string() || stat->as_string() != "atk") return {};
+      return {RuleEffect::publish(std::make_shared<GameFact>(GameFact::NOTICE, Dict{{"text", "heard"}}))};
+    }
+  };
+  struct Stretching : StatusDefinition {
+    void before(AdjustmentPhase, const AdjustmentContext&, RuleAdjustments& out) const override {
+      out.push_back(RuleAdjustment::duration_factor(3));
+    }
+  };
   GameEngine& start_with_statuses() {
     DefinitionTable table;
     table.add<StatusDefinition>("Plain");
@@ -988,6 +1002,10 @@ struct StatusesAtRest : ProgressWrites {
     define(table, "Plain", "S.ward").depletion_key = Id("left");
     define(table, "Plain", "S.bound").binding = StatusDefinition::Binding::WHILE_SOURCE_ACTIVE;
     define(table, "Plain", "S.heard").listened_facts = {GameFact::RESOURCE_LOST};
+    table.add<Hearing>("Hearing");
+    table.add<Stretching>("Stretching");
+    define(table, "Hearing", "S.ear").listened_facts = {GameFact::STAT_GAINED};
+    define(table, "Stretching", "S.stretch").listened_phases = {AdjustmentPhase::STATUS_DURATION};
     // Owned, each application it casts carries a term of its own, larger each time.
     f.scripted("T.caster", {}, {AdjustmentPhase::STATUS_APPLY}).on_before = [this](AdjustmentPhase,
                                                                                    const AdjustmentContext&) {
@@ -1007,6 +1025,20 @@ struct StatusesAtRest : ProgressWrites {
   static EffectRef applied(Id id, const Dict& data = {}) {
     return RuleEffect::status(id, Id("player"), Id("at_rest"), data);
   }
+  // What a command that ends by applying S.plain gives: its facts, the
+  // checkpoint, how many growths of attack were told of, how long S.plain
+  // lasts and how many statuses the player holds.
+  auto ended_by_plain(const EffectList& effects) {
+    GameEngine& engine = f.engine();
+    EXPECT_EQ(f.command(effects), Err::OK);
+    EXPECT_EQ(engine.error_message, "");
+    const EffectInstance& plain = *engine.state.player().effects.back();
+    return std::make_tuple(fact_log(engine), encode_value(engine.capture_checkpoint()),
+                           facts_of_kind(engine, GameFact::NOTICE).size(),
+                           plain.expires_at - plain.applied_tick, engine.state.player().effects.size());
+  }
+  static constexpr const char* UNREAD = "A status no rebuild reads changed the run at rest";
+  static constexpr const char* INDEXED = "A status only the rule index reads changed the run at rest";
 };
 
 // Applied at rest, a status that no build, sync or the rule index reads
@@ -1031,13 +1063,82 @@ TEST_F(StatusesAtRest, UnreadStatusesLeaveTheRunAsFullRebuildsDo) {
   EXPECT_EQ(std::get<3>(checked), 6u);
 }
 
+// Appended at rest, statuses the rule index alone reads pass over the
+// rest of their rebuild: at once the index hears them and asks them, and
+// the run, its facts and its checkpoint are those of full rebuilds, with
+// the checks and without.
+TEST_F(StatusesAtRest, StatusesOnlyTheIndexReadsAreHeardAndAskedAtOnce) {
+  start_with_statuses();
+  auto play = [&] {
+    return ended_by_plain({RuleEffect::grow("hp_max", 1), applied("S.stretch"), applied("S.ear"),
+                           RuleEffect::grow("atk", 1), applied("S.plain")});
+  };
+  const auto checked = played_both_ways(play);
+  EXPECT_EQ(std::get<2>(checked), 1u);  // the growth after it, not the one before
+  EXPECT_EQ(std::get<3>(checked), 3);
+  EXPECT_EQ(std::get<4>(checked), 3u);
+}
+
+// Taken off at rest, statuses the rule index alone reads leave it at once:
+// neither is heard nor asked after, and the run, its facts and its
+// checkpoint are those of full rebuilds, with the checks and without. A
+// write by hand before the removal shows that it passed over the rest of
+// its rebuild, unless another status is bound to the one removed (not
+// merely from it) or a build reads it.
+TEST_F(StatusesAtRest, StatusesOnlyTheIndexReadsLeaveItAtOnce) {
+  GameEngine& engine = start_with_statuses();
+  auto removed = [](const char* uid) { return RuleEffect::remove_status(uid); };
+  auto play = [&] {
+    EXPECT_EQ(f.command({applied("S.ear"), applied("S.stretch")}), Err::OK);
+    const std::string ear = engine.state.player().effects[0]->uid;
+    const std::string stretch = engine.state.player().effects[1]->uid;
+    return ended_by_plain({RuleEffect::grow("hp_max", 1), removed(ear.c_str()), removed(stretch.c_str()),
+                           RuleEffect::grow("atk", 1), applied("S.plain")});
+  };
+  const auto checked = played_both_ways(play);
+  EXPECT_EQ(std::get<2>(checked), 0u);
+  EXPECT_EQ(std::get<3>(checked), 1);
+  EXPECT_EQ(std::get<4>(checked), 1u);
+
+  struct Case {
+    const char* name;
+    Id status;
+    Id named_by;  // a status held too, with the one removed as its source
+    bool taken;
+  };
+  const Case cases[] = {
+      {"heard by the index alone", "S.ear", {}, true},
+      {"asked by the index alone", "S.stretch", {}, true},
+      {"another status bound to it", "S.ear", "S.bound", false},
+      {"another status from it, bound to nothing", "S.ear", "S.plain", true},
+      {"read by a build", "S.bolster", {}, false},
+  };
+  const double hp_max = engine.state.player().stats.value("hp_max");
+  const Value before = engine.capture_checkpoint();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto removal = [&] {
+      engine.state.player().hp = hp_max;
+      EXPECT_EQ(f.command({applied(c.status)}), Err::OK);
+      const std::string uid = engine.state.player().effects.back()->uid;
+      if (!c.named_by.empty()) {
+        f.apply_status(c.named_by)->bound_source_uid = uid;
+        engine.rebuild();
+      }
+      return written_over_after(GameFact::STAT_GAINED, {RuleEffect::grow("hp_max", 1), removed(uid.c_str())},
+                                hp_max);
+    };
+    expect_shortcut_shown(before, removal, c.taken, INDEXED);
+  }
+}
+
 // Which applications at rest pass over their rebuild. A write by hand just
 // before the last application shows it: unchecked, hit points written over
 // their bound stay so past a skipped rebuild, and a rebuild clamps them;
 // checked, the engine stops at the application it would have skipped. A
 // term or a category appended, a depleting count written again, progress a
-// build reads moved out of its band, a source that is gone and a status the
-// index hears each take their rebuild.
+// build reads moved out of its band and a source that is gone each take
+// their rebuild; a status the index alone reads takes the index's part.
 TEST_F(StatusesAtRest, OnlyStatusesNoRebuildReadsPassOverIt) {
   struct Case {
     const char* name;
@@ -1047,6 +1148,7 @@ TEST_F(StatusesAtRest, OnlyStatusesNoRebuildReadsPassOverIt) {
     bool rests;
     Dict second = {};   // the second application's, when not the first's
     bool cast = false;  // each application carries a term the caster gives it
+    const char* message = UNREAD;
   };
   const Dict left{{"left", 2}};
   const Case cases[] = {
@@ -1065,7 +1167,10 @@ TEST_F(StatusesAtRest, OnlyStatusesNoRebuildReadsPassOverIt) {
        {{"depth", 11}}},
       {"a status of a category", "S.mark", {}, false, false},
       {"a status bound to no source", "S.bound", {}, false, false},
-      {"a status the index hears", "S.heard", {}, false, false},
+      {"a status the index alone hears", "S.heard", {}, false, true, {}, false, INDEXED},
+      {"a status the index alone hears, reacting", "S.ear", {}, false, true, {}, false, INDEXED},
+      {"a status the index hears stacked again", "S.ear", {}, true, true},
+      {"a status the index alone asks", "S.stretch", {}, false, true, {}, false, INDEXED},
       {"a cast term moved, stacked again", "S.plain", {}, true, false, {}, true},
   };
   GameEngine& engine = start_with_statuses();
@@ -1084,7 +1189,7 @@ TEST_F(StatusesAtRest, OnlyStatusesNoRebuildReadsPassOverIt) {
       if (c.again) effects.push_back(applied(c.status, c.second.empty() ? c.data : c.second));
       return written_over_after(c.again ? GameFact::STATUS_APPLIED : GameFact::STAT_GAINED, effects, hp_max);
     };
-    expect_shortcut_shown(before, play, c.rests, "A status no rebuild reads changed the run at rest");
+    expect_shortcut_shown(before, play, c.rests, c.message);
   }
 }
 
