@@ -1326,6 +1326,7 @@ std::shared_ptr<BuildSnapshot> GameEngine::reanswer(ActorState& actor, BuildInpu
           ? nullptr
           : StatAssembler::reanswer(state, registry, actor.id, active_sources, written, read_then->read, read,
                                     actor.id == PLAYER ? &level_read : nullptr);
+  sources.active_sources.clear();  // holds no instance beyond the call
   if (!made) {
     inputs.retake_after_progress(state, actor.id);
     return nullptr;
@@ -1712,12 +1713,13 @@ bool GameEngine::rebuild_after_status(const RuleEffect& request, const EffectIns
 
 void GameEngine::rebuild_after_expiry(const std::vector<StatusRef>& expired) {
   // A task of calls, not of an effect: at rest when the rest was noted just before it.
-  const bool at_rest = busy_ && at_rest_ != NOT_AT_REST && at_rest_ + 1 == stirs_;
+  const bool at_rest = busy_ && rest_held();
   if (expired.empty()) return keep_rest();
   const bool unsynced = std::all_of(expired.begin(), expired.end(),
                                     [&](const StatusRef& status) { return removal_unsynced(*status); });
-  const bool heard = std::any_of(expired.begin(), expired.end(),
-                                 [&](const StatusRef& status) { return RuleIndex::sees_status(registry, *status); });
+  const bool heard = std::any_of(expired.begin(), expired.end(), [&](const StatusRef& status) {
+    return RuleIndex::sees_status(registry, *status);
+  });
   const bool unread = at_rest && unsynced && !heard &&
                       std::none_of(expired.begin(), expired.end(), [&](const StatusRef& status) {
                         return BuildInputs::sees_status(registry, *status);

@@ -229,7 +229,7 @@ class GameEngine {
   // Said by a task that wrote nothing of the run (it only read and pushed
   // tasks): a rest noted before it still holds after it.
   void keep_rest() {
-    if (at_rest_ != NOT_AT_REST && at_rest_ + 1 == stirs_) at_rest_ = stirs_;
+    if (rest_held()) at_rest_ = stirs_;
   }
   // Said at the end of a task each of whose writes a rebuild reads was
   // followed by a full rebuild in it: the last one leaves the run at rest when
@@ -315,8 +315,10 @@ class GameEngine {
   // Whether the task running is that of effect, on a run at rest before it
   // with nothing run since but that task.
   bool at_rest_for(const RuleEffect* effect) const {
-    return effect && task_effect_ == effect && busy_ && at_rest_ != NOT_AT_REST && at_rest_ + 1 == stirs_;
+    return effect && task_effect_ == effect && busy_ && rest_held();
   }
+  // Whether the rest was noted just before the task running, nothing run since.
+  bool rest_held() const { return at_rest_ != NOT_AT_REST && at_rest_ + 1 == stirs_; }
   // Whether taking the status off its holder's list moves nothing the syncs read.
   bool removal_unsynced(const EffectInstance& status) const;
   // Whether of a status appended to its holder's list only the rule index

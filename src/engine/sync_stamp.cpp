@@ -16,12 +16,14 @@
 
 namespace wf {
 
-[[gnu::always_inline]] inline bool SyncStamp::run_stands(const GameState& state, const ContentRegistry& registry) const {
+[[gnu::always_inline]] inline bool SyncStamp::run_stands(const GameState& state,
+                                                         const ContentRegistry& registry) const {
   return taken_ && registry_ == registry.serial.value() && battle_ == state.battle.is_active() &&
          actors_.size() == state.actors.size() && loadout_ == state.loadout;
 }
 
-[[gnu::always_inline]] inline bool SyncStamp::actor_stands(const GameState& state, const Actor& seen, const ActorState& actor) {
+[[gnu::always_inline]] inline bool SyncStamp::actor_stands(const GameState& state, const Actor& seen,
+                                                           const ActorState& actor) {
   return seen.id == actor.id && seen.definition == actor.definition_id && seen.body == actor.body_id &&
          seen.holdings == state.holdings_of(actor.id) && seen.actions == actor.actions &&
          seen.passive_actions == actor.passive_actions;

@@ -68,8 +68,8 @@ class SyncStamp {
   bool run_stands(const GameState& state, const ContentRegistry& registry) const;
   static bool actor_stands(const GameState& state, const Actor& seen, const ActorState& actor);
   // Whether the actor's statuses are the ones seen less some of removed, of which it counts those.
-  static bool stand_but_removed(const Actor& seen, const ActorState& actor, const std::vector<uint64_t>& removed,
-                                size_t& dropped);
+  static bool stand_but_removed(const Actor& seen, const ActorState& actor,
+                                const std::vector<uint64_t>& removed, size_t& dropped);
   static std::pair<uint64_t, uint64_t> status_seen(const ContentRegistry& registry,
                                                    const EffectInstance& status);
 

@@ -848,7 +848,8 @@ TEST_F(ProgressWrites, ARunWrittenBeforeAnUnreadWriteFailsTheCheckedShortcut) {
   ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
   EXPECT_FALSE(play()) << engine.state.player().hp << " " << hp_max;
   EXPECT_EQ(engine.error_message,
-            "A progress write its kept reads held through found the run changed since the last rebuild: hits of " + uid);
+            "A progress write its kept reads held through found the run changed since the last rebuild: hits of " +
+                uid);
 }
 
 // What leaves the run at rest for a write its builds hold through: a growth,
@@ -1525,8 +1526,9 @@ struct RaisedBounds : Growth {
     };
     // Likewise through attack, which strength yields.
     f.scripted("T.sap").on_conversions = [](const ModifierContext&) {
-      return std::vector<AttributeConversion>{AttributeConversion(
-          ValueModifier::flat("hp_max", 0), {"atk"}, [](const StatReader& reader) { return -100 * reader.value("atk"); })};
+      return std::vector<AttributeConversion>{
+          AttributeConversion(ValueModifier::flat("hp_max", 0), {"atk"},
+                              [](const StatReader& reader) { return -100 * reader.value("atk"); })};
     };
     GameEngine& engine = start();
     f.own("T.growth");

@@ -225,8 +225,8 @@ TEST(SyncStamp, FollowsOnlyTheStatusesNamedRemoved) {
          return std::vector{take_off(f, Id("player"), 0)};
        },
        false},
-      {"one named that was never seen", [&](EngineFixture& f) { return std::vector{take_off(f, Id("player"), 0), uint64_t{1} << 60}; },
-       false},
+      {"one named that was never seen",
+       [&](EngineFixture& f) { return std::vector{take_off(f, Id("player"), 0), uint64_t{1} << 60}; }, false},
       {"one gone and one appended",
        [&](EngineFixture& f) {
          const uint64_t gone = take_off(f, Id("player"), 0);
