@@ -5,6 +5,9 @@
 #include <optional>
 
 #include "model/records/effect_instance.h"
+#include "model/values/stat_map.h"
+#include "platform/err.h"
+#include "platform/value.h"
 #include "platform/value_codec.h"
 
 namespace wf {
@@ -67,6 +70,41 @@ TEST(CasterValues, AChangeDropsTheKeptMapAndAMoveLeavesNothing) {
   EXPECT_EQ(Value(values.get()), Value(Dict()));
 }
 
+// Values taken from a sheet's shared map, which is held as it is unless a
+// real in it needs the record's form: every form reads, writes and compares
+// as the record of the map does, and the map a context reads is that record's.
+TEST(CasterValues, ValuesFromASharedMapAreItsRecordInEveryForm) {
+  StatMap plain;
+  plain.append(Id("atk"), 12.5);
+  plain.append(Id("crit"), -0.0);
+  StatMap stored = caster_values_test_map();  // the NaN as its record gives it back
+  stored.set(Id("hp_max"), std::numeric_limits<double>::infinity());
+  struct Case {
+    const char* name;
+    StatMap stats, recorded;
+  };
+  const Case cases[] = {{"no NaN", plain, plain}, {"a NaN", caster_values_test_map(), stored}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto shared = std::make_shared<const StatMap>(c.stats);
+    EffectInstance from_map, from_record, read_back;
+    from_map.caster_values = CasterValues(shared);
+    from_record.caster_values = c.stats.to_record().as_dict();
+    ASSERT_EQ(from_map.read_back(read_back), Err::OK);
+    for (const EffectInstance* status : {&from_map, &read_back}) {
+      EXPECT_EQ(caster_values_test_bytes(*status), caster_values_test_bytes(from_record));
+      EXPECT_TRUE(identical(status->to_record(), from_record.to_record()));
+      ASSERT_NE(status->caster_values.written_map(), nullptr);
+      EXPECT_TRUE(same_bits(*status->caster_values.written_map(), c.recorded));
+      EXPECT_TRUE(status->caster_values.holds(c.stats));
+      EXPECT_TRUE(status->caster_values.holds(shared));
+      ASSERT_NE(status->caster_values.kept_stats(), nullptr);
+      EXPECT_TRUE(same_bits(status->caster_values.kept_stats()->get(), c.recorded));
+    }
+    EXPECT_TRUE(identical(Value(from_map.caster_values), Value(from_record.caster_values)));
+  }
+}
+
 // The kept map object stands for the values only while they are the ones made
 // from it: a change, a new record or a move must stop it answering for them.
 TEST(CasterValues, ASharedMapHoldsOnlyWhileTheValuesAreUnchanged) {
@@ -103,7 +141,11 @@ TEST(CasterValues, SharedValuesAreTheMadeOnesOrNone) {
       {"unchanged", [](CasterValues&) {}, true},
       {"record made", [](CasterValues& v) { v.get(); }, true},
       {"stat set", [](CasterValues& v) { v.set("atk", 1.0); }, false},
-      {"record replaced", [](CasterValues& v) { v = Dict{{"atk", 12.5}}; }, false},
+      {"record replaced",
+       [](CasterValues& v) {
+         v = Dict{{"atk", 12.5}};
+       },
+       false},
       {"moved from", [](CasterValues& v) { CasterValues taken = std::move(v); }, false},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,9 @@
 #include "model/records/effect_instance.h"
 
+#include <algorithm>
+
+#include "engine/game_state.h"
+#include "platform/check.h"
 #include "platform/record.h"
 #include "platform/value_builder.h"
 #include "platform/value_codec.h"
@@ -8,9 +12,14 @@ namespace wf {
 
 namespace {
 
+// A NaN is the only real the record changes.
+bool recorded_as_is(const StatMap& stats) {
+  return std::none_of(stats.begin(), stats.end(),
+                      [](const auto& entry) { return entry.second != entry.second; });
+}
+
 // Each real as the record would store it, so the map is the one the record gives.
 StatMap as_recorded(const StatMap& stats) {
-  // Copied whole: a NaN, the only real the record changes, is rare.
   StatMap held = stats;
   const auto& entries = held.entries();
   for (size_t i = 0; i < entries.size(); ++i)
@@ -23,11 +32,21 @@ StatMap as_recorded(const StatMap& stats) {
 CasterValues::CasterValues(const StatMap& stats) : has_record_(false), stats_(as_recorded(stats)) {}
 
 CasterValues::CasterValues(std::shared_ptr<const StatMap> stats)
-    : has_record_(false), stats_(as_recorded(*stats)), source_(std::move(stats)) {}
+    : has_record_(false), source_(std::move(stats)) {
+  if (!recorded_as_is(*source_)) stats_ = as_recorded(*source_);
+  WF_CHECK(!GameState::verify_holdings || same_bits(held_map(), as_recorded(*source_)),
+           "Caster values hold a map their record does not give");
+}
+
+const Frozen<StatMap>* CasterValues::kept_stats() const {
+  // Unchanged values of a source held as it is: the copy is made once, for the contexts that read it.
+  if (!stats_.has_value() && source_ != nullptr) stats_ = *source_;
+  return stats_.has_value() ? &stats_ : nullptr;
+}
 
 std::optional<CasterValues> CasterValues::shared_from(const std::shared_ptr<const StatMap>& stats) const {
   // set() drops the source, and the record get() makes is the record of the map.
-  if (!source_ || source_ != stats || !stats_.has_value()) return std::nullopt;
+  if (!source_ || source_ != stats) return std::nullopt;
   CasterValues shared;
   shared.has_record_ = false;
   shared.stats_ = stats_;
@@ -45,7 +64,7 @@ CasterValues& CasterValues::operator=(Dict values) {
 
 const Dict& CasterValues::get() const {
   if (!has_record_) {
-    record_ = std::move(stats_->to_record().as_dict());
+    record_ = std::move(held_map().to_record().as_dict());
     has_record_ = true;
   }
   return record_;
@@ -63,13 +82,14 @@ bool CasterValues::share_map(CasterValues& out) const {
   out = CasterValues();
   out.has_record_ = false;
   out.stats_ = stats_;
+  if (!stats_.has_value()) out.source_ = source_;  // held as it is
   return true;
 }
 
 bool CasterValues::holds(const StatMap& stats) const {
   if (size() != stats.size()) return false;
   if (!has_record_) {
-    auto kept = stats_->begin();
+    auto kept = held_map().begin();
     for (const auto& [stat, value] : stats) {
       if (kept->first != stat || !same_bits(kept->second, normalize_real(value))) return false;
       ++kept;

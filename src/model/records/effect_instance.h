@@ -25,7 +25,9 @@ namespace wf {
 // and their record is made only when something reads it: a checkpoint writes
 // the map, which encodes as the record does. Copies share the map. Values
 // made from a sheet's shared map keep that map object while they are
-// unchanged: the same object again holds without a compare.
+// unchanged: the same object again holds without a compare, and a map
+// without NaN, which its record gives back as it is, is held as that object
+// alone, with no copy made unless a context asks for it (kept_stats).
 class CasterValues {
  public:
   CasterValues() = default;
@@ -54,7 +56,7 @@ class CasterValues {
 
   const Dict& get() const;
   operator const Dict&() const { return get(); }  // NOLINT: reads as the record
-  size_t size() const { return has_record_ ? record_.size() : stats_->size(); }
+  size_t size() const { return has_record_ ? record_.size() : held_map().size(); }
   const Value& at(const Key& key) const { return get().at(key); }
   void set(const Key& key, Value value);
   // Whether the values are the record of stats, reals bit for bit.
@@ -71,7 +73,7 @@ class CasterValues {
     if (has_record_)
       out.put(record_);
     else
-      stats_->write(out);
+      held_map().write(out);
   }
 
   // Values of a map read back as they are (ids and reals): out shares the
@@ -79,17 +81,22 @@ class CasterValues {
   bool share_map(CasterValues& out) const;
 
   // The map write() writes, or null when it writes the record (get()).
-  const StatMap* written_map() const { return has_record_ ? nullptr : &stats_.get(); }
+  const StatMap* written_map() const { return has_record_ ? nullptr : &held_map(); }
 
   // The map made from the values now, or null when none was kept.
-  const Frozen<StatMap>* kept_stats() const { return stats_.has_value() ? &stats_ : nullptr; }
+  const Frozen<StatMap>* kept_stats() const;
   // Keeps stats, which the caller made from (or found equal to) the values now.
   // A cache beside the record: the values and the record stay as they are.
   void keep_stats(const Frozen<StatMap>& stats) const { stats_ = stats; }
 
  private:
+  // The map the values are the record of, without the record made: stats_,
+  // or the source itself when no copy of it was needed.
+  const StatMap& held_map() const { return stats_.has_value() ? stats_.get() : *source_; }
+
   mutable Dict record_;
-  mutable bool has_record_ = true;  // else the values are the record of stats_
+  mutable bool has_record_ = true;  // else the values are the record of held_map()
+  // Null while the source stands for the values as it is, until kept_stats().
   mutable Frozen<StatMap> stats_;
   std::shared_ptr<const StatMap> source_;  // the map the values were made from, or null
 };
