@@ -147,10 +147,12 @@ void scale_shield_budgets(GameEngine& engine, EffectInstance& layer, const Statu
 // map are shared, not made again. The values made last are kept for that, and
 // the target's newest status is asked, so no status list is walked: a map made
 // anew (after a change that moved one of the caster's values) is seen by no
-// status yet.
-CasterValues caster_values_of(const ActorState& target, const std::shared_ptr<const StatMap>& stats) {
+// status yet. A restacked status offers its own values too.
+CasterValues caster_values_of(const ActorState& target, const std::shared_ptr<const StatMap>& stats,
+                              const CasterValues* held = nullptr) {
   thread_local CasterValues last;
   std::optional<CasterValues> shared = last.shared_from(stats);
+  if (!shared && held != nullptr) shared = held->shared_from(stats);
   if (!shared && !target.effects.empty()) shared = target.effects.back()->caster_values.shared_from(stats);
   if (!shared) {
     last = CasterValues(stats);
@@ -388,12 +390,9 @@ void StatusRules::apply(GameEngine& engine, const EffectRef& request) {
 
   for (const StatusRef& existing : stacking_candidates(target, definition, *request)) {
     if (!definition.stacks_onto(*existing, request->source_uid, request->entry_key)) continue;
-    // Values that are already these stats are kept, with what was made from them
-    // (at once when they were made from this very map).
-    if (existing->caster_values.holds(caster_stats))
-      fresh.caster_values = std::move(existing->caster_values);
-    else
-      fresh.caster_values = caster_values_of(target, caster_stats);
+    // Made anew unless made from this very map: equal values of another map
+    // give the same record, and comparing them costs more than it saves.
+    fresh.caster_values = caster_values_of(target, caster_stats, &existing->caster_values);
     const bool terms_moved = !StatSheet::same_terms(existing->accumulated, fresh.accumulated);
     definition.restack(*existing, std::move(fresh));
     complete_application(engine, *existing, definition, request, false, terms_moved);
