@@ -322,12 +322,13 @@ std::shared_ptr<ActionContext> ActionExecutor::capture(GameEngine& engine, const
   context.actor_id = execution.actor_id;
   if (same_run && same_run->actor_id != execution.actor_id) same_run = nullptr;
   // The build's records, which renew keeps while the build is the same: those
-  // of the same run, or of the actor's last capture under the build it has now.
+  // of the same run, or of the actor's last capture. Taken with the build they
+  // were read from, also when the actor has another now: renew then reads
+  // again only what that build does not share with it, as after a step.
   const ActionContext* records = same_run;
   if (records == nullptr) {
     records = last_context(engine, execution.actor_id);
-    if (records != nullptr &&
-        (!records->loadout_build || records->loadout_build != engine.build(execution.actor_id)))
+    if (records != nullptr && (!records->loadout_build || !engine.build(execution.actor_id)))
       records = nullptr;
   }
   if (records != nullptr) {

@@ -242,19 +242,17 @@ TEST(Executions, StepsSeeTheLoadoutOfTheBuildAtTheirTime) {
   EXPECT_EQ(seen, (std::vector<size_t>{1, 1, 2}));
 }
 
-// The player's sword (atk +10) worn and ring (atk +4) carried. A step that
-// changes the build shows in the steps after it: the equipment terms and worn
-// counts are read anew when the items' terms or the worn ones changed, and
-// stand when only something else did (verified against a fresh read).
-TEST(Executions, StepsSeeTheEquipmentOfTheBuildAtTheirTime) {
-  struct Case {
-    const char* name;
-    std::function<void(GameEngine&, ContentInstance& sword, ContentInstance& ring)> change;
-    double atk;
-    int64_t worn;
-    size_t loadout;
-  };
-  const Case cases[] = {
+// The player's sword (atk +10) worn and ring (atk +4) carried, and changes of
+// its build, each with the equipment atk, worn count and loadout size after it.
+struct EquipmentChange {
+  const char* name;
+  std::function<void(GameEngine&, ContentInstance& sword, ContentInstance& ring)> change;
+  double atk;
+  int64_t worn;
+  size_t loadout;
+};
+const std::vector<EquipmentChange>& equipment_changes() {
+  static const std::vector<EquipmentChange> changes = {
       {"another action slotted",
        [](GameEngine& e, auto&, auto&) {
          e.state.loadout = {"A", "B"};
@@ -280,10 +278,15 @@ TEST(Executions, StepsSeeTheEquipmentOfTheBuildAtTheirTime) {
        },
        4, 1, 1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Battle b;
-    auto item = [&b](Id id, ItemCategory category, double atk) {
+  return changes;
+}
+
+using SeenEquipment = std::tuple<double, int64_t, size_t>;
+
+// A battle of the sword and the ring, whose action "A" runs the steps of the test.
+struct EquipmentBattle {
+  explicit EquipmentBattle(std::function<ActionSteps(EquipmentBattle&)> steps) {
+    auto item = [this](Id id, ItemCategory category, double atk) {
       auto& made = b.f.content.define<EquipmentDefinition>(id);
       made.category = category;
       made.stat_modifiers = {ValueModifier::flat("atk", atk)};
@@ -291,22 +294,7 @@ TEST(Executions, StepsSeeTheEquipmentOfTheBuildAtTheirTime) {
     item("I.sword", ItemCategory::WEAPON, 10);
     item("I.ring", ItemCategory::ACCESSORY, 4);
     b.action("B");
-    ScriptedAction& a = b.action();
-    std::vector<std::tuple<double, int64_t, size_t>> seen;
-    std::string sword, ring;  // the items' uids
-    a.on_steps = [&](const ActionContext&) {
-      auto look = [&seen](const ActionContext& ctx) {
-        seen.emplace_back(ctx.equipment.get("atk"), ctx.equipped_total(-1), ctx.loadout.size());
-        return EffectList{RuleEffect::gold(1)};
-      };
-      auto change = [&b, &c, &sword, &ring, look](const ActionContext& ctx) {
-        GameEngine& engine = b.f.engine();
-        c.change(engine, *engine.state.find_instance(sword), *engine.state.find_instance(ring));
-        engine.rebuild();
-        return look(ctx);
-      };
-      return ActionSteps{ActionStep::effects(look), ActionStep::effects(change), ActionStep::effects(look)};
-    };
+    b.action().on_steps = [this, steps](const ActionContext&) { return steps(*this); };
     GameEngine& engine = b.start();
     engine.state.player().stats.base.set("equipment_slots", 6);
     InstanceRef worn = b.f.own("I.sword");
@@ -317,9 +305,56 @@ TEST(Executions, StepsSeeTheEquipmentOfTheBuildAtTheirTime) {
     engine.state.item_order = {sword, ring};
     engine.state.loadout = {"A"};
     engine.rebuild();
-    b.execute();
-    using Seen = std::tuple<double, int64_t, size_t>;
-    EXPECT_EQ(seen, (std::vector<Seen>{{10, 1, 1}, {10, 1, 1}, {c.atk, c.worn, c.loadout}}));
+  }
+  ActionStep::EffectsBuild look() {
+    return [this](const ActionContext& ctx) {
+      seen.emplace_back(ctx.equipment.get("atk"), ctx.equipped_total(-1), ctx.loadout.size());
+      return EffectList{RuleEffect::gold(1)};
+    };
+  }
+  void change(const EquipmentChange& c) {
+    GameEngine& engine = b.f.engine();
+    c.change(engine, *engine.state.find_instance(sword), *engine.state.find_instance(ring));
+    engine.rebuild();
+  }
+
+  Battle b;
+  std::vector<SeenEquipment> seen;
+  std::string sword, ring;  // the items' uids
+};
+
+// A step that changes the build shows in the steps after it: the equipment
+// terms and worn counts are read anew when the items' terms or the worn ones
+// changed, and stand when only something else did (verified against a fresh read).
+TEST(Executions, StepsSeeTheEquipmentOfTheBuildAtTheirTime) {
+  for (const EquipmentChange& c : equipment_changes()) {
+    SCOPED_TRACE(c.name);
+    EquipmentBattle battle([&c](EquipmentBattle& e) {
+      auto change = [&e, &c, look = e.look()](const ActionContext& ctx) {
+        e.change(c);
+        return look(ctx);
+      };
+      return ActionSteps{ActionStep::effects(e.look()), ActionStep::effects(change),
+                         ActionStep::effects(e.look())};
+    });
+    battle.b.execute();
+    EXPECT_EQ(battle.seen, (std::vector<SeenEquipment>{{10, 1, 1}, {10, 1, 1}, {c.atk, c.worn, c.loadout}}));
+  }
+}
+
+// The same between executions: a capture starts from the records of the
+// actor's last one, read under the build before the change, and reads again
+// what that build does not share with the one it has now.
+TEST(Executions, ACaptureSeesTheEquipmentOfTheBuildAtItsTime) {
+  for (const EquipmentChange& c : equipment_changes()) {
+    SCOPED_TRACE(c.name);
+    EquipmentBattle battle([](EquipmentBattle& e) { return ActionSteps{ActionStep::effects(e.look())}; });
+    battle.b.execute();
+    battle.change(c);
+    battle.b.execute();
+    battle.b.execute();
+    EXPECT_EQ(battle.seen, (std::vector<SeenEquipment>{
+                               {10, 1, 1}, {c.atk, c.worn, c.loadout}, {c.atk, c.worn, c.loadout}}));
   }
 }
 
