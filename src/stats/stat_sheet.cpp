@@ -689,12 +689,14 @@ void StatSheet::keep_scoped(LastScoped& into, std::shared_ptr<const StatMap> mad
 std::shared_ptr<const StatMap> StatSheet::scoped_snapshot(const Query& query) const {
   const bool keeps = keeps_snapshots();
   LastScoped* last = nullptr;
-  if (keeps)
-    for (LastScoped& kept : last_scoped_)
-      if (answers_alike(kept, query)) {
-        last = &kept;
-        break;
-      }
+  // Newest first, the one most likely asked again: the slot filled last, and
+  // those before it in turn.
+  const size_t lasts = keeps ? last_scoped_.size() : 0;
+  const size_t newest = lasts < LAST_SCOPED ? lasts - 1 : (next_scoped_ + LAST_SCOPED - 1) % LAST_SCOPED;
+  for (size_t i = 0; i < lasts && last == nullptr; ++i) {
+    LastScoped& kept = last_scoped_[(newest + lasts - i) % lasts];
+    if (answers_alike(kept, query)) last = &kept;
+  }
   // A kept plain one serves as it is; the entries stay as they are, for the
   // caller holds one of them.
   std::shared_ptr<const StatMap> plain;
