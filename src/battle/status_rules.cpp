@@ -244,16 +244,17 @@ const StatusRef* chargeable(const GameEngine& engine, const ActionExecution& exe
   return live == execution.prepared_sources.end() ? nullptr : &live->second;
 }
 
-// Takes a charge from each status chargeable from the copy at on, then
-// rebuilds: settled, only where one was taken off that a rebuild reads.
+// Takes a charge from each status chargeable from the copy at on, first
+// the one found behind it, then rebuilds: settled, only where one was taken
+// off that a rebuild reads.
 void spend_from(GameEngine& engine, ActionExecution& execution, StatusDefinition::Consume kind,
-                const Query* query, size_t at, bool settled) {
+                const Query* query, size_t at, const StatusRef& first, bool settled) {
   // Those whose last charge went; one left with charges was written in place.
   std::vector<StatusRef> spent;
   bool kept = false;
-  for (; at < execution.prepared.size(); ++at) {
+  for (const size_t from = at; at < execution.prepared.size(); ++at) {
     const EffectInstance& copy = *execution.prepared[at];
-    const StatusRef* live = chargeable(engine, execution, kind, query, copy);
+    const StatusRef* live = at == from ? &first : chargeable(engine, execution, kind, query, copy);
     if (!live) continue;
     const StatusRef status = *live;
     take_charge(engine, *status);
@@ -687,8 +688,8 @@ bool StatusRules::consume(GameEngine& engine, ActionExecution& execution, Status
                           const Query* query, bool settled) {
   // Nearly always none is spent: what the spending keeps is made only once one is.
   for (size_t at = 0; at < execution.prepared.size(); ++at)
-    if (chargeable(engine, execution, kind, query, *execution.prepared[at])) {
-      spend_from(engine, execution, kind, query, at, settled);
+    if (const StatusRef* live = chargeable(engine, execution, kind, query, *execution.prepared[at])) {
+      spend_from(engine, execution, kind, query, at, *live, settled);
       return true;
     }
   return false;

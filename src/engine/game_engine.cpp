@@ -1727,6 +1727,8 @@ void GameEngine::rebuild_after_consumed(const std::vector<StatusRef>& consumed) 
   // The caller vouches that the last rebuild was its last write; one that
   // moved a resource left the run short of its own fixed point.
   const bool unread = !consumed.empty() && removals_unread(consumed, busy_ && rebuild_clamps_held_);
+  if (unread)
+    for (const StatusRef& status : consumed) rule_index.follow_unheard(state, registry, *status);
   if (unread && !GameState::verify_holdings) return;
   rebuild();
   WF_CHECK(!unread || !rebuild_changed_, "A consumed status no rebuild reads changed the run as rebuilt: %s",
