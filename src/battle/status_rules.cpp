@@ -238,7 +238,8 @@ void take_charge(GameEngine& engine, EffectInstance& status) {
 const StatusRef* chargeable(const GameEngine& engine, const ActionExecution& execution,
                             StatusDefinition::Consume kind, const Query* query, const EffectInstance& copy) {
   const auto* definition = engine.registry.find_as<StatusDefinition>(copy.definition_id);
-  if (!definition || definition->consume != kind || execution.used_prepared.contains(copy.uid)) return nullptr;
+  if (!definition || definition->consume != kind || execution.used_prepared.contains(copy.uid))
+    return nullptr;
   if (query && !definition->applies(*query)) return nullptr;
   auto live = execution.prepared_sources.find(copy.uid);
   return live == execution.prepared_sources.end() ? nullptr : &live->second;

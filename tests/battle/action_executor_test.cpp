@@ -471,18 +471,20 @@ TEST(Executions, AStatusSpentUnreadAfterAPaidRebuildPassesOverTheRebuild) {
   using Consume = StatusDefinition::Consume;
   struct Case {
     const char* name;
-    double price;  // mp, 0 for a free action
-    int64_t charges;
-    bool categorized;  // which the build reads
-    bool repeat;       // a repeat's free payment after the paid one
+    double price;                  // mp, 0 for a free action
+    std::vector<int64_t> charges;  // of each status the execution spends
+    bool categorized;              // which the build reads
+    bool repeat;                   // a repeat's free payment after the paid one
     bool passes;
   };
   const std::vector<Case> cases = {
-      {"paid, spent, unread", 15, 1, false, false, true},
-      {"free", 0, 1, false, false, false},
-      {"a charge left", 15, 2, false, false, false},
-      {"read by the build", 15, 1, true, false, false},
-      {"a repeat paid after", 15, 1, false, true, false},
+      {"paid, spent, unread", 15, {1}, false, false, true},
+      {"two spent", 15, {1, 1}, false, false, true},
+      {"free", 0, {1}, false, false, false},
+      {"a charge left", 15, {2}, false, false, false},
+      {"one spent beside one with a charge left", 15, {1, 2}, false, false, false},
+      {"read by the build", 15, {1}, true, false, false},
+      {"a repeat paid after", 15, {1}, false, true, false},
   };
   for (const Case& c : cases) {
     for (bool checked : {false, true}) {
@@ -490,19 +492,25 @@ TEST(Executions, AStatusSpentUnreadAfterAPaidRebuildPassesOverTheRebuild) {
       std::optional<testing_support::UncheckedHoldings> unchecked;
       if (!checked) unchecked.emplace();
       Battle b;
-      // Made as catalog definitions are, so that its hooks are known for plain.
+      // Made as catalog definitions are, so that their hooks are known for plain.
       DefinitionTable table;
       table.add<StatusDefinition>("Plain");
-      std::unique_ptr<ContentDefinition> made = table.make("Plain");
-      auto& spent = static_cast<StatusDefinition&>(*made);
-      spent.id = Id("S");
-      spent.display_name = "S";
-      spent.consume = Consume::EXECUTION;
-      if (c.categorized) spent.categories = {Id("C")};
-      b.f.content.add(std::move(made));
-      b.charged.emplace_back("S", c.charges);
+      size_t left = 0;
+      for (size_t i = 0; i < c.charges.size(); ++i) {
+        std::unique_ptr<ContentDefinition> made = table.make("Plain");
+        auto& spent = static_cast<StatusDefinition&>(*made);
+        spent.id = Id("S" + std::to_string(i));
+        spent.display_name = spent.id.str();
+        spent.consume = Consume::EXECUTION;
+        if (c.categorized) spent.categories = {Id("C")};
+        b.charged.emplace_back(spent.id, c.charges[i]);
+        b.f.content.add(std::move(made));
+        left += c.charges[i] > 1 ? 1 : 0;
+      }
       ScriptedAction& a = b.action();
-      a.on_costs = [&c](const ActionContext&) { return c.price > 0 ? CostPlan().add("mp", c.price) : CostPlan(); };
+      a.on_costs = [&c](const ActionContext&) {
+        return c.price > 0 ? CostPlan().add("mp", c.price) : CostPlan();
+      };
       GameEngine* engine = nullptr;
       b.f.scripted("T.write", {}, {Phase::EXECUTION}).on_before = [&](Phase, const AdjustmentContext&) {
         engine->state.player().hp = 1000;
@@ -522,7 +530,7 @@ TEST(Executions, AStatusSpentUnreadAfterAPaidRebuildPassesOverTheRebuild) {
           << engine->error_message;
       if (c.passes && checked) continue;
       EXPECT_EQ(engine->error_message, "");
-      EXPECT_EQ(b.actor("player").effects.size(), c.charges == 1 ? 0u : 1u);
+      EXPECT_EQ(b.actor("player").effects.size(), left);
     }
   }
 }
