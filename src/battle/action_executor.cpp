@@ -463,8 +463,12 @@ ExecutionRef ActionExecutor::start(GameEngine& engine, Id id, Id actor_id, Id ta
   CostPlan plan = ResourceResolver::price(host, definition.costs(context), execution);
   execution.unpaid_resources = ResourceResolver::unpaid_resources(host, actor_id, plan);
   if (!execution.unpaid_resources.empty()) return frame;
+  const uint64_t rebuilds_before_payment = engine.rebuild_count();
   PaymentRecord payment = ResourceResolver::pay(host, actor_id, std::move(plan));
   ActionWindup::release(engine, definition, execution);
+  // The payment rebuilds after its writes when it charged, the release after
+  // its own: once either rebuilt, the run stands as the last rebuild left it.
+  const bool paid_settled = engine.rebuild_count() != rebuilds_before_payment;
   execution.paid = payment.amounts;
   context.paid = payment.amounts;
 
@@ -511,7 +515,9 @@ ExecutionRef ActionExecutor::start(GameEngine& engine, Id id, Id actor_id, Id ta
   if (!fixed_ratios.empty()) execution.execution_damage_ratio = fixed_ratios.front();
 
   execution.executed = true;
-  StatusRules::consume(engine, execution, StatusDefinition::Consume::EXECUTION);
+  // The proposals only read the run; a repeat's payment may write it without a rebuild.
+  StatusRules::consume(engine, execution, StatusDefinition::Consume::EXECUTION, nullptr,
+                       paid_settled && repeat_payments.empty());
   if (battle_active(engine) && !execution.invocation.skips_cooldown) {
     const int64_t cooldown = ActionMetrics::cooldown(engine, actor_id, definition, frame);
     if (!execution.pending_repeats.empty())

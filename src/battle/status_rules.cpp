@@ -235,6 +235,44 @@ void take_charge(GameEngine& engine, EffectInstance& status) {
     holder->effects.erase_if([&](const StatusRef& held) { return held.get() == &status; });
 }
 
+// The live status behind an unspent copy of the kind whose full scope meets
+// the query (always without one), if any.
+const StatusRef* chargeable(const GameEngine& engine, const ActionExecution& execution,
+                            StatusDefinition::Consume kind, const Query* query, const EffectInstance& copy) {
+  const auto* definition = engine.registry.find_as<StatusDefinition>(copy.definition_id);
+  if (!definition || definition->consume != kind || execution.used_prepared.contains(copy.uid))
+    return nullptr;
+  if (query && !definition->applies(*query)) return nullptr;
+  auto live = execution.prepared_sources.find(copy.uid);
+  return live == execution.prepared_sources.end() ? nullptr : &live->second;
+}
+
+// Takes a charge from each status chargeable from the copy at on, first
+// the one found behind it, then rebuilds: settled, only where one was taken
+// off that a rebuild reads.
+void spend_from(GameEngine& engine, ActionExecution& execution, StatusDefinition::Consume kind,
+                const Query* query, size_t at, const StatusRef& first, bool settled) {
+  // Those whose last charge went; one left with charges was written in place.
+  std::vector<StatusRef> spent;
+  bool kept = false;
+  for (const size_t from = at; at < execution.prepared.size(); ++at) {
+    const EffectInstance& copy = *execution.prepared[at];
+    const StatusRef* live = at == from ? &first : chargeable(engine, execution, kind, query, copy);
+    if (!live) continue;
+    const StatusRef status = *live;
+    take_charge(engine, *status);
+    if (status->charges == 0)
+      spent.push_back(status);
+    else
+      kept = true;
+    execution.used_prepared.set(copy.uid, true);
+  }
+  if (settled && !kept)
+    engine.rebuild_after_consumed(spent);
+  else
+    engine.rebuild();
+}
+
 bool in_list(const ActorState& holder, const EffectInstance& status) {
   return std::any_of(holder.effects.begin(), holder.effects.end(),
                      [&](const StatusRef& held) { return held.get() == &status; });
@@ -647,20 +685,14 @@ void StatusRules::reserve(GameEngine& engine, ActionExecution& execution) {
 }
 
 bool StatusRules::consume(GameEngine& engine, ActionExecution& execution, StatusDefinition::Consume kind,
-                          const Query* query) {
-  bool charged = false;
-  for (const StatusRef& copy : execution.prepared) {
-    const auto* definition = engine.registry.find_as<StatusDefinition>(copy->definition_id);
-    if (!definition || definition->consume != kind || execution.used_prepared.contains(copy->uid)) continue;
-    if (query && !definition->applies(*query)) continue;
-    auto live = execution.prepared_sources.find(copy->uid);
-    if (live == execution.prepared_sources.end()) continue;
-    take_charge(engine, *live->second);
-    execution.used_prepared.set(copy->uid, true);
-    charged = true;
-  }
-  if (charged) engine.rebuild();
-  return charged;
+                          const Query* query, bool settled) {
+  // Nearly always none is spent: what the spending keeps is made only once one is.
+  for (size_t at = 0; at < execution.prepared.size(); ++at)
+    if (const StatusRef* live = chargeable(engine, execution, kind, query, *execution.prepared[at])) {
+      spend_from(engine, execution, kind, query, at, *live, settled);
+      return true;
+    }
+  return false;
 }
 
 std::vector<StatusRef> StatusRules::incoming(const GameEngine& engine, Id actor_id, const Query& query) {

@@ -42,9 +42,11 @@ class StatusRules {
   static void reserve(GameEngine& engine, ActionExecution& execution);
   // One charge from each live status behind an unspent copy of the kind, when
   // the copy's full scope meets the query (always without one). Whether any
-  // was taken (else it wrote nothing).
+  // was taken (else it wrote nothing). Settled, the caller's last write of
+  // the run was a full rebuild: statuses taken off that nothing a rebuild
+  // reads pass over the rebuild after them.
   static bool consume(GameEngine& engine, ActionExecution& execution, StatusDefinition::Consume kind,
-                      const Query* query = nullptr);
+                      const Query* query = nullptr, bool settled = false);
   // Detached copies of the actor's statuses that wait for an attack against it.
   static std::vector<std::shared_ptr<EffectInstance>> incoming(const GameEngine& engine, Id actor_id,
                                                                const Query& query);

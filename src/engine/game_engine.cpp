@@ -1715,28 +1715,45 @@ void GameEngine::rebuild_after_expiry(const std::vector<StatusRef>& expired) {
   // A task of calls, not of an effect: at rest when the rest was noted just before it.
   const bool at_rest = busy_ && rest_held();
   if (expired.empty()) return keep_rest();
-  const bool unsynced = std::all_of(expired.begin(), expired.end(),
+  const bool unread = removals_unread(expired, at_rest);
+  if (unread && !GameState::verify_holdings) return keep_rest();
+  rebuild();
+  WF_CHECK(!unread || !rebuild_changed_, "A status expiry no rebuild reads changed the run at rest: %s",
+           expired.front()->uid);
+  rest_after_rebuild();
+}
+
+void GameEngine::rebuild_after_consumed(const std::vector<StatusRef>& consumed) {
+  // The caller vouches that the last rebuild was its last write; one that
+  // moved a resource left the run short of its own fixed point.
+  const bool unread = !consumed.empty() && removals_unread(consumed, busy_ && rebuild_clamps_held_);
+  if (unread)
+    for (const StatusRef& status : consumed) rule_index.follow_unheard(state, registry, *status);
+  if (unread && !GameState::verify_holdings) return;
+  rebuild();
+  WF_CHECK(!unread || !rebuild_changed_, "A consumed status no rebuild reads changed the run as rebuilt: %s",
+           consumed.front()->uid);
+}
+
+bool GameEngine::removals_unread(const std::vector<StatusRef>& removed, bool at_rest) {
+  const bool unsynced = std::all_of(removed.begin(), removed.end(),
                                     [&](const StatusRef& status) { return removal_unsynced(*status); });
-  const bool heard = std::any_of(expired.begin(), expired.end(), [&](const StatusRef& status) {
+  const bool heard = std::any_of(removed.begin(), removed.end(), [&](const StatusRef& status) {
     return RuleIndex::sees_status(registry, *status);
   });
   const bool unread = at_rest && unsynced && !heard &&
-                      std::none_of(expired.begin(), expired.end(), [&](const StatusRef& status) {
+                      std::none_of(removed.begin(), removed.end(), [&](const StatusRef& status) {
                         return BuildInputs::sees_status(registry, *status);
                       });
   // Of statuses the syncs do not read, the syncs' stamp follows their going:
   // the next rebuild passes over the syncs, and the index unless it heard one.
   if (unsynced) {
     std::vector<uint64_t> serials;
-    serials.reserve(expired.size());
-    for (const StatusRef& status : expired) serials.push_back(status->serial.value());
+    serials.reserve(removed.size());
+    for (const StatusRef& status : removed) serials.push_back(status->serial.value());
     if (sync_stamp_.follow_removed(state, registry, serials) && heard) index_stamped_ = false;
   }
-  if (unread && !GameState::verify_holdings) return keep_rest();
-  rebuild();
-  WF_CHECK(!unread || !rebuild_changed_, "A status expiry no rebuild reads changed the run at rest: %s",
-           expired.front()->uid);
-  rest_after_rebuild();
+  return unread;
 }
 
 bool GameEngine::removal_unsynced(const EffectInstance& status) const {

@@ -221,6 +221,15 @@ class GameEngine {
   // but for a clamp that moved a resource. Of statuses the syncs do not
   // read, the syncs' stamp follows their going, rebuilt after or not.
   void rebuild_after_expiry(const std::vector<StatusRef>& expired);
+  // The same after consumption took statuses off their holders' lists, said
+  // by a caller whose last write of the run before them was a full rebuild:
+  // statuses no build, sync, grant hook or the rule index reads leave the run
+  // as that rebuild left it, and nothing is rebuilt (the checked mode
+  // rebuilds in full and fails the engine if that changed anything).
+  void rebuild_after_consumed(const std::vector<StatusRef>& consumed);
+  // How many rebuilds the run has had: a count moved by a call whose last
+  // write was a rebuild tells its caller the run stands as rebuilt.
+  uint64_t rebuild_count() const { return rebuilds_; }
   // Said at the end of a change applied as its own task: rebuilt, its last
   // write of the run was a full rebuild, which leaves the run at rest when
   // no clamp moved a resource; else it wrote nothing, and a rest noted
@@ -321,6 +330,10 @@ class GameEngine {
   bool rest_held() const { return at_rest_ != NOT_AT_REST && at_rest_ + 1 == stirs_; }
   // Whether taking the status off its holder's list moves nothing the syncs read.
   bool removal_unsynced(const EffectInstance& status) const;
+  // Whether taking the statuses off their lists moved nothing a rebuild
+  // reads on a run at rest; of statuses the syncs do not read, the syncs'
+  // stamp follows their going all the same.
+  bool removals_unread(const std::vector<StatusRef>& removed, bool at_rest);
   // Whether of a status appended to its holder's list only the rule index
   // reads anything: the syncs keep it, no build or grant sees it.
   bool indexed_alone(const EffectInstance& status) const;

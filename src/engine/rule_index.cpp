@@ -477,6 +477,14 @@ bool RuleIndex::drop_status(const GameState& state, const ContentRegistry& regis
   return true;
 }
 
+void RuleIndex::follow_unheard(const GameState& state, const ContentRegistry& registry,
+                               const EffectInstance& removed) {
+  const size_t at = actor_at(state, removed.owner_id);
+  if (!built_ || at == state.actors.size() || actors_.size() != state.actors.size()) return;
+  ActorKey& key = actors_[at].key;
+  if (key.id == removed.owner_id) statuses_hold(registry, *state.actors[at], key);
+}
+
 bool RuleIndex::drops_alone(const GameState& state, const ContentRegistry& registry, size_t at,
                             const EffectInstance& removed) const {
   if (!built_ || !parallel_ || state.battle.is_active() != battle_active_ ||

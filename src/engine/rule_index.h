@@ -75,6 +75,10 @@ class RuleIndex {
   // entries leave the lists; the holder is taken again when the list is
   // not the one seen but for it.
   bool drop_status(const GameState& state, const ContentRegistry& registry, const EffectInstance& removed);
+  // Of a status the index does not hear, taken off its holder's list: the
+  // holder's key follows the list where the statuses heard stand, as the
+  // next rebuild would find, so that an append after it still joins alone.
+  void follow_unheard(const GameState& state, const ContentRegistry& registry, const EffectInstance& removed);
   // The same phase lists of every actor of the run and the same fact lists: for the checks.
   bool same_lists(const GameState& state, const RuleIndex& other) const;
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -11,11 +13,13 @@
 #include "battle/action_windup.h"
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
+#include "model/definitions/definition_table.h"
 #include "model/definitions/equipment_definition.h"
 #include "model/definitions/status_definition.h"
 #include "model/records/cost_plan.h"
 #include "support/checkpoint_check.h"
 #include "support/fact_log.h"
+#include "support/holdings_check.h"
 
 namespace wf::action_executor_test {
 namespace {
@@ -489,6 +493,80 @@ TEST(Executions, ReservedStatusesAreSpentOncePerExecutionByTheirKind) {
     const auto& effects = b.actor("player").effects;
     ASSERT_EQ(effects.size(), 1u) << static_cast<int>(c.consume);
     EXPECT_EQ(effects[0]->charges, c.left) << static_cast<int>(c.consume) << " " << c.attacks;
+  }
+}
+
+// A status an execution spends passes over the rebuild after it only where
+// nothing a rebuild reads sees it go and the payment's rebuild was the last
+// write before it. A write by hand between the two (by a proposal at the
+// execution) shows which: trusted, it stands where the rebuild was passed
+// over; checked, the engine stops exactly there; elsewhere the rebuild
+// clamps it.
+TEST(Executions, AStatusSpentUnreadAfterAPaidRebuildPassesOverTheRebuild) {
+  using Consume = StatusDefinition::Consume;
+  struct Case {
+    const char* name;
+    double price;                  // mp, 0 for a free action
+    std::vector<int64_t> charges;  // of each status the execution spends
+    bool categorized;              // which the build reads
+    bool repeat;                   // a repeat's free payment after the paid one
+    bool passes;
+  };
+  const std::vector<Case> cases = {
+      {"paid, spent, unread", 15, {1}, false, false, true},
+      {"two spent", 15, {1, 1}, false, false, true},
+      {"free", 0, {1}, false, false, false},
+      {"a charge left", 15, {2}, false, false, false},
+      {"one spent beside one with a charge left", 15, {1, 2}, false, false, false},
+      {"read by the build", 15, {1}, true, false, false},
+      {"a repeat paid after", 15, {1}, false, true, false},
+  };
+  for (const Case& c : cases) {
+    for (bool checked : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (checked ? ", checked" : ", trusted"));
+      std::optional<testing_support::UncheckedHoldings> unchecked;
+      if (!checked) unchecked.emplace();
+      Battle b;
+      // Made as catalog definitions are, so that their hooks are known for plain.
+      DefinitionTable table;
+      table.add<StatusDefinition>("Plain");
+      size_t left = 0;
+      for (size_t i = 0; i < c.charges.size(); ++i) {
+        std::unique_ptr<ContentDefinition> made = table.make("Plain");
+        auto& spent = static_cast<StatusDefinition&>(*made);
+        spent.id = Id("S" + std::to_string(i));
+        spent.display_name = spent.id.str();
+        spent.consume = Consume::EXECUTION;
+        if (c.categorized) spent.categories = {Id("C")};
+        b.charged.emplace_back(spent.id, c.charges[i]);
+        b.f.content.add(std::move(made));
+        left += c.charges[i] > 1 ? 1 : 0;
+      }
+      ScriptedAction& a = b.action();
+      a.on_costs = [&c](const ActionContext&) {
+        return c.price > 0 ? CostPlan().add("mp", c.price) : CostPlan();
+      };
+      GameEngine* engine = nullptr;
+      b.f.scripted("T.write", {}, {Phase::EXECUTION}).on_before = [&](Phase, const AdjustmentContext&) {
+        engine->state.player().hp = 1000;
+        return c.repeat ? RuleAdjustments{RuleAdjustment::repeat_execution(1, std::make_shared<CostPlan>())}
+                        : RuleAdjustments{};
+      };
+      b.talents.push_back("T.write");
+      engine = &b.start();
+      double seen = 0;
+      const auto connection = engine->fact_published.connect([&](const FactRef& fact) {
+        if (fact->kind == GameFact::ACTION_USED && seen == 0) seen = engine->state.player().hp;
+      });
+      b.f.command({RuleEffect::execute("A", "player", "enemy")});
+      engine->fact_published.disconnect(connection);
+      EXPECT_EQ(seen == 1000, c.passes && !checked) << seen;
+      EXPECT_EQ(engine->error_message.find("A consumed status no rebuild reads") == 0, c.passes && checked)
+          << engine->error_message;
+      if (c.passes && checked) continue;
+      EXPECT_EQ(engine->error_message, "");
+      EXPECT_EQ(b.actor("player").effects.size(), left);
+    }
   }
 }
 
