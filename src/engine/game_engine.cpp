@@ -1325,7 +1325,7 @@ std::shared_ptr<BuildSnapshot> GameEngine::reanswer(ActorState& actor, BuildInpu
       read_then == inputs.progress.end()
           ? nullptr
           : StatAssembler::reanswer(state, registry, actor.id, active_sources, written, read_then->read, read,
-                                    actor.id == PLAYER ? &level_read : nullptr);
+                                    actor.id == PLAYER ? &level_read : nullptr, !inputs.growth_read);
   sources.active_sources.clear();  // holds no instance beyond the call
   if (!made) {
     inputs.retake_after_progress(state, actor.id);
