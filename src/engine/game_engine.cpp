@@ -1676,12 +1676,15 @@ void GameEngine::rebuild_after_progress(const RuleEffect& write, const ContentIn
     ~Clear() { progressed = nullptr; }
   } clear{rebuild_progressed_};
   rebuild_progressed_ = synced ? &instance : nullptr;
+  // A clamp that ends a deferred death writes more than resources.
+  const bool graced = std::any_of(state.actors.begin(), state.actors.end(),
+                                  [](const auto& actor) { return !actor->death_grace.empty(); });
   rebuild();
   WF_CHECK(
       !held || !rebuild_changed_,
       "A progress write its kept reads held through found the run changed since the last rebuild: %s of %s",
       write.entry_key.str(), instance.uid);
-  at_rest_ = own_task && rebuild_clamps_held_ ? stirs_ : NOT_AT_REST;
+  at_rest_ = own_task && (rebuild_clamps_held_ || (!graced && clamps_unread())) ? stirs_ : NOT_AT_REST;
 }
 
 bool GameEngine::rebuild_after_status(const RuleEffect& request, const EffectInstance& status,
@@ -1823,6 +1826,11 @@ bool GameEngine::resources_unread(const ActorState& actor) const {
   LifeRules::Bounds bounds = kept->bounds;
   const LifeRules::Clamped clamped = LifeRules::clamped_resources(actor, bounds);
   return same_bits(clamped.hp, actor.hp) && same_bits(clamped.mp, actor.mp) && !clamped.ends_grace;
+}
+
+bool GameEngine::clamps_unread() const {
+  return std::all_of(state.actors.begin(), state.actors.end(),
+                     [&](const auto& actor) { return !actor->initialized || resources_unread(*actor); });
 }
 
 bool GameEngine::clamp_resources(ActorState& actor, bool build_held, bool grown, bool grown_at_rest) {
