@@ -1311,7 +1311,7 @@ std::shared_ptr<BuildSnapshot> GameEngine::reanswer(ActorState& actor, BuildInpu
                    [&](const BuildInputs::KeptProgress& entry) { return entry.uid == written.uid; });
   Value read;
   // Only the player's build is of the run's level.
-  bool level_read = true;
+  bool level_read = inputs.level_read;
   // Its reads are found among the active sources alone: the rest of an input is not made.
   thread_local BuildSnapshot::Input sources;
   auto active_sources = [&]() -> const BuildSnapshot::Input& {

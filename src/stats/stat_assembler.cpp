@@ -2325,14 +2325,20 @@ std::shared_ptr<BuildSnapshot> StatAssembler::reanswer(
   sheet.resolve_conditions();
   const std::shared_ptr<BuildRecipe> recipe = sheet.take_recipe();
   WF_CHECK(recipe.get() == held, "The recipe taken from %s is not the one held", actor_id.str());
-  // The leading inputs that read no level, found from those that stand as an assembly finds them.
-  size_t level_free =
-      std::min(recipe->kept_level_free, take_answer(*recipe, lone, std::move(fresh), written));
-  if (level_read != nullptr)
-    *level_read = assembly_reads_level(registry, input(), *build, level_free);
-  else
-    level_free = 0;
-  recipe->kept_level_free = level_free;
+  const size_t standing = take_answer(*recipe, lone, std::move(fresh), written);
+  // Whether the build reads the level, and which leading inputs do not, is
+  // told by the sources' definitions alone, which stand: as they were. The
+  // verified mode finds them from those that stand, as an assembly does.
+  if (level_read == nullptr) {
+    recipe->kept_level_free = 0;
+  } else if (GameState::verify_holdings) {
+    size_t level_free = std::min(recipe->kept_level_free, standing);
+    const bool read_now = assembly_reads_level(registry, input(), *build, level_free);
+    WF_CHECK(read_now == *level_read && level_free >= recipe->kept_level_free,
+             "The level reads of %s with %s asked again alone differ from its sources'", actor_id.str(),
+             written.uid);
+    recipe->kept_level_free = level_free;
+  }
   recipe->snapshot = build;
   recipe->originals = originals;
   if (GameState::verify_holdings) {
