@@ -1311,7 +1311,7 @@ std::shared_ptr<BuildSnapshot> GameEngine::reanswer(ActorState& actor, BuildInpu
                    [&](const BuildInputs::KeptProgress& entry) { return entry.uid == written.uid; });
   Value read;
   // Only the player's build is of the run's level.
-  bool level_read = true;
+  bool level_read = inputs.level_read;
   // Its reads are found among the active sources alone: the rest of an input is not made.
   thread_local BuildSnapshot::Input sources;
   auto active_sources = [&]() -> const BuildSnapshot::Input& {
@@ -1325,7 +1325,7 @@ std::shared_ptr<BuildSnapshot> GameEngine::reanswer(ActorState& actor, BuildInpu
       read_then == inputs.progress.end()
           ? nullptr
           : StatAssembler::reanswer(state, registry, actor.id, active_sources, written, read_then->read, read,
-                                    actor.id == PLAYER ? &level_read : nullptr);
+                                    actor.id == PLAYER ? &level_read : nullptr, !inputs.growth_read);
   sources.active_sources.clear();  // holds no instance beyond the call
   if (!made) {
     inputs.retake_after_progress(state, actor.id);
@@ -1676,12 +1676,15 @@ void GameEngine::rebuild_after_progress(const RuleEffect& write, const ContentIn
     ~Clear() { progressed = nullptr; }
   } clear{rebuild_progressed_};
   rebuild_progressed_ = synced ? &instance : nullptr;
+  // A clamp that ends a deferred death writes more than resources.
+  const bool graced = std::any_of(state.actors.begin(), state.actors.end(),
+                                  [](const auto& actor) { return !actor->death_grace.empty(); });
   rebuild();
   WF_CHECK(
       !held || !rebuild_changed_,
       "A progress write its kept reads held through found the run changed since the last rebuild: %s of %s",
       write.entry_key.str(), instance.uid);
-  at_rest_ = own_task && rebuild_clamps_held_ ? stirs_ : NOT_AT_REST;
+  at_rest_ = own_task && (rebuild_clamps_held_ || (!graced && clamps_unread())) ? stirs_ : NOT_AT_REST;
 }
 
 bool GameEngine::rebuild_after_status(const RuleEffect& request, const EffectInstance& status,
@@ -1840,6 +1843,11 @@ bool GameEngine::resources_unread(const ActorState& actor) const {
   LifeRules::Bounds bounds = kept->bounds;
   const LifeRules::Clamped clamped = LifeRules::clamped_resources(actor, bounds);
   return same_bits(clamped.hp, actor.hp) && same_bits(clamped.mp, actor.mp) && !clamped.ends_grace;
+}
+
+bool GameEngine::clamps_unread() const {
+  return std::all_of(state.actors.begin(), state.actors.end(),
+                     [&](const auto& actor) { return !actor->initialized || resources_unread(*actor); });
 }
 
 bool GameEngine::clamp_resources(ActorState& actor, bool build_held, bool grown, bool grown_at_rest) {

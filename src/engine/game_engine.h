@@ -413,6 +413,9 @@ class GameEngine {
   // wrote: its build reads them as it did, and a clamp by the last rebuild's
   // bounds leaves them.
   bool resources_unread(const ActorState& actor) const;
+  // Whether the clamps of the last rebuild, where they moved resources,
+  // moved only what no rebuild reads: it left the run at rest all the same.
+  bool clamps_unread() const;
   // What that rebuild would keep of the grown actor's clamp: its entry, the
   // bounds with those the growth moved read again, and whether any moved.
   // A bound that only rose since it was read (a stat it rises with raised)

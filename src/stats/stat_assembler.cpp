@@ -1677,6 +1677,13 @@ LoneAnswer lone_answer(const BuildRecipe* held, const ContentInstance& written, 
   return lone.part == NO_PART ? LoneAnswer() : lone;
 }
 
+// Whether no answer of the recipe read the original values, which a growth moves.
+bool reads_no_originals(const BuildRecipe& recipe) {
+  return std::none_of(
+      recipe.answers.begin(), recipe.answers.end(),
+      [](const std::shared_ptr<const BuildRecipe::Answer>& answer) { return answer->originals_read; });
+}
+
 // Whether the source's hooks beyond its modifiers give nothing: no luck
 // terms, scales, carries, conversions, exchanges or tag contributions, nor
 // read any progress for the last (which the build snapshot asks).
@@ -2261,10 +2268,15 @@ std::vector<ValueModifier> StatAssembler::item_terms(const EquipmentDefinition& 
 std::shared_ptr<BuildSnapshot> StatAssembler::reanswer(
     GameState& state, const ContentRegistry& registry, Id actor_id,
     const std::function<const BuildSnapshot::Input&()>& input, const ContentInstance& written,
-    const Value& kept_read, Value& read, bool* level_read) {
+    const Value& kept_read, Value& read, bool* level_read, bool originals_unread) {
   ActorState& actor = state.actor(actor_id);
   StatSheet& sheet = actor.stats;
   const BuildRecipe* held = sheet.recipe();
+  // Grown since, as a whole assembly the recipe answers all but what read the
+  // original values, which nothing of this build did: only the originals move.
+  const BuildRecipe* grown = held == nullptr && originals_unread ? sheet.grown_recipe() : nullptr;
+  if (grown != nullptr && !reads_no_originals(*grown)) grown = nullptr;
+  if (grown != nullptr) held = grown;
   const LoneAnswer lone = lone_answer(held, written, kept_read);
   if (lone.answer == NO_PART) return nullptr;
   // A patched assembly keeps the conversions only while they are the held ones.
@@ -2282,7 +2294,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::reanswer(
   Dict reads, resource_reads;
   std::vector<ThresholdCheck> thresholds;
   bool originals_read = false;
-  const ModifierContext context(written, build, held->originals, actor.hp, actor.mp, actor.gold, build->level,
+  const Frozen<StatMap> originals = grown != nullptr ? sheet.shared_originals() : held->originals;
+  const ModifierContext context(written, build, originals, actor.hp, actor.mp, actor.gold, build->level,
                                 &resource_reads, &reads, &thresholds, &originals_read);
   Terms terms = definition.modifiers(context);
   const Dict& luck_values = actor_id == ENEMY && state.battle.rival_history.has_value()
@@ -2312,16 +2325,27 @@ std::shared_ptr<BuildSnapshot> StatAssembler::reanswer(
   sheet.resolve_conditions();
   const std::shared_ptr<BuildRecipe> recipe = sheet.take_recipe();
   WF_CHECK(recipe.get() == held, "The recipe taken from %s is not the one held", actor_id.str());
-  // The leading inputs that read no level, found from those that stand as an assembly finds them.
-  size_t level_free =
-      std::min(recipe->kept_level_free, take_answer(*recipe, lone, std::move(fresh), written));
-  if (level_read != nullptr)
-    *level_read = assembly_reads_level(registry, input(), *build, level_free);
-  else
-    level_free = 0;
-  recipe->kept_level_free = level_free;
+  const size_t standing = take_answer(*recipe, lone, std::move(fresh), written);
+  // Whether the build reads the level, and which leading inputs do not, is
+  // told by the sources' definitions alone, which stand: as they were. The
+  // verified mode finds them from those that stand, as an assembly does.
+  if (level_read == nullptr) {
+    recipe->kept_level_free = 0;
+  } else if (GameState::verify_holdings) {
+    size_t level_free = std::min(recipe->kept_level_free, standing);
+    const bool read_now = assembly_reads_level(registry, input(), *build, level_free);
+    WF_CHECK(read_now == *level_read && level_free >= recipe->kept_level_free,
+             "The level reads of %s with %s asked again alone differ from its sources'", actor_id.str(),
+             written.uid);
+    recipe->kept_level_free = level_free;
+  }
   recipe->snapshot = build;
-  if (GameState::verify_holdings) check_lists_held(sheet, *recipe);
+  recipe->originals = originals;
+  if (GameState::verify_holdings) {
+    check_lists_held(sheet, *recipe);
+    WF_CHECK(same_bits(recipe->originals.get(), sheet.originals()),
+             "The originals kept with %s asked again alone are not the sheet's", written.uid);
+  }
   sheet.finish_build(recipe);
   return build;
 }

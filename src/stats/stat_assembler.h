@@ -105,16 +105,20 @@ class StatAssembler {
   // was last assembled: where the source answers alone (its hooks read its
   // progress only and give nothing but terms), it is asked again and its
   // list replaced on the sheet, its answer in the recipe, as a whole
-  // assembly would; input gives the actor's build input, asked only then.
+  // assembly would; input gives the actor's build input, asked only in the
+  // verified mode.
   // The build is the held one's, made again; read receives
   // what the hooks read of the progress, which the kept inputs read as
-  // kept_read before; level_read, as in Tracking. Null where the whole
-  // assembly must run.
+  // kept_read before; level_read, where tracked, holds whether the build
+  // read the level, which its standing sources keep. Where no source of the
+  // build read the original values (originals_unread), a sheet grown since
+  // by growths it followed is answered too, its originals taken anew. Null
+  // where the whole assembly must run.
   static std::shared_ptr<BuildSnapshot> reanswer(GameState& state, const ContentRegistry& registry,
                                                  Id actor_id,
                                                  const std::function<const BuildSnapshot::Input&()>& input,
                                                  const ContentInstance& written, const Value& kept_read,
-                                                 Value& read, bool* level_read);
+                                                 Value& read, bool* level_read, bool originals_unread);
   // With the holdings verified: what a whole assembly after reanswer must
   // leave as reanswer did (the sheet as it stood, the recipe's kept walk).
   struct Reanswered {

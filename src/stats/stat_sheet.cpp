@@ -2441,13 +2441,25 @@ void StatSheet::carry_reads() {
 }
 
 bool StatSheet::as_built() const {
-  // Every change of the build state takes a new generation; the persisted
-  // values and the source scale are written directly.
   const Finished* finished = finished_.held.get();
-  return finished != nullptr && !finished->set_aside && !finished->grown && finished->generation == generation_ &&
+  return finished != nullptr && !finished->grown && built_but_for_growths();
+}
+
+bool StatSheet::built_but_for_growths() const {
+  // Every change of the build state takes a new generation; the persisted
+  // values and the source scale are written directly. A growth the finished
+  // build followed moved its generation and permanent values with the sheet's.
+  const Finished* finished = finished_.held.get();
+  return finished != nullptr && !finished->set_aside && finished->generation == generation_ &&
          same_bits(finished->numerical_scale, numerical_scale) &&
-         same_bits(finished->source_scale, source_scale) && finished->scale_exempt_stats == scale_exempt_stats &&
-         same_bits(finished->base, base) && same_bits(finished->permanent, permanent);
+         same_bits(finished->source_scale, source_scale) &&
+         finished->scale_exempt_stats == scale_exempt_stats && same_bits(finished->base, base) &&
+         same_bits(finished->permanent, permanent);
+}
+
+const BuildRecipe* StatSheet::grown_recipe() const {
+  const Finished* finished = finished_.held.get();
+  return finished != nullptr && finished->grown && built_but_for_growths() ? finished->recipe.get() : nullptr;
 }
 
 const BuildRecipe* StatSheet::recipe() const {

@@ -287,6 +287,10 @@ class StatSheet {
   const BuildRecipe* recipe() const;
   // That recipe whatever changed since, for what it says of sources alone.
   const BuildRecipe* last_recipe() const;
+  // The recipe of the last finished build where the sheet moved since by
+  // growths alone, each followed by it (its reads held through them);
+  // otherwise null. Its originals are the build's, not the grown ones.
+  const BuildRecipe* grown_recipe() const;
   // Whether the sheet's lists and conversions are still the last finished
   // build's, whatever the persisted values and scales did since: the build
   // operations have not been called since it finished.
@@ -323,6 +327,8 @@ class StatSheet {
  private:
   static const Query EMPTY_QUERY;
   static const TermRange NO_TERMS;  // instead of a temporary range on every read
+  // As as_built(), but for growths the finished build followed.
+  bool built_but_for_growths() const;
 
   // The profile of a stat found at a position of rules() (checked when not registered).
   const CalculationProfile& profile_of(Id stat, int at) const;

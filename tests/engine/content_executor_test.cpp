@@ -818,6 +818,50 @@ TEST_F(ProgressWrites, AWriteAtRestAssemblesOnlyTheBuildsThatReadIt) {
   EXPECT_EQ(std::get<4>(checked), enemy_atk + 1);
 }
 
+// A write whose rebuild clamps the hit points under the bound it lowered
+// leaves the run at rest for the next write unless a build reads them: one
+// that does was assembled on the hit points before the clamp, and the next
+// write assembles it again. Each leaves the run, its facts and its
+// checkpoint as full rebuilds do, with and without the checks beside them.
+TEST_F(ProgressWrites, AWriteThatClampsRestsUnlessABuildReadsTheResources) {
+  static double full = 0;
+  f.scripted("T.cut").on_modifiers = [](const ModifierContext& context) {
+    const Value* cut = context.progress_at("cut");
+    return std::vector<ValueModifier>{ValueModifier::flat("hp_max", cut ? -cut->as_real() : 0)};
+  };
+  f.scripted("T.hp").on_modifiers = [](const ModifierContext& context) {
+    return std::vector<ValueModifier>{ValueModifier::flat("atk", context.hp() > full - 10 ? 1 : 0)};
+  };
+  GameEngine& engine = start_counting();
+  const std::string cut = f.own("T.cut")->uid;
+  engine.rebuild();
+  full = engine.state.player().stats.value("hp_max");
+  ASSERT_GT(full, 30);
+  const Value before = engine.capture_checkpoint();
+  for (const bool read : {false, true}) {
+    SCOPED_TRACE(read ? "a build reads the hit points" : "none reads them");
+    ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
+    if (read) f.own("T.hp");
+    engine.state.player().hp = full;
+    engine.rebuild();
+    // With the hit points full, as each play starts.
+    const double atk = engine.state.player().stats.value("atk");
+    auto play = [&] {
+      engine.state.player().hp = full;
+      EXPECT_EQ(f.command({RuleEffect::grow("atk", 1), RuleEffect::progress(cut, "cut", 20), write("hits", 1),
+                           write("hits", 2)}),
+                Err::OK);
+      EXPECT_EQ(engine.error_message, "");
+      return std::make_tuple(fact_log(engine), encode_value(engine.capture_checkpoint()),
+                             engine.state.player().hp, engine.state.player().stats.value("atk"));
+    };
+    const auto checked = played_both_ways(play);
+    EXPECT_EQ(std::get<2>(checked), full - 20);
+    // Clamped, the hit points no longer give the attack they gave.
+    EXPECT_EQ(std::get<3>(checked), atk + 1 - (read ? 1 : 0));
+  }
+}
+
 // The shortcut trusts that nothing wrote the run between the task that left
 // it at rest and the progress write but the deliveries of its facts. A write
 // there by hand shows it: unchecked, the write leaves the run as it stood

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,8 +22,11 @@
 #include "model/records/rule_adjustment.h"
 #include "model/records/rule_effect.h"
 #include "platform/rng.h"
+#include "platform/value.h"
+#include "platform/value_codec.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
+#include "support/holdings_check.h"
 #include "support/rigged_rolls.h"
 
 namespace wf::guard_common_test {
@@ -358,6 +363,47 @@ TEST(GuardCommon, T176TermsSwitchOnWhenItsRecordReaches300) {
     EXPECT_DOUBLE_EQ(keep.stat("physical_block_ratio"), k.armor > 0 ? 0.05 : 0);
     EXPECT_DOUBLE_EQ(keep.stat("magical_block_ratio"), k.armor > 0 ? 0.05 : 0);
     EXPECT_TRUE(checkpoint_round_trips(keep.h.engine()));
+  }
+}
+
+// Each third advance grows the hit points and then writes the record the
+// terms read, the sheet grown since its build: trusted, the record's source
+// alone is asked again on the grown sheet; checked, a whole assembly runs
+// beside it. Across the switch and past it, with a growth factor held or
+// not, both leave the same sheet, hit points and checkpoint.
+TEST(GuardCommon, T176sRecordWrittenAfterItsGrowthReadsAsAWholeAssembly) {
+  const struct {
+    const char* name;
+    double gained_before;
+    bool doubled;
+  } cases[] = {{"under the switch", 0, false},
+               {"across it", 285, false},
+               {"across it, doubled", 275, true},
+               {"past it", 400, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto play = [&k] {
+      Keep keep;
+      keep.road({Id("T176")}, 2);
+      if (k.doubled) keep.h.acquire(Keep::DOUBLER);
+      keep.set_progress(Id("T176"), "hp_gained", k.gained_before);
+      std::vector<std::string> read;
+      for (int advance = 0; advance < 7; ++advance) {
+        keep.h.tell(GameFact::ADVANCED, Dict{});
+        EXPECT_EQ(keep.h.engine().error_message, "") << "advance " << advance;
+        std::string line =
+            std::to_string(keep.h.hp(PLAYER)) + " " + std::to_string(keep.stored(Id("T176"), "hp_gained"));
+        for (const auto& [stat, value] : keep.h.engine().state.player().stats.snapshot())
+          line += " " + std::string(stat.str()) + "=" + std::to_string(std::bit_cast<uint64_t>(value));
+        read.push_back(std::move(line));
+      }
+      const Bytes checkpoint = encode_value(keep.h.engine().capture_checkpoint());
+      read.emplace_back(checkpoint.begin(), checkpoint.end());
+      return read;
+    };
+    const std::vector<std::string> checked = play();
+    testing_support::UncheckedHoldings unchecked;
+    EXPECT_EQ(play(), checked);
   }
 }
 
