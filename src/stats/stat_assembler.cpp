@@ -1648,17 +1648,37 @@ void check_held_items(const BuildRecipe& held, const BuildRecipe& made) {
 // Where the held recipe answers the written instance with an answer its
 // hooks may give again alone, as a whole assembly would ask them: hooks that
 // read the progress alone (or what they declare) and gave a list of terms, no accumulated ones, on
-// a build of no items, late conversions or exchanges, the same conversions
-// kept. Where its list is among the held ones (its part), else NO_PART.
+// a build of no exchanges, the same conversions kept. Beside items and late
+// conversions, while nothing the items read moves (stands_beside tells of
+// the terms) and the conversions are the held ones: no item lists a
+// source's terms or amplifies, no conversion reaches the amplification,
+// none waits for a condition or is any but the shared primary ones and the
+// answers'. Where its list is among the held ones (its part), else NO_PART.
 struct LoneAnswer {
   size_t answer = NO_PART;
   size_t part = NO_PART;
 };
-LoneAnswer lone_answer(const BuildRecipe* held, const ContentInstance& written, const Value& kept_read) {
-  if (held == nullptr || held->late || !held->exchanges.empty() || !held->items.empty() || !held->snapshot ||
-      !held->snapshot->owned_equipment.empty() || !written.accumulated.empty() ||
-      written.serial.value() > held->last_serial)
+LoneAnswer lone_answer(const StatSheet& sheet, const BuildRecipe* held, const ContentInstance& written,
+                       const Value& kept_read) {
+  if (held == nullptr || !held->exchanges.empty() || !held->snapshot || held->items_listed ||
+      held->items_amplify || sheet.conditions_wait())
     return {};
+  const std::vector<std::shared_ptr<const AttributeConversion>>& now = sheet.conversions();
+  size_t held_conversions = held->primary ? held->primary->size() : 0;
+  for (const auto& answer : held->answers) held_conversions += answer->conversions.size();
+  // The baked attributes take none of the primary ones: fewer, never more.
+  if (now.size() > held_conversions) return {};
+  for (const std::shared_ptr<const AttributeConversion>& conversion : now) {
+    if (conversion->modifier.target == EQUIPMENT_AMPLIFICATION) return {};
+    auto among = [&](const std::vector<std::shared_ptr<const AttributeConversion>>& list) {
+      return std::find(list.begin(), list.end(), conversion) != list.end();
+    };
+    if ((!held->primary || !among(*held->primary)) &&
+        std::none_of(held->answers.begin(), held->answers.end(),
+                     [&](const auto& answer) { return among(answer->conversions); }))
+      return {};
+  }
+  if (!written.accumulated.empty() || written.serial.value() > held->last_serial) return {};
   const uint64_t serial = written.serial.value();
   LoneAnswer lone;
   for (size_t at = 0; at < held->answers.size() && lone.answer == NO_PART; ++at)
@@ -1675,6 +1695,11 @@ LoneAnswer lone_answer(const BuildRecipe* held, const ContentInstance& written, 
   for (size_t at = 0; at < held->sources.size() && lone.part == NO_PART; ++at)
     if (held->sources[at].shared == answer.terms) lone.part = at;
   return lone.part == NO_PART ? LoneAnswer() : lone;
+}
+
+// Of a lone answer beside items: neither its held terms nor its new ones reach the amplification.
+bool stands_beside(const BuildRecipe& held, const BuildRecipe::Answer& was, const Terms& terms) {
+  return held.snapshot->owned_equipment.empty() || (!on_amplification(*was.terms) && !on_amplification(terms));
 }
 
 // Whether the source's hooks beyond its modifiers give nothing: no luck
@@ -1722,6 +1747,16 @@ size_t take_answer(BuildRecipe& recipe, const LoneAnswer& lone,
     }
   recipe.answers[lone.answer] = std::move(fresh);
   return standing;
+}
+
+// Of the first count kept inputs, how many lead the input now with the same
+// definitions, all a hook's reading of the level follows: a status no build
+// reads may have left the list since the kept walk was taken.
+size_t leading_kept(const BuildRecipe& recipe, const BuildSnapshot::Input& input, size_t count) {
+  const size_t most = std::min({count, recipe.kept_inputs.size(), input.active_sources.size()});
+  size_t at = 0;
+  while (at < most && recipe.kept_inputs[at].definition == input.active_sources[at].definition) ++at;
+  return at;
 }
 
 }  // namespace
@@ -2264,8 +2299,15 @@ std::shared_ptr<BuildSnapshot> StatAssembler::reanswer(
     const Value& kept_read, Value& read, bool* level_read) {
   ActorState& actor = state.actor(actor_id);
   StatSheet& sheet = actor.stats;
-  const BuildRecipe* held = sheet.recipe();
-  const LoneAnswer lone = lone_answer(held, written, kept_read);
+  // Grown since in place, the sheet holds the held lists on the grown
+  // values: so would a whole assembly, asking again what read the originals.
+  const bool grown = sheet.recipe() == nullptr && sheet.grown_as_built();
+  const BuildRecipe* held = grown ? sheet.last_recipe() : sheet.recipe();
+  if (grown && held != nullptr &&
+      std::any_of(held->answers.begin(), held->answers.end(),
+                  [](const auto& answer) { return answer->originals_read; }))
+    return nullptr;
+  const LoneAnswer lone = lone_answer(sheet, held, written, kept_read);
   if (lone.answer == NO_PART) return nullptr;
   // A patched assembly keeps the conversions only while they are the held ones.
   const ActorDefinition* identity = actor.identity_definition(registry);
@@ -2282,7 +2324,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::reanswer(
   Dict reads, resource_reads;
   std::vector<ThresholdCheck> thresholds;
   bool originals_read = false;
-  const ModifierContext context(written, build, held->originals, actor.hp, actor.mp, actor.gold, build->level,
+  const Frozen<StatMap> originals = grown ? sheet.shared_originals() : held->originals;
+  const ModifierContext context(written, build, originals, actor.hp, actor.mp, actor.gold, build->level,
                                 &resource_reads, &reads, &thresholds, &originals_read);
   Terms terms = definition.modifiers(context);
   const Dict& luck_values = actor_id == ENEMY && state.battle.rival_history.has_value()
@@ -2290,7 +2333,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::reanswer(
                                 : state.luck_values;
   const Value* own = reads.find(was.uid);
   if (terms.empty() || own == nullptr || reads.size() != 1 || !resource_reads.empty() ||
-      !thresholds.empty() || originals_read ||
+      !thresholds.empty() || originals_read || !stands_beside(*held, was, terms) ||
       !gives_terms_alone(definition, context, rolled_values(luck_values, definition.id), written, build))
     return nullptr;
   read = *own;
@@ -2315,13 +2358,21 @@ std::shared_ptr<BuildSnapshot> StatAssembler::reanswer(
   // The leading inputs that read no level, found from those that stand as an assembly finds them.
   size_t level_free =
       std::min(recipe->kept_level_free, take_answer(*recipe, lone, std::move(fresh), written));
-  if (level_read != nullptr)
-    *level_read = assembly_reads_level(registry, input(), *build, level_free);
-  else
+  if (level_read != nullptr) {
+    const BuildSnapshot::Input& now = input();
+    level_free = leading_kept(*recipe, now, level_free);
+    *level_read = assembly_reads_level(registry, now, *build, level_free);
+  } else {
     level_free = 0;
+  }
   recipe->kept_level_free = level_free;
   recipe->snapshot = build;
-  if (GameState::verify_holdings) check_lists_held(sheet, *recipe);
+  recipe->originals = originals;
+  if (GameState::verify_holdings) {
+    check_lists_held(sheet, *recipe);
+    WF_CHECK(same_bits(recipe->originals.get(), sheet.shared_originals().get()),
+             "A source of %s asked again alone left the recipe other originals than the sheet's", actor_id.str());
+  }
   sheet.finish_build(recipe);
   return build;
 }
@@ -2332,6 +2383,11 @@ StatAssembler::Reanswered StatAssembler::reanswered(const StatSheet& sheet) {
   const BuildRecipe* recipe = sheet.recipe();
   made.recipe = recipe;
   if (recipe == nullptr) return made;
+  made.late = recipe->late;
+  if (made.late) {
+    made.values = sheet.snapshot();
+    return made;
+  }
   std::vector<uintptr_t>& kept = made.kept;
   auto word = [&kept](const void* pointer) { kept.push_back(reinterpret_cast<uintptr_t>(pointer)); };
   for (const BuildRecipe::KeptInput& input : recipe->kept_inputs) {

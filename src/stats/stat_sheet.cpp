@@ -2438,14 +2438,24 @@ void StatSheet::carry_reads() {
     if (!flags[positions[i]]) midway(rate_generations_[i]);
 }
 
-bool StatSheet::as_built() const {
+bool StatSheet::holds_finished(const Finished& finished) const {
   // Every change of the build state takes a new generation; the persisted
   // values and the source scale are written directly.
+  return !finished.set_aside && finished.generation == generation_ &&
+         same_bits(finished.numerical_scale, numerical_scale) && same_bits(finished.source_scale, source_scale) &&
+         finished.scale_exempt_stats == scale_exempt_stats && same_bits(finished.base, base) &&
+         same_bits(finished.permanent, permanent);
+}
+
+bool StatSheet::as_built() const {
   const Finished* finished = finished_.held.get();
-  return finished != nullptr && !finished->set_aside && !finished->grown && finished->generation == generation_ &&
-         same_bits(finished->numerical_scale, numerical_scale) &&
-         same_bits(finished->source_scale, source_scale) && finished->scale_exempt_stats == scale_exempt_stats &&
-         same_bits(finished->base, base) && same_bits(finished->permanent, permanent);
+  return finished != nullptr && !finished->grown && holds_finished(*finished);
+}
+
+bool StatSheet::grown_as_built() const {
+  // A growth filed in place carries the finished state's generation and persisted values with it.
+  const Finished* finished = finished_.held.get();
+  return finished != nullptr && finished->grown && holds_finished(*finished);
 }
 
 const BuildRecipe* StatSheet::recipe() const {

@@ -283,6 +283,8 @@ class StatSheet {
   // Whether the sheet still holds exactly the last finished build on the same
   // persisted values, which its reads then follow.
   bool as_built() const;
+  // Whether it holds that build but for growths since, each filed in place.
+  bool grown_as_built() const;
   // The recipe given with that build while as_built(); otherwise null.
   const BuildRecipe* recipe() const;
   // That recipe whatever changed since, for what it says of sources alone.
@@ -595,6 +597,8 @@ class StatSheet {
   void size_buffers();
   bool same_build(const Finished& finished) const;
   bool same_persisted(const Finished& finished) const;
+  // The finished build's state, but for whether growths were filed since.
+  bool holds_finished(const Finished& finished) const;
   // A full build, made while the last finished one was set aside unchanged,
   // takes over that build's reads of every target whose terms and
   // conversions it left as they were, reading nothing it changed.
