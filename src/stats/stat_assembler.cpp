@@ -2372,6 +2372,11 @@ std::shared_ptr<BuildSnapshot> StatAssembler::reanswer(
     check_lists_held(sheet, *recipe);
     WF_CHECK(same_bits(recipe->originals.get(), sheet.shared_originals().get()),
              "A source of %s asked again alone left the recipe other originals than the sheet's", actor_id.str());
+    // A whole assembly that finds every list held takes the held amplification for the items'.
+    WF_CHECK(build->owned_equipment.empty() ||
+                 same_bits(sheet.value(EQUIPMENT_AMPLIFICATION), recipe->amplification),
+             "A source of %s asked again alone moved the amplification its items were amplified with",
+             actor_id.str());
   }
   sheet.finish_build(recipe);
   return build;
