@@ -1351,8 +1351,12 @@ std::shared_ptr<BuildSnapshot> GameEngine::assembled_beside(ActorState& actor, B
   inputs.retake_after_progress(state, actor.id);
   std::shared_ptr<BuildSnapshot> whole = assemble(*this, actor.id, inputs, nullptr);
   const StatAssembler::Reanswered after = StatAssembler::reanswered(actor.stats);
-  WF_CHECK(before.recipe != nullptr && before.generation == after.generation &&
-               before.recipe == after.recipe && before.kept == after.kept && whole->same_as(made) &&
+  // A late build is made anew: it must give the very values.
+  const bool sheet_stands =
+      before.late ? after.late && same_bits(before.values, after.values)
+                  : before.generation == after.generation && before.recipe == after.recipe &&
+                        before.kept == after.kept;
+  WF_CHECK(before.recipe != nullptr && sheet_stands && whole->same_as(made) &&
                (actor.id != PLAYER || level_read == inputs.level_read),
            "The build of %s with %s asked again alone differs from the one assembled", actor.id.str(),
            written.uid);
@@ -1709,8 +1713,25 @@ bool GameEngine::rebuild_after_status(const RuleEffect& request, const EffectIns
                       (!BuildInputs::sees_status(registry, status) || progress_held()));
   if (unread && !GameState::verify_holdings) return false;
   if (at_rest && appended && !unread && indexed_alone(status)) return index_appended(status);
+  if (!unread && !appended && at_rest && rebuild_after_restack(status)) return true;
   rebuild();
   WF_CHECK(!unread || !rebuild_changed_, "A status no rebuild reads changed the run at rest: %s", status.uid);
+  return true;
+}
+
+bool GameEngine::rebuild_after_restack(const EffectInstance& status) {
+  // A stacking keeps the status's words (the caller rebuilds in full when
+  // its terms moved) and its entry, which is all the index hears of it.
+  if (!ActionGrantSync::leaves_grants(registry, status) || StatusSyncKey::progress_read(registry, status) ||
+      !BuildInputs::sees_status(registry, status) ||
+      !(sync_stamp_.taken() || grant_sync.progress_holds(status)))
+    return false;
+  struct Clear {
+    const ContentInstance*& progressed;
+    ~Clear() { progressed = nullptr; }
+  } clear{rebuild_progressed_};
+  rebuild_progressed_ = &status;
+  rebuild();
   return true;
 }
 

@@ -205,6 +205,11 @@ class GameEngine {
   // leaves everything standing: nothing is rebuilt (the checked mode rebuilds
   // in full and fails the engine if that changed anything). Whether it rebuilt.
   bool rebuild_after_status(const RuleEffect& request, const EffectInstance& status, bool appended);
+  // Stacked onto at rest, a status the builds see, whose progress neither
+  // the status sync nor the grant hooks read, moved for the run as a write
+  // of its progress does: rebuilt as after one (only the builds that read it
+  // assemble). Whether it could be.
+  bool rebuild_after_restack(const EffectInstance& status);
   // The same after a status was taken off its holder's list as its own
   // task: on a run at rest, one that only the rule index reads (and that no
   // other status is bound to) moves the holder's index alone.

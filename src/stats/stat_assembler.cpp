@@ -1648,17 +1648,37 @@ void check_held_items(const BuildRecipe& held, const BuildRecipe& made) {
 // Where the held recipe answers the written instance with an answer its
 // hooks may give again alone, as a whole assembly would ask them: hooks that
 // read the progress alone (or what they declare) and gave a list of terms, no accumulated ones, on
-// a build of no items, late conversions or exchanges, the same conversions
-// kept. Where its list is among the held ones (its part), else NO_PART.
+// a build of no exchanges, the same conversions kept. Beside items and late
+// conversions, while nothing the items read moves (stands_beside tells of
+// the terms) and the conversions are the held ones: no item lists a
+// source's terms or amplifies, no conversion reaches the amplification,
+// none waits for a condition or is any but the shared primary ones and the
+// answers'. Where its list is among the held ones (its part), else NO_PART.
 struct LoneAnswer {
   size_t answer = NO_PART;
   size_t part = NO_PART;
 };
-LoneAnswer lone_answer(const BuildRecipe* held, const ContentInstance& written, const Value& kept_read) {
-  if (held == nullptr || held->late || !held->exchanges.empty() || !held->items.empty() || !held->snapshot ||
-      !held->snapshot->owned_equipment.empty() || !written.accumulated.empty() ||
-      written.serial.value() > held->last_serial)
+LoneAnswer lone_answer(const StatSheet& sheet, const BuildRecipe* held, const ContentInstance& written,
+                       const Value& kept_read) {
+  if (held == nullptr || !held->exchanges.empty() || !held->snapshot || held->items_listed ||
+      held->items_amplify || sheet.conditions_wait())
     return {};
+  const std::vector<std::shared_ptr<const AttributeConversion>>& now = sheet.conversions();
+  size_t held_conversions = held->primary ? held->primary->size() : 0;
+  for (const auto& answer : held->answers) held_conversions += answer->conversions.size();
+  // The baked attributes take none of the primary ones: fewer, never more.
+  if (now.size() > held_conversions) return {};
+  for (const std::shared_ptr<const AttributeConversion>& conversion : now) {
+    if (conversion->modifier.target == EQUIPMENT_AMPLIFICATION) return {};
+    auto among = [&](const std::vector<std::shared_ptr<const AttributeConversion>>& list) {
+      return std::find(list.begin(), list.end(), conversion) != list.end();
+    };
+    if ((!held->primary || !among(*held->primary)) &&
+        std::none_of(held->answers.begin(), held->answers.end(),
+                     [&](const auto& answer) { return among(answer->conversions); }))
+      return {};
+  }
+  if (!written.accumulated.empty() || written.serial.value() > held->last_serial) return {};
   const uint64_t serial = written.serial.value();
   LoneAnswer lone;
   for (size_t at = 0; at < held->answers.size() && lone.answer == NO_PART; ++at)
@@ -1682,6 +1702,11 @@ bool reads_no_originals(const BuildRecipe& recipe) {
   return std::none_of(
       recipe.answers.begin(), recipe.answers.end(),
       [](const std::shared_ptr<const BuildRecipe::Answer>& answer) { return answer->originals_read; });
+}
+
+// Of a lone answer beside items: neither its held terms nor its new ones reach the amplification.
+bool stands_beside(const BuildRecipe& held, const BuildRecipe::Answer& was, const Terms& terms) {
+  return held.snapshot->owned_equipment.empty() || (!on_amplification(*was.terms) && !on_amplification(terms));
 }
 
 // Whether the source's hooks beyond its modifiers give nothing: no luck
@@ -1729,6 +1754,16 @@ size_t take_answer(BuildRecipe& recipe, const LoneAnswer& lone,
     }
   recipe.answers[lone.answer] = std::move(fresh);
   return standing;
+}
+
+// Of the first count kept inputs, how many lead the input now with the same
+// definitions, all a hook's reading of the level follows: a status no build
+// reads may have left the list since the kept walk was taken.
+size_t leading_kept(const BuildRecipe& recipe, const BuildSnapshot::Input& input, size_t count) {
+  const size_t most = std::min({count, recipe.kept_inputs.size(), input.active_sources.size()});
+  size_t at = 0;
+  while (at < most && recipe.kept_inputs[at].definition == input.active_sources[at].definition) ++at;
+  return at;
 }
 
 }  // namespace
@@ -2277,7 +2312,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::reanswer(
   const BuildRecipe* grown = held == nullptr && originals_unread ? sheet.grown_recipe() : nullptr;
   if (grown != nullptr && !reads_no_originals(*grown)) grown = nullptr;
   if (grown != nullptr) held = grown;
-  const LoneAnswer lone = lone_answer(held, written, kept_read);
+  const LoneAnswer lone = lone_answer(sheet, held, written, kept_read);
   if (lone.answer == NO_PART) return nullptr;
   // A patched assembly keeps the conversions only while they are the held ones.
   const ActorDefinition* identity = actor.identity_definition(registry);
@@ -2303,7 +2338,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::reanswer(
                                 : state.luck_values;
   const Value* own = reads.find(was.uid);
   if (terms.empty() || own == nullptr || reads.size() != 1 || !resource_reads.empty() ||
-      !thresholds.empty() || originals_read ||
+      !thresholds.empty() || originals_read || !stands_beside(*held, was, terms) ||
       !gives_terms_alone(definition, context, rolled_values(luck_values, definition.id), written, build))
     return nullptr;
   read = *own;
@@ -2328,13 +2363,14 @@ std::shared_ptr<BuildSnapshot> StatAssembler::reanswer(
   const size_t standing = take_answer(*recipe, lone, std::move(fresh), written);
   // Whether the build reads the level, and which leading inputs do not, is
   // told by the sources' definitions alone, which stand: as they were. The
-  // verified mode finds them from those that stand, as an assembly does.
+  // verified mode finds them from the kept inputs that still lead the input,
+  // as an assembly does: a status no build reads may have left it since.
   if (level_read == nullptr) {
     recipe->kept_level_free = 0;
   } else if (GameState::verify_holdings) {
-    size_t level_free = std::min(recipe->kept_level_free, standing);
-    const bool read_now = assembly_reads_level(registry, input(), *build, level_free);
-    WF_CHECK(read_now == *level_read && level_free >= recipe->kept_level_free,
+    const BuildSnapshot::Input& now = input();
+    size_t level_free = leading_kept(*recipe, now, std::min(recipe->kept_level_free, standing));
+    WF_CHECK(assembly_reads_level(registry, now, *build, level_free) == *level_read,
              "The level reads of %s with %s asked again alone differ from its sources'", actor_id.str(),
              written.uid);
     recipe->kept_level_free = level_free;
@@ -2345,6 +2381,11 @@ std::shared_ptr<BuildSnapshot> StatAssembler::reanswer(
     check_lists_held(sheet, *recipe);
     WF_CHECK(same_bits(recipe->originals.get(), sheet.originals()),
              "The originals kept with %s asked again alone are not the sheet's", written.uid);
+    // A whole assembly that finds every list held takes the held amplification for the items'.
+    WF_CHECK(build->owned_equipment.empty() ||
+                 same_bits(sheet.value(EQUIPMENT_AMPLIFICATION), recipe->amplification),
+             "A source of %s asked again alone moved the amplification its items were amplified with",
+             actor_id.str());
   }
   sheet.finish_build(recipe);
   return build;
@@ -2356,6 +2397,11 @@ StatAssembler::Reanswered StatAssembler::reanswered(const StatSheet& sheet) {
   const BuildRecipe* recipe = sheet.recipe();
   made.recipe = recipe;
   if (recipe == nullptr) return made;
+  made.late = recipe->late;
+  if (made.late) {
+    made.values = sheet.snapshot();
+    return made;
+  }
   std::vector<uintptr_t>& kept = made.kept;
   auto word = [&kept](const void* pointer) { kept.push_back(reinterpret_cast<uintptr_t>(pointer)); };
   for (const BuildRecipe::KeptInput& input : recipe->kept_inputs) {

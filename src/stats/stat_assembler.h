@@ -17,6 +17,7 @@
 #include "model/records/build_snapshot.h"
 #include "model/records/value_modifier.h"
 #include "model/values/attribute_conversion.h"
+#include "model/values/stat_map.h"
 #include "platform/value.h"
 #include "stats/equipment_scale.h"
 
@@ -121,10 +122,13 @@ class StatAssembler {
                                                  Value& read, bool* level_read, bool originals_unread);
   // With the holdings verified: what a whole assembly after reanswer must
   // leave as reanswer did (the sheet as it stood, the recipe's kept walk).
+  // A late build's is made anew by every assembly: of it, the values it gives.
   struct Reanswered {
     uint64_t generation = 0;
     const void* recipe = nullptr;
     std::vector<uintptr_t> kept;
+    bool late = false;
+    StatMap values;
   };
   static Reanswered reanswered(const StatSheet& sheet);
 

@@ -18,6 +18,7 @@
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/definition_table.h"
+#include "model/definitions/equipment_definition.h"
 #include "model/definitions/status_definition.h"
 #include "model/records/attack_request.h"
 #include "model/records/resource_request.h"
@@ -1021,6 +1022,17 @@ struct StatusesAtRest : ProgressWrites {
           ValueModifier::flat("atk", 3 * static_cast<double>(context.progress_band(Id("depth"), BOUNDS)))};
     }
   };
+  // Attack by the depth's band, up to 10, up to 20 and past 20; past 20 the
+  // worn equipment amplified by half too.
+  struct Sharpened : StatusDefinition {
+    std::vector<ValueModifier> modifiers(const ModifierContext& context) const override {
+      constexpr double BOUNDS[] = {10, 20};
+      const int64_t band = context.progress_band(Id("depth"), BOUNDS);
+      std::vector<ValueModifier> terms{ValueModifier::flat("atk", 3 * static_cast<double>(band))};
+      if (band == 2) terms.push_back(ValueModifier::flat("equipment_amplification", 0.5));
+      return terms;
+    }
+  };
   // Read by the rule index alone: one hears the growths (and tells of those
   // of attack), one lengthens what is applied after it.
   struct Hearing : StatusDefinition {
@@ -1037,6 +1049,8 @@ struct StatusesAtRest : ProgressWrites {
   };
   GameEngine& start_with_statuses() {
     DefinitionTable table;
+    table.add<Sharpened>("Sharpened");
+    define(table, "Sharpened", "S.sharpened");
     table.add<StatusDefinition>("Plain");
     table.add<Bolstering>("Bolstering");
     table.add<Banded>("Banded");
@@ -1045,6 +1059,7 @@ struct StatusesAtRest : ProgressWrites {
     define(table, "Bolstering", "S.bolster");
     define(table, "Plain", "S.mark").categories = {Id("debuff")};
     define(table, "Plain", "S.ward").depletion_key = Id("left");
+    define(table, "Banded", "S.banded_ward").depletion_key = Id("left");
     define(table, "Plain", "S.bound").binding = StatusDefinition::Binding::WHILE_SOURCE_ACTIVE;
     define(table, "Plain", "S.heard").listened_facts = {GameFact::RESOURCE_LOST};
     table.add<Hearing>("Hearing");
@@ -1345,6 +1360,128 @@ TEST_F(StatusesAtRest, OnlyExpiriesNoRebuildReadsPassOverIt) {
       return written;
     };
     expect_shortcut_shown(before, play, c.rests, "A status expiry no rebuild reads changed the run at rest");
+  }
+}
+
+// Stacked onto at rest, a status whose progress its holder's build reads
+// moves that build alone, as a progress write does: the enemy's build is
+// passed over. Restacked out of the band and back, the run, its facts and
+// its checkpoint are those of full rebuilds, with the checks and without.
+TEST_F(StatusesAtRest, AStatusRestackedAtRestAssemblesOnlyTheBuildsThatReadIt) {
+  GameEngine& engine = start_with_statuses();
+  ActorState& enemy = f.add_enemy();
+  f.own("T.counted", enemy.id);
+  enemy.initialized = true;
+  engine.rebuild();
+  const double atk = engine.state.player().stats.value("atk");
+  const double enemy_atk = engine.state.actor("enemy").stats.value("atk");
+  auto play = [&] {
+    EXPECT_EQ(f.command({RuleEffect::grow("atk", 1), applied("S.banded", {{"depth", 3}}),
+                         applied("S.banded", {{"depth", 12}}), applied("S.banded", {{"depth", 5}}),
+                         applied("S.banded", {{"depth", 14}})}),
+              Err::OK);
+    EXPECT_EQ(engine.error_message, "");
+    return std::make_tuple(fact_log(engine), encode_value(engine.capture_checkpoint()),
+                           engine.state.player().stats.value("atk"), engine.state.actor("enemy").stats.value("atk"));
+  };
+  const auto checked = played_both_ways(play);
+  EXPECT_EQ(std::get<2>(checked), atk + 1 + 3);
+  EXPECT_EQ(std::get<3>(checked), enemy_atk);
+}
+
+// Restacked at rest beside a worn item, a status reaches the item's terms
+// through the equipment amplification, onto it and off it again: after each
+// application the attack is that of full rebuilds, with the checks and without.
+TEST_F(StatusesAtRest, ARestackBesideWornItemsMovesThemThroughTheAmplification) {
+  auto& blade = f.content.define<EquipmentDefinition>("W.blade");
+  blade.category = ItemCategory::WEAPON;
+  blade.stat_modifiers = {ValueModifier::flat("atk", 10)};
+  GameEngine& engine = start_with_statuses();
+  InstanceRef worn = f.own("W.blade");
+  worn->equipped = true;
+  engine.state.item_order.push_back(worn->uid);
+  engine.rebuild();
+  const double atk = engine.state.player().stats.value("atk");
+  auto play = [&] {
+    std::vector<double> seen;
+    const auto connection = engine.fact_published.connect([&](const FactRef& fact) {
+      if (fact->kind == GameFact::STATUS_APPLIED) seen.push_back(engine.state.player().stats.value("atk"));
+    });
+    EXPECT_EQ(f.command({RuleEffect::grow("atk", 1), applied("S.sharpened", {{"depth", 3}}),
+                         applied("S.sharpened", {{"depth", 12}}), applied("S.sharpened", {{"depth", 25}}),
+                         applied("S.sharpened", {{"depth", 15}}), applied("S.sharpened", {{"depth", 2}})}),
+              Err::OK);
+    engine.fact_published.disconnect(connection);
+    EXPECT_EQ(engine.error_message, "");
+    return std::make_tuple(fact_log(engine), encode_value(engine.capture_checkpoint()), seen);
+  };
+  const auto checked = played_both_ways(play);
+  // Past 20 the blade's 10 attack amplified by half.
+  EXPECT_EQ(std::get<2>(checked), (std::vector<double>{atk + 1, atk + 4, atk + 12, atk + 4, atk + 1}));
+}
+
+// What a restack at rest trusts: a write by hand of what the enemy's build
+// reads, just before the last application, stands past it exactly when the
+// enemy's build was passed over; checked, the engine stops there, before
+// that build is made again. Only a
+// status the builds read by its progress alone, stacked onto, is rebuilt so.
+TEST_F(StatusesAtRest, OnlyARestackOfProgressTheBuildsReadPassesOverTheOthers) {
+  struct Case {
+    const char* name;
+    Id status;
+    Dict first, second;
+    bool again;  // the second application stacks onto the first
+    bool taken;
+  };
+  const Case cases[] = {
+      {"read progress stacked again out of its band", "S.banded", {{"depth", 3}}, {{"depth", 11}}, true, true},
+      {"a status with a term appended", "S.bolster", {}, {}, false, false},
+      {"a depleting status stacked again", "S.ward", {{"left", 2}}, {{"left", 2}}, true, false},
+      {"read progress of a depleting status stacked again",
+       "S.banded_ward",
+       {{"depth", 3}, {"left", 2}},
+       {{"depth", 11}, {"left", 2}},
+       true,
+       false},
+  };
+  GameEngine& engine = start_with_statuses();
+  ActorState& enemy = f.add_enemy();
+  const std::string theirs = f.own("T.counted", enemy.id)->uid;
+  enemy.initialized = true;
+  engine.rebuild();
+  const Value before = engine.capture_checkpoint();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto play = [&] {
+      double written_at = 0;
+      bool written = false;
+      const Id after = c.again ? GameFact::STATUS_APPLIED : GameFact::STAT_GAINED;
+      const auto connection = engine.fact_published.connect([&](const FactRef& fact) {
+        if (fact->kind != after || written) return;
+        written = true;
+        engine.state.find_instance(theirs)->edit_progress().set("stacks", 7);
+        written_at = engine.state.actor("enemy").stats.value("atk");
+      });
+      EffectList effects{RuleEffect::grow("atk", 1), applied(c.status, c.first)};
+      if (c.again) effects.push_back(applied(c.status, c.second));
+      EXPECT_EQ(engine.begin(effects), Err::OK);
+      f.run();
+      engine.fact_published.disconnect(connection);
+      return engine.state.actor("enemy").stats.value("atk") == written_at;
+    };
+    {
+      testing_support::UncheckedHoldings unchecked;
+      ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
+      EXPECT_EQ(play(), c.taken);
+      EXPECT_EQ(engine.error_message, "");
+    }
+    // Checked, the engine stops before the enemy's build is made again.
+    ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
+    EXPECT_EQ(play(), c.taken);
+    EXPECT_EQ(engine.error_message.find(
+                  "The build of enemy holds otherwise than the progress write at rest it read or not says") == 0,
+              c.taken)
+        << engine.error_message;
   }
 }
 

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "content/statuses/talent_sources.h"
+#include "model/values/stat_map.h"
 #include "support/content_harness.h"
+#include "support/holdings_check.h"
 
 namespace wf {
 namespace {
@@ -181,6 +184,43 @@ TEST(TravelTalentStatuses, ReapplicationsAddOrReplaceByStatus) {
   s.h.apply(growth, PLAYER, {{"increase", 0.45}}, growth, PLAYER, hold(s.h, other));
   EXPECT_EQ(s.h.statuses(PLAYER, growth).size(), 2u);
   EXPECT_DOUBLE_EQ(s.h.stat(PLAYER, "strength_growth"), 21.1);
+}
+
+// Stacked onto beside a worn weapon, the armor's amplification reaches the
+// weapon's terms each time, as a whole assembly of the build gives them:
+// held against one in the verified mode, and read the same trusted.
+TEST(TravelTalentStatuses, ConsumableArmorStackedOntoAmplifiesTheWornWeaponAsAWholeAssembly) {
+  auto play = [] {
+    TravelSetup s;
+    s.h.equipment = {Id("GW001")};
+    s.start();
+    const Id armor("status.talent.consumable_armor");
+    // In one command: each application after the first finds the run at rest.
+    EffectList effects;
+    for (double amplification : {0.1, 0.2, 0.0, 0.3}) {
+      EffectRef effect = RuleEffect::status(armor, PLAYER, armor, {{"amplification", amplification}}, 1);
+      effect->caster_id = PLAYER;
+      effect->source_uid = s.source;
+      effects.push_back(effect);
+    }
+    std::vector<StatMap> read;
+    GameEngine& engine = s.h.engine();
+    const auto connection = engine.fact_published.connect([&](const FactRef& fact) {
+      if (fact->kind == GameFact::STATUS_APPLIED) read.push_back(engine.state.player().stats.snapshot());
+    });
+    s.h.run(effects);
+    engine.fact_published.disconnect(connection);
+    EXPECT_EQ(engine.error_message, "");
+    return read;
+  };
+  const std::vector<StatMap> checked = play();
+  ASSERT_EQ(checked.size(), 4u);
+  EXPECT_DOUBLE_EQ(checked.back().get("equipment_amplification"), 0.6);
+  EXPECT_GT(checked.back().get("atk"), checked.front().get("atk"));
+  testing_support::UncheckedHoldings unchecked;
+  const std::vector<StatMap> trusted = play();
+  ASSERT_EQ(trusted.size(), checked.size());
+  for (size_t i = 0; i < checked.size(); ++i) EXPECT_TRUE(same_bits(trusted[i], checked[i])) << i;
 }
 
 // Applied as an enemy action starts, the guard softens that action's direct
