@@ -200,6 +200,46 @@ TEST_F(Delivery, ReactionsCarryTheFactTheExecutionAndTheListenersOrigin) {
 
 // The reactions to one fact share one copy of its data; each fact has its own,
 // and a write to one reaction's copy reaches no other.
+// Each answer's chain is its own fact's and its listener's uid, as facts of
+// other chains come and go and the same chain comes again, trusted as checked.
+TEST_F(Delivery, EachAnswerCarriesItsOwnFactsChainAndItsListenersUid) {
+  std::vector<EffectRef> answers;
+  for (const char* id : {"L1", "L2"})
+    f.scripted(id, {GameFact::NOTICE}).on_react = [&answers](const GameFact&, const RuleContext&) {
+      answers.push_back(labelled("reply"));
+      return EffectList{answers.back()};
+    };
+  start();
+  const std::string first = f.own("L1")->uid, second = f.own("L2")->uid;
+  f.engine().rebuild();
+  EffectRef caused = labelled("cause"), other = labelled("cause");
+  caused->ancestry = {"i00000077"};
+  other->ancestry = {"i00000077"};  // the same uids in a list of its own
+  using Chain = std::vector<std::string>;
+  const struct {
+    EffectRef cause;
+    Chain heard;
+  } facts[] = {{nullptr, {}}, {caused, {"i00000077"}}, {nullptr, {}}, {other, {"i00000077"}}, {caused, {"i00000077"}}};
+  for (bool checked : {true, false}) {
+    SCOPED_TRACE(checked ? "checked" : "trusted");
+    std::optional<testing_support::UncheckedHoldings> trusted;
+    if (!checked) trusted.emplace();
+    for (const auto& fact : facts) {
+      answers.clear();
+      publish({notice("n")}, fact.cause);
+      ASSERT_TRUE(f.engine().error_message.empty()) << f.engine().error_message;
+      ASSERT_EQ(answers.size(), 2u);
+      Chain chain = fact.heard;
+      chain.push_back(first);
+      EXPECT_EQ(answers[0]->ancestry, chain);
+      chain.back() = second;
+      EXPECT_EQ(answers[1]->ancestry, chain);
+    }
+  }
+}
+
+// The reactions to one fact share one copy of its data; each fact has its own,
+// and a write to one reaction's copy reaches no other.
 TEST_F(Delivery, EveryReactionCarriesTheDataOfTheFactItAnswered) {
   std::vector<std::pair<std::string, EffectRef>> answers;
   for (Id id : {Id("L1"), Id("L2")})

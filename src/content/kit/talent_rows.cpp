@@ -17,6 +17,7 @@
 #include "model/values/attribute_conversion.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
+#include "platform/contains.h"
 #include "stats/equipment_scale.h"
 
 namespace wf::content {
@@ -93,6 +94,7 @@ RowTalent::RowTalent(SharedRow<TalentRow> row, const ContentTexts* texts)
   kind = Kind::TALENT;
   quality = row_.quality;
   for (const Tag& tag : row_.tags) tags.push_back(tag.id());
+  for (const Fact& fact : row_.reads_only_facts) reads_only_kinds_.push_back(fact.id());
   acquisition_limit = row_.limit;
   occupies_talent_slot = row_.occupies_slot;
   drawable = row_.drawable;
@@ -149,8 +151,7 @@ EffectList RowTalent::react(const GameFact& fact, const RuleContext& context) co
 }
 
 bool RowTalent::reads_only_fact(const GameFact& fact) const {
-  return row_.react_reads_fact || std::any_of(row_.reads_only_facts.begin(), row_.reads_only_facts.end(),
-                                              [&](const Fact& kind) { return kind.id() == fact.kind; });
+  return row_.react_reads_fact || contains(reads_only_kinds_, fact.kind);
 }
 
 bool RowTalent::may_react(const GameFact& fact, const FactQuestion& question) const {

@@ -266,6 +266,7 @@ class RowTalent : public TextBound<ContentDefinition> {
   std::vector<LuckFluctuation> fluctuations_;  // made once: a bad range is refused at registration
   MadeTerms terms_;
   std::optional<StatHookReads> reads_;  // where the row's stat hooks read only what it declares
+  std::vector<Id> reads_only_kinds_;    // the row's reads_only_facts, asked of every fact heard
 };
 
 struct GrowthTalentRow;

@@ -785,6 +785,7 @@ TEST(EchoRare, T52DragsTheOpponentsDreamDownAndStrikesAtItsDepths) {
   };
   const Case cases[] = {
       {"at -80: nothing", -75, -5, {}, -80},
+      {"a swing above -80, sinking below it: the dream's damage", -76, -5, {100}, -81},
       {"below -80: the dream's damage", -80, -1, {100}, -81},
       {"-100: the collapse too, and it starts again", -96, -4, {100, 20000}, 0},
       {"rising again", -90, 5, {100}, -85},
