@@ -73,6 +73,20 @@ class Raised {
   const bool was_;
 };
 
+// A pointer lent to the rebuild for a scope, cleared on every way out (a
+// failed check inside the rebuild too).
+template <class T>
+class Lent {
+ public:
+  Lent(const T*& slot, const T* value) : slot_(slot) { slot = value; }
+  ~Lent() { slot_ = nullptr; }
+  Lent(const Lent&) = delete;
+  Lent& operator=(const Lent&) = delete;
+
+ private:
+  const T*& slot_;
+};
+
 // Recomputes the actor's sheet, recording what the hooks read into the
 // inputs' containers; from the prepared build when one is given (taking it over).
 std::shared_ptr<BuildSnapshot> assemble(GameEngine& engine, Id actor, BuildInputs& inputs,
@@ -1408,16 +1422,11 @@ void GameEngine::rebuild_after_growth(const RuleEffect& growth, bool changed, Id
   if (grown && !GameState::verify_holdings) {
     if (!rebuild_grown_at_rest(*grown, raised)) rebuild_run(Id(), grown);
   } else {
-    // Cleared on every way out, a failed check inside the rebuild too.
-    struct Clear {
-      const ActorState*& grown;
-      ~Clear() { grown = nullptr; }
-    } clear{rebuild_grown_};
     // What the rebuild without a count would have kept, held against the whole one.
     std::optional<RestClamp> clamp;
     const bool rest_held = grown && rest_growth_holds(*grown, clamp, raised) != nullptr;
     const Value loadout_before = rest_held ? loadout_check : Value();
-    rebuild_grown_ = grown;
+    const Lent<ActorState> lent(rebuild_grown_, grown);
     rebuild();
     WF_CHECK(!at_rest || changed || !rebuild_changed_,
              "A growth that changed nothing found the run changed since the last growth's rebuild");
@@ -1454,11 +1463,7 @@ void GameEngine::rebuild_after_term_growth(const RuleEffect& growth) {
     kept_sheet.emplace(grown->stats);
   }
   {
-    struct Clear {
-      const ActorState*& grown;
-      ~Clear() { grown = nullptr; }
-    } clear{rebuild_term_grown_};
-    rebuild_term_grown_ = held ? grown : nullptr;
+    const Lent<ActorState> lent(rebuild_term_grown_, held ? grown : nullptr);
     rebuild();
   }
   if (held) {
@@ -1674,12 +1679,7 @@ void GameEngine::rebuild_after_progress(const RuleEffect& write, const ContentIn
     at_rest_ = stirs_;
     return;
   }
-  // Cleared on every way out, a failed check inside the rebuild too.
-  struct Clear {
-    const ContentInstance*& progressed;
-    ~Clear() { progressed = nullptr; }
-  } clear{rebuild_progressed_};
-  rebuild_progressed_ = synced ? &instance : nullptr;
+  const Lent<ContentInstance> lent(rebuild_progressed_, synced ? &instance : nullptr);
   // A clamp that ends a deferred death writes more than resources.
   const bool graced = std::any_of(state.actors.begin(), state.actors.end(),
                                   [](const auto& actor) { return !actor->death_grace.empty(); });
@@ -1726,11 +1726,7 @@ bool GameEngine::rebuild_after_restack(const EffectInstance& status) {
       !BuildInputs::sees_status(registry, status) ||
       !(sync_stamp_.taken() || grant_sync.progress_holds(status)))
     return false;
-  struct Clear {
-    const ContentInstance*& progressed;
-    ~Clear() { progressed = nullptr; }
-  } clear{rebuild_progressed_};
-  rebuild_progressed_ = &status;
+  const Lent<ContentInstance> lent(rebuild_progressed_, &status);
   rebuild();
   return true;
 }

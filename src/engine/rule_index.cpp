@@ -101,6 +101,17 @@ bool RuleIndex::listens_while_slotted(const ActionDefinition& action) {
   return action.listens_while_slotted && action.category != ActionDefinition::Category::AUXILIARY;
 }
 
+void RuleIndex::ActorKey::see_all(const StatusList& effects) {
+  seen_statuses.clear();
+  see_appended(effects);
+}
+
+void RuleIndex::ActorKey::see_appended(const StatusList& effects) {
+  for (size_t at = seen_statuses.size(); at < effects.size(); ++at)
+    seen_statuses.push_back(effects[at]->serial.value());
+  seen_list = effects.mark();
+}
+
 void RuleIndex::take_key(const GameState& state, const ContentRegistry& registry, const ActorState& actor,
                          ActorKey& key) {
   key.id = actor.id;
@@ -109,12 +120,9 @@ void RuleIndex::take_key(const GameState& state, const ContentRegistry& registry
   key.actions = actor.actions;
   key.passive_actions = actor.passive_actions;
   key.statuses.clear();
-  key.seen_statuses.clear();
-  for (const StatusRef& status : actor.effects) {
-    key.seen_statuses.push_back(status->serial.value());
+  for (const StatusRef& status : actor.effects)
     if (!unseen_by_index(registry, *status)) key.statuses.push_back(status->serial.value());
-  }
-  key.seen_list = actor.effects.mark();
+  key.see_all(actor.effects);
   take_parts(*ActiveSource::owned(state, registry, actor.id), key.instances);
   key.battle_active = state.battle.is_active();
 }
@@ -155,8 +163,7 @@ bool RuleIndex::statuses_hold(const ContentRegistry& registry, const ActorState&
     // Statuses appended after those seen, the common change, are looked at alone.
     for (size_t at = seen.size(); at < effects.size(); ++at)
       if (!unseen_by_index(registry, *effects[at])) return false;
-    for (size_t at = seen.size(); at < effects.size(); ++at) key.seen_statuses.push_back(serial(effects[at]));
-    key.seen_list = effects.mark();
+    key.see_appended(effects);
     return true;
   }
   size_t next = 0;
@@ -166,9 +173,7 @@ bool RuleIndex::statuses_hold(const ContentRegistry& registry, const ActorState&
     ++next;
   }
   if (next != key.statuses.size()) return false;
-  key.seen_statuses.clear();
-  for (const StatusRef& status : effects) key.seen_statuses.push_back(serial(status));
-  key.seen_list = effects.mark();
+  key.see_all(effects);
   return true;
 }
 
@@ -419,10 +424,8 @@ bool RuleIndex::append_status(const GameState& state, const ContentRegistry& reg
   const StatusRef& status = holder.effects.back();
   ActorSources& made = actors_[at];
   ActorKey& key = made.key;
-  for (size_t i = key.seen_statuses.size(); i < holder.effects.size(); ++i)
-    key.seen_statuses.push_back(holder.effects[i]->serial.value());
+  key.see_appended(holder.effects);
   key.statuses.push_back(status->serial.value());
-  key.seen_list = holder.effects.mark();
   const ActiveSource source{status, definition, true};
   made.candidates.push_back(source);
   // Its phase entries as fill_phases makes them, its fact entries as make_facts does.
@@ -458,9 +461,7 @@ bool RuleIndex::drop_status(const GameState& state, const ContentRegistry& regis
   ActorSources& made = actors_[at];
   ActorKey& key = made.key;
   std::erase(key.statuses, removed.serial.value());
-  key.seen_statuses.clear();
-  for (const StatusRef& status : holder.effects) key.seen_statuses.push_back(status->serial.value());
-  key.seen_list = holder.effects.mark();
+  key.see_all(holder.effects);
   const auto is_removed = [&](const auto& source) { return source.instance.get() == &removed; };
   std::erase_if(made.candidates, is_removed);
   std::erase_if(made.listening, [&](const Listening& source) { return source.instance == &removed; });
@@ -487,15 +488,11 @@ void RuleIndex::follow_unheard(const GameState& state, const ContentRegistry& re
 
 bool RuleIndex::drops_alone(const GameState& state, const ContentRegistry& registry, size_t at,
                             const EffectInstance& removed) const {
-  if (!built_ || !parallel_ || state.battle.is_active() != battle_active_ ||
-      actors_.size() != state.actors.size() || phases_.size() != actors_.size() ||
-      !registry.find(removed.definition_id))
-    return false;
+  if (!patchable(state, at) || !registry.find(removed.definition_id)) return false;
   const ActorState& holder = *state.actors[at];
   const ActorSources& made = actors_[at];
-  if (!made.own || phases_[at].actor != holder.id ||
-      std::find(made.key.statuses.begin(), made.key.statuses.end(), removed.serial.value()) ==
-          made.key.statuses.end())
+  if (std::find(made.key.statuses.begin(), made.key.statuses.end(), removed.serial.value()) ==
+      made.key.statuses.end())
     return false;
   // The statuses seen but the removed one head the list, and those after them give no entry.
   const std::vector<uint64_t>& seen = made.key.seen_statuses;
@@ -511,6 +508,12 @@ bool RuleIndex::drops_alone(const GameState& state, const ContentRegistry& regis
   return true;
 }
 
+bool RuleIndex::patchable(const GameState& state, size_t at) const {
+  return built_ && parallel_ && state.battle.is_active() == battle_active_ &&
+         actors_.size() == state.actors.size() && phases_.size() == actors_.size() && actors_[at].own &&
+         phases_[at].actor == state.actors[at]->id;
+}
+
 size_t RuleIndex::actor_at(const GameState& state, Id actor_id) {
   for (size_t i = 0; i < state.actors.size(); ++i)
     if (state.actors[i]->id == actor_id) return i;
@@ -519,15 +522,11 @@ size_t RuleIndex::actor_at(const GameState& state, Id actor_id) {
 
 bool RuleIndex::appends_at_end(const GameState& state, const ContentRegistry& registry, size_t at,
                                const EffectInstance& status) const {
-  // Each actor's lists made of its own sources, the newest source last in every list it joins.
-  if (!built_ || !parallel_ || state.battle.is_active() != battle_active_ ||
-      actors_.size() != state.actors.size() || phases_.size() != actors_.size())
-    return false;
+  // The newest source last in every list it joins.
+  if (!patchable(state, at)) return false;
   const ActorState& holder = *state.actors[at];
   const ActorSources& made = actors_[at];
-  if (!made.own || phases_[at].actor != holder.id || holder.effects.empty() ||
-      holder.effects.back().get() != &status)
-    return false;
+  if (holder.effects.empty() || holder.effects.back().get() != &status) return false;
   auto before = [&](const auto& list) { return list.empty() || list.back().instance->order < status.order; };
   if (!before(made.candidates)) return false;
   const ContentDefinition& definition = *registry.find(status.definition_id);

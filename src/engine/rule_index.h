@@ -114,6 +114,9 @@ class RuleIndex {
     // statuses hold without a look at their definitions.
     std::vector<uint64_t> seen_statuses;
     StatusList::Mark seen_list;           // the list as seen_statuses was taken from it
+    // The whole list taken as seen; or only the statuses appended after those seen.
+    void see_all(const StatusList& effects);
+    void see_appended(const StatusList& effects);
     std::vector<InstancePart> instances;  // its owned ones the index reads (see take_parts)
   };
   // A source of the fact lists as they were last made from it: the lists
@@ -152,6 +155,9 @@ class RuleIndex {
   // The lists made again of the actors' sources after a refresh that collected some.
   void finish(Refresh& refresh);
   static size_t actor_at(const GameState& state, Id actor_id);  // the count when absent
+  // Whether the index stands as made for the run as it is, the actor at at's
+  // lists of its own sources: then one status may join or leave them in place.
+  bool patchable(const GameState& state, size_t at) const;
   // Whether the status, last of the holder's list, may join the lists made at the end.
   bool appends_at_end(const GameState& state, const ContentRegistry& registry, size_t at,
                       const EffectInstance& status) const;
