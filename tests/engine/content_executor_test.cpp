@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -895,6 +896,33 @@ TEST_F(ProgressWrites, ARunWrittenBeforeAnUnreadWriteFailsTheCheckedShortcut) {
   EXPECT_EQ(engine.error_message,
             "A progress write its kept reads held through found the run changed since the last rebuild: hits of " +
                 uid);
+}
+
+// No rest outlives its command: tests and tools write the run by hand
+// between commands, so the first write of the next one, unread as it is,
+// rebuilds and takes the hand write (the hit points clamped), checked or not.
+TEST_F(ProgressWrites, ARunWrittenBetweenCommandsIsTakenByTheNextWrite) {
+  GameEngine& engine = start_counting();
+  const double hp_max = engine.state.player().stats.value("hp_max");
+  ASSERT_GT(hp_max, 0);
+  const Value before = engine.capture_checkpoint();
+  auto play = [&] {
+    // The last write of this command finds the run at rest and leaves it so.
+    EXPECT_EQ(engine.begin({RuleEffect::grow("atk", 1), write("hits", 1)}), Err::OK);
+    f.run();
+    engine.state.player().hp = hp_max + 100;
+    EXPECT_EQ(engine.begin({write("hits", 1)}), Err::OK);
+    f.run();
+    return engine.state.player().hp;
+  };
+  for (const bool checked : {true, false}) {
+    SCOPED_TRACE(checked ? "checked" : "trusted");
+    std::optional<testing_support::UncheckedHoldings> unchecked;
+    if (!checked) unchecked.emplace();
+    ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
+    EXPECT_EQ(play(), hp_max);
+    EXPECT_EQ(engine.error_message, "");
+  }
 }
 
 // What leaves the run at rest for a write its builds hold through: a growth,
