@@ -103,12 +103,15 @@ double count_used_space(const GameEngine& engine, const StatSheet& sheet) {
 }
 
 // The space last counted under each of a few sheets, keyed on all it read:
-// the run's holdings (the items and their order), the registry's serial, and
-// the sheet's identity and its reads of the space stat, which hold across the
-// rebuilds of a battle's statuses that leave that stat alone (and across any
-// rebuild while an item's space reads its base alone, at one scale). Holdings numbers and the
-// serials are never reused (addresses are), so an entry can only ever match
-// the state, definitions and sheet it was made of.
+// the player's holdings (its instances in their order, and the item order),
+// the registry's serial, and the sheet's identity and its reads of the space
+// stat, which hold across the rebuilds of a battle's statuses that leave that
+// stat alone (and across any rebuild while an item's space reads its base
+// alone, at one scale). Whichever way the count goes, it counts the first of
+// the player's own instances of each uid the order lists, so the instances of
+// others (a battle's enemy comes and goes with its own) leave it. Holdings
+// numbers and the serials are never reused (addresses are), so an entry can
+// only ever match the state, definitions and sheet it was made of.
 struct CountedSpace {
   uint64_t holdings = 0;
   uint64_t registry = 0;
@@ -122,8 +125,9 @@ struct CountedSpace {
 const double* counted_space(const std::array<CountedSpace, 4>& counted, const GameEngine& engine,
                             const StatSheet& sheet) {
   std::optional<bool> bare;  // asked of the sheet once, when some entry needs it
+  const uint64_t holdings = engine.state.holdings_of(PLAYER);
   for (const CountedSpace& entry : counted) {
-    if (entry.holdings != engine.state.holdings_number() || entry.registry != engine.registry.serial.value() ||
+    if (entry.holdings != holdings || entry.registry != engine.registry.serial.value() ||
         entry.sheet != sheet.serial.value())
       continue;
     if (sheet.same_reads(entry.reads)) return &entry.used;
@@ -162,7 +166,7 @@ double InventoryRules::used_space(const GameEngine& engine, const StatSheet* sta
   }
   const double used = count_used_space(engine, sheet);
   static const std::vector<Id> reads{SPACE};
-  counted[next] = {state.holdings_number(), engine.registry.serial.value(), sheet.serial.value(),
+  counted[next] = {state.holdings_of(PLAYER), engine.registry.serial.value(), sheet.serial.value(),
                    sheet.read_key(reads), sheet.reads_base_alone(SPACE), sheet.scale_of(SPACE), used};
   next = (next + 1) % counted.size();
   return used;

@@ -109,7 +109,7 @@ TEST(StatusDefinition, RestackingByRule) {
   again.clock = GameClock::Unit::SPIN;
   again.applied_tick = 7;
   again.expires_at = 10;
-  refresh.restack(weak, again);
+  refresh.restack(weak, again.copy());
   EXPECT_EQ(weak.charges, 1);
   EXPECT_EQ(weak.caster_id, Id("player"));
   EXPECT_EQ(Value(weak.caster_values), Value(again.caster_values));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "fixtures/engine_fixture.h"
 #include "fixtures/fixture_items.h"
@@ -103,6 +104,31 @@ TEST_F(Inventory, TheUsedSpaceFollowsAStatusThatChangesTheSpace) {
   f.apply_status("S.pack")->accumulate(ValueModifier::flat("inventory_space", -0.5));
   engine.rebuild();
   EXPECT_EQ(InventoryRules::used_space(engine), 2);
+}
+
+// The count is keyed on the player's holdings alone: another owner's
+// instances coming and going keep it (the check then finds items changed
+// under it), as does one of theirs sharing a carried uid ahead of it, which
+// no count takes; an item that changes hands is counted again.
+TEST_F(Inventory, TheUsedSpaceFollowsThePlayersHoldingsAlone) {
+  GameEngine& engine = start(100);
+  const InstanceRef first = carry(TONIC);
+  carry(TONIC);
+  carry(POTION, 3);
+  EXPECT_EQ(InventoryRules::used_space(engine), 3);
+  GameState& state = engine.state;
+  InstanceRef shared = std::make_shared<ContentInstance>(first->copy());
+  shared->owner_id = "enemy";
+  state.instances.insert(state.instances.begin(), shared);
+  state.renew_holdings("enemy");
+  EXPECT_EQ(InventoryRules::used_space(engine), 3);
+  first->owner_id = "enemy";
+  state.renew_holdings("player");
+  state.renew_holdings("enemy");
+  EXPECT_EQ(InventoryRules::used_space(engine), 2);
+  f.own(SWORD, "enemy");
+  state.item_order.pop_back();  // the potions, and the player's number left as it is
+  EXPECT_THROW(InventoryRules::used_space(engine), CheckFailure);
 }
 
 TEST_F(Inventory, ASpaceBelowZeroTakesNone) {

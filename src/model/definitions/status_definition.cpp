@@ -79,7 +79,7 @@ bool StatusDefinition::stacks_onto(const EffectInstance& existing, const std::st
   return existing.bound_source_uid == bound_source_uid && existing.effect_key == effect_key;
 }
 
-void StatusDefinition::restack(EffectInstance& existing, EffectInstance fresh) const {
+void StatusDefinition::restack(EffectInstance& existing, EffectInstance&& fresh) const {
   existing.caster_id = fresh.caster_id;
   existing.caster_values = std::move(fresh.caster_values);
   existing.snapshot_caster = fresh.snapshot_caster;

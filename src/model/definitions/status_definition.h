@@ -79,7 +79,7 @@ class StatusDefinition : public ContentDefinition {
   // application would have created: its caster, progress (the parameters),
   // proposed terms, clock, applied tick, expiry and charges (the count); its
   // values are moved into existing.
-  void restack(EffectInstance& existing, EffectInstance fresh) const;
+  void restack(EffectInstance& existing, EffectInstance&& fresh) const;
 };
 
 }  // namespace wf
