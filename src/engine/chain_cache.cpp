@@ -1,6 +1,5 @@
 #include "engine/chain_cache.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -13,9 +12,11 @@ size_t ChainCache::slot_of(const Ancestry& base, const std::string& uid) {
   // A base is known by its list: equal lists of their own are other bases.
   // Uids differ most in their last characters, the serial's digits.
   const auto list = reinterpret_cast<uintptr_t>(&base.uids());
-  const size_t tail_size = std::min<size_t>(uid.size(), sizeof(uint64_t));
   uint64_t tail = 0;
-  std::memcpy(&tail, uid.data() + uid.size() - tail_size, tail_size);
+  if (uid.size() >= sizeof(tail))
+    std::memcpy(&tail, uid.data() + uid.size() - sizeof(tail), sizeof(tail));
+  else
+    std::memcpy(&tail, uid.data(), uid.size());
   return static_cast<size_t>(((tail ^ (list >> 4)) * 0x9E3779B97F4A7C15ull) >> 56) % SLOTS;
 }
 
