@@ -19,6 +19,7 @@
 #include "battle/status_rules.h"
 #include "battle/wheel_system.h"
 #include "content/kit/names.h"
+#include "engine/chain_cache.h"
 #include "engine/engine_resource_host.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
@@ -425,8 +426,8 @@ ExecutionRef ActionExecutor::start(GameEngine& engine, Id id, Id actor_id, Id ta
   own_cause->actor_id = actor_id;
   if (cause) {
     own_cause->invocation = cause->invocation;
-    own_cause->ancestry = cause->ancestry;
-    if (!cause->source_uid.empty()) own_cause->ancestry.push_back(cause->source_uid);
+    // Kept, as the origins are: the chains under the execution extend it.
+    own_cause->ancestry = cause->source_uid.empty() ? cause->ancestry : kept_chain(cause->ancestry, cause->source_uid);
     own_cause->parameters = cause->parameters;
   }
 

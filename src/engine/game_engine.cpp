@@ -20,6 +20,7 @@
 #include "engine/active_source.h"
 #include "engine/actor_state.h"
 #include "engine/carried_items.h"
+#include "engine/chain_cache.h"
 #include "engine/chance.h"
 #include "engine/context_snapshot.h"
 #include "engine/effect_outcome.h"
@@ -182,7 +183,7 @@ void GameEngine::assign_origin(const EffectList& effects, const std::string& uid
                                const Ancestry& ancestry) {
   if (effects.empty()) return;
   // One chain serves every effect: none copies a uid.
-  const Ancestry chain = uid.empty() ? ancestry : ancestry.extended(uid);
+  const Ancestry chain = uid.empty() ? ancestry : kept_chain(ancestry, uid);
   for (const EffectRef& effect : effects) {
     effect->source_uid = uid;
     if (effect->caster_id.empty()) effect->caster_id = actor_id;
