@@ -1742,16 +1742,15 @@ bool GameEngine::rebuild_after_status(const RuleEffect& request, const EffectIns
            std::all_of(build_inputs_.begin(), build_inputs_.end(),
                        [&](const auto& entry) { return entry.second.progress_holds(status); });
   };
-  const bool unread =
-      at_rest && ActionGrantSync::leaves_grants(registry, status) &&
-      (appended ? StatusSyncKey::stays_appended(state, registry, status) &&
-                      !RuleIndex::sees_status(registry, status) && !BuildInputs::sees_status(registry, status)
-                : !StatusSyncKey::progress_read(registry, status) &&
-                      (!BuildInputs::sees_status(registry, status) || progress_held()));
+  const AppendedReads reads = at_rest && appended ? appended_reads(status) : AppendedReads();
+  const bool unread = appended ? reads.kept && !reads.indexed && !reads.built
+                               : at_rest && ActionGrantSync::leaves_grants(registry, status) &&
+                                     !StatusSyncKey::progress_read(registry, status) &&
+                                     (!BuildInputs::sees_status(registry, status) || progress_held());
   if (unread && !GameState::verify_holdings) return false;
-  if (at_rest && appended && !unread && indexed_alone(status)) return index_appended(status);
+  if (reads.indexed && !reads.built) return index_appended(status);
   if (!unread && !appended && at_rest && rebuild_after_restack(status)) return true;
-  if (!unread && appended && at_rest && appended_alone(status)) {
+  if (reads.built && !reads.indexed) {
     rebuild_after_append(status);
     return true;
   }
@@ -1770,12 +1769,6 @@ bool GameEngine::rebuild_after_restack(const EffectInstance& status) {
   const Lent<ContentInstance> lent(rebuild_progressed_, &status);
   rebuild();
   return true;
-}
-
-bool GameEngine::appended_alone(const EffectInstance& status) const {
-  return ActionGrantSync::leaves_grants(registry, status) &&
-         StatusSyncKey::stays_appended(state, registry, status) && !RuleIndex::sees_status(registry, status) &&
-         BuildInputs::sees_status(registry, status);
 }
 
 void GameEngine::rebuild_after_append(const EffectInstance& status) {
@@ -1840,10 +1833,13 @@ bool GameEngine::removal_unsynced(const EffectInstance& status) const {
   });
 }
 
-bool GameEngine::indexed_alone(const EffectInstance& status) const {
-  return ActionGrantSync::leaves_grants(registry, status) &&
-         StatusSyncKey::stays_appended(state, registry, status) && RuleIndex::sees_status(registry, status) &&
-         !BuildInputs::sees_status(registry, status);
+GameEngine::AppendedReads GameEngine::appended_reads(const EffectInstance& status) const {
+  AppendedReads reads;
+  reads.kept =
+      ActionGrantSync::leaves_grants(registry, status) && StatusSyncKey::stays_appended(state, registry, status);
+  reads.indexed = reads.kept && RuleIndex::sees_status(registry, status);
+  reads.built = reads.kept && BuildInputs::sees_status(registry, status);
+  return reads;
 }
 
 bool GameEngine::index_appended(const EffectInstance& status) {

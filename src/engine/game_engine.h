@@ -344,13 +344,17 @@ class GameEngine {
   // reads on a run at rest; of statuses the syncs do not read, the syncs'
   // stamp follows their going all the same.
   bool removals_unread(const std::vector<StatusRef>& removed, bool at_rest);
-  // Whether of a status appended to its holder's list only the rule index
-  // reads anything: the syncs keep it, no build or grant sees it.
-  bool indexed_alone(const EffectInstance& status) const;
-  // Appended, whether the status moves its holder's build alone: the syncs
-  // keep it, and of the rest of a rebuild only the builds see it.
-  bool appended_alone(const EffectInstance& status) const;
-  // On a run at rest, such a status moves the index of its holder alone;
+  // Of a status appended to its holder's list, what a rebuild reads: whether
+  // the grants leave it and the syncs judge it alone and keep it, and then
+  // whether the rule index and the builds see it. Only the index reading it,
+  // it moves the index alone; only the builds, its holder's build alone.
+  struct AppendedReads {
+    bool kept = false;
+    bool indexed = false;
+    bool built = false;
+  };
+  AppendedReads appended_reads(const EffectInstance& status) const;
+  // On a run at rest, a status only the index reads moves the index of its holder alone;
   // the rest stands (the checked mode rebuilds in full beside it and fails
   // the engine if that changed anything, or if the index is not a fresh
   // one). Whether it rebuilt.

@@ -1662,8 +1662,9 @@ struct LoneAnswer {
 // Whether the sheet holds the held build as its answers and lists alone
 // make it: no exchanges, no item a source of its own or on the
 // amplification, no condition waiting, and no conversion but the held
-// shared and answered ones, none onto the amplification.
-bool answers_alone(const StatSheet& sheet, const BuildRecipe* held) {
+// shared and answered ones, none onto the amplification. Inline: asked of
+// every progress write and append at rest a build reads.
+[[gnu::always_inline]] inline bool answers_alone(const StatSheet& sheet, const BuildRecipe* held) {
   if (held == nullptr || !held->exchanges.empty() || !held->snapshot || held->items_listed ||
       held->items_amplify || sheet.conditions_wait())
     return false;
@@ -1672,15 +1673,17 @@ bool answers_alone(const StatSheet& sheet, const BuildRecipe* held) {
   for (const auto& answer : held->answers) held_conversions += answer->conversions.size();
   // The baked attributes take none of the primary ones: fewer, never more.
   if (now.size() > held_conversions) return false;
-  return std::all_of(now.begin(), now.end(), [&](const std::shared_ptr<const AttributeConversion>& conversion) {
+  for (const std::shared_ptr<const AttributeConversion>& conversion : now) {
+    if (conversion->modifier.target == EQUIPMENT_AMPLIFICATION) return false;
     auto among = [&](const std::vector<std::shared_ptr<const AttributeConversion>>& list) {
       return std::find(list.begin(), list.end(), conversion) != list.end();
     };
-    return conversion->modifier.target != EQUIPMENT_AMPLIFICATION &&
-           ((held->primary && among(*held->primary)) ||
-            std::any_of(held->answers.begin(), held->answers.end(),
-                        [&](const auto& answer) { return among(answer->conversions); }));
-  });
+    if ((!held->primary || !among(*held->primary)) &&
+        std::none_of(held->answers.begin(), held->answers.end(),
+                     [&](const auto& answer) { return among(answer->conversions); }))
+      return false;
+  }
+  return true;
 }
 
 LoneAnswer lone_answer(const StatSheet& sheet, const BuildRecipe* held, const ContentInstance& written,
@@ -1776,7 +1779,8 @@ size_t leading_kept(const BuildRecipe& recipe, const BuildSnapshot::Input& input
 
 // Whether the actor's shared primary conversions and baked attributes are
 // the held build's: a patched assembly keeps the conversions only then.
-bool keeps_primary(const ActorState& actor, const ContentRegistry& registry, const BuildRecipe& held) {
+[[gnu::always_inline]] inline bool keeps_primary(const ActorState& actor, const ContentRegistry& registry,
+                                                 const BuildRecipe& held) {
   const ActorDefinition* identity = actor.identity_definition(registry);
   static const StatMap NO_YIELDS;
   return PrimaryAttributes::shared_conversions(
@@ -1792,10 +1796,10 @@ struct AskedAlone {
   Terms terms;
   Value read;
 };
-std::optional<AskedAlone> ask_alone(const GameState& state, const ActorState& actor,
-                                    const ContentDefinition& definition, const ContentInstance& instance,
-                                    const std::shared_ptr<const BuildSnapshot>& build,
-                                    const Frozen<StatMap>& originals) {
+[[gnu::always_inline]] inline std::optional<AskedAlone> ask_alone(
+    const GameState& state, const ActorState& actor, const ContentDefinition& definition,
+    const ContentInstance& instance, const std::shared_ptr<const BuildSnapshot>& build,
+    const Frozen<StatMap>& originals) {
   Dict reads, resource_reads;
   std::vector<ThresholdCheck> thresholds;
   bool originals_read = false;
@@ -1831,6 +1835,34 @@ bool appended_after_walk(const BuildRecipe& held, const BuildSnapshot::Input& in
   return kept_walked(walk, active) == walk.size();
 }
 
+// Without a kept walk, whether the input is one no walk keeps (its first
+// source is of a kind the walk stops at), each input before the status
+// answered by the held answer in its place, the held lists theirs in order.
+bool appended_unwalked(const BuildRecipe& held, const BuildSnapshot::Input& input, const ContentInstance& status,
+                       const ContentRegistry& registry) {
+  using Kind = ContentDefinition::Kind;
+  const std::vector<BuildSnapshot::Source>& active = input.active_sources;
+  if (!held.kept_inputs.empty() || active.size() < 2 || active.back().instance != &status) return false;
+  const Kind first = active.front().definition->kind;
+  if (first == Kind::STATUS || first == Kind::TALENT || first == Kind::EQUIPMENT) return false;
+  size_t answer = 0, part = 0;
+  for (const BuildSnapshot::Source& source : std::span(active).first(active.size() - 1)) {
+    const ContentDefinition& definition = *source.definition;
+    if (consumed_status(registry, definition)) continue;
+    if (answer == held.answers.size()) return false;
+    const BuildRecipe::Answer& was = *held.answers[answer++];
+    const ContentInstance& instance = *source.instance;
+    if (was.serial != instance.serial.value() || was.definition != &definition || was.accumulated ||
+        !instance.accumulated.empty() || definition.affects_numerical_scale ||
+        !progress_stands(was, progress_of(instance, definition, true), answer_reads(definition).declared))
+      return false;
+    if (was.terms->empty()) continue;
+    if (part == held.sources.size() || held.sources[part].shared != was.terms) return false;
+    ++part;
+  }
+  return answer == held.answers.size() && part == held.sources.size();
+}
+
 // The answer a whole assembly would make of the appended status's hooks,
 // which read its progress alone.
 std::shared_ptr<const BuildRecipe::Answer> appended_answer(const ContentInstance& status,
@@ -1842,21 +1874,12 @@ std::shared_ptr<const BuildRecipe::Answer> appended_answer(const ContentInstance
       build.level, {}, {}, {}, false});
 }
 
-// The recipe with the appended status's answer and list after the held
-// ones, its reads noted after theirs and its kept walk one input longer,
-// as a walk over the status leaves them.
-void append_answer(BuildRecipe& recipe, std::shared_ptr<const BuildRecipe::Answer> answer,
-                   const ContentInstance& status, const BuildSnapshot::Input& input, const StatusList& effects) {
-  const size_t from = recipe.answers.size();
-  const ContentDefinition& definition = *answer->definition;
-  recipe.sources.push_back({answer->uid, Terms(), answer->terms});
-  recipe.answers.push_back(std::move(answer));
-  recipe.last_serial = std::max(recipe.last_serial, status.serial.value());
-  recipe.parts_serial = std::max(recipe.parts_serial, status.serial.value());
-  // Reads noted for every held answer grow by the new one's; else all are noted anew.
-  note_answer_reads(recipe, recipe.reads_through.size() == from + 1 ? from : 0);
+// The kept walk one input longer, as a walk over the appended status leaves it.
+void extend_walk(BuildRecipe& recipe, const ContentInstance& status, const BuildSnapshot::Input& input,
+                 const StatusList& effects) {
+  const ContentDefinition& definition = *recipe.answers.back()->definition;
   // The kept sources point at their answers where these stand now.
-  for (size_t at = 0; at < from; ++at) recipe.kept_sources[at].held = &recipe.answers[at];
+  for (size_t at = 0; at + 1 < recipe.answers.size(); ++at) recipe.kept_sources[at].held = &recipe.answers[at];
   Source& source = recipe.kept_sources.emplace_back();
   source.instance = writable(&status);
   source.definition = &definition;
@@ -1876,6 +1899,22 @@ void append_answer(BuildRecipe& recipe, std::shared_ptr<const BuildRecipe::Answe
   recipe.kept_mark = effects.mark();
   recipe.kept_categories = input.status_categories.size();
 }
+
+// The recipe with the appended status's answer and list after the held
+// ones, its reads noted after theirs and its kept walk, if any, one input
+// longer, as a walk over the status leaves them.
+void append_answer(BuildRecipe& recipe, std::shared_ptr<const BuildRecipe::Answer> answer,
+                   const ContentInstance& status, const BuildSnapshot::Input& input, const StatusList& effects) {
+  const size_t from = recipe.answers.size();
+  recipe.sources.push_back({answer->uid, Terms(), answer->terms});
+  recipe.answers.push_back(std::move(answer));
+  recipe.last_serial = std::max(recipe.last_serial, status.serial.value());
+  recipe.parts_serial = std::max(recipe.parts_serial, status.serial.value());
+  // Reads noted for every held answer grow by the new one's; else all are noted anew.
+  note_answer_reads(recipe, recipe.reads_through.size() == from + 1 ? from : 0);
+  if (!recipe.kept_inputs.empty()) extend_walk(recipe, status, input, effects);
+}
+
 
 }  // namespace
 
@@ -2490,13 +2529,15 @@ std::shared_ptr<BuildSnapshot> StatAssembler::answer_appended(
   const BuildRecipe* held = sheet.recipe();
   const ContentDefinition* definition = registry.find(status.definition_id);
   // A new source after every held one, answered by its progress alone.
-  if (!answers_alone(sheet, held) || held->kept_inputs.empty() || definition == nullptr ||
+  if (!answers_alone(sheet, held) || definition == nullptr ||
       definition->kind != ContentDefinition::Kind::STATUS || !definition->stat_hooks_read_only_progress() ||
       definition->affects_numerical_scale || consumed_status(registry, *definition) ||
       !status.accumulated.empty() || status.serial.value() <= std::max(held->last_serial, held->parts_serial))
     return nullptr;
   const BuildSnapshot::Input& input = walked();
-  if (!appended_after_walk(*held, input, status, registry.serial.value()) || !keeps_primary(actor, registry, *held))
+  if (!(held->kept_inputs.empty() ? appended_unwalked(*held, input, status, registry)
+                                   : appended_after_walk(*held, input, status, registry.serial.value())) ||
+      !keeps_primary(actor, registry, *held))
     return nullptr;
   // No category and no hook beyond its terms: the snapshot is the held one's, made again.
   auto build = std::make_shared<BuildSnapshot>(*held->snapshot);
@@ -2515,7 +2556,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::answer_appended(
   WF_CHECK(recipe.get() == held, "The recipe taken from %s is not the one held", actor_id.str());
   append_answer(*recipe, std::move(answer), status, input, actor.effects);
   // The kept inputs lead the input as they did: the level is read as then, or by the status.
-  size_t level_free = std::min(recipe->kept_level_free, recipe->kept_inputs.size() - 1);
+  size_t level_free = std::min(recipe->kept_level_free, std::max<size_t>(recipe->kept_inputs.size(), 1) - 1);
   const bool reads_level = assembly_reads_level(registry, input, *build, level_free);
   if (level_read != nullptr) *level_read = reads_level;
   recipe->kept_level_free = level_read != nullptr ? level_free : 0;
