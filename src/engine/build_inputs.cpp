@@ -844,19 +844,34 @@ void BuildInputs::retake_after_progress(const GameState& state, Id actor_id) {
            "The inputs of %s kept through a progress write differ from fresh ones", actor_id.str());
 }
 
-void BuildInputs::retake_keeping_reads(const GameState& state, Id actor_id) {
+template <class Retake>
+void BuildInputs::keeping_reads(Retake&& retake) {
   // Those empty_reads() empties, but the progress reads and the level.
   Dict kept_resources = std::move(resource_reads);
   std::vector<ThresholdCheck> kept_checks = std::move(threshold_checks);
   std::vector<Id> kept_growth_stats = std::move(growth_stats);
   GrowthConditions kept_conditions = std::move(growth_conditions);
   const bool kept_growth_read = growth_read;
-  retake_after_progress(state, actor_id);
+  retake();
   resource_reads = std::move(kept_resources);
   threshold_checks = std::move(kept_checks);
   growth_stats = std::move(kept_growth_stats);
   growth_conditions = std::move(kept_conditions);
   growth_read = kept_growth_read;
+}
+
+void BuildInputs::retake_keeping_reads(const GameState& state, Id actor_id) {
+  keeping_reads([&] { retake_after_progress(state, actor_id); });
+}
+
+void BuildInputs::retake_after_append(const GameState& state, Id actor_id, const std::string& uid,
+                                      const Value& read) {
+  Dict reads;
+  reads.reserve(progress.size() + 1);
+  for (const KeptProgress& entry : progress) reads.append(Key(entry.uid), entry.read);
+  if (!read.is_null()) reads.append(Key(uid), read);
+  keeping_reads([&] { retake(state, actor_id); });
+  progress_reads = std::move(reads);
 }
 
 bool BuildInputs::retake_words(const GameState& state, Id actor_id) {

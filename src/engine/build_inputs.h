@@ -116,6 +116,10 @@ class BuildInputs {
   // retake_after_progress(), with what the assembly read but progress kept
   // as it stood: the build asked one source again, and the others' reads hold.
   void retake_keeping_reads(const GameState& state, Id actor_id);
+  // retake(), after a status was appended and the build asked it alone: what
+  // the assembly read but progress kept as it stood, the progress reads those
+  // kept, the status's read (when not null) after them.
+  void retake_after_append(const GameState& state, Id actor_id, const std::string& uid, const Value& read);
   // What the last retake found unchanged since the inputs were taken before:
   // the first statuses of the sources the computation visits (statuses come
   // first, in the actor's order), and whether the holdings are the same.
@@ -191,6 +195,9 @@ class BuildInputs {
 
  private:
   void take(const GameState& state, Id actor_id, std::vector<uint64_t>& source_list);
+  // The retake, keeping what the assembly read but the progress reads and the level.
+  template <class Retake>
+  void keeping_reads(Retake&& retake);
   // retake() but for the check: false where the words cannot be kept, to be taken whole.
   bool retake_words(const GameState& state, Id actor_id);
   // The actor's resources now, and every read container emptied for a computation.

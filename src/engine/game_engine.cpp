@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -103,6 +104,26 @@ std::shared_ptr<BuildSnapshot> assemble(GameEngine& engine, Id actor, BuildInput
   inputs.progress_reads = std::move(prepared->snapshot_reads);
   return StatAssembler::rebuild(engine.state, engine.registry, prepared->input, tracking,
                                 std::move(prepared->snapshot));
+}
+
+// Of a build input, the actor's active sources and status categories
+// alone, in one list kept for every call: what the shortcuts that ask one
+// source alone look among.
+BuildSnapshot::Input& kept_active_input() {
+  thread_local BuildSnapshot::Input sources;
+  return sources;
+}
+
+std::function<const BuildSnapshot::Input&()> active_input(const GameState& state, const ContentRegistry& registry,
+                                                          Id actor) {
+  return [&state, &registry, actor]() -> const BuildSnapshot::Input& {
+    BuildSnapshot::Input& sources = kept_active_input();
+    sources.actor_id = actor;
+    sources.active_sources.clear();
+    sources.status_categories.clear();
+    ActiveSource::collect_input(state, registry, actor, sources.active_sources, sources.status_categories);
+    return sources;
+  };
 }
 
 bool parse_state(const Value& text, int64_t& out) {
@@ -1144,6 +1165,8 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
   // write moved. In the verified mode the syncs and the index are asked all
   // the same, and the builds checked in full, to agree.
   const ContentInstance* progressed = grown_only ? nullptr : rebuild_progressed_;
+  // Past a status appended at rest that the syncs keep, only its holder's build read it.
+  const EffectInstance* appended = grown_only ? nullptr : rebuild_appended_;
   const bool past_syncs = grown_only || (progressed && !GameState::verify_holdings);
   const SyncStamp::Hold stamped = past_syncs ? SyncStamp::Hold::NONE : sync_stamp_.hold(state, registry);
   const bool synced_before = stamped != SyncStamp::Hold::NONE;
@@ -1185,8 +1208,9 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
                              [&](const auto& entry) { return entry.first == actor.id; });
     // Past a progress write at rest, the kept inputs hold unless they read
     // it; those that did fail their check for it alone.
-    const bool vouched = progressed && !pass && clamps_held && held != build_inputs_.end();
-    const bool moved = vouched && !held->second.progress_holds(*progressed);
+    const bool vouched = (progressed || appended) && !pass && clamps_held && held != build_inputs_.end();
+    const bool moved = vouched && (progressed ? !held->second.progress_holds(*progressed)
+                                              : appended->owner_id == actor.id);
     if (vouched && !moved && !GameState::verify_holdings) {
       if (actor.id == PLAYER) player_held = true;
       if (actor.initialized && !clamp_resources(actor, true)) clamps_held = false;
@@ -1229,8 +1253,8 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
       }
       if (verify_rest) check_rest_held(grew, held_at_rest, same);
       WF_CHECK(!vouched || (same != moved && !grown),
-               "The build of %s holds otherwise than the progress write at rest it read or not says",
-               actor.id.str());
+               "The build of %s holds otherwise than the %s at rest it read or not says", actor.id.str(),
+               progressed ? "progress write" : "status appended");
       WF_CHECK(same || through || !GameState::verify_holdings ||
                    !held->second.holds_through_growth(state, actor.id),
                "The inputs of %s held through a growth they were taken with", actor.id.str());
@@ -1253,7 +1277,9 @@ void GameEngine::rebuild_run(Id source_id, const ActorState* grown_only) {
                                                          : own.emplace(state, actor.id, &registry);
       PreparedBuild* prepared = pass && pass->build ? &*pass->build : nullptr;
       std::vector<BuildInputs::KeptProgress> reanswered;
-      std::shared_ptr<BuildSnapshot> made = moved ? reanswer(actor, fresh, *progressed, reanswered) : nullptr;
+      std::shared_ptr<BuildSnapshot> made = !moved     ? nullptr
+                                            : progressed ? reanswer(actor, fresh, *progressed, reanswered)
+                                                         : answer_appended(actor, fresh, *appended, reanswered);
       set_build(actor.id, made ? std::move(made) : assemble(*this, actor.id, fresh, prepared));
       if (kept_values) check_releveled(actor, fresh, *releveled, *kept_values);
       fresh.keep_read_progress();
@@ -1328,20 +1354,13 @@ std::shared_ptr<BuildSnapshot> GameEngine::reanswer(ActorState& actor, BuildInpu
   // Only the player's build is of the run's level.
   bool level_read = inputs.level_read;
   // Its reads are found among the active sources alone: the rest of an input is not made.
-  thread_local BuildSnapshot::Input sources;
-  auto active_sources = [&]() -> const BuildSnapshot::Input& {
-    sources.actor_id = actor.id;
-    sources.active_sources.clear();
-    sources.status_categories.clear();
-    ActiveSource::collect_input(state, registry, actor.id, sources.active_sources, sources.status_categories);
-    return sources;
-  };
   std::shared_ptr<BuildSnapshot> made =
       read_then == inputs.progress.end()
           ? nullptr
-          : StatAssembler::reanswer(state, registry, actor.id, active_sources, written, read_then->read, read,
-                                    actor.id == PLAYER ? &level_read : nullptr, !inputs.growth_read);
-  sources.active_sources.clear();  // holds no instance beyond the call
+          : StatAssembler::reanswer(state, registry, actor.id, active_input(state, registry, actor.id), written,
+                                    read_then->read, read, actor.id == PLAYER ? &level_read : nullptr,
+                                    !inputs.growth_read);
+  kept_active_input().active_sources.clear();  // holds no instance beyond the call
   if (!made) {
     inputs.retake_after_progress(state, actor.id);
     return nullptr;
@@ -1353,6 +1372,24 @@ std::shared_ptr<BuildSnapshot> GameEngine::reanswer(ActorState& actor, BuildInpu
   for (const BuildInputs::KeptProgress& entry : inputs.progress)
     inputs.progress_reads.append(Key(entry.uid), entry.uid == written.uid ? read : entry.read);
   return GameState::verify_holdings ? assembled_beside(actor, inputs, written, *made, kept) : made;
+}
+
+std::shared_ptr<BuildSnapshot> GameEngine::answer_appended(ActorState& actor, BuildInputs& inputs,
+                                                           const EffectInstance& status,
+                                                           std::vector<BuildInputs::KeptProgress>& kept) {
+  Value read;
+  bool level_read = inputs.level_read;
+  std::shared_ptr<BuildSnapshot> made =
+      StatAssembler::answer_appended(state, registry, actor.id, active_input(state, registry, actor.id), status,
+                                     read, actor.id == PLAYER ? &level_read : nullptr);
+  kept_active_input().active_sources.clear();  // holds no instance beyond the call
+  if (!made) {
+    inputs.retake(state, actor.id);
+    return nullptr;
+  }
+  inputs.retake_after_append(state, actor.id, status.uid, read);
+  inputs.level_read = level_read;
+  return GameState::verify_holdings ? assembled_beside(actor, inputs, status, *made, kept) : made;
 }
 
 std::shared_ptr<BuildSnapshot> GameEngine::assembled_beside(ActorState& actor, BuildInputs& inputs,
@@ -1706,15 +1743,18 @@ bool GameEngine::rebuild_after_status(const RuleEffect& request, const EffectIns
            std::all_of(build_inputs_.begin(), build_inputs_.end(),
                        [&](const auto& entry) { return entry.second.progress_holds(status); });
   };
-  const bool unread =
-      at_rest && ActionGrantSync::leaves_grants(registry, status) &&
-      (appended ? StatusSyncKey::stays_appended(state, registry, status) &&
-                      !RuleIndex::sees_status(registry, status) && !BuildInputs::sees_status(registry, status)
-                : !StatusSyncKey::progress_read(registry, status) &&
-                      (!BuildInputs::sees_status(registry, status) || progress_held()));
+  const AppendedReads reads = at_rest && appended ? appended_reads(status) : AppendedReads();
+  const bool unread = appended ? reads.kept && !reads.indexed && !reads.built
+                               : at_rest && ActionGrantSync::leaves_grants(registry, status) &&
+                                     !StatusSyncKey::progress_read(registry, status) &&
+                                     (!BuildInputs::sees_status(registry, status) || progress_held());
   if (unread && !GameState::verify_holdings) return false;
-  if (at_rest && appended && !unread && indexed_alone(status)) return index_appended(status);
+  if (reads.indexed && !reads.built) return index_appended(status);
   if (!unread && !appended && at_rest && rebuild_after_restack(status)) return true;
+  if (reads.built && !reads.indexed) {
+    rebuild_after_append(status);
+    return true;
+  }
   rebuild();
   WF_CHECK(!unread || !rebuild_changed_, "A status no rebuild reads changed the run at rest: %s", status.uid);
   return true;
@@ -1730,6 +1770,11 @@ bool GameEngine::rebuild_after_restack(const EffectInstance& status) {
   const Lent<ContentInstance> lent(rebuild_progressed_, &status);
   rebuild();
   return true;
+}
+
+void GameEngine::rebuild_after_append(const EffectInstance& status) {
+  const Lent<EffectInstance> lent(rebuild_appended_, &status);
+  rebuild();
 }
 
 void GameEngine::rebuild_after_expiry(const std::vector<StatusRef>& expired) {
@@ -1789,10 +1834,13 @@ bool GameEngine::removal_unsynced(const EffectInstance& status) const {
   });
 }
 
-bool GameEngine::indexed_alone(const EffectInstance& status) const {
-  return ActionGrantSync::leaves_grants(registry, status) &&
-         StatusSyncKey::stays_appended(state, registry, status) && RuleIndex::sees_status(registry, status) &&
-         !BuildInputs::sees_status(registry, status);
+GameEngine::AppendedReads GameEngine::appended_reads(const EffectInstance& status) const {
+  AppendedReads reads;
+  reads.kept =
+      ActionGrantSync::leaves_grants(registry, status) && StatusSyncKey::stays_appended(state, registry, status);
+  reads.indexed = reads.kept && RuleIndex::sees_status(registry, status);
+  reads.built = reads.kept && BuildInputs::sees_status(registry, status);
+  return reads;
 }
 
 bool GameEngine::index_appended(const EffectInstance& status) {

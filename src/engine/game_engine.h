@@ -210,6 +210,11 @@ class GameEngine {
   // of its progress does: rebuilt as after one (only the builds that read it
   // assemble). Whether it could be.
   bool rebuild_after_restack(const EffectInstance& status);
+  // Appended at rest, a status the builds see and the syncs keep, which
+  // neither the rule index nor the grant hooks read, moved its holder's
+  // build alone: rebuilt so (the holder's build adds its answer where it
+  // can, see answer_appended).
+  void rebuild_after_append(const EffectInstance& status);
   // The same after a status was taken off its holder's list as its own
   // task: on a run at rest, one that only the rule index reads (and that no
   // other status is bound to) moves the holder's index alone.
@@ -339,10 +344,17 @@ class GameEngine {
   // reads on a run at rest; of statuses the syncs do not read, the syncs'
   // stamp follows their going all the same.
   bool removals_unread(const std::vector<StatusRef>& removed, bool at_rest);
-  // Whether of a status appended to its holder's list only the rule index
-  // reads anything: the syncs keep it, no build or grant sees it.
-  bool indexed_alone(const EffectInstance& status) const;
-  // On a run at rest, such a status moves the index of its holder alone;
+  // Of a status appended to its holder's list, what a rebuild reads: whether
+  // the grants leave it and the syncs judge it alone and keep it, and then
+  // whether the rule index and the builds see it. Only the index reading it,
+  // it moves the index alone; only the builds, its holder's build alone.
+  struct AppendedReads {
+    bool kept = false;
+    bool indexed = false;
+    bool built = false;
+  };
+  AppendedReads appended_reads(const EffectInstance& status) const;
+  // On a run at rest, a status only the index reads moves the index of its holder alone;
   // the rest stands (the checked mode rebuilds in full beside it and fails
   // the engine if that changed anything, or if the index is not a fresh
   // one). Whether it rebuilt.
@@ -480,6 +492,12 @@ class GameEngine {
                                           std::vector<BuildInputs::KeptProgress>& kept);
   // The whole assembly after the shortcut, which must find the sheet holding
   // its build, the recipe's kept walk as it was left and the build the same.
+  // Past an append at rest of a status the actor's build sees, the build
+  // with the status's answer added to the held one, the inputs left as a
+  // whole assembly leaves them; as reanswer otherwise.
+  std::shared_ptr<BuildSnapshot> answer_appended(ActorState& actor, BuildInputs& inputs,
+                                                 const EffectInstance& status,
+                                                 std::vector<BuildInputs::KeptProgress>& kept);
   std::shared_ptr<BuildSnapshot> assembled_beside(ActorState& actor, BuildInputs& inputs,
                                                   const ContentInstance& written, const BuildSnapshot& made,
                                                   std::vector<BuildInputs::KeptProgress>& kept);
@@ -592,6 +610,8 @@ class GameEngine {
   // The instance of a progress write at rest that the syncs' reads hold
   // through, while its rebuild runs: only the builds that read it moved.
   const ContentInstance* rebuild_progressed_ = nullptr;
+  // The status appended at rest whose rebuild runs: only its holder's build moved.
+  const EffectInstance* rebuild_appended_ = nullptr;
   bool load_changed_run_ = false;
   // The last encoded checkpoint's size: the next one gets that room at once.
   mutable size_t checkpoint_size_ = 0;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -1658,26 +1659,36 @@ struct LoneAnswer {
   size_t answer = NO_PART;
   size_t part = NO_PART;
 };
-LoneAnswer lone_answer(const StatSheet& sheet, const BuildRecipe* held, const ContentInstance& written,
-                       const Value& kept_read) {
+// Whether the sheet holds the held build as its answers and lists alone
+// make it: no exchanges, no item a source of its own or on the
+// amplification, no condition waiting, and no conversion but the held
+// shared and answered ones, none onto the amplification. Inline: asked of
+// every progress write and append at rest a build reads.
+[[gnu::always_inline]] inline bool answers_alone(const StatSheet& sheet, const BuildRecipe* held) {
   if (held == nullptr || !held->exchanges.empty() || !held->snapshot || held->items_listed ||
       held->items_amplify || sheet.conditions_wait())
-    return {};
+    return false;
   const std::vector<std::shared_ptr<const AttributeConversion>>& now = sheet.conversions();
   size_t held_conversions = held->primary ? held->primary->size() : 0;
   for (const auto& answer : held->answers) held_conversions += answer->conversions.size();
   // The baked attributes take none of the primary ones: fewer, never more.
-  if (now.size() > held_conversions) return {};
+  if (now.size() > held_conversions) return false;
   for (const std::shared_ptr<const AttributeConversion>& conversion : now) {
-    if (conversion->modifier.target == EQUIPMENT_AMPLIFICATION) return {};
+    if (conversion->modifier.target == EQUIPMENT_AMPLIFICATION) return false;
     auto among = [&](const std::vector<std::shared_ptr<const AttributeConversion>>& list) {
       return std::find(list.begin(), list.end(), conversion) != list.end();
     };
     if ((!held->primary || !among(*held->primary)) &&
         std::none_of(held->answers.begin(), held->answers.end(),
                      [&](const auto& answer) { return among(answer->conversions); }))
-      return {};
+      return false;
   }
+  return true;
+}
+
+LoneAnswer lone_answer(const StatSheet& sheet, const BuildRecipe* held, const ContentInstance& written,
+                       const Value& kept_read) {
+  if (!answers_alone(sheet, held)) return {};
   if (!written.accumulated.empty() || written.serial.value() > held->last_serial) return {};
   const uint64_t serial = written.serial.value();
   LoneAnswer lone;
@@ -1765,6 +1776,145 @@ size_t leading_kept(const BuildRecipe& recipe, const BuildSnapshot::Input& input
   while (at < most && recipe.kept_inputs[at].definition == input.active_sources[at].definition) ++at;
   return at;
 }
+
+// Whether the actor's shared primary conversions and baked attributes are
+// the held build's: a patched assembly keeps the conversions only then.
+[[gnu::always_inline]] inline bool keeps_primary(const ActorState& actor, const ContentRegistry& registry,
+                                                 const BuildRecipe& held) {
+  const ActorDefinition* identity = actor.identity_definition(registry);
+  static const StatMap NO_YIELDS;
+  return PrimaryAttributes::shared_conversions(
+             identity != nullptr ? identity->primary_attribute : Id(),
+             identity != nullptr ? identity->attribute_attack_yields : NO_YIELDS) == held.primary &&
+         actor.baked_attributes == held.baked;
+}
+
+// What one source's hooks answer on the build, asked alone: its terms,
+// stamped, and what they read of its own progress (null: nothing). None
+// where they read anything else or give anything but terms.
+struct AskedAlone {
+  Terms terms;
+  Value read;
+};
+[[gnu::always_inline]] inline std::optional<AskedAlone> ask_alone(
+    const GameState& state, const ActorState& actor, const ContentDefinition& definition,
+    const ContentInstance& instance, const std::shared_ptr<const BuildSnapshot>& build,
+    const Frozen<StatMap>& originals) {
+  Dict reads, resource_reads;
+  std::vector<ThresholdCheck> thresholds;
+  bool originals_read = false;
+  const ModifierContext context(instance, build, originals, actor.hp, actor.mp, actor.gold, build->level,
+                                &resource_reads, &reads, &thresholds, &originals_read);
+  AskedAlone asked{definition.modifiers(context), Value()};
+  const Dict& luck_values = actor.id == ENEMY && state.battle.rival_history.has_value()
+                                ? state.battle.rival_luck_values
+                                : state.luck_values;
+  const Value* own = reads.find(instance.uid_key());
+  if (asked.terms.empty() || reads.size() != (own != nullptr ? 1 : 0) || !resource_reads.empty() ||
+      !thresholds.empty() || originals_read ||
+      !gives_terms_alone(definition, context, rolled_values(luck_values, definition.id), instance, build))
+    return std::nullopt;
+  if (own != nullptr) asked.read = *own;
+  asked.read.share();
+  stamp_family(asked.terms, family_of(definition.kind));
+  return asked;
+}
+
+// Whether the status, appended since the held build, is the one input
+// after the kept walk's, which holds every earlier input as the held
+// build's sources answered them, and adds no status category.
+bool appended_after_walk(const BuildRecipe& held, const BuildSnapshot::Input& input,
+                         const ContentInstance& status, uint64_t registry) {
+  const std::vector<BuildSnapshot::Source>& active = input.active_sources;
+  const std::vector<BuildRecipe::KeptInput>& walk = held.kept_inputs;
+  if (held.kept_registry != registry || active.size() != walk.size() + 1 ||
+      active.back().instance != &status || held.kept_categories != input.status_categories.size() ||
+      held.kept_sources.size() != held.answers.size() || walk.back().sources_through != held.answers.size() ||
+      walk.back().parts_through != held.sources.size())
+    return false;
+  return kept_walked(walk, active) == walk.size();
+}
+
+// Without a kept walk, whether the input is one no walk keeps (its first
+// source is of a kind the walk stops at), each input before the status
+// answered by the held answer in its place, the held lists theirs in order.
+bool appended_unwalked(const BuildRecipe& held, const BuildSnapshot::Input& input, const ContentInstance& status,
+                       const ContentRegistry& registry) {
+  using Kind = ContentDefinition::Kind;
+  const std::vector<BuildSnapshot::Source>& active = input.active_sources;
+  if (!held.kept_inputs.empty() || active.size() < 2 || active.back().instance != &status) return false;
+  const Kind first = active.front().definition->kind;
+  if (first == Kind::STATUS || first == Kind::TALENT || first == Kind::EQUIPMENT) return false;
+  size_t answer = 0, part = 0;
+  for (const BuildSnapshot::Source& source : std::span(active).first(active.size() - 1)) {
+    const ContentDefinition& definition = *source.definition;
+    if (consumed_status(registry, definition)) continue;
+    if (answer == held.answers.size()) return false;
+    const BuildRecipe::Answer& was = *held.answers[answer++];
+    const ContentInstance& instance = *source.instance;
+    if (was.serial != instance.serial.value() || was.definition != &definition || was.accumulated ||
+        !instance.accumulated.empty() || definition.affects_numerical_scale ||
+        !progress_stands(was, progress_of(instance, definition, true), answer_reads(definition).declared))
+      return false;
+    if (was.terms->empty()) continue;
+    if (part == held.sources.size() || held.sources[part].shared != was.terms) return false;
+    ++part;
+  }
+  return answer == held.answers.size() && part == held.sources.size();
+}
+
+// The answer a whole assembly would make of the appended status's hooks,
+// which read its progress alone.
+std::shared_ptr<const BuildRecipe::Answer> appended_answer(const ContentInstance& status,
+                                                           const ContentDefinition& definition,
+                                                           AskedAlone&& asked, const BuildSnapshot& build) {
+  return std::make_shared<const BuildRecipe::Answer>(BuildRecipe::Answer{
+      status.serial.value(), status.uid_key(), &definition, progress_of(status, definition, true),
+      std::move(asked.read), false, std::make_shared<const Terms>(std::move(asked.terms)), {}, {}, {},
+      build.level, {}, {}, {}, false});
+}
+
+// The kept walk one input longer, as a walk over the appended status leaves it.
+void extend_walk(BuildRecipe& recipe, const ContentInstance& status, const BuildSnapshot::Input& input,
+                 const StatusList& effects) {
+  const ContentDefinition& definition = *recipe.answers.back()->definition;
+  // The kept sources point at their answers where these stand now.
+  for (size_t at = 0; at + 1 < recipe.answers.size(); ++at) recipe.kept_sources[at].held = &recipe.answers[at];
+  Source& source = recipe.kept_sources.emplace_back();
+  source.instance = writable(&status);
+  source.definition = &definition;
+  source.family = family_of(definition.kind);
+  source.answered = recipe.answers.back().get();
+  source.held = &recipe.answers.back();
+  source.shared = &recipe.answers.back()->terms;
+  source.uid = source.answered->uid;
+  source.known_same = true;
+  source.held_list = true;
+  source.part = recipe.sources.size() - 1;
+  const size_t at = recipe.kept_inputs.size();
+  if (definition.overrides_hooks_beyond_modifiers()) recipe.kept_hooked.push_back(static_cast<uint32_t>(at));
+  recipe.kept_inputs.push_back({&status, &definition, status.revision.value(),
+                                static_cast<uint32_t>(recipe.answers.size()),
+                                static_cast<uint32_t>(recipe.sources.size()), nullptr, nullptr});
+  recipe.kept_mark = effects.mark();
+  recipe.kept_categories = input.status_categories.size();
+}
+
+// The recipe with the appended status's answer and list after the held
+// ones, its reads noted after theirs and its kept walk, if any, one input
+// longer, as a walk over the status leaves them.
+void append_answer(BuildRecipe& recipe, std::shared_ptr<const BuildRecipe::Answer> answer,
+                   const ContentInstance& status, const BuildSnapshot::Input& input, const StatusList& effects) {
+  const size_t from = recipe.answers.size();
+  recipe.sources.push_back({answer->uid, Terms(), answer->terms});
+  recipe.answers.push_back(std::move(answer));
+  recipe.last_serial = std::max(recipe.last_serial, status.serial.value());
+  recipe.parts_serial = std::max(recipe.parts_serial, status.serial.value());
+  // Reads noted for every held answer grow by the new one's; else all are noted anew.
+  note_answer_reads(recipe, recipe.reads_through.size() == from + 1 ? from : 0);
+  if (!recipe.kept_inputs.empty()) extend_walk(recipe, status, input, effects);
+}
+
 
 }  // namespace
 
@@ -2314,40 +2464,19 @@ std::shared_ptr<BuildSnapshot> StatAssembler::reanswer(
   if (grown != nullptr) held = grown;
   const LoneAnswer lone = lone_answer(sheet, held, written, kept_read);
   if (lone.answer == NO_PART) return nullptr;
-  // A patched assembly keeps the conversions only while they are the held ones.
-  const ActorDefinition* identity = actor.identity_definition(registry);
-  static const StatMap NO_YIELDS;
-  if (PrimaryAttributes::shared_conversions(
-          identity != nullptr ? identity->primary_attribute : Id(),
-          identity != nullptr ? identity->attribute_attack_yields : NO_YIELDS) != held->primary ||
-      actor.baked_attributes != held->baked)
-    return nullptr;
+  if (!keeps_primary(actor, registry, *held)) return nullptr;
   const BuildRecipe::Answer& was = *held->answers[lone.answer];
   const ContentDefinition& definition = *was.definition;
   // Nothing it is made of moved: the held build, made again.
   auto build = std::make_shared<BuildSnapshot>(*held->snapshot);
-  Dict reads, resource_reads;
-  std::vector<ThresholdCheck> thresholds;
-  bool originals_read = false;
   const Frozen<StatMap> originals = grown != nullptr ? sheet.shared_originals() : held->originals;
-  const ModifierContext context(written, build, originals, actor.hp, actor.mp, actor.gold, build->level,
-                                &resource_reads, &reads, &thresholds, &originals_read);
-  Terms terms = definition.modifiers(context);
-  const Dict& luck_values = actor_id == ENEMY && state.battle.rival_history.has_value()
-                                ? state.battle.rival_luck_values
-                                : state.luck_values;
-  const Value* own = reads.find(was.uid);
-  if (terms.empty() || own == nullptr || reads.size() != 1 || !resource_reads.empty() ||
-      !thresholds.empty() || originals_read || !stands_beside(*held, was, terms) ||
-      !gives_terms_alone(definition, context, rolled_values(luck_values, definition.id), written, build))
-    return nullptr;
-  read = *own;
-  read.share();
-  stamp_family(terms, family_of(definition.kind));
+  std::optional<AskedAlone> asked = ask_alone(state, actor, definition, written, build, originals);
+  if (!asked || asked->read.is_null() || !stands_beside(*held, was, asked->terms)) return nullptr;
+  read = asked->read;
   auto fresh = std::make_shared<BuildRecipe::Answer>(was);
   fresh->progress = progress_of(written, definition, true);
   fresh->read_progress = read;
-  fresh->terms = std::make_shared<const Terms>(std::move(terms));
+  fresh->terms = std::make_shared<const Terms>(std::move(asked->terms));
   fresh->level = build->level;
   // As a patched assembly changes the sheet when this one list changed.
   sheet.reopen_sources(true);
@@ -2385,6 +2514,57 @@ std::shared_ptr<BuildSnapshot> StatAssembler::reanswer(
     WF_CHECK(build->owned_equipment.empty() ||
                  same_bits(sheet.value(EQUIPMENT_AMPLIFICATION), recipe->amplification),
              "A source of %s asked again alone moved the amplification its items were amplified with",
+             actor_id.str());
+  }
+  sheet.finish_build(recipe);
+  return build;
+}
+
+std::shared_ptr<BuildSnapshot> StatAssembler::answer_appended(
+    GameState& state, const ContentRegistry& registry, Id actor_id,
+    const std::function<const BuildSnapshot::Input&()>& walked, const ContentInstance& status, Value& read,
+    bool* level_read) {
+  ActorState& actor = state.actor(actor_id);
+  StatSheet& sheet = actor.stats;
+  const BuildRecipe* held = sheet.recipe();
+  const ContentDefinition* definition = registry.find(status.definition_id);
+  // A new source after every held one, answered by its progress alone.
+  if (!answers_alone(sheet, held) || definition == nullptr ||
+      definition->kind != ContentDefinition::Kind::STATUS || !definition->stat_hooks_read_only_progress() ||
+      definition->affects_numerical_scale || consumed_status(registry, *definition) ||
+      !status.accumulated.empty() || status.serial.value() <= std::max(held->last_serial, held->parts_serial))
+    return nullptr;
+  const BuildSnapshot::Input& input = walked();
+  if (!(held->kept_inputs.empty() ? appended_unwalked(*held, input, status, registry)
+                                   : appended_after_walk(*held, input, status, registry.serial.value())) ||
+      !keeps_primary(actor, registry, *held))
+    return nullptr;
+  // No category and no hook beyond its terms: the snapshot is the held one's, made again.
+  auto build = std::make_shared<BuildSnapshot>(*held->snapshot);
+  std::optional<AskedAlone> asked = ask_alone(state, actor, *definition, status, build, held->originals);
+  if (!asked || (!build->owned_equipment.empty() && on_amplification(asked->terms))) return nullptr;
+  read = asked->read;
+  std::shared_ptr<const BuildRecipe::Answer> answer = appended_answer(status, *definition, std::move(*asked), *build);
+  // As a patched assembly changes the sheet when one list was added.
+  sheet.reopen_sources(true);
+  sheet.keep_held_sources();
+  sheet.set_source(answer->uid, *answer->terms);
+  sheet.rebuild_index();
+  WF_CHECK(!GameState::verify_holdings || sheet.indexed_as_listed(), "A patched index differs from its lists");
+  sheet.resolve_conditions();
+  const std::shared_ptr<BuildRecipe> recipe = sheet.take_recipe();
+  WF_CHECK(recipe.get() == held, "The recipe taken from %s is not the one held", actor_id.str());
+  append_answer(*recipe, std::move(answer), status, input, actor.effects);
+  // The kept inputs lead the input as they did: the level is read as then, or by the status.
+  size_t level_free = std::min(recipe->kept_level_free, std::max<size_t>(recipe->kept_inputs.size(), 1) - 1);
+  const bool reads_level = assembly_reads_level(registry, input, *build, level_free);
+  if (level_read != nullptr) *level_read = reads_level;
+  recipe->kept_level_free = level_read != nullptr ? level_free : 0;
+  recipe->snapshot = build;
+  if (GameState::verify_holdings) {
+    check_lists_held(sheet, *recipe);
+    WF_CHECK(build->owned_equipment.empty() || same_bits(sheet.value(EQUIPMENT_AMPLIFICATION), recipe->amplification),
+             "A status of %s answered alone moved the amplification its items were amplified with",
              actor_id.str());
   }
   sheet.finish_build(recipe);

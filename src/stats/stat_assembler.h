@@ -120,6 +120,20 @@ class StatAssembler {
                                                  const std::function<const BuildSnapshot::Input&()>& input,
                                                  const ContentInstance& written, const Value& kept_read,
                                                  Value& read, bool* level_read, bool originals_unread);
+  // After a status was appended to the actor's list and nothing else since
+  // the sheet was last assembled: where the held build answered every
+  // earlier source as the recipe's kept walk holds them, and the status
+  // answers alone (terms of its progress only, no category), its answer and
+  // its list are added to the recipe and the sheet, as a whole assembly
+  // would. input gives the actor's active sources and status categories,
+  // asked only once the held build may answer so. read receives what its
+  // hooks read of its progress (null: nothing); level_read, where tracked,
+  // whether the build read the level. Null where the whole assembly must run.
+  static std::shared_ptr<BuildSnapshot> answer_appended(GameState& state, const ContentRegistry& registry,
+                                                        Id actor_id,
+                                                        const std::function<const BuildSnapshot::Input&()>& input,
+                                                        const ContentInstance& status, Value& read,
+                                                        bool* level_read);
   // With the holdings verified: what a whole assembly after reanswer must
   // leave as reanswer did (the sheet as it stood, the recipe's kept walk).
   // A late build's is made anew by every assembly: of it, the values it gives.

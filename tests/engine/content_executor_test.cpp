@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "battle/loadout_planner.h"
+#include "content/kit/status_row.h"
 #include "engine/experience_rules.h"
 #include "fixtures/engine_fixture.h"
 #include "fixtures/fixture_items.h"
@@ -29,6 +30,8 @@
 #include "model/values/numeric.h"
 #include "platform/value_codec.h"
 #include "run/base_stat_defaults.h"
+#include "stats/stat_assembler.h"
+#include "stats/stat_sheet.h"
 #include "support/check_message.h"
 #include "support/fact_log.h"
 #include "support/holdings_check.h"
@@ -740,10 +743,12 @@ struct ProgressWrites : Growth {
   }
   // What a play that writes by hand before a shortcut tells from the run as
   // it was before: trusted, the write stands exactly when the shortcut was
-  // taken; checked, it never stands, and the engine stops with the message
-  // exactly when it would have been taken.
+  // taken; checked, the engine stops with the message exactly when it would
+  // have been taken, the write standing then only where the engine stops
+  // before what reads it is made again (else it never stands).
   template <class Play>
-  void expect_shortcut_shown(const Value& before, Play play, bool taken, const std::string& message) {
+  void expect_shortcut_shown(const Value& before, Play play, bool taken, const std::string& message,
+                             bool stands_checked = false) {
     GameEngine& engine = f.engine();
     {
       testing_support::UncheckedHoldings unchecked;
@@ -752,7 +757,7 @@ struct ProgressWrites : Growth {
       EXPECT_EQ(engine.error_message, "");
     }
     ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
-    EXPECT_FALSE(play());
+    EXPECT_EQ(play(), taken && stands_checked);
     EXPECT_EQ(engine.error_message.find(message) == 0, taken) << engine.error_message;
   }
   EffectRef write(const char* key, int64_t value) { return RuleEffect::progress(uid, key, value); }
@@ -1452,7 +1457,8 @@ TEST_F(StatusesAtRest, ARestackBesideWornItemsMovesThemThroughTheAmplification) 
 // reads, just before the last application, stands past it exactly when the
 // enemy's build was passed over; checked, the engine stops there, before
 // that build is made again. Only a
-// status the builds read by its progress alone, stacked onto, is rebuilt so.
+// status the builds read by its progress alone, stacked onto, is rebuilt so,
+// or one appended that its holder's build alone sees.
 TEST_F(StatusesAtRest, OnlyARestackOfProgressTheBuildsReadPassesOverTheOthers) {
   struct Case {
     const char* name;
@@ -1463,7 +1469,7 @@ TEST_F(StatusesAtRest, OnlyARestackOfProgressTheBuildsReadPassesOverTheOthers) {
   };
   const Case cases[] = {
       {"read progress stacked again out of its band", "S.banded", {{"depth", 3}}, {{"depth", 11}}, true, true},
-      {"a status with a term appended", "S.bolster", {}, {}, false, false},
+      {"a status with a term appended", "S.bolster", {}, {}, false, true},
       {"a depleting status stacked again", "S.ward", {{"left", 2}}, {{"left", 2}}, true, false},
       {"read progress of a depleting status stacked again",
        "S.banded_ward",
@@ -1497,21 +1503,129 @@ TEST_F(StatusesAtRest, OnlyARestackOfProgressTheBuildsReadPassesOverTheOthers) {
       engine.fact_published.disconnect(connection);
       return engine.state.actor("enemy").stats.value("atk") == written_at;
     };
-    {
-      testing_support::UncheckedHoldings unchecked;
-      ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
-      EXPECT_EQ(play(), c.taken);
-      EXPECT_EQ(engine.error_message, "");
-    }
-    // Checked, the engine stops before the enemy's build is made again.
-    ASSERT_EQ(engine.load_checkpoint(before), Err::OK);
-    EXPECT_EQ(play(), c.taken);
-    EXPECT_EQ(engine.error_message.find(
-                  "The build of enemy holds otherwise than the progress write at rest it read or not says") == 0,
-              c.taken)
-        << engine.error_message;
+    expect_shortcut_shown(before, play, c.taken,
+                          std::string("The build of enemy holds otherwise than the ") +
+                              (c.again ? "progress write" : "status appended") + " at rest it read or not says",
+                          true);
   }
 }
+
+// What an append at rest trusts: a write by hand of what the player's build
+// reads, just before a status is appended to the enemy, stands past it
+// exactly when the player's build was passed over; checked, the engine stops
+// there, before that build is made again. Only a status that moves its
+// holder's build alone is rebuilt so, answered alone or not.
+TEST_F(StatusesAtRest, OnlyAnAppendOfAStatusTheBuildsAloneSeePassesOverTheOthers) {
+  struct Case {
+    const char* name;
+    Id status;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"a status with a term", "S.bolster", true},
+      {"a status of a category", "S.mark", true},
+      {"a status the index hears", "S.bolster_heard", false},
+  };
+  DefinitionTable table;
+  table.add<Bolstering>("Bolstering");
+  define(table, "Bolstering", "S.bolster_heard").listened_facts = {GameFact::RESOURCE_LOST};
+  GameEngine& engine = start_with_statuses();
+  f.add_enemy().initialized = true;
+  engine.rebuild();
+  const Value before = engine.capture_checkpoint();
+  auto on_enemy = [](Id id, const Dict& data = {}) {
+    return RuleEffect::status(id, Id("enemy"), Id("at_rest"), data);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto play = [&] {
+      double written_at = 0;
+      bool written = false;
+      const auto connection = engine.fact_published.connect([&](const FactRef& fact) {
+        if (fact->kind != GameFact::STATUS_APPLIED || written) return;
+        written = true;
+        engine.state.find_instance(uid)->edit_progress().set("stacks", 7);
+        written_at = engine.state.player().stats.value("atk");
+      });
+      const EffectList effects{RuleEffect::grow("atk", 1), on_enemy("S.banded", {{"depth", 3}}), on_enemy(c.status)};
+      EXPECT_EQ(engine.begin(effects), Err::OK);
+      f.run();
+      engine.fact_published.disconnect(connection);
+      return engine.state.player().stats.value("atk") == written_at;
+    };
+    expect_shortcut_shown(before, play, c.taken,
+                          "The build of player holds otherwise than the status appended at rest it read or not says",
+                          true);
+  }
+}
+
+// Statuses of rows whose terms read their progress at most.
+constexpr content::StatusRow APPENDED_ROWS[] = {
+    {.id = "status.test.steady", .terms = {content::flat(content::stat::ATK, 5.0)}},
+    {.id = "status.test.dosed",
+     .params = {"amount"},
+     .terms = {content::flat(content::stat::ATK, content::param("amount"))}},
+    {.id = "status.test.marked",
+     .categories = {content::category::DEBUFF},
+     .terms = {content::flat(content::stat::ATK, 2.0)}},
+    {.id = "status.test.spent",
+     .consume = StatusDefinition::Consume::EXECUTION,
+     .terms = {content::flat(content::stat::ATK, 1.0)}},
+};
+
+// Appended at rest to the enemy, whose build answers every status it holds,
+// a status of terms the builds see adds its answer and its list to the held
+// build where that is what a whole assembly makes: the enemy's recipe stays
+// the one held. The first status of a build and a category each assemble
+// in full; a status spent by rules adds nothing, and the whole assembly
+// keeps the recipe too. Either way the enemy's sheet, the facts and the
+// checkpoint are those of full rebuilds, with the checks and without.
+TEST_F(StatusesAtRest, AnAppendAtRestAddsItsAnswerWhereItAnswersAlone) {
+  struct Case {
+    const char* name;
+    std::vector<Id> before;  // appended to the enemy first
+    Id status;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"a constant term", {"status.test.dosed"}, "status.test.steady", true},
+      {"a term of its progress", {"status.test.steady"}, "status.test.dosed", true},
+      {"after a status of a category", {"status.test.steady", "status.test.marked"}, "status.test.dosed", true},
+      {"the first status of the build", {}, "status.test.steady", false},
+      {"a status of a category", {"status.test.steady"}, "status.test.marked", false},
+      {"a status spent by rules", {"status.test.steady"}, "status.test.spent", true},
+  };
+  for (const content::StatusRow& row : APPENDED_ROWS)
+    f.content.add(DefinitionTable::make_row<content::RowStatus>(row, nullptr));
+  GameEngine& engine = start_with_statuses();
+  f.add_enemy().initialized = true;
+  engine.rebuild();
+  const Value start = engine.capture_checkpoint();
+  auto on_enemy = [](Id id) { return RuleEffect::status(id, Id("enemy"), Id("at_rest"), Dict{{"amount", 4}}); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(engine.load_checkpoint(start), Err::OK);
+    auto play = [&] {
+      const StatSheet& sheet = engine.state.actor("enemy").stats;
+      // The enemy's before the command, then after each application.
+      std::vector<const void*> recipes{StatAssembler::reanswered(sheet).recipe};
+      const auto connection = engine.fact_published.connect([&](const FactRef& fact) {
+        if (fact->kind == GameFact::STATUS_APPLIED) recipes.push_back(StatAssembler::reanswered(sheet).recipe);
+      });
+      EffectList effects{RuleEffect::grow("atk", 1)};
+      for (Id status : c.before) effects.push_back(on_enemy(status));
+      effects.push_back(on_enemy(c.status));
+      EXPECT_EQ(f.command(effects), Err::OK);
+      engine.fact_published.disconnect(connection);
+      EXPECT_EQ(engine.error_message, "");
+      const bool kept = recipes.back() == recipes[recipes.size() - 2];
+      return std::make_tuple(kept, sheet.value("atk"), fact_log(engine),
+                             encode_value(engine.capture_checkpoint()));
+    };
+    EXPECT_EQ(std::get<0>(played_both_ways(play)), c.kept);
+  }
+}
+
 
 // A growth at rest after another: the clamp and the wheel's check pass over
 // what the growth did not reach and follow what it did, checked or not, as
