@@ -580,7 +580,8 @@ const OwnedInputs* owned_inputs(const GameState& state, const ContentRegistry& r
     return &entry;
   }
   OwnedInputs& entry =
-      *std::min_element(kept.begin(), kept.end(), [](const OwnedInputs& a, const OwnedInputs& b) { return a.used < b.used; });
+      *std::min_element(kept.begin(), kept.end(),
+                        [](const OwnedInputs& a, const OwnedInputs& b) { return a.used < b.used; });
   entry.owned = owned;
   entry.of = owned.get();
   entry.registry = registry.serial.value();

@@ -1331,7 +1331,8 @@ std::shared_ptr<const BuildSnapshot> GameEngine::relevel(const ActorState& actor
   if (!last || last->level == state.level || !inputs.holds_through_level(state, actor.id)) return nullptr;
   // The progress its tag hooks read now, the kept inputs watch already.
   Dict reads;
-  std::shared_ptr<const BuildSnapshot> made = StatAssembler::relevel(state, registry, build_input(actor.id), *last, reads);
+  std::shared_ptr<const BuildSnapshot> made =
+      StatAssembler::relevel(state, registry, build_input(actor.id), *last, reads);
   if (!made || !inputs.watches(reads)) return nullptr;
   return made;
 }
