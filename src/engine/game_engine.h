@@ -490,14 +490,14 @@ class GameEngine {
   std::shared_ptr<BuildSnapshot> reanswer(ActorState& actor, BuildInputs& inputs,
                                           const ContentInstance& written,
                                           std::vector<BuildInputs::KeptProgress>& kept);
-  // The whole assembly after the shortcut, which must find the sheet holding
-  // its build, the recipe's kept walk as it was left and the build the same.
   // Past an append at rest of a status the actor's build sees, the build
   // with the status's answer added to the held one, the inputs left as a
   // whole assembly leaves them; as reanswer otherwise.
   std::shared_ptr<BuildSnapshot> answer_appended(ActorState& actor, BuildInputs& inputs,
                                                  const EffectInstance& status,
                                                  std::vector<BuildInputs::KeptProgress>& kept);
+  // The whole assembly after the shortcut, which must find the sheet holding
+  // its build, the recipe's kept walk as it was left and the build the same.
   std::shared_ptr<BuildSnapshot> assembled_beside(ActorState& actor, BuildInputs& inputs,
                                                   const ContentInstance& written, const BuildSnapshot& made,
                                                   std::vector<BuildInputs::KeptProgress>& kept);

@@ -1837,7 +1837,8 @@ bool appended_after_walk(const BuildRecipe& held, const BuildSnapshot::Input& in
 
 // Without a kept walk, whether the input is one no walk keeps (its first
 // source is of a kind the walk stops at), each input before the status
-// answered by the held answer in its place, the held lists theirs in order.
+// answered by the held answer in its place, the held lists theirs in order,
+// and the status adds no category the held build lacks.
 bool appended_unwalked(const BuildRecipe& held, const BuildSnapshot::Input& input, const ContentInstance& status,
                        const ContentRegistry& registry) {
   using Kind = ContentDefinition::Kind;
@@ -1845,6 +1846,10 @@ bool appended_unwalked(const BuildRecipe& held, const BuildSnapshot::Input& inpu
   if (!held.kept_inputs.empty() || active.size() < 2 || active.back().instance != &status) return false;
   const Kind first = active.front().definition->kind;
   if (first == Kind::STATUS || first == Kind::TALENT || first == Kind::EQUIPMENT) return false;
+  // A category the held build lacks would move what its snapshot says of statuses.
+  const std::vector<Id>& had = held.snapshot->status_categories;
+  for (Id category : input.status_categories)
+    if (std::find(had.begin(), had.end(), category) == had.end()) return false;
   size_t answer = 0, part = 0;
   for (const BuildSnapshot::Source& source : std::span(active).first(active.size() - 1)) {
     const ContentDefinition& definition = *source.definition;
@@ -1914,7 +1919,6 @@ void append_answer(BuildRecipe& recipe, std::shared_ptr<const BuildRecipe::Answe
   note_answer_reads(recipe, recipe.reads_through.size() == from + 1 ? from : 0);
   if (!recipe.kept_inputs.empty()) extend_walk(recipe, status, input, effects);
 }
-
 
 }  // namespace
 

@@ -1626,6 +1626,61 @@ TEST_F(StatusesAtRest, AnAppendAtRestAddsItsAnswerWhereItAnswersAlone) {
   }
 }
 
+// The same beside an enemy whose own definition, answered from nothing,
+// leads its build, a kind no kept walk starts at: each earlier source is
+// matched in its place instead. A status of a category the build lacks
+// assembles in full, so that the build lists the category.
+TEST_F(StatusesAtRest, AnAppendBesideABuildNoWalkKeepsTakesItsCategory) {
+  struct Presence : ContentDefinition {
+    Presence() { kind = Kind::ENEMY; }
+  };
+  struct Case {
+    const char* name;
+    Id status;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"a constant term", "status.test.dosed", true},
+      {"a status of a category", "status.test.marked", false},
+  };
+  DefinitionTable table;
+  table.add<Presence>("Presence");
+  std::unique_ptr<ContentDefinition> presence = table.make("Presence");
+  presence->id = Id("E.presence");
+  presence->display_name = "presence";
+  f.content.add(std::move(presence));
+  for (const content::StatusRow& row : APPENDED_ROWS)
+    f.content.add(DefinitionTable::make_row<content::RowStatus>(row, nullptr));
+  GameEngine& engine = start_with_statuses();
+  f.add_enemy().initialized = true;
+  f.own("E.presence", "enemy");
+  engine.rebuild();
+  const Value start = engine.capture_checkpoint();
+  auto on_enemy = [](Id id) { return RuleEffect::status(id, Id("enemy"), Id("at_rest"), Dict{{"amount", 4}}); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(engine.load_checkpoint(start), Err::OK);
+    auto play = [&] {
+      const StatSheet& sheet = engine.state.actor("enemy").stats;
+      // The enemy's recipe after each application.
+      std::vector<const void*> recipes;
+      const auto connection = engine.fact_published.connect([&](const FactRef& fact) {
+        if (fact->kind == GameFact::STATUS_APPLIED) recipes.push_back(StatAssembler::reanswered(sheet).recipe);
+      });
+      EXPECT_EQ(f.command({RuleEffect::grow("atk", 1), on_enemy("status.test.steady"), on_enemy(c.status)}),
+                Err::OK);
+      engine.fact_published.disconnect(connection);
+      EXPECT_EQ(engine.error_message, "");
+      const auto build = engine.build("enemy");
+      return std::make_tuple(recipes.size() == 2 && recipes[0] == recipes[1],
+                             build && build->has_status(Id("debuff")), sheet.value("atk"),
+                             encode_value(engine.capture_checkpoint()));
+    };
+    const auto played = played_both_ways(play);
+    EXPECT_EQ(std::get<0>(played), c.kept);
+    EXPECT_EQ(std::get<1>(played), c.status == Id("status.test.marked"));
+  }
+}
 
 // A growth at rest after another: the clamp and the wheel's check pass over
 // what the growth did not reach and follow what it did, checked or not, as
