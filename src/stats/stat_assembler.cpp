@@ -1789,6 +1789,29 @@ size_t leading_kept(const BuildRecipe& recipe, const BuildSnapshot::Input& input
          actor.baked_attributes == held.baked;
 }
 
+// The luck the actor's hooks roll with: the rival fights with the luck its own run rolled.
+const Dict& luck_values_of(const GameState& state, Id actor_id) {
+  return actor_id == ENEMY && state.battle.rival_history.has_value() ? state.battle.rival_luck_values
+                                                                      : state.luck_values;
+}
+
+// As a patched assembly changes the sheet when one source's list changed
+// (the list it held dropped, where it held one): the recipe taken back,
+// which must be the one held.
+std::shared_ptr<BuildRecipe> patch_one_list(StatSheet& sheet, const BuildRecipe* held, Id actor_id, Id uid,
+                                            const Terms& terms, bool held_a_list) {
+  sheet.reopen_sources(true);
+  sheet.keep_held_sources();
+  if (held_a_list) sheet.drop_held_source(uid);
+  sheet.set_source(uid, terms);
+  sheet.rebuild_index();
+  WF_CHECK(!GameState::verify_holdings || sheet.indexed_as_listed(), "A patched index differs from its lists");
+  sheet.resolve_conditions();
+  std::shared_ptr<BuildRecipe> recipe = sheet.take_recipe();
+  WF_CHECK(recipe.get() == held, "The recipe taken from %s is not the one held", actor_id.str());
+  return recipe;
+}
+
 // What one source's hooks answer on the build, asked alone: its terms,
 // stamped, and what they read of its own progress (null: nothing). None
 // where they read anything else or give anything but terms.
@@ -1806,13 +1829,11 @@ struct AskedAlone {
   const ModifierContext context(instance, build, originals, actor.hp, actor.mp, actor.gold, build->level,
                                 &resource_reads, &reads, &thresholds, &originals_read);
   AskedAlone asked{definition.modifiers(context), Value()};
-  const Dict& luck_values = actor.id == ENEMY && state.battle.rival_history.has_value()
-                                ? state.battle.rival_luck_values
-                                : state.luck_values;
   const Value* own = reads.find(instance.uid_key());
   if (asked.terms.empty() || reads.size() != (own != nullptr ? 1 : 0) || !resource_reads.empty() ||
       !thresholds.empty() || originals_read ||
-      !gives_terms_alone(definition, context, rolled_values(luck_values, definition.id), instance, build))
+      !gives_terms_alone(definition, context, rolled_values(luck_values_of(state, actor.id), definition.id),
+                         instance, build))
     return std::nullopt;
   if (own != nullptr) asked.read = *own;
   asked.read.share();
@@ -2030,10 +2051,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     sorted = true;
   }
 
-  // The rival fights with the luck its own run rolled.
-  const Dict& luck_values = actor_id == ENEMY && state.battle.rival_history.has_value()
-                                ? state.battle.rival_luck_values
-                                : state.luck_values;
+  const Dict& luck_values = luck_values_of(state, actor_id);
 
   // A context never changes and nothing changes the run during an assembly,
   // so each source's context serves all of its passes. A source answered
@@ -2482,17 +2500,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::reanswer(
   fresh->read_progress = read;
   fresh->terms = std::make_shared<const Terms>(std::move(asked->terms));
   fresh->level = build->level;
-  // As a patched assembly changes the sheet when this one list changed.
-  sheet.reopen_sources(true);
-  sheet.keep_held_sources();
-  sheet.drop_held_source(was.uid);
-  sheet.set_source(was.uid, *fresh->terms);
-  sheet.rebuild_index();
-  WF_CHECK(!GameState::verify_holdings || sheet.indexed_as_listed(),
-           "A patched index differs from its lists");
-  sheet.resolve_conditions();
-  const std::shared_ptr<BuildRecipe> recipe = sheet.take_recipe();
-  WF_CHECK(recipe.get() == held, "The recipe taken from %s is not the one held", actor_id.str());
+  const std::shared_ptr<BuildRecipe> recipe = patch_one_list(sheet, held, actor_id, was.uid, *fresh->terms, true);
   const size_t standing = take_answer(*recipe, lone, std::move(fresh), written);
   // Whether the build reads the level, and which leading inputs do not, is
   // told by the sources' definitions alone, which stand: as they were. The
@@ -2549,18 +2557,12 @@ std::shared_ptr<BuildSnapshot> StatAssembler::answer_appended(
   if (!asked || (!build->owned_equipment.empty() && on_amplification(asked->terms))) return nullptr;
   read = asked->read;
   std::shared_ptr<const BuildRecipe::Answer> answer = appended_answer(status, *definition, std::move(*asked), *build);
-  // As a patched assembly changes the sheet when one list was added.
-  sheet.reopen_sources(true);
-  sheet.keep_held_sources();
-  sheet.set_source(answer->uid, *answer->terms);
-  sheet.rebuild_index();
-  WF_CHECK(!GameState::verify_holdings || sheet.indexed_as_listed(), "A patched index differs from its lists");
-  sheet.resolve_conditions();
-  const std::shared_ptr<BuildRecipe> recipe = sheet.take_recipe();
-  WF_CHECK(recipe.get() == held, "The recipe taken from %s is not the one held", actor_id.str());
+  const std::shared_ptr<BuildRecipe> recipe =
+      patch_one_list(sheet, held, actor_id, answer->uid, *answer->terms, false);
   append_answer(*recipe, std::move(answer), status, input, actor.effects);
-  // The kept inputs lead the input as they did: the level is read as then, or by the status.
-  size_t level_free = std::min(recipe->kept_level_free, std::max<size_t>(recipe->kept_inputs.size(), 1) - 1);
+  // The inputs the kept walk held before the status read the level as then; the status is asked anew.
+  const size_t walked_before = recipe->kept_inputs.empty() ? 0 : recipe->kept_inputs.size() - 1;
+  size_t level_free = std::min(recipe->kept_level_free, walked_before);
   const bool reads_level = assembly_reads_level(registry, input, *build, level_free);
   if (level_read != nullptr) *level_read = reads_level;
   recipe->kept_level_free = level_read != nullptr ? level_free : 0;

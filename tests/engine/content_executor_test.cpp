@@ -1573,6 +1573,24 @@ constexpr content::StatusRow APPENDED_ROWS[] = {
      .terms = {content::flat(content::stat::ATK, 1.0)}},
 };
 
+EffectRef applied_to_enemy(Id id) {
+  return RuleEffect::status(id, Id("enemy"), Id("at_rest"), Dict{{"amount", 4}});
+}
+
+// The enemy's recipe before the command, then after each status it applied.
+std::vector<const void*> enemy_recipes_through(EngineFixture& f, const EffectList& effects) {
+  GameEngine& engine = f.engine();
+  const StatSheet& sheet = engine.state.actor("enemy").stats;
+  std::vector<const void*> recipes{StatAssembler::reanswered(sheet).recipe};
+  const auto connection = engine.fact_published.connect([&](const FactRef& fact) {
+    if (fact->kind == GameFact::STATUS_APPLIED) recipes.push_back(StatAssembler::reanswered(sheet).recipe);
+  });
+  EXPECT_EQ(f.command(effects), Err::OK);
+  engine.fact_published.disconnect(connection);
+  EXPECT_EQ(engine.error_message, "");
+  return recipes;
+}
+
 // Appended at rest to the enemy, whose build answers every status it holds,
 // a status of terms the builds see adds its answer and its list to the held
 // build where that is what a whole assembly makes: the enemy's recipe stays
@@ -1601,24 +1619,16 @@ TEST_F(StatusesAtRest, AnAppendAtRestAddsItsAnswerWhereItAnswersAlone) {
   f.add_enemy().initialized = true;
   engine.rebuild();
   const Value start = engine.capture_checkpoint();
-  auto on_enemy = [](Id id) { return RuleEffect::status(id, Id("enemy"), Id("at_rest"), Dict{{"amount", 4}}); };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(engine.load_checkpoint(start), Err::OK);
     auto play = [&] {
-      const StatSheet& sheet = engine.state.actor("enemy").stats;
-      // The enemy's before the command, then after each application.
-      std::vector<const void*> recipes{StatAssembler::reanswered(sheet).recipe};
-      const auto connection = engine.fact_published.connect([&](const FactRef& fact) {
-        if (fact->kind == GameFact::STATUS_APPLIED) recipes.push_back(StatAssembler::reanswered(sheet).recipe);
-      });
       EffectList effects{RuleEffect::grow("atk", 1)};
-      for (Id status : c.before) effects.push_back(on_enemy(status));
-      effects.push_back(on_enemy(c.status));
-      EXPECT_EQ(f.command(effects), Err::OK);
-      engine.fact_published.disconnect(connection);
-      EXPECT_EQ(engine.error_message, "");
+      for (Id status : c.before) effects.push_back(applied_to_enemy(status));
+      effects.push_back(applied_to_enemy(c.status));
+      const std::vector<const void*> recipes = enemy_recipes_through(f, effects);
       const bool kept = recipes.back() == recipes[recipes.size() - 2];
+      const StatSheet& sheet = engine.state.actor("enemy").stats;
       return std::make_tuple(kept, sheet.value("atk"), fact_log(engine),
                              encode_value(engine.capture_checkpoint()));
     };
@@ -1656,24 +1666,15 @@ TEST_F(StatusesAtRest, AnAppendBesideABuildNoWalkKeepsTakesItsCategory) {
   f.own("E.presence", "enemy");
   engine.rebuild();
   const Value start = engine.capture_checkpoint();
-  auto on_enemy = [](Id id) { return RuleEffect::status(id, Id("enemy"), Id("at_rest"), Dict{{"amount", 4}}); };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(engine.load_checkpoint(start), Err::OK);
     auto play = [&] {
-      const StatSheet& sheet = engine.state.actor("enemy").stats;
-      // The enemy's recipe after each application.
-      std::vector<const void*> recipes;
-      const auto connection = engine.fact_published.connect([&](const FactRef& fact) {
-        if (fact->kind == GameFact::STATUS_APPLIED) recipes.push_back(StatAssembler::reanswered(sheet).recipe);
-      });
-      EXPECT_EQ(f.command({RuleEffect::grow("atk", 1), on_enemy("status.test.steady"), on_enemy(c.status)}),
-                Err::OK);
-      engine.fact_published.disconnect(connection);
-      EXPECT_EQ(engine.error_message, "");
+      const std::vector<const void*> recipes = enemy_recipes_through(
+          f, {RuleEffect::grow("atk", 1), applied_to_enemy("status.test.steady"), applied_to_enemy(c.status)});
       const auto build = engine.build("enemy");
-      return std::make_tuple(recipes.size() == 2 && recipes[0] == recipes[1],
-                             build && build->has_status(Id("debuff")), sheet.value("atk"),
+      return std::make_tuple(recipes.size() == 3 && recipes[1] == recipes[2],
+                             build && build->has_status(Id("debuff")), engine.state.actor("enemy").stats.value("atk"),
                              encode_value(engine.capture_checkpoint()));
     };
     const auto played = played_both_ways(play);
