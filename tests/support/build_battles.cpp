@@ -89,8 +89,8 @@ constexpr content::StatusRow BENCH_PILE[] = {{.id = "bench.pile",
                                               .ends_with_battle = false,
                                               .terms = {content::flat(content::stat::ARMOR, 0.01)}}};
 
-// The HP of an ogre that the magic build fells in about as many spins as the
-// fixture battle takes.
+// The HP of an ogre that takes the magic build several spins to fell (fewer
+// than the fixture battle's: each spin casts five bolts and their repeats).
 constexpr double MAGIC_OGRE_HP = 1.5e7;
 
 }  // namespace
