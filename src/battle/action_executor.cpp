@@ -16,6 +16,7 @@
 #include "battle/damage_debt.h"
 #include "battle/merged_attack.h"
 #include "battle/pending_damage.h"
+#include "battle/player_measures.h"
 #include "battle/status_rules.h"
 #include "battle/wheel_system.h"
 #include "content/kit/names.h"
@@ -51,8 +52,7 @@ using ExecutionRef = ActionExecutor::ExecutionRef;
 using names::PLAYER;
 // Keys read or written for every execution, interned once.
 const Id TRIGGER_MULTIPLIER("trigger_multiplier");
-using names::PREVENTED, names::INVERT_RECIPIENTS, names::ALLOW_DEAD_ACTOR, names::ROULETTE_CAPACITY,
-    names::REASON;
+using names::PREVENTED, names::INVERT_RECIPIENTS, names::ALLOW_DEAD_ACTOR, names::REASON;
 const std::vector<Id> FREE_RESOURCES = {"hp", "mp", "gold"};
 const Id EQUIPMENT_STATS[] = {"strength", "agility", "intelligence", "atk", "armor", "hp_max", "mp_max"};
 
@@ -366,16 +366,13 @@ std::shared_ptr<ActionContext> ActionExecutor::capture(GameEngine& engine, const
   context.base_cooldown = definition.cooldown_turns;
   context.category = ActionDefinition::category_name(definition.category);
   context.completed_steps = engine.state.completed_steps;
-  context.action_weight = execution.actor_id == PLAYER ? ActionMetrics::weight(engine, definition)
-                                                       : ActionMetrics::clamp_weight(definition.weight);
-  if (same_run) {
-    context.free_capacity = same_run->free_capacity;
-  } else if (execution.actor_id == PLAYER) {
-    double used = 0;
-    for (Id id : engine.state.loadout)
-      if (const auto* slotted = engine.registry.find_as<ActionDefinition>(id))
-        used += static_cast<double>(ActionMetrics::capacity(engine, *slotted));
-    context.free_capacity = actor.stats.value(ROULETTE_CAPACITY) - used;
+  if (execution.actor_id == PLAYER) {
+    const PlayerMeasures measures = player_measures(engine, definition);
+    context.action_weight = measures.weight;
+    context.free_capacity = same_run ? same_run->free_capacity : measures.free_capacity;
+  } else {
+    context.action_weight = ActionMetrics::clamp_weight(definition.weight);
+    if (same_run) context.free_capacity = same_run->free_capacity;
   }
   return made;
 }

@@ -7,16 +7,20 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "battle/action_cooldowns.h"
 #include "battle/action_windup.h"
+#include "battle/player_measures.h"
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/definition_table.h"
+#include "model/definitions/enemy_definition.h"
 #include "model/definitions/equipment_definition.h"
 #include "model/definitions/status_definition.h"
 #include "model/records/cost_plan.h"
+#include "platform/value_codec.h"
 #include "support/checkpoint_check.h"
 #include "support/fact_log.h"
 #include "support/holdings_check.h"
@@ -673,6 +677,130 @@ TEST(Cooldowns, OnlyCooldownsRunningBeforeALandingAndNotRestartedInItTick) {
   ASSERT_EQ(ended.size(), 1u);
   EXPECT_EQ(ended[0]->data.at("reason"), Value("elapsed"));
   EXPECT_EQ(ended[0]->data.at("previous"), Value(1));
+}
+
+// A status that adds a flat term to one stat of its holder.
+struct FlatTermStatus : StatusDefinition {
+  Id stat;
+  double amount = 0;
+  std::vector<ValueModifier> modifiers(const ModifierContext&) const override {
+    return {ValueModifier::flat(stat, amount)};
+  }
+};
+
+// The player with a wheel of 10 holding A (capacity 3, weight 2), and B
+// (capacity 4, weight 5) owned beside; statuses of flat terms on atk and on
+// each stat the measures read, for the changes to apply.
+struct MeasuredBattle {
+  MeasuredBattle() : a(b.action("A")), other(b.action("B")) {
+    a.base_capacity = 3;
+    a.weight = 2;
+    other.base_capacity = 4;
+    other.weight = 5;
+    for (const auto& [id, stat, amount] : {std::tuple<const char*, const char*, double>{"S.atk", "atk", 50},
+                                           {"S.capacity", "action_capacity", 2},
+                                           {"S.weight", "action_weight", 1}}) {
+      FlatTermStatus& status = b.f.content.define<FlatTermStatus>(id);
+      status.stat = stat;
+      status.amount = amount;
+    }
+    b.f.content.define<EnemyDefinition>("E.body").actions = {"A"};
+    GameEngine& engine = b.start();
+    engine.state.loadout = {"A"};
+    b.actor("player").stats.base.set("roulette_capacity", 10);
+    engine.rebuild();
+  }
+  void apply(Id status) {
+    b.f.apply_status(status);
+    b.f.engine().rebuild();
+  }
+  PlayerMeasures measure(Id action = "A") {
+    return player_measures(b.f.engine(), *b.f.engine().registry.find_as<ActionDefinition>(action));
+  }
+  Battle b;
+  ScriptedAction& a;
+  ScriptedAction& other;
+};
+
+struct MeasureChange {
+  const char* name;
+  std::function<void(MeasuredBattle&)> change;
+  bool kept;
+  double free_capacity, weight;
+};
+
+std::vector<MeasureChange> measure_changes() {
+  return {
+      {"nothing", [](MeasuredBattle&) {}, true, 7, 2},
+      {"a term on a stat they do not read", [](MeasuredBattle& m) { m.apply("S.atk"); }, true, 7, 2},
+      {"the wheel's size",
+       [](MeasuredBattle& m) {
+         m.b.actor("player").stats.base.set("roulette_capacity", 12);
+         m.b.f.engine().rebuild();
+       },
+       false, 9, 2},
+      {"a term on the capacity", [](MeasuredBattle& m) { m.apply("S.capacity"); }, false, 5, 2},
+      {"a term on the weight", [](MeasuredBattle& m) { m.apply("S.weight"); }, false, 7, 3},
+      {"the loadout", [](MeasuredBattle& m) { m.b.f.engine().state.loadout.push_back("B"); }, false, 3, 2},
+      {"a body whose action takes no room",
+       [](MeasuredBattle& m) {
+         m.b.actor("player").body_id = "E.body";
+         m.b.f.engine().rebuild();
+       },
+       false, 10, 2},
+      {"another action weighed first", [](MeasuredBattle& m) { EXPECT_EQ(m.measure("B").weight, 5); }, true, 7,
+       2},
+  };
+}
+
+// The wheel measures a capture reads are taken over while the sheet's reads
+// of them, the loadout and the build's actions stand, and read anew when one
+// moved. Trusted, so that a keep that holds too long shows in the values.
+TEST(Executions, TheWheelMeasuresAreKeptWhileWhatTheyReadStands) {
+  for (const MeasureChange& c : measure_changes()) {
+    SCOPED_TRACE(c.name);
+    MeasuredBattle m;
+    testing_support::UncheckedHoldings trusted;
+    const PlayerMeasures first = m.measure();
+    EXPECT_EQ(first.free_capacity, 7);
+    EXPECT_EQ(first.weight, 2);
+    c.change(m);
+    const PlayerMeasures after = m.measure();
+    EXPECT_EQ(after.kept, c.kept);
+    EXPECT_EQ(after.free_capacity, c.free_capacity);
+    EXPECT_EQ(after.weight, c.weight);
+    EXPECT_TRUE(m.measure().kept);
+  }
+}
+
+// Executions between the changes see the measures of their time in their
+// context, and the run ends alike whether the measures are checked or trusted.
+TEST(Executions, CapturesSeeTheWheelMeasuresOfTheirTimeTrustedAsVerified) {
+  auto play = [] {
+    MeasuredBattle m;
+    std::vector<std::pair<double, double>> seen;
+    for (ScriptedAction* action : {&m.a, &m.other})
+      action->on_steps = [&seen](const ActionContext& c) {
+        seen.emplace_back(c.free_capacity, c.action_weight);
+        return ActionSteps();
+      };
+    m.b.execute();
+    m.b.execute("B");
+    m.apply("S.atk");
+    m.b.execute();
+    m.apply("S.weight");
+    m.b.execute();
+    m.b.f.engine().state.loadout.push_back("B");
+    m.b.execute();
+    return std::make_pair(seen, encode_value(m.b.f.engine().capture_checkpoint()));
+  };
+  ASSERT_TRUE(GameState::verify_holdings);
+  const auto verified = play();
+  EXPECT_EQ(verified.first, (std::vector<std::pair<double, double>>{{7, 2}, {7, 5}, {7, 2}, {7, 3}, {3, 3}}));
+  testing_support::UncheckedHoldings unchecked;
+  const auto trusted = play();
+  EXPECT_EQ(trusted.first, verified.first);
+  EXPECT_TRUE(trusted.second == verified.second);
 }
 
 }  // namespace
