@@ -1362,16 +1362,31 @@ std::shared_ptr<BuildSnapshot> GameEngine::reanswer(ActorState& actor, BuildInpu
                                     read_then->read, read, actor.id == PLAYER ? &level_read : nullptr,
                                     !inputs.growth_read);
   kept_active_input().active_sources.clear();  // holds no instance beyond the call
-  if (!made) {
-    inputs.retake_after_progress(state, actor.id);
-    return nullptr;
-  }
+  if (!made) return reanswer_tag_reader(actor, inputs, written, kept);
   inputs.retake_keeping_reads(state, actor.id);
   inputs.level_read = level_read;
   // The progress reads as kept, in their order, the written source's its own now.
   inputs.progress_reads.reserve(inputs.progress.size());
   for (const BuildInputs::KeptProgress& entry : inputs.progress)
     inputs.progress_reads.append(Key(entry.uid), entry.uid == written.uid ? read : entry.read);
+  return GameState::verify_holdings ? assembled_beside(actor, inputs, written, *made, kept) : made;
+}
+
+std::shared_ptr<BuildSnapshot> GameEngine::reanswer_tag_reader(ActorState& actor, BuildInputs& inputs,
+                                                                const ContentInstance& written,
+                                                                std::vector<BuildInputs::KeptProgress>& kept) {
+  Dict reads;
+  bool level_read = inputs.level_read;
+  std::shared_ptr<BuildSnapshot> made = StatAssembler::reanswer_tag_reader(
+      state, registry, actor.id, [this, &actor]() -> const BuildSnapshot::Input& { return kept_build_input(actor.id); },
+      written, reads, actor.id == PLAYER ? &level_read : nullptr, !inputs.growth_read);
+  if (!made) {
+    inputs.retake_after_progress(state, actor.id);
+    return nullptr;
+  }
+  inputs.retake_keeping_reads(state, actor.id);
+  inputs.level_read = level_read;
+  inputs.progress_reads = std::move(reads);
   return GameState::verify_holdings ? assembled_beside(actor, inputs, written, *made, kept) : made;
 }
 

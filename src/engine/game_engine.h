@@ -490,6 +490,12 @@ class GameEngine {
   std::shared_ptr<BuildSnapshot> reanswer(ActorState& actor, BuildInputs& inputs,
                                           const ContentInstance& written,
                                           std::vector<BuildInputs::KeptProgress>& kept);
+  // Past a progress write at rest that only the build's tag contributions
+  // read, the build with the one source that reads a moved tag count asked
+  // again alone; as reanswer otherwise.
+  std::shared_ptr<BuildSnapshot> reanswer_tag_reader(ActorState& actor, BuildInputs& inputs,
+                                                     const ContentInstance& written,
+                                                     std::vector<BuildInputs::KeptProgress>& kept);
   // Past an append at rest of a status the actor's build sees, the build
   // with the status's answer added to the held one, the inputs left as a
   // whole assembly leaves them; as reanswer otherwise.

@@ -1941,6 +1941,196 @@ void append_answer(BuildRecipe& recipe, std::shared_ptr<const BuildRecipe::Answe
   if (!recipe.kept_inputs.empty()) extend_walk(recipe, status, input, effects);
 }
 
+// Whether the held build answers the written instance by hooks that read
+// none of what the write moved: a write that only the build snapshot's tag
+// contributions read.
+bool written_unread(const BuildRecipe& held, const ContentInstance& written) {
+  const uint64_t serial = written.serial.value();
+  if (!written.accumulated.empty() || serial > held.last_serial) return false;
+  for (const std::shared_ptr<const BuildRecipe::Answer>& answer : held.answers) {
+    if (answer->serial != serial) continue;
+    const ContentDefinition& definition = *answer->definition;
+    return definition.id == written.definition_id && !answer->accumulated &&
+           progress_stands(*answer, progress_of(written, definition, true), answer_reads(definition).declared);
+  }
+  return false;
+}
+
+// Whether the kept walk holds every active source of the input as the held
+// build answered it: an assembly then walks none but those it asks again.
+// Past the kept inputs that stand as they were (stale, where an assembly
+// cuts the walk first), each source's answer stands on its progress as a
+// walk over it finds; after the walk may come statuses spent by rules,
+// appended since unseen by the build, which make no source.
+bool walk_covers(const BuildRecipe& held, const BuildSnapshot::Input& input, const ContentRegistry& registry,
+                 size_t& stale) {
+  const std::vector<BuildRecipe::KeptInput>& walk = held.kept_inputs;
+  const std::vector<BuildSnapshot::Source>& active = input.active_sources;
+  if (walk.empty() || held.kept_registry != registry.serial.value() || walk.size() > active.size() ||
+      held.kept_sources.size() != held.answers.size() || walk.back().sources_through != held.answers.size() ||
+      walk.back().parts_through != held.sources.size())
+    return false;
+  for (const BuildSnapshot::Source& after : from_on(active, walk.size()))
+    if (!consumed_status(registry, *after.definition)) return false;
+  stale = kept_walked(walk, active);
+  for (size_t at = stale, made = stale != 0 ? walk[stale - 1].sources_through : 0; at < walk.size(); ++at) {
+    const BuildRecipe::KeptInput& kept = walk[at];
+    const ContentInstance& instance = *active[at].instance;
+    if (kept.instance != &instance || kept.definition != active[at].definition) return false;
+    if (kept.sources_through == made) continue;  // a spent status, which made none
+    made = kept.sources_through;
+    const BuildRecipe::Answer& answer = *held.answers[made - 1];
+    if (answer.serial != instance.serial.value() || !instance.accumulated.empty() ||
+        !progress_stands(answer, progress_of(instance, *kept.definition, true), kept.declared))
+      return false;
+  }
+  return true;
+}
+
+// The kept walk over the spent statuses after it, as a walk over them leaves it.
+void walk_spent(BuildRecipe& recipe, const BuildSnapshot::Input& input) {
+  const auto sources = static_cast<uint32_t>(recipe.answers.size());
+  const auto parts = static_cast<uint32_t>(recipe.sources.size());
+  for (size_t at = recipe.kept_inputs.size(); at < input.active_sources.size(); ++at) {
+    const BuildSnapshot::Source& spent = input.active_sources[at];
+    if (spent.definition->overrides_hooks_beyond_modifiers()) recipe.kept_hooked.push_back(static_cast<uint32_t>(at));
+    recipe.kept_inputs.push_back(
+        {spent.instance, spent.definition, spent.instance->revision.value(), sources, parts, nullptr, nullptr});
+  }
+}
+
+// The build snapshot as an assembly over the kept walk makes it, the stale
+// inputs on walked again, with the held build's item terms, which stand
+// with its items; reads receives what its tag hooks read of progress.
+std::shared_ptr<BuildSnapshot> made_over_walk(const BuildRecipe& held, const BuildSnapshot::Input& input,
+                                              const ContentRegistry& registry, const StatusList& effects,
+                                              size_t stale, Dict& reads) {
+  BuildSnapshot::KnownHead known;
+  known.sources = stale;
+  const std::vector<uint32_t>& hooked = held.kept_hooked;
+  known.hooked = std::span(hooked).first(static_cast<size_t>(
+      std::lower_bound(hooked.begin(), hooked.end(), static_cast<uint32_t>(stale)) - hooked.begin()));
+  if (stale == held.kept_inputs.size() &&
+      kept_unwalked(held, held.kept_inputs, input.active_sources, effects, registry.serial.value()) != UNTOLD &&
+      held.kept_categories <= input.status_categories.size()) {
+    known.categories = held.kept_categories;
+    known.distinct = held.kept_distinct;
+  }
+  std::shared_ptr<BuildSnapshot> build =
+      BuildSnapshot::make(input, registry, &reads, &known, held.snapshot.get(), GameState::verify_holdings);
+  build->equipment_terms = held.snapshot->equipment_terms;
+  build->item_attribute_terms = held.snapshot->item_attribute_terms;
+  return build;
+}
+
+// Whether the build reads as the held one but for its tag counts, which
+// moved. The base counts stand with them, which the count of distinct tags
+// reads unseen by any declared read.
+bool tags_moved_alone(const BuildSnapshot& build, const BuildSnapshot& held) {
+  return build.tag_counts != held.tag_counts && build.level == held.level &&
+         build.quality_counts == held.quality_counts && build.loadout == held.loadout &&
+         build.id_counts == held.id_counts &&
+         (&build.base_tag_counts() == &held.base_tag_counts() || build.base_tag_counts() == held.base_tag_counts()) &&
+         build.equipment == held.equipment && build.owned_equipment == held.owned_equipment &&
+         build.status_categories == held.status_categories && build.body_actions == held.body_actions &&
+         build.unbodied_action == held.unbodied_action &&
+         same_bits(build.encounter_evasion, held.encounter_evasion) && build.body_level == held.body_level;
+}
+
+// The one held answer whose declared reads the build no longer gives, where
+// it may be asked again alone: its input in the kept walk (where an assembly cuts
+// the walk), its answer and its list among the held ones.
+struct TagReader {
+  size_t input = NO_PART;
+  size_t answer = NO_PART;
+  size_t part = NO_PART;
+};
+
+// Whether the reader's hooks give a list of terms of their own alone, read
+// of nothing of its progress or the original values, and nothing beyond them.
+bool reasked_alone(const BuildRecipe::Answer& answer, const Source& source) {
+  return !answer.definition->affects_numerical_scale && !answer.accumulated && answer.read_progress.is_null() &&
+         !answer.terms->empty() && answer.conversions.empty() && answer.exchanges.empty() &&
+         !answer.originals_read && source.instance->accumulated.empty();
+}
+
+TagReader lone_tag_reader(const BuildRecipe& held, const BuildSnapshot& build) {
+  TagReader reader;
+  for (size_t at = 0, made = 0; at < held.kept_inputs.size(); ++at) {
+    const BuildRecipe::KeptInput& input = held.kept_inputs[at];
+    if (input.sources_through == made) continue;  // a spent status, which made none
+    made = input.sources_through;
+    if (input.declared == nullptr || declared_stand(*input.declared, *held.answers[made - 1], &build)) continue;
+    if (reader.input != NO_PART) return {};
+    reader = {at, made - 1, NO_PART};
+  }
+  if (reader.input == NO_PART || !reasked_alone(*held.answers[reader.answer], held.kept_sources[reader.answer]))
+    return {};
+  const std::shared_ptr<const Terms>& terms = held.answers[reader.answer]->terms;
+  for (size_t at = 0; at < held.sources.size() && reader.part == NO_PART; ++at)
+    if (held.sources[at].shared == terms) reader.part = at;
+  return reader.part == NO_PART ? TagReader() : reader;
+}
+
+// The reader's answer as an assembly makes it again: its terms, and the tag
+// counts it read. The rest it declares stands.
+std::shared_ptr<const BuildRecipe::Answer> reasked_answer(const BuildRecipe::Answer& was,
+                                                          const ContentInstance& instance,
+                                                          const StatHookReads& declared, Terms&& terms,
+                                                          const BuildSnapshot& build) {
+  auto fresh = std::make_shared<BuildRecipe::Answer>(was);
+  fresh->progress = progress_of(instance, *was.definition, true);
+  fresh->terms = std::make_shared<const Terms>(std::move(terms));
+  fresh->tag_values = tag_values(declared, build.context_tag_counts());
+  return fresh;
+}
+
+// The recipe with the reader's fresh answer in its place, and the kept walk
+// from the cut on as a walk over it leaves it (its inputs at their revisions
+// now, the spent statuses after it walked), as an assembly that cuts it
+// there (at the reader or before) makes it.
+void take_reader(BuildRecipe& recipe, const TagReader& reader, std::shared_ptr<const BuildRecipe::Answer> fresh,
+                 size_t cut, const BuildSnapshot::Input& input, const BuildSnapshot& build,
+                 const StatusList& effects) {
+  const BuildRecipe::Answer* spent = recipe.answers[reader.answer].get();
+  recipe.sources[reader.part].shared = fresh->terms;
+  for (BuildRecipe::KeptInput& kept : from_on(recipe.kept_inputs, cut)) {
+    if (kept.unvouched == spent) kept.unvouched = fresh.get();
+    kept.revision = kept.instance->revision.value();
+  }
+  Source& source = recipe.kept_sources[reader.answer];
+  source.answered = fresh.get();
+  source.shared = &fresh->terms;
+  recipe.answers[reader.answer] = std::move(fresh);
+  walk_spent(recipe, input);
+  recipe.kept_mark = effects.mark();
+  recipe.kept_categories = input.status_categories.size();
+  recipe.kept_distinct = build.status_categories;
+}
+
+// The patched recipe finished on the sheet with the build. With the holdings
+// verified, the sheet holds its lists, and a source so answered (as told)
+// left the amplification the items were amplified with, which a whole
+// assembly that finds every list held takes for the items'.
+void finish_patched(StatSheet& sheet, const std::shared_ptr<BuildRecipe>& recipe,
+                    const std::shared_ptr<BuildSnapshot>& build, Id actor_id, const char* answered) {
+  recipe->snapshot = build;
+  if (GameState::verify_holdings) {
+    check_lists_held(sheet, *recipe);
+    WF_CHECK(build->owned_equipment.empty() || same_bits(sheet.value(EQUIPMENT_AMPLIFICATION), recipe->amplification),
+             "A source of %s %s moved the amplification its items were amplified with", actor_id.str(), answered);
+  }
+  sheet.finish_build(recipe);
+}
+
+// The progress reads as an assembly leaves them after the snapshot's: every
+// answer's merged in, in source order.
+void replay_answer_reads(const BuildRecipe& recipe, Dict& reads) {
+  ReadReplay replay(&reads, 0);
+  for (const std::shared_ptr<const BuildRecipe::Answer>& answer : recipe.answers)
+    if (!answer->read_progress.is_null()) replay.add(answer->uid, answer->read_progress);
+}
+
 }  // namespace
 
 std::shared_ptr<BuildSnapshot> StatAssembler::relevel(const GameState& state, const ContentRegistry& registry,
@@ -2566,14 +2756,50 @@ std::shared_ptr<BuildSnapshot> StatAssembler::answer_appended(
   const bool reads_level = assembly_reads_level(registry, input, *build, level_free);
   if (level_read != nullptr) *level_read = reads_level;
   recipe->kept_level_free = level_read != nullptr ? level_free : 0;
-  recipe->snapshot = build;
-  if (GameState::verify_holdings) {
-    check_lists_held(sheet, *recipe);
-    WF_CHECK(build->owned_equipment.empty() || same_bits(sheet.value(EQUIPMENT_AMPLIFICATION), recipe->amplification),
-             "A status of %s answered alone moved the amplification its items were amplified with",
-             actor_id.str());
-  }
-  sheet.finish_build(recipe);
+  finish_patched(sheet, recipe, build, actor_id, "appended alone");
+  return build;
+}
+
+std::shared_ptr<BuildSnapshot> StatAssembler::reanswer_tag_reader(
+    GameState& state, const ContentRegistry& registry, Id actor_id,
+    const std::function<const BuildSnapshot::Input&()>& input, const ContentInstance& written, Dict& reads,
+    bool* level_read, bool originals_unread) {
+  ActorState& actor = state.actor(actor_id);
+  StatSheet& sheet = actor.stats;
+  // Grown since, as for reanswer: only the originals move, which no source read.
+  const BuildRecipe* held = sheet.recipe();
+  const BuildRecipe* grown = held == nullptr && originals_unread ? sheet.grown_recipe() : nullptr;
+  if (grown != nullptr && reads_no_originals(*grown)) held = grown;
+  if (!answers_alone(sheet, held) || !written_unread(*held, written) || !keeps_primary(actor, registry, *held))
+    return nullptr;
+  const BuildSnapshot::Input& now = input();
+  size_t stale = 0;
+  if (!walk_covers(*held, now, registry, stale)) return nullptr;
+  std::shared_ptr<BuildSnapshot> build = made_over_walk(*held, now, registry, actor.effects, stale, reads);
+  // Reads of none, the assembly would begin its reads with the held answers'.
+  if (reads.empty() || !tags_moved_alone(*build, *held->snapshot)) return nullptr;
+  const TagReader reader = lone_tag_reader(*held, *build);
+  if (reader.part == NO_PART) return nullptr;
+  const BuildRecipe::Answer& was = *held->answers[reader.answer];
+  const ContentInstance& instance = *held->kept_sources[reader.answer].instance;
+  const Frozen<StatMap> originals = held == grown ? sheet.shared_originals() : held->originals;
+  std::optional<AskedAlone> asked = ask_alone(state, actor, *was.definition, instance, build, originals);
+  if (!asked || !asked->read.is_null() || !stands_beside(*held, was, asked->terms)) return nullptr;
+  std::shared_ptr<const BuildRecipe::Answer> fresh =
+      reasked_answer(was, instance, *held->kept_inputs[reader.input].declared, std::move(asked->terms), *build);
+  const std::shared_ptr<BuildRecipe> recipe = patch_one_list(sheet, held, actor_id, was.uid, *fresh->terms, true);
+  const size_t cut = std::min(stale, reader.input);
+  take_reader(*recipe, reader, std::move(fresh), cut, now, *build, actor.effects);
+  replay_answer_reads(*recipe, reads);
+  // The inputs before the cut read the level as they did; those from it on are asked anew.
+  recipe->kept_level_free = level_read != nullptr ? std::min(recipe->kept_level_free, cut) : 0;
+  WF_CHECK(level_read == nullptr || !GameState::verify_holdings ||
+               assembly_reads_level(registry, now, *build, recipe->kept_level_free) == *level_read,
+           "The level reads of %s with its tag counts moved differ from its sources'", actor_id.str());
+  recipe->originals = originals;
+  WF_CHECK(!GameState::verify_holdings || same_bits(originals.get(), sheet.originals()),
+           "The originals kept with the tag counts of %s moved are not the sheet's", actor_id.str());
+  finish_patched(sheet, recipe, build, actor_id, "asked again for its tag counts");
   return build;
 }
 

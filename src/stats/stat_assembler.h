@@ -134,6 +134,21 @@ class StatAssembler {
                                                         const std::function<const BuildSnapshot::Input&()>& input,
                                                         const ContentInstance& status, Value& read,
                                                         bool* level_read);
+  // After a write of one source's progress and nothing else since the sheet
+  // was last assembled, which the build's tag contributions alone read:
+  // where the kept walk holds every source as the held build answered it and
+  // the build moved only in its tag counts, of which one answer alone reads
+  // any moved, that source is asked again and its list and answer replaced,
+  // as a whole assembly cut at it would. input gives the actor's whole build
+  // input; reads receives the progress reads the assembly would make, and
+  // level_read, where tracked, holds whether the build read the level. A
+  // sheet grown since is answered as reanswer answers it. Null where the
+  // whole assembly must run.
+  static std::shared_ptr<BuildSnapshot> reanswer_tag_reader(GameState& state, const ContentRegistry& registry,
+                                                            Id actor_id,
+                                                            const std::function<const BuildSnapshot::Input&()>& input,
+                                                            const ContentInstance& written, Dict& reads,
+                                                            bool* level_read, bool originals_unread);
   // With the holdings verified: what a whole assembly after reanswer must
   // leave as reanswer did (the sheet as it stood, the recipe's kept walk).
   // A late build's is made anew by every assembly: of it, the values it gives.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "battle/loadout_planner.h"
 #include "content/kit/status_row.h"
+#include "content/kit/talent_rows.h"
 #include "engine/experience_rules.h"
 #include "fixtures/engine_fixture.h"
 #include "fixtures/fixture_items.h"
@@ -823,6 +825,96 @@ TEST_F(ProgressWrites, AWriteAtRestAssemblesOnlyTheBuildsThatReadIt) {
   EXPECT_EQ(std::get<2>(checked), hp_max - 20);
   EXPECT_EQ(engine.state.player().stats.value("hp_max"), hp_max - 5);
   EXPECT_EQ(std::get<4>(checked), enemy_atk + 1);
+}
+
+// Talent rows of the guard count: a counter whose progress adds to it, its
+// own terms reading the qualities held or the counter itself; two readers
+// of the count; one of the hit points, which no build answers.
+constexpr content::TalentRow TALLY_ROWS[] = {
+    {.id = "T.tally",
+     .quality = Quality::SSR,
+     .contributions = {{.tag = content::tag::GUARD, .per = "extra"}},
+     .modifiers = [](const content::TalentRow&, const ModifierContext& c) -> std::vector<ValueModifier> {
+       const auto ssr = static_cast<size_t>(Quality::SSR);
+       return {ValueModifier::flat("armor", static_cast<double>(c.build->quality_counts[ssr]))};
+     },
+     .hook_reads = content::reads_only_qualities()},
+    {.id = "T.tally_read",
+     .terms = {content::flat(content::stat::ARMOR, content::param("extra"))},
+     .contributions = {{.tag = content::tag::GUARD, .per = "extra"}}},
+    {.id = "T.apex", .terms = {content::flat(content::stat::ATK, content::tag::GUARD * 3.0)}},
+    {.id = "T.second", .terms = {content::flat(content::stat::HP_MAX, content::tag::GUARD * 5.0)}},
+    {.id = "T.wounded", .terms = {content::flat(content::stat::ATK, content::quantity::HP * 0.1)}},
+};
+
+// Writes at rest of a counter that only the guard count reads: where one
+// held answer alone reads the count, and every source is answered as the
+// kept walk holds it, that source is asked again on the held build, the
+// recipe kept; a second reader, a counter its own terms read, no reader,
+// or a source no walk keeps assemble in full (a new recipe where the sheet
+// moved). Either way the sheet, the facts and the checkpoint are those of
+// full rebuilds, with the checks and without.
+TEST_F(ProgressWrites, ACounterOnlyATagCountReadsAsksItsOneReaderAgain) {
+  // Between the first write and the next: a status spent by rules, which no
+  // build sees, appended; or a growth the build holds through.
+  enum class Between : uint8_t { NOTHING, SPENT_STATUS, GROWTH };
+  struct Case {
+    const char* name;
+    std::vector<Id> owned;
+    bool kept;
+    Between between = Between::NOTHING;
+  };
+  const Case cases[] = {
+      {"the one reader after the counter", {"T.tally", "T.apex"}, true},
+      {"the one reader before it", {"T.apex", "T.tally"}, true},
+      {"after a status no build sees", {"T.tally", "T.apex"}, true, Between::SPENT_STATUS},
+      {"on a sheet grown since", {"T.tally", "T.apex"}, true, Between::GROWTH},
+      {"a second reader", {"T.tally", "T.apex", "T.second"}, false},
+      {"a counter its own terms read", {"T.tally_read", "T.apex"}, false},
+      // Nothing the sheet holds moved: the whole assembly keeps the recipe too.
+      {"no reader", {"T.tally"}, true},
+      {"beside a source no walk keeps", {"T.tally", "T.apex", "T.wounded"}, false},
+  };
+  for (const content::TalentRow& row : TALLY_ROWS)
+    f.content.add(DefinitionTable::make_row<content::RowTalent>(row, nullptr));
+  constexpr content::StatusRow PRIMED = {.id = "status.test.primed", .consume = StatusDefinition::Consume::FIRST_HIT};
+  f.content.add(DefinitionTable::make_row<content::RowStatus>(PRIMED, nullptr));
+  GameEngine& engine = start();
+  engine.state.player().initialized = true;
+  const Value start = engine.capture_checkpoint();
+  const Id player("player");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(engine.load_checkpoint(start), Err::OK);
+    std::string counter;
+    for (Id id : c.owned)
+      if (const InstanceRef owned = f.own(id); id.str().starts_with("T.tally")) counter = owned->uid;
+    engine.rebuild();
+    auto play = [&] {
+      const StatSheet& sheet = engine.state.player().stats;
+      std::vector<const void*> recipes;
+      const auto connection = engine.actor_build_changed.connect([&](Id actor, int64_t, Id) {
+        if (actor == player) recipes.push_back(sheet.last_recipe());
+      });
+      EffectList effects{RuleEffect::grow("atk", 1), RuleEffect::progress(counter, "extra", 1)};
+      if (c.between == Between::SPENT_STATUS)
+        effects.push_back(RuleEffect::status("status.test.primed", player, Id("primed")));
+      if (c.between == Between::GROWTH) effects.push_back(RuleEffect::grow("atk", 2));
+      effects.push_back(RuleEffect::progress(counter, "extra", 3));
+      effects.push_back(RuleEffect::progress(counter, "extra", 4));
+      EXPECT_EQ(f.command(effects), Err::OK);
+      engine.actor_build_changed.disconnect(connection);
+      EXPECT_EQ(engine.error_message, "");
+      // Made while the last is held, a new recipe never takes its place.
+      const size_t count = recipes.size();
+      const bool kept =
+          count >= 3 && recipes[count - 1] == recipes[count - 2] && recipes[count - 2] == recipes[count - 3];
+      return std::make_tuple(kept, sheet.value("atk"), sheet.value("armor"), sheet.value("hp_max"),
+                             fact_log(engine), encode_value(engine.capture_checkpoint()));
+    };
+    const auto played = played_both_ways(play);
+    EXPECT_EQ(std::get<0>(played), c.kept);
+  }
 }
 
 // A write whose rebuild clamps the hit points under the bound it lowered
