@@ -244,9 +244,39 @@ void check_kept_damage(Id attacker, const StatSheet& stats, const AttackResult& 
            "The kept damage report of %s differs from the one made again", attacker.str());
 }
 
-// The report into the result's record, answering its result: the one kept
-// from the attacker's last hit while it holds.
-double damage_report(const Attack& attack, const StatSheet& stats, const Query& query) {
+// The damage report's result, with the absolute bonus when the record taken
+// holds it already, and the kept report the record came from.
+struct Dealt {
+  double damage = 0;
+  std::optional<double> absolute;
+  const KeptDamage::Report* kept = nullptr;
+};
+
+void check_closed(const Attack& attack, const StatSheet& stats, const Query& query,
+                  const KeptDamage::Closed& closed) {
+  const AttackResult& result = *attack.result;
+  KeptDamage::Report made = make_damage_report(stats, result, query);
+  const double absolute = attack.engine.report_records.explain_into(
+      made.record, ABSOLUTE_DAMAGE_BONUS, stats, ABSOLUTE_DAMAGE_BONUS, query,
+      TermRange(result.local_modifiers, ABSOLUTE_DAMAGE_BONUS));
+  WF_CHECK(same_bits(absolute, closed.bonus) &&
+               same_bits(Value(std::move(made.record)), Value(closed.record.get())),
+           "The closed calculation record of %s differs from the one made again", attack.actor_id.str());
+}
+
+// The kept report's record closed by the absolute bonus, for a hit with no
+// bonus term of its own, or null.
+const KeptDamage::Closed* closed_record(const Attack& attack, const StatSheet& stats, const Query& query,
+                                        const KeptDamage::Report& report) {
+  if (!TermRange(attack.result->local_modifiers, ABSOLUTE_DAMAGE_BONUS).empty()) return nullptr;
+  const KeptDamage::Closed* closed = attack.engine.report_records.damage.closed(report, query);
+  if (closed && GameState::verify_holdings) check_closed(attack, stats, query, *closed);
+  return closed;
+}
+
+// The report into the result's record: the one kept from the attacker's last
+// hit while it holds, closed by its absolute bonus when that holds too.
+Dealt damage_report(const Attack& attack, const StatSheet& stats, const Query& query) {
   AttackResult& result = *attack.result;
   KeptDamage& kept = attack.engine.report_records.damage;
   const TermRange terms(result.local_modifiers, DAMAGE);
@@ -258,18 +288,36 @@ double damage_report(const Attack& attack, const StatSheet& stats, const Query& 
   };
   if (const KeptDamage::Report* report = kept.find(stats, result.base, query, terms)) {
     if (GameState::verify_holdings) check_kept_damage(attack.actor_id, stats, result, query, *report);
+    if (const KeptDamage::Closed* closed = closed_record(attack, stats, query, *report)) {
+      result.calculation_record = closed->record;
+      return {report->result, closed->bonus, report};
+    }
     take(report->record);
-    return report->result;
+    return {report->result, std::nullopt, report};
   }
   KeptDamage::Report made = make_damage_report(stats, result, query);
   const double dealt = made.result;
   if (!kept.worth_keeping(stats)) {
     result.calculation_record = std::move(made.record);
-    return dealt;
+    return {dealt, std::nullopt, nullptr};
   }
   take(made.record);
-  kept.keep(stats, result.base, query, terms, std::move(made));
-  return dealt;
+  return {dealt, std::nullopt, &kept.keep(stats, result.base, query, terms, std::move(made))};
+}
+
+// The absolute bonus into the result's record; on a kept report, the record
+// it closes is kept with it for the next hit.
+double absolute_bonus(const Attack& attack, const StatSheet& stats, const Query& query, const Dealt& dealt) {
+  if (dealt.absolute) return *dealt.absolute;
+  AttackResult& result = *attack.result;
+  ReportRecords& records = attack.engine.report_records;
+  const TermRange terms(result.local_modifiers, ABSOLUTE_DAMAGE_BONUS);
+  const double absolute = records.explain_into(result.calculation_record.edit(), ABSOLUTE_DAMAGE_BONUS, stats,
+                                               ABSOLUTE_DAMAGE_BONUS, query, terms);
+  if (dealt.kept && terms.empty())
+    records.damage.close(*dealt.kept, stats, ABSOLUTE_DAMAGE_BONUS, query, absolute,
+                         result.calculation_record);
+  return absolute;
 }
 
 void pay_attack(const AttackRef& attack, size_t cursor, double bonus, ReadSpan& reads);
@@ -471,15 +519,14 @@ void resolve_hit(const AttackRef& attack, double bonus, ReadSpan& reads) {
   result.local_modifiers = std::move(local);
   const std::vector<ValueModifier>& terms = result.local_modifiers;
 
-  double amount = std::max(0.0, Numeric::normalized(damage_report(*attack, stats, query)));
+  const Dealt dealt = damage_report(*attack, stats, query);
+  double amount = std::max(0.0, Numeric::normalized(dealt.damage));
   if (attack->execution && request.delivery == DIRECT)
     amount = Numeric::product(amount, attack->execution->execution_damage_ratio);
   result.pre_critical = AttackRequest::clamp_amount(amount);
   result.critical_multiplier =
       result.critical ? stats.value_with(CRIT_MULTIPLIER, query, TermRange(terms, CRIT_MULTIPLIER)) : 1.0;
-  const double absolute =
-      engine.report_records.explain_into(result.calculation_record.edit(), ABSOLUTE_DAMAGE_BONUS, stats,
-                                         ABSOLUTE_DAMAGE_BONUS, query, TermRange(terms, ABSOLUTE_DAMAGE_BONUS));
+  const double absolute = absolute_bonus(*attack, stats, query, dealt);
   result.absolute_multiplier = std::max(0.0, Numeric::normalized(1.0 + absolute));
   attack->amount = result.critical_amount();
   query.append(SOURCE_DAMAGE_TYPES, Array(types.begin(), types.end()));
