@@ -25,6 +25,7 @@
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "engine/game_state.h"
+#include "model/records/action_step.h"
 #include "model/records/cost_plan.h"
 #include "model/records/payment_record.h"
 #include "model/records/resource_request.h"
@@ -274,6 +275,15 @@ const KeptDamage::Closed* closed_record(const Attack& attack, const StatSheet& s
   return closed;
 }
 
+// Whether the execution's next step is an attack too, as the bolts of one
+// spell follow one another: the report and defense of this one are kept at
+// once for it, rather than from the second made alike.
+bool attack_ahead(const Attack& attack) {
+  const ActionExecution* execution = attack.execution.get();
+  if (!execution || execution->cursor >= static_cast<int64_t>(execution->steps.size())) return false;
+  return execution->steps[static_cast<size_t>(execution->cursor)]->kind == ActionStep::Kind::ATTACK;
+}
+
 // The report into the result's record: the one kept from the attacker's last
 // hit while it holds, closed by its absolute bonus when that holds too.
 Dealt damage_report(const Attack& attack, const StatSheet& stats, const Query& query) {
@@ -297,7 +307,8 @@ Dealt damage_report(const Attack& attack, const StatSheet& stats, const Query& q
   }
   KeptDamage::Report made = make_damage_report(stats, result, query);
   const double dealt = made.result;
-  if (!kept.worth_keeping(stats)) {
+  // Asked first, so that it notes the sheet of every report made.
+  if (!kept.worth_keeping(stats) && !attack_ahead(attack)) {
     result.calculation_record = std::move(made.record);
     return {dealt, std::nullopt, nullptr};
   }
@@ -564,7 +575,8 @@ void defend(const AttackRef& attack) {
   AttackResult& result = *attack->result;
   result.defense =
       DefenseSnapshot::capture_kept(attack->engine, attack->request, attack->actor_id, attack->target_id,
-                                    attack->query, result.local_modifiers, result.damage_adjustments);
+                                    attack->query, result.local_modifiers, result.damage_adjustments,
+                                    attack_ahead(*attack));
   result.defense->apply(attack->amount, result, attack->group != nullptr);
   complete(attack, attack->repeats);
 }

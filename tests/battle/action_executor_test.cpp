@@ -11,12 +11,14 @@
 
 #include "battle/action_cooldowns.h"
 #include "battle/action_windup.h"
+#include "battle/report_records.h"
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/equipment_definition.h"
 #include "model/definitions/status_definition.h"
 #include "model/records/cost_plan.h"
+#include "platform/value_codec.h"
 #include "support/checkpoint_check.h"
 #include "support/fact_log.h"
 #include "support/holdings_check.h"
@@ -640,6 +642,68 @@ TEST(Executions, InvocationsDecidePriceCooldownAndExtraExecution) {
     auto used = b.facts(GameFact::ACTION_USED);
     ASSERT_EQ(used.size(), 1u);
     EXPECT_EQ(used[0]->data.at("extra_execution"), Value(c.extra));
+  }
+}
+
+// An attack followed at once by another of its execution keeps its damage
+// report, with the record the absolute bonus closes, and the target's defense
+// for it, where attacks otherwise keep only the second made alike. Trusted and
+// verified, an execution deals and records the same and leaves the same checkpoint.
+TEST(Executions, AnAttackFollowedByAnotherKeepsItsReportAndDefenseForIt) {
+  ASSERT_TRUE(GameState::verify_holdings);
+  struct Case {
+    const char* name;
+    std::vector<double> hits;  // 0: an effect step instead
+    uint64_t reports, closed, defenses;  // taken kept by the execution
+  };
+  const std::vector<Case> cases{
+      {"two attacks", {10, 10}, 1, 1, 1},
+      {"three attacks", {10, 10, 10}, 2, 2, 2},
+      {"two attacks of other amounts", {10, 12}, 0, 0, 1},
+      {"an effect step between", {10, 0, 10}, 0, 0, 0},
+  };
+  struct Seen {
+    uint64_t reports = 0, closed = 0, defenses = 0;
+    Value resolved;  // the data of the execution's damage facts
+    Bytes checkpoint;
+  };
+  auto play = [](const Case& c) {
+    Battle b;
+    b.action().on_steps = [&c](const ActionContext&) {
+      ActionSteps steps;
+      for (double amount : c.hits) {
+        if (amount > 0)
+          steps.push_back(ActionStep::attack([amount](const ActionContext&) { return sure_hit(amount); }));
+        else
+          steps.push_back(ActionStep::effects([](const ActionContext&) { return EffectList{RuleEffect::gold(1)}; }));
+      }
+      return steps;
+    };
+    GameEngine& engine = b.start();
+    b.execute();
+    Seen seen;
+    seen.reports = engine.report_records.damage.taken();
+    seen.closed = engine.report_records.damage.closed_taken();
+    seen.defenses = engine.report_records.defense.taken();
+    Array resolved;
+    for (const FactRef& fact : b.facts(GameFact::DAMAGE_RESOLVED)) resolved.push_back(Value(fact->data.get()));
+    seen.resolved = Value(std::move(resolved));
+    seen.checkpoint = encode_value(engine.capture_checkpoint());
+    return seen;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Seen verified = play(c);
+    EXPECT_EQ(verified.reports, c.reports);
+    EXPECT_EQ(verified.closed, c.closed);
+    EXPECT_EQ(verified.defenses, c.defenses);
+    Seen trusted;
+    {
+      testing_support::UncheckedHoldings unchecked;
+      trusted = play(c);
+    }
+    EXPECT_TRUE(same_bits(trusted.resolved, verified.resolved));
+    EXPECT_EQ(trusted.checkpoint, verified.checkpoint);
   }
 }
 
