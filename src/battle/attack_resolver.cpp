@@ -277,7 +277,8 @@ const KeptDamage::Closed* closed_record(const Attack& attack, const StatSheet& s
 
 // Whether the execution's next step is an attack too, as the bolts of one
 // spell follow one another: the report and defense of this one are kept at
-// once for it, rather than from the second made alike.
+// once for it, rather than from the second made alike, and the report's
+// record closed by the absolute bonus with them.
 bool attack_ahead(const Attack& attack) {
   const ActionExecution* execution = attack.execution.get();
   if (!execution || execution->cursor >= static_cast<int64_t>(execution->steps.size())) return false;
@@ -317,7 +318,7 @@ Dealt damage_report(const Attack& attack, const StatSheet& stats, const Query& q
 }
 
 // The absolute bonus into the result's record; on a kept report, the record
-// it closes is kept with it for the next hit.
+// it closes is kept with it for the attack that follows in its execution.
 double absolute_bonus(const Attack& attack, const StatSheet& stats, const Query& query, const Dealt& dealt) {
   if (dealt.absolute) return *dealt.absolute;
   AttackResult& result = *attack.result;
@@ -325,7 +326,7 @@ double absolute_bonus(const Attack& attack, const StatSheet& stats, const Query&
   const TermRange terms(result.local_modifiers, ABSOLUTE_DAMAGE_BONUS);
   const double absolute = records.explain_into(result.calculation_record.edit(), ABSOLUTE_DAMAGE_BONUS, stats,
                                                ABSOLUTE_DAMAGE_BONUS, query, terms);
-  if (dealt.kept && terms.empty())
+  if (dealt.kept && terms.empty() && attack_ahead(attack))
     records.damage.close(*dealt.kept, stats, ABSOLUTE_DAMAGE_BONUS, query, absolute,
                          result.calculation_record);
   return absolute;

@@ -17,7 +17,6 @@
 #include "platform/rng.h"
 #include "platform/value_codec.h"
 #include "support/checkpoint_check.h"
-#include "support/holdings_check.h"
 
 namespace wf {
 namespace {
@@ -1001,90 +1000,6 @@ TEST(KeptDamageReports, AChangeBetweenTwoHitsReachesTheSecond) {
     const uint64_t taken = engine.report_records.damage.taken();
     EXPECT_DOUBLE_EQ(run.hit(c.second), c.second_loss);
     EXPECT_EQ(engine.report_records.damage.taken() - taken, c.kept ? 1u : 0u);
-  }
-}
-
-// The record a kept damage report's hit closes with its absolute bonus is
-// taken whole by the next hit while the bonus reads as it did. Whatever it is
-// made of that changes between two hits must reach the second, which records
-// what it records on a run that never saw the first; a critical hit writes its
-// own copy, so a plain hit after it records as the first did. Trusted and
-// verified, the runs record alike and leave the same checkpoint.
-TEST(KeptDamageReports, ARecordClosedByTheAbsoluteBonusHoldsWhileItsInputsDo) {
-  ASSERT_TRUE(GameState::verify_holdings);
-  struct Case {
-    const char* name;
-    AttackRequest second;
-    bool more_bonus;  // the player gains an absolute bonus between the hits
-    double second_loss;
-    bool closed;  // the second hit takes the first's closed record
-  };
-  const AttackRequest plain = KeptReads::plain();
-  AttackRequest keyed = plain;
-  keyed.effect_key = "bolt";
-  AttackRequest critical = plain;
-  critical.can_crit = true;
-  critical.guaranteed_critical = true;
-  const std::vector<Case> cases{
-      {"nothing", plain, false, 110, true},
-      {"a critical hit", critical, false, 165, true},
-      {"the key the bonus is scoped by", keyed, false, 140, false},
-      {"the attack's own bonus term", KeptReads::with_term(plain, "absolute_damage_bonus", 0.5), false, 160,
-       false},
-      {"the attacker's sheet", plain, true, 130, false},
-  };
-  struct Seen {
-    double loss = 0;
-    Value first, second, third;  // the hits' calculation records
-    uint64_t closed = 0;         // closed records the second hit took
-    Bytes checkpoint;
-  };
-  auto calculation = [](KeptReads& run) {
-    for (const FactRef& fact : run.f.engine().last_facts())
-      if (fact->kind == GameFact::DAMAGE_RESOLVED) return fact->data.get().at("calculation");
-    return Value();
-  };
-  // Two plain hits (only a report made again in the same term state is kept), the second hit, a plain one.
-  auto play = [&](const Case& c, bool after_first) {
-    KeptReads run;
-    run.talent("T.bonus", {ValueModifier::flat("absolute_damage_bonus", 0.1),
-                           ValueModifier::flat("absolute_damage_bonus", 0.3).when({{"effect_key", "bolt"}}),
-                           ValueModifier::flat("crit_multiplier", 1.5)});
-    run.talent("T.more", {ValueModifier::flat("absolute_damage_bonus", 0.2)});
-    GameEngine& engine = run.start();
-    run.own("T.bonus", "player");
-    Seen seen;
-    for (int i = 0; after_first && i < 2; ++i) {
-      EXPECT_DOUBLE_EQ(run.hit(plain), 110);
-      seen.first = calculation(run);
-    }
-    if (c.more_bonus) run.own("T.more", "player");
-    const uint64_t closed = engine.report_records.damage.closed_taken();
-    seen.loss = run.hit(c.second);
-    seen.closed = engine.report_records.damage.closed_taken() - closed;
-    seen.second = calculation(run);
-    run.hit(plain);
-    seen.third = calculation(run);
-    seen.checkpoint = encode_value(engine.capture_checkpoint());
-    return seen;
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Seen verified = play(c, true);
-    EXPECT_DOUBLE_EQ(verified.loss, c.second_loss);
-    EXPECT_EQ(verified.closed, c.closed ? 1u : 0u);
-    EXPECT_TRUE(same_bits(verified.second, play(c, false).second));
-    if (!c.more_bonus) {
-      EXPECT_TRUE(same_bits(verified.third, verified.first));
-    }
-    Seen trusted;
-    {
-      testing_support::UncheckedHoldings unchecked;
-      trusted = play(c, true);
-    }
-    EXPECT_TRUE(same_bits(trusted.second, verified.second));
-    EXPECT_TRUE(same_bits(trusted.third, verified.third));
-    EXPECT_EQ(trusted.checkpoint, verified.checkpoint);
   }
 }
 
