@@ -25,6 +25,7 @@
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "engine/game_state.h"
+#include "model/records/action_step.h"
 #include "model/records/cost_plan.h"
 #include "model/records/payment_record.h"
 #include "model/records/resource_request.h"
@@ -244,9 +245,49 @@ void check_kept_damage(Id attacker, const StatSheet& stats, const AttackResult& 
            "The kept damage report of %s differs from the one made again", attacker.str());
 }
 
-// The report into the result's record, answering its result: the one kept
-// from the attacker's last hit while it holds.
-double damage_report(const Attack& attack, const StatSheet& stats, const Query& query) {
+// The damage report's result, with the absolute bonus when the record taken
+// holds it already, and the kept report the record came from.
+struct Dealt {
+  double damage = 0;
+  std::optional<double> absolute;
+  const KeptDamage::Report* kept = nullptr;
+};
+
+void check_closed(const Attack& attack, const StatSheet& stats, const Query& query,
+                  const KeptDamage::Closed& closed) {
+  const AttackResult& result = *attack.result;
+  KeptDamage::Report made = make_damage_report(stats, result, query);
+  const double absolute = attack.engine.report_records.explain_into(
+      made.record, ABSOLUTE_DAMAGE_BONUS, stats, ABSOLUTE_DAMAGE_BONUS, query,
+      TermRange(result.local_modifiers, ABSOLUTE_DAMAGE_BONUS));
+  WF_CHECK(same_bits(absolute, closed.bonus) &&
+               same_bits(Value(std::move(made.record)), Value(closed.record.get())),
+           "The closed calculation record of %s differs from the one made again", attack.actor_id.str());
+}
+
+// The kept report's record closed by the absolute bonus, for a hit with no
+// bonus term of its own, or null.
+const KeptDamage::Closed* closed_record(const Attack& attack, const StatSheet& stats, const Query& query,
+                                        const KeptDamage::Report& report) {
+  if (!TermRange(attack.result->local_modifiers, ABSOLUTE_DAMAGE_BONUS).empty()) return nullptr;
+  const KeptDamage::Closed* closed = attack.engine.report_records.damage.closed(report, query);
+  if (closed && GameState::verify_holdings) check_closed(attack, stats, query, *closed);
+  return closed;
+}
+
+// Whether the execution's next step is an attack too, as the bolts of one
+// spell follow one another: the report and defense of this one are kept at
+// once for it, rather than from the second made alike, and the report's
+// record closed by the absolute bonus with them.
+bool attack_ahead(const Attack& attack) {
+  const ActionExecution* execution = attack.execution.get();
+  if (!execution || execution->cursor >= static_cast<int64_t>(execution->steps.size())) return false;
+  return execution->steps[static_cast<size_t>(execution->cursor)]->kind == ActionStep::Kind::ATTACK;
+}
+
+// The report into the result's record: the one kept from the attacker's last
+// hit while it holds, closed by its absolute bonus when that holds too.
+Dealt damage_report(const Attack& attack, const StatSheet& stats, const Query& query) {
   AttackResult& result = *attack.result;
   KeptDamage& kept = attack.engine.report_records.damage;
   const TermRange terms(result.local_modifiers, DAMAGE);
@@ -258,18 +299,37 @@ double damage_report(const Attack& attack, const StatSheet& stats, const Query& 
   };
   if (const KeptDamage::Report* report = kept.find(stats, result.base, query, terms)) {
     if (GameState::verify_holdings) check_kept_damage(attack.actor_id, stats, result, query, *report);
+    if (const KeptDamage::Closed* closed = closed_record(attack, stats, query, *report)) {
+      result.calculation_record = closed->record;
+      return {report->result, closed->bonus, report};
+    }
     take(report->record);
-    return report->result;
+    return {report->result, std::nullopt, report};
   }
   KeptDamage::Report made = make_damage_report(stats, result, query);
   const double dealt = made.result;
-  if (!kept.worth_keeping(stats)) {
+  // Asked first, so that it notes the sheet of every report made.
+  if (!kept.worth_keeping(stats) && !attack_ahead(attack)) {
     result.calculation_record = std::move(made.record);
-    return dealt;
+    return {dealt, std::nullopt, nullptr};
   }
   take(made.record);
-  kept.keep(stats, result.base, query, terms, std::move(made));
-  return dealt;
+  return {dealt, std::nullopt, &kept.keep(stats, result.base, query, terms, std::move(made))};
+}
+
+// The absolute bonus into the result's record; on a kept report, the record
+// it closes is kept with it for the attack that follows in its execution.
+double absolute_bonus(const Attack& attack, const StatSheet& stats, const Query& query, const Dealt& dealt) {
+  if (dealt.absolute) return *dealt.absolute;
+  AttackResult& result = *attack.result;
+  ReportRecords& records = attack.engine.report_records;
+  const TermRange terms(result.local_modifiers, ABSOLUTE_DAMAGE_BONUS);
+  const double absolute = records.explain_into(result.calculation_record.edit(), ABSOLUTE_DAMAGE_BONUS, stats,
+                                               ABSOLUTE_DAMAGE_BONUS, query, terms);
+  if (dealt.kept && terms.empty() && attack_ahead(attack))
+    records.damage.close(*dealt.kept, stats, ABSOLUTE_DAMAGE_BONUS, query, absolute,
+                         result.calculation_record);
+  return absolute;
 }
 
 void pay_attack(const AttackRef& attack, size_t cursor, double bonus, ReadSpan& reads);
@@ -471,15 +531,14 @@ void resolve_hit(const AttackRef& attack, double bonus, ReadSpan& reads) {
   result.local_modifiers = std::move(local);
   const std::vector<ValueModifier>& terms = result.local_modifiers;
 
-  double amount = std::max(0.0, Numeric::normalized(damage_report(*attack, stats, query)));
+  const Dealt dealt = damage_report(*attack, stats, query);
+  double amount = std::max(0.0, Numeric::normalized(dealt.damage));
   if (attack->execution && request.delivery == DIRECT)
     amount = Numeric::product(amount, attack->execution->execution_damage_ratio);
   result.pre_critical = AttackRequest::clamp_amount(amount);
   result.critical_multiplier =
       result.critical ? stats.value_with(CRIT_MULTIPLIER, query, TermRange(terms, CRIT_MULTIPLIER)) : 1.0;
-  const double absolute =
-      engine.report_records.explain_into(result.calculation_record.edit(), ABSOLUTE_DAMAGE_BONUS, stats,
-                                         ABSOLUTE_DAMAGE_BONUS, query, TermRange(terms, ABSOLUTE_DAMAGE_BONUS));
+  const double absolute = absolute_bonus(*attack, stats, query, dealt);
   result.absolute_multiplier = std::max(0.0, Numeric::normalized(1.0 + absolute));
   attack->amount = result.critical_amount();
   query.append(SOURCE_DAMAGE_TYPES, Array(types.begin(), types.end()));
@@ -517,7 +576,8 @@ void defend(const AttackRef& attack) {
   AttackResult& result = *attack->result;
   result.defense =
       DefenseSnapshot::capture_kept(attack->engine, attack->request, attack->actor_id, attack->target_id,
-                                    attack->query, result.local_modifiers, result.damage_adjustments);
+                                    attack->query, result.local_modifiers, result.damage_adjustments,
+                                    attack_ahead(*attack));
   result.defense->apply(attack->amount, result, attack->group != nullptr);
   complete(attack, attack->repeats);
 }

@@ -148,7 +148,8 @@ std::shared_ptr<DefenseSnapshot> DefenseSnapshot::capture_kept(const GameEngine&
                                                                const AttackRequest& request, Id actor_id,
                                                                Id target_id, const Query& query,
                                                                const std::vector<ValueModifier>& local,
-                                                               const RuleAdjustments& proposals) {
+                                                               const RuleAdjustments& proposals,
+                                                               bool attack_ahead) {
   // A proposal's term would have to be compared too: such captures are not kept.
   const bool plain = std::none_of(proposals.begin(), proposals.end(),
                                   [](const RuleAdjustment& proposal) { return proposal.has_term(); });
@@ -162,7 +163,8 @@ std::shared_ptr<DefenseSnapshot> DefenseSnapshot::capture_kept(const GameEngine&
     }
   }
   auto snapshot = capture(engine, request, actor_id, target_id, query, local, proposals);
-  if (plain && kept.worth_keeping(engine, actor_id, target_id))
+  // Asked first, so that it notes the sheets of every capture.
+  if (plain && (kept.worth_keeping(engine, actor_id, target_id) || attack_ahead))
     kept.keep(engine, request, actor_id, target_id, query, local, snapshot);
   return snapshot;
 }

@@ -31,11 +31,13 @@ class DefenseSnapshot {
  public:
   // `local` are the attack's own terms; `proposals` the target's DAMAGE-phase
   // adjustments with the flat block terms of paid blocks.
-  // Takes the engine's kept snapshot when it holds.
+  // Takes the engine's kept snapshot when it holds. `attack_ahead`: another
+  // attack follows at once, for which one captured is kept.
   static std::shared_ptr<DefenseSnapshot> capture_kept(const GameEngine& engine, const AttackRequest& request,
                                                        Id actor_id, Id target_id, const Query& query,
                                                        const std::vector<ValueModifier>& local,
-                                                       const RuleAdjustments& proposals);
+                                                       const RuleAdjustments& proposals,
+                                                       bool attack_ahead = false);
   static std::shared_ptr<DefenseSnapshot> capture(const GameEngine& engine, const AttackRequest& request,
                                                   Id actor_id, Id target_id, const Query& query,
                                                   const std::vector<ValueModifier>& local,

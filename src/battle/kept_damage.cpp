@@ -74,8 +74,8 @@ bool KeptDamage::worth_keeping(const StatSheet& stats) {
   return again;
 }
 
-void KeptDamage::keep(const StatSheet& stats, double base, const Query& query, const TermRange& terms,
-                      Report report) {
+const KeptDamage::Report& KeptDamage::keep(const StatSheet& stats, double base, const Query& query,
+                                           const TermRange& terms, Report report) {
   Kept& kept = kept_[next_];
   next_ = (next_ + 1) % KEPT;
   kept.reads = stats.read_key();
@@ -89,6 +89,33 @@ void KeptDamage::keep(const StatSheet& stats, double base, const Query& query, c
   });
   kept.answers.take(query);
   kept.report = std::move(report);
+  kept.closed.reset();
+  return kept.report;
+}
+
+KeptDamage::Kept* KeptDamage::holding(const Report& report) {
+  for (Kept& kept : kept_)
+    if (&kept.report == &report) return &kept;
+  return nullptr;
+}
+
+const KeptDamage::Closed* KeptDamage::closed(const Report& report, const Query& query) {
+  const Kept* kept = holding(report);
+  if (!kept || !kept->closed || !kept->closed_answers.same(query)) return nullptr;
+  ++closed_taken_;
+  return &*kept->closed;
+}
+
+void KeptDamage::close(const Report& report, const StatSheet& stats, Id bonus, const Query& query,
+                       double value, const ShareableDict& record) {
+  Kept* kept = holding(report);
+  WF_CHECK(kept != nullptr, "A damage report closed that is not kept");
+  kept->closed_answers = ScopeAnswers();
+  for (Id key : stats.scope_keys(bonus)) kept->closed_answers.note(key);
+  kept->closed_answers.take(query);
+  // Shared where it stands, so that the result and the next hits hold one body.
+  (void)record.shared();
+  kept->closed = Closed{value, record};
 }
 
 bool KeptDamage::Kept::same_terms(const TermRange& range) const {

@@ -16,6 +16,7 @@
 #include "model/records/query.h"
 #include "model/records/value_modifier.h"
 #include "platform/id.h"
+#include "platform/shareable_dict.h"
 #include "platform/value.h"
 #include "stats/stat_sheet.h"
 #include "stats/term_range.h"
@@ -52,16 +53,31 @@ class KeptDamage {
     double result = 0;
     Dict record;  // its lists and dictionaries shared
   };
+  // A kept report's record closed by a bonus stat explained after it, as a hit
+  // with no term of that stat of its own writes it, and the bonus: the next hit
+  // takes it whole, shared, while its query answers the bonus's scope keys as
+  // they were (the sheet's reads hold with the report's).
+  struct Closed {
+    double bonus = 0;
+    ShareableDict record;  // shared
+  };
   // The report kept for these inputs, or null.
   const Report* find(const StatSheet& stats, double base, const Query& query, const TermRange& terms);
+  // The closed record of a report find() or keep() answered, while it holds for the query; or null.
+  const Closed* closed(const Report& report, const Query& query);
+  // Closes the report with the record as it stands, which it shares from here on.
+  void close(const Report& report, const StatSheet& stats, Id bonus, const Query& query, double value,
+             const ShareableDict& record);
   // Whether a report just made on the sheet is worth keeping: only the second
   // in a row made in one term state is, so that attacks whose reports never
   // repeat pay for no keeping.
   bool worth_keeping(const StatSheet& stats);
-  // Takes the place of the report kept longest.
-  void keep(const StatSheet& stats, double base, const Query& query, const TermRange& terms, Report report);
-  // How many reports find() handed out.
+  // Takes the place of the report kept longest; answers it as kept.
+  const Report& keep(const StatSheet& stats, double base, const Query& query, const TermRange& terms,
+                     Report report);
+  // How many reports find() handed out, and how many closed records closed() did.
   uint64_t taken() const { return taken_; }
+  uint64_t closed_taken() const { return closed_taken_; }
 
  private:
   struct Kept {
@@ -70,13 +86,17 @@ class KeptDamage {
     std::vector<ValueModifier> terms;
     ScopeAnswers answers;
     Report report;
+    std::optional<Closed> closed;
+    ScopeAnswers closed_answers;  // of the bonus's scope keys
     bool same_terms(const TermRange& range) const;
   };
+  Kept* holding(const Report& report);
   // A battle has two attackers.
   static constexpr size_t KEPT = 2;
   std::array<Kept, KEPT> kept_;
   size_t next_ = 0;
   uint64_t taken_ = 0;
+  uint64_t closed_taken_ = 0;
   uint64_t last_made_ = 0;  // the generation of the sheet the last report was made on
 };
 

@@ -13,6 +13,7 @@
 #include "battle/action_cooldowns.h"
 #include "battle/action_windup.h"
 #include "battle/player_measures.h"
+#include "battle/report_records.h"
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/definition_table.h"
@@ -644,6 +645,101 @@ TEST(Executions, InvocationsDecidePriceCooldownAndExtraExecution) {
     auto used = b.facts(GameFact::ACTION_USED);
     ASSERT_EQ(used.size(), 1u);
     EXPECT_EQ(used[0]->data.at("extra_execution"), Value(c.extra));
+  }
+}
+
+// An attack followed at once by another of its execution keeps its damage
+// report, with the record the absolute bonus closes, and the target's defense
+// for it, where attacks otherwise keep only the second report or defense made
+// alike. What the closed record is made of that moves between the attacks
+// reaches the later one; a critical hit writes its own copy, so a plain hit
+// after it records as the first did. Trusted and verified, an execution deals
+// and records the same and leaves the same checkpoint.
+TEST(Executions, AnAttackFollowedByAnotherKeepsItsReportAndDefenseForIt) {
+  ASSERT_TRUE(GameState::verify_holdings);
+  using Step = std::optional<AttackRequest>;  // none: an effect step
+  const AttackRequest plain = sure_hit(100);
+  AttackRequest keyed = plain;
+  keyed.effect_key = "bolt";
+  AttackRequest critical = plain;
+  critical.can_crit = true;
+  critical.guaranteed_critical = true;
+  AttackRequest own_bonus = plain;
+  own_bonus.modifiers.push_back(ValueModifier::flat("absolute_damage_bonus", 0.5));
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    double loss;                          // of the enemy's hit points
+    uint64_t reports, closed, defenses;  // taken kept by the execution
+    bool last_as_first;                   // the last hit records as the first
+  };
+  const std::vector<Case> cases{
+      {"two attacks", {plain, plain}, 220, 1, 1, 1, true},
+      {"three attacks", {plain, plain, plain}, 330, 2, 2, 2, true},
+      {"two attacks of other amounts", {plain, sure_hit(120)}, 242, 0, 0, 1, false},
+      {"an effect step between", {plain, std::nullopt, plain}, 220, 0, 0, 0, true},
+      {"the key the bonus is scoped by", {plain, keyed, plain}, 360, 2, 0, 2, true},
+      {"the attack's own bonus term", {plain, own_bonus, plain}, 380, 2, 1, 2, true},
+      {"a critical hit", {plain, critical, plain}, 385, 2, 2, 2, true},
+  };
+  struct Seen {
+    double loss = 0;
+    uint64_t reports = 0, closed = 0, defenses = 0;
+    std::vector<Value> calculations;  // of the execution's hits, in order
+    Value resolved;                   // the data of its damage facts
+    Bytes checkpoint;
+  };
+  auto play = [](const Case& c) {
+    Battle b;
+    b.f.scripted("T.bonus").on_modifiers = [](const ModifierContext&) {
+      return std::vector<ValueModifier>{
+          ValueModifier::flat("absolute_damage_bonus", 0.1),
+          ValueModifier::flat("absolute_damage_bonus", 0.3).when({{"effect_key", "bolt"}}),
+          ValueModifier::flat("crit_multiplier", 1.5)};
+    };
+    b.talents.push_back("T.bonus");
+    b.action().on_steps = [&c](const ActionContext&) {
+      ActionSteps steps;
+      for (const Step& step : c.steps) {
+        if (step)
+          steps.push_back(ActionStep::attack([made = *step](const ActionContext&) { return made.copy(); }));
+        else
+          steps.push_back(ActionStep::effects([](const ActionContext&) { return EffectList{RuleEffect::gold(1)}; }));
+      }
+      return steps;
+    };
+    GameEngine& engine = b.start();
+    b.execute();
+    Seen seen;
+    seen.loss = 500 - b.actor("enemy").hp;
+    seen.reports = engine.report_records.damage.taken();
+    seen.closed = engine.report_records.damage.closed_taken();
+    seen.defenses = engine.report_records.defense.taken();
+    Array resolved;
+    for (const FactRef& fact : b.facts(GameFact::DAMAGE_RESOLVED)) {
+      seen.calculations.push_back(fact->data.get().at("calculation"));
+      resolved.push_back(Value(fact->data.get()));
+    }
+    seen.resolved = Value(std::move(resolved));
+    seen.checkpoint = encode_value(engine.capture_checkpoint());
+    return seen;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Seen verified = play(c);
+    EXPECT_DOUBLE_EQ(verified.loss, c.loss);
+    EXPECT_EQ(verified.reports, c.reports);
+    EXPECT_EQ(verified.closed, c.closed);
+    EXPECT_EQ(verified.defenses, c.defenses);
+    ASSERT_FALSE(verified.calculations.empty());
+    EXPECT_EQ(same_bits(verified.calculations.back(), verified.calculations.front()), c.last_as_first);
+    Seen trusted;
+    {
+      testing_support::UncheckedHoldings unchecked;
+      trusted = play(c);
+    }
+    EXPECT_TRUE(same_bits(trusted.resolved, verified.resolved));
+    EXPECT_EQ(trusted.checkpoint, verified.checkpoint);
   }
 }
 
