@@ -41,7 +41,7 @@ BuildReads build_reads(const BuildSnapshot* build) {
 // The last measures read, with all they read. One per thread: the sheet's
 // serial, never reused, ties them to the sheet they were read from.
 struct KeptMeasures {
-  const ContentRegistry* registry = nullptr;
+  uint64_t registry = 0;  // the registry's serial: a commit in place renews it
   uint64_t sheet = 0;
   StatSheet::ReadKey reads;
   std::vector<Id> loadout;
@@ -63,13 +63,14 @@ double free_capacity(const GameEngine& engine) {
 
 bool inputs_stand(const KeptMeasures& kept, const GameEngine& engine, const StatSheet& sheet,
                   const BuildReads& build) {
-  return kept.registry == &engine.registry && kept.sheet == sheet.serial.value() && sheet.same_reads(kept.reads) &&
-         kept.loadout == engine.state.loadout && kept.body_actions == *build.body_actions &&
-         kept.unbodied_action == build.unbodied_action;
+  return kept.registry == engine.registry.serial.value() && kept.sheet == sheet.serial.value() &&
+         sheet.same_reads(kept.reads) && kept.loadout == engine.state.loadout &&
+         kept.body_actions == *build.body_actions && kept.unbodied_action == build.unbodied_action;
 }
 
-void read_anew(KeptMeasures& kept, const GameEngine& engine, const StatSheet& sheet, const BuildReads& build) {
-  kept.registry = &engine.registry;
+void read_anew(KeptMeasures& kept, const GameEngine& engine, const StatSheet& sheet,
+               const BuildReads& build) {
+  kept.registry = engine.registry.serial.value();
   kept.sheet = sheet.serial.value();
   kept.reads = sheet.read_key(read_stats());
   kept.loadout = engine.state.loadout;

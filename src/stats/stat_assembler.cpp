@@ -2109,9 +2109,9 @@ void take_reader(BuildRecipe& recipe, const TagReader& reader, std::shared_ptr<c
 }
 
 // The patched recipe finished on the sheet with the build. With the holdings
-// verified, the sheet holds its lists, and a source so answered (as told)
-// left the amplification the items were amplified with, which a whole
-// assembly that finds every list held takes for the items'.
+// verified, the sheet holds its lists, and the source patched in (named by
+// `answered` in the message) left the amplification the items were amplified
+// with, which a whole assembly that finds every list held takes for the items'.
 void finish_patched(StatSheet& sheet, const std::shared_ptr<BuildRecipe>& recipe,
                     const std::shared_ptr<BuildSnapshot>& build, Id actor_id, const char* answered) {
   recipe->snapshot = build;

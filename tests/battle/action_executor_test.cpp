@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,8 +15,10 @@
 #include "battle/action_windup.h"
 #include "battle/player_measures.h"
 #include "battle/report_records.h"
+#include "engine/game_engine.h"
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
+#include "model/definitions/content_registry.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/enemy_definition.h"
 #include "model/definitions/equipment_definition.h"
@@ -867,6 +870,34 @@ TEST(Executions, TheWheelMeasuresAreKeptWhileWhatTheyReadStands) {
     EXPECT_EQ(after.weight, c.weight);
     EXPECT_TRUE(m.measure().kept);
   }
+}
+
+// The measures kept are of one commit of the registry: the same registry
+// committed again, its action weighing and taking more, is measured afresh.
+TEST(Executions, TheWheelMeasuresAreReadAnewAfterTheRegistryIsCommittedAgain) {
+  ContentRegistry registry;
+  auto commit = [&registry](double weight, int64_t capacity) {
+    std::vector<std::unique_ptr<ContentDefinition>> made;
+    auto action = std::make_unique<ActionDefinition>();
+    action->id = Id("A");
+    action->weight = weight;
+    action->base_capacity = capacity;
+    made.push_back(std::move(action));
+    registry.commit(std::move(made));
+    return registry.find_as<ActionDefinition>(Id("A"));
+  };
+  const ActionDefinition* first = commit(2, 3);
+  GameEngine engine(registry, 11);
+  engine.state.loadout = {"A"};
+  engine.state.player().stats.base.set("roulette_capacity", 10);
+  engine.rebuild();
+  testing_support::UncheckedHoldings trusted;
+  EXPECT_EQ(player_measures(engine, *first).weight, 2);
+  EXPECT_TRUE(player_measures(engine, *first).kept);
+  const PlayerMeasures after = player_measures(engine, *commit(5, 4));
+  EXPECT_FALSE(after.kept);
+  EXPECT_EQ(after.weight, 5);
+  EXPECT_EQ(after.free_capacity, 6);
 }
 
 // Executions between the changes see the measures of their time in their
