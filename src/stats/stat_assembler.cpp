@@ -2662,18 +2662,34 @@ std::vector<ValueModifier> StatAssembler::item_terms(const EquipmentDefinition& 
                          scales);
 }
 
+namespace {
+
+// The recipe a source asked again alone starts from: the sheet's own or,
+// grown since, the grown one where nothing of the build read the original
+// values (as a whole assembly, it then answers all but what read them: only
+// the originals move). Whether it grew comes beside it.
+struct HeldOrGrown {
+  const BuildRecipe* recipe;
+  bool grown;
+};
+
+HeldOrGrown held_or_grown(const StatSheet& sheet, bool originals_unread) {
+  const BuildRecipe* held = sheet.recipe();
+  if (held != nullptr || !originals_unread) return {held, false};
+  const BuildRecipe* grown = sheet.grown_recipe();
+  if (grown != nullptr && reads_no_originals(*grown)) return {grown, true};
+  return {nullptr, false};
+}
+
+}  // namespace
+
 std::shared_ptr<BuildSnapshot> StatAssembler::reanswer(
     GameState& state, const ContentRegistry& registry, Id actor_id,
     const std::function<const BuildSnapshot::Input&()>& input, const ContentInstance& written,
     const Value& kept_read, Value& read, bool* level_read, bool originals_unread) {
   ActorState& actor = state.actor(actor_id);
   StatSheet& sheet = actor.stats;
-  const BuildRecipe* held = sheet.recipe();
-  // Grown since, as a whole assembly the recipe answers all but what read the
-  // original values, which nothing of this build did: only the originals move.
-  const BuildRecipe* grown = held == nullptr && originals_unread ? sheet.grown_recipe() : nullptr;
-  if (grown != nullptr && !reads_no_originals(*grown)) grown = nullptr;
-  if (grown != nullptr) held = grown;
+  const auto [held, grown] = held_or_grown(sheet, originals_unread);
   const LoneAnswer lone = lone_answer(sheet, held, written, kept_read);
   if (lone.answer == NO_PART) return nullptr;
   if (!keeps_primary(actor, registry, *held)) return nullptr;
@@ -2681,7 +2697,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::reanswer(
   const ContentDefinition& definition = *was.definition;
   // Nothing it is made of moved: the held build, made again.
   auto build = std::make_shared<BuildSnapshot>(*held->snapshot);
-  const Frozen<StatMap> originals = grown != nullptr ? sheet.shared_originals() : held->originals;
+  const Frozen<StatMap> originals = grown ? sheet.shared_originals() : held->originals;
   std::optional<AskedAlone> asked = ask_alone(state, actor, definition, written, build, originals);
   if (!asked || asked->read.is_null() || !stands_beside(*held, was, asked->terms)) return nullptr;
   read = asked->read;
@@ -2766,10 +2782,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::reanswer_tag_reader(
     bool* level_read, bool originals_unread) {
   ActorState& actor = state.actor(actor_id);
   StatSheet& sheet = actor.stats;
-  // Grown since, as for reanswer: only the originals move, which no source read.
-  const BuildRecipe* held = sheet.recipe();
-  const BuildRecipe* grown = held == nullptr && originals_unread ? sheet.grown_recipe() : nullptr;
-  if (grown != nullptr && reads_no_originals(*grown)) held = grown;
+  const auto [held, grown] = held_or_grown(sheet, originals_unread);
   if (!answers_alone(sheet, held) || !written_unread(*held, written) || !keeps_primary(actor, registry, *held))
     return nullptr;
   const BuildSnapshot::Input& now = input();
@@ -2782,7 +2795,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::reanswer_tag_reader(
   if (reader.part == NO_PART) return nullptr;
   const BuildRecipe::Answer& was = *held->answers[reader.answer];
   const ContentInstance& instance = *held->kept_sources[reader.answer].instance;
-  const Frozen<StatMap> originals = held == grown ? sheet.shared_originals() : held->originals;
+  const Frozen<StatMap> originals = grown ? sheet.shared_originals() : held->originals;
   std::optional<AskedAlone> asked = ask_alone(state, actor, *was.definition, instance, build, originals);
   if (!asked || !asked->read.is_null() || !stands_beside(*held, was, asked->terms)) return nullptr;
   std::shared_ptr<const BuildRecipe::Answer> fresh =
