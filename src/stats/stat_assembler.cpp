@@ -1036,6 +1036,17 @@ bool stops_short(const BuildRecipe& recipe, const BuildSnapshot::Input& input, c
 // answers are all as this assembly found them; a held one's only where the
 // source was answered by it. The sources are the inputs' in their order, but
 // the statuses spent by rules, which make none.
+// One input more on a kept walk, as a walk over it leaves it: at its
+// revision now, with the sources and lists made through it, and noted among
+// the hooked ones where its hooks reach beyond modifiers.
+void walk_input(std::vector<BuildRecipe::KeptInput>& walk, std::vector<uint32_t>& hooked, size_t at,
+                const ContentInstance& instance, const ContentDefinition& definition, size_t sources, size_t parts,
+                const BuildRecipe::Answer* unvouched = nullptr, const StatHookReads* declared = nullptr) {
+  if (definition.overrides_hooks_beyond_modifiers()) hooked.push_back(static_cast<uint32_t>(at));
+  walk.push_back({&instance, &definition, instance.revision.value(), static_cast<uint32_t>(sources),
+                  static_cast<uint32_t>(parts), unvouched, declared});
+}
+
 void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input& input,
                const BuildSnapshot& build, const StatusList& effects, uint64_t registry, Kept& kept,
                std::vector<Source>& sources) {
@@ -1089,10 +1100,7 @@ void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input
         unvouched = &answer;
       }
     }
-    if (active.definition->overrides_hooks_beyond_modifiers())
-      kept.hooked.push_back(static_cast<uint32_t>(i));
-    walk.push_back({&instance, active.definition, instance.revision.value(), static_cast<uint32_t>(at),
-                    static_cast<uint32_t>(part), unvouched, declared});
+    walk_input(walk, kept.hooked, i, instance, *active.definition, at, part, unvouched, declared);
   }
   // Without any, the sources' room stays the next assembly's scratch. A head
   // of talents that stops at another, short of the statuses (which come and
@@ -1917,11 +1925,8 @@ void extend_walk(BuildRecipe& recipe, const ContentInstance& status, const Build
   source.known_same = true;
   source.held_list = true;
   source.part = recipe.sources.size() - 1;
-  const size_t at = recipe.kept_inputs.size();
-  if (definition.overrides_hooks_beyond_modifiers()) recipe.kept_hooked.push_back(static_cast<uint32_t>(at));
-  recipe.kept_inputs.push_back({&status, &definition, status.revision.value(),
-                                static_cast<uint32_t>(recipe.answers.size()),
-                                static_cast<uint32_t>(recipe.sources.size()), nullptr, nullptr});
+  walk_input(recipe.kept_inputs, recipe.kept_hooked, recipe.kept_inputs.size(), status, definition,
+             recipe.answers.size(), recipe.sources.size());
   recipe.kept_mark = effects.mark();
   recipe.kept_categories = input.status_categories.size();
 }
@@ -1989,13 +1994,10 @@ bool walk_covers(const BuildRecipe& held, const BuildSnapshot::Input& input, con
 
 // The kept walk over the spent statuses after it, as a walk over them leaves it.
 void walk_spent(BuildRecipe& recipe, const BuildSnapshot::Input& input) {
-  const auto sources = static_cast<uint32_t>(recipe.answers.size());
-  const auto parts = static_cast<uint32_t>(recipe.sources.size());
   for (size_t at = recipe.kept_inputs.size(); at < input.active_sources.size(); ++at) {
     const BuildSnapshot::Source& spent = input.active_sources[at];
-    if (spent.definition->overrides_hooks_beyond_modifiers()) recipe.kept_hooked.push_back(static_cast<uint32_t>(at));
-    recipe.kept_inputs.push_back(
-        {spent.instance, spent.definition, spent.instance->revision.value(), sources, parts, nullptr, nullptr});
+    walk_input(recipe.kept_inputs, recipe.kept_hooked, at, *spent.instance, *spent.definition,
+               recipe.answers.size(), recipe.sources.size());
   }
 }
 
