@@ -441,24 +441,51 @@ bool StatSheet::same_target_reads(const TargetReads& reads) const {
 bool StatSheet::same_reads(const ReadKey& key) const {
   // One generation is one term state; a key of some targets also holds in another.
   const bool same_generation = key.generation == generation_;
-  const bool same_terms = same_generation || same_target_reads(key.since);
+  return (same_generation || same_target_reads(key.since)) && same_persisted_reads(key, same_generation);
+}
+
+bool StatSheet::same_persisted_reads(const ReadKey& key, bool same_generation) const {
   // The persisted values are written directly, without a new generation; only
   // a growth writes the permanent ones, and it tells the reads it reached.
-  return same_terms && same_bits(key.numerical_scale, numerical_scale) &&
-         same_bits(key.source_scale, source_scale) && key.scale_exempt_stats == scale_exempt_stats &&
-         same_bits(key.base, base) && (!same_generation || same_bits(key.permanent, permanent));
+  return same_bits(key.numerical_scale, numerical_scale) && same_bits(key.source_scale, source_scale) &&
+         key.scale_exempt_stats == scale_exempt_stats && same_bits(key.base, base) &&
+         (!same_generation || same_bits(key.permanent, permanent));
+}
+
+bool StatSheet::evaluations_stand() const {
+  const bool same_generation = evaluation_reads_.generation == generation_;
+  if (same_generation && same_persisted_reads(evaluation_reads_, true)) return true;
+  const bool persisted = same_persisted_reads(evaluation_reads_, same_generation);
+  renew_key(evaluation_reads_, *this);
+  if (!persisted) {
+    evaluations_.clear();
+    return false;
+  }
+  // Left behind, they would only lengthen every search.
+  std::erase_if(evaluations_, [this](const Evaluation& kept) { return kept.reads != evaluation_stamp(kept.target); });
+  return true;
+}
+
+uint64_t StatSheet::evaluation_stamp(uint32_t target) const {
+  return reads_since_.size() == count_ ? reads_since(target) : generation_;
+}
+
+bool StatSheet::checks_evaluations() {
+  return GameState::verify_holdings;
+}
+
+void StatSheet::check_evaluation(uint32_t target, double base_value, const Query& query, double kept) const {
+  WF_CHECK(same_bits(kept, result_at(target, base_value, query)),
+           "The kept evaluation of %s on %g differs from one made anew", rules_->targets()[target].str(), base_value);
 }
 
 const double* StatSheet::find_evaluation(uint32_t target, double base_value, const Query* query) const {
-  if (!same_reads(evaluation_reads_)) {
-    evaluations_.clear();
-    evaluation_reads_ = read_key();
-    return nullptr;
-  }
+  if (!evaluations_stand()) return nullptr;
   const uint64_t bits = std::bit_cast<uint64_t>(base_value);
+  const uint64_t reads = evaluation_stamp(target);
   const std::vector<Id>& keys = scope_keys_[target];
   for (const Evaluation& kept : evaluations_) {
-    if (kept.target != target || kept.base_bits != bits ||
+    if (kept.target != target || kept.base_bits != bits || kept.reads != reads ||
         (query != nullptr && kept.scope.size() != keys.size()))
       continue;
     bool same = true;
@@ -488,7 +515,7 @@ double StatSheet::store_evaluation(uint32_t target, double base_value, const Que
   // Kept only under the reads find_evaluation has just checked.
   if (!same_reads(evaluation_reads_)) return value;
   if (evaluations_.size() == MAX_EVALUATIONS) evaluations_.clear();
-  Evaluation kept{target, std::bit_cast<uint64_t>(base_value), {}, value};
+  Evaluation kept{target, std::bit_cast<uint64_t>(base_value), evaluation_stamp(target), {}, value};
   if (scoped_[target])
     for (Id key : scope_keys_[target]) {
       const Value* have = query.find(key);
@@ -2083,7 +2110,6 @@ void StatSheet::clear_caches() {
   // once per list it sets.
   if (!scoped_cache_.empty()) scoped_cache_.clear();
   if (!maps_.empty()) spare_map_entries();
-  evaluations_.clear();
   next_map_ = 0;
   source_cache_ = Frozen<Dict>();
 }

@@ -120,17 +120,24 @@ class StatSheet {
     return result_at(at, base_value, make_query(), extra);
   }
   // evaluate(target, base_value, make_query(), {}, false).result, kept while
-  // every read would come out the same. The query is made only when the target
-  // has scoped terms or the value is not kept yet.
+  // the target's reads stand, across term states that leave them alone. The
+  // query is made only when the target has scoped terms, the value is not
+  // kept yet or the kept one is checked.
   template <class MakeQuery>
   double evaluate_value(Id target, double base_value, MakeQuery&& make_query) const {
     const uint32_t at = index_of(target);
     if (!scoped_[at]) {
-      if (const double* kept = find_evaluation(at, base_value, nullptr)) return *kept;
+      if (const double* kept = find_evaluation(at, base_value, nullptr)) {
+        if (checks_evaluations()) check_evaluation(at, base_value, make_query(), *kept);
+        return *kept;
+      }
       return store_evaluation(at, base_value, make_query());
     }
     const Query query = make_query();
-    if (const double* kept = find_evaluation(at, base_value, &query)) return *kept;
+    if (const double* kept = find_evaluation(at, base_value, &query)) {
+      if (checks_evaluations()) check_evaluation(at, base_value, query, *kept);
+      return *kept;
+    }
     return store_evaluation(at, base_value, query);
   }
   // Values a reader makes together of several reads, kept with the sheet for
@@ -413,11 +420,13 @@ class StatSheet {
     std::shared_ptr<const StatMap> values, increases;  // null until read
   };
   static constexpr size_t MAP_ENTRIES = 4;
-  // A kept evaluate_value: the target, the base by its bits and the query's
-  // answer to each scope key of the target (none for an unscoped target).
+  // A kept evaluate_value: the target, the base by its bits, the stamp of the
+  // target's reads it was read under and the query's answer to each scope key
+  // of the target (none for an unscoped target).
   struct Evaluation {
     uint32_t target;
     uint64_t base_bits;
+    uint64_t reads;
     std::vector<std::pair<bool, Value>> scope;
     double value;
   };
@@ -436,6 +445,18 @@ class StatSheet {
   bool map_entry_matches(const MapEntry& entry, const Query& query) const;
   const double* find_evaluation(uint32_t target, double base_value, const Query* query) const;
   double store_evaluation(uint32_t target, double base_value, const Query& query) const;
+  // same_reads' part of the persisted values: the permanent ones are the key's
+  // only in its own generation, a growth telling the reads it reached.
+  bool same_persisted_reads(const ReadKey& key, bool same_generation) const;
+  // Whether the kept evaluations still read the persisted values they were
+  // read with; a new term state renews their key and lets go of those whose
+  // target's reads moved.
+  bool evaluations_stand() const;
+  // The stamp of the target's reads a kept evaluation of it holds under.
+  uint64_t evaluation_stamp(uint32_t target) const;
+  // In the verified mode, a kept evaluation against one made anew.
+  static bool checks_evaluations();
+  void check_evaluation(uint32_t target, double base_value, const Query& query, double kept) const;
   // The kept entry for the query, made (with neither map) when missing.
   MapEntry& map_entry(const Query& query) const;
   StatMap snapshot_values(const Query& query) const;
@@ -897,7 +918,7 @@ class StatSheet {
   // The entries out of maps_ into the spares.
   void spare_map_entries() const;
   mutable std::vector<Evaluation> evaluations_;
-  mutable ReadKey evaluation_reads_;  // what the kept evaluations were read with
+  mutable ReadKey evaluation_reads_;  // the persisted values the kept evaluations were read with
   struct KeptValues {
     const void* reader = nullptr;
     ReadKey reads;

@@ -2,12 +2,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "model/contexts/stat_reader.h"
+#include "model/values/attribute_conversion.h"
 #include "platform/check.h"
 #include "platform/rng.h"
 #include "stats/primary_attributes.h"
@@ -152,6 +155,121 @@ TEST(StatSheetResume, ReadsAfterArrivalsAgreeWithAFullCalculation) {
       }
     }
   }
+}
+
+// Builds of a sheet whose action weight has a term of its own, one under
+// action "a" and a conversion from strength; its evaluations are counted
+// by the queries they make, which an unscoped target makes only when not kept.
+struct EvaluatedSheet {
+  EvaluatedSheet() {
+    sheet.base = {{"strength", 10}};
+    lists = {{uid_of(1), Terms{ValueModifier::flat("action_weight", 1)}},
+             {uid_of(2), Terms{ValueModifier::flat("action_weight", 2).when({{"action_id", "a"}})}},
+             {uid_of(3), Terms{ValueModifier::flat("action_capacity", 1)}}};
+    build(sheet);
+  }
+  void build(StatSheet& into) const {
+    into.reset_sources();
+    for (const auto& [uid, terms] : lists) into.set_source(uid, terms);
+    into.rebuild_index();
+    into.add_conversion("derived", "derived",
+                        AttributeConversion(ValueModifier::flat("action_weight", 0, "derived"), {"strength"},
+                                            [](const StatReader& reader) { return reader.value("strength") / 10; }));
+    into.finish_build();
+  }
+  // The lists with one more, in a build reopened as the assembly makes one.
+  void arrive(Terms terms) {
+    const Lists held = lists;
+    lists.emplace_back(uid_of(static_cast<int64_t>(lists.size()) + 1), std::move(terms));
+    reopened_build(sheet, held, lists);
+  }
+  double weight(Id action) const {
+    return sheet.evaluate_value("action_weight", 2, [action] { return Query{{"action_id", action}}; });
+  }
+  double capacity() {
+    return sheet.evaluate_value("action_capacity", 3, [this] {
+      ++made;
+      return Query();
+    });
+  }
+  StatSheet sheet;
+  Lists lists;
+  int made = 0;
+};
+
+// A kept evaluation outlives the builds that leave its stat's reads alone, and
+// is read anew after any that moves them. Trusted, so that a keep that holds
+// too long shows in the values.
+TEST(StatSheetResume, KeptEvaluationsOutliveTheBuildsThatLeaveTheirStatAlone) {
+  struct Case {
+    const char* name;
+    std::function<void(EvaluatedSheet&)> change;
+    double weight_a, weight_b, capacity;
+    bool capacity_kept;
+  };
+  const Case cases[] = {
+      {"a term on another stat", [](EvaluatedSheet& e) { e.arrive({ValueModifier::flat("atk", 5)}); }, 6, 4, 4, true},
+      {"a term on the weight", [](EvaluatedSheet& e) { e.arrive({ValueModifier::flat("action_weight", 3)}); }, 9, 7,
+       4, true},
+      {"a term on what the conversion onto the weight reads",
+       [](EvaluatedSheet& e) { e.arrive({ValueModifier::flat("strength", 10)}); }, 7, 5, 4, true},
+      {"a term on the weight under another action",
+       [](EvaluatedSheet& e) { e.arrive({ValueModifier::flat("action_weight", 4).when({{"action_id", "c"}})}); }, 6,
+       4, 4, true},
+      {"a term on the capacity", [](EvaluatedSheet& e) { e.arrive({ValueModifier::flat("action_capacity", 2)}); }, 6,
+       4, 6, false},
+      {"a growth of what the conversion reads", [](EvaluatedSheet& e) { e.sheet.grow("strength", 10); }, 7, 5, 4,
+       true},
+      {"the base written and the sheet built again",
+       [](EvaluatedSheet& e) {
+         e.sheet.base.set("strength", 30);
+         e.build(e.sheet);
+       },
+       8, 6, 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EvaluatedSheet e;
+    testing_support::UncheckedHoldings trusted;
+    EXPECT_EQ(e.weight("a"), 6);
+    EXPECT_EQ(e.weight("b"), 4);
+    EXPECT_EQ(e.capacity(), 4);
+    c.change(e);
+    EXPECT_EQ(e.weight("a"), c.weight_a);
+    EXPECT_EQ(e.weight("b"), c.weight_b);
+    EXPECT_EQ(e.capacity(), c.capacity);
+    EXPECT_EQ(e.made, c.capacity_kept ? 1 : 2);
+    StatSheet full = e.sheet.clone();
+    e.build(full);
+    EXPECT_EQ(e.weight("a"), full.evaluate("action_weight", 2, Query{{"action_id", "a"}}, {}, false).result);
+  }
+}
+
+// A copy keeps its original's evaluations until one of them changes; each then
+// reads its own terms.
+TEST(StatSheetResume, ACopiedSheetKeepsTheEvaluationsOfItsOwnTerms) {
+  EvaluatedSheet e;
+  testing_support::UncheckedHoldings trusted;
+  EXPECT_EQ(e.capacity(), 4);
+  EvaluatedSheet copy = e;
+  copy.arrive({ValueModifier::flat("action_capacity", 2)});
+  EXPECT_EQ(copy.capacity(), 6);
+  EXPECT_EQ(e.capacity(), 4);
+  e.arrive({ValueModifier::flat("atk", 1)});
+  EXPECT_EQ(e.capacity(), 4);
+  EXPECT_EQ(copy.capacity(), 6);
+  EXPECT_EQ(e.made + copy.made, 3);  // the first read, and the copy's after its own change
+}
+
+// The verified mode checks every kept evaluation against one made anew.
+TEST(StatSheetResume, AKeptEvaluationThatWentWrongIsCaught) {
+  EvaluatedSheet e;
+  EXPECT_EQ(e.weight("a"), 6);
+  e.arrive({ValueModifier::flat("atk", 5)});
+  ASSERT_TRUE(StatSheetTestPeer::skew_evaluations(e.sheet, "action_weight"));
+  EXPECT_THROW(e.weight("a"), CheckFailure);
+  testing_support::UncheckedHoldings unchecked;
+  EXPECT_EQ(e.weight("a"), 7);
 }
 
 // The verified mode checks each resumed read and each advanced snapshot

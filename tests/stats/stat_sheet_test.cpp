@@ -8,6 +8,7 @@
 #include "model/contexts/stat_reader.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
+#include "support/holdings_check.h"
 #include "support/round_trip.h"
 
 namespace wf {
@@ -154,10 +155,12 @@ TEST(StatSheet, WholeSheetReadsFollowQueriesAndTermStates) {
 }
 
 // Kept evaluations answer per target, base, scope answers and sheet state, and
-// make their query only when it can matter.
+// make their query only when it can matter. Trusted: the verified mode makes
+// every query, to check each kept answer against one made anew.
 TEST(StatSheet, KeptEvaluationsFollowBasesQueriesAndTermStates) {
   StatSheet sheet = sheet_with({ValueModifier::flat("action_weight", 2).when({{"action_id", "a"}}),
                                 ValueModifier::flat("action_capacity", 1)});
+  testing_support::UncheckedHoldings trusted;
   int made = 0;
   auto weight = [&](double base, Id action) {
     return sheet.evaluate_value("action_weight", base, [&] {

@@ -53,6 +53,17 @@ class StatSheetTestPeer {
   // Every family's sums taken as unmoved since the values were last given,
   // as a walk that missed a move would leave them.
   static void trust_given_families(const StatSheet& sheet) { sheet.given_families_ = StatSheet::ALL_FAMILIES; }
+  // The kept evaluations of the stat all one more than they were read.
+  static bool skew_evaluations(const StatSheet& sheet, Id stat) {
+    const auto target = static_cast<uint32_t>(sheet.rules().index_of(stat));
+    bool skewed = false;
+    for (StatSheet::Evaluation& kept : sheet.evaluations_)
+      if (kept.target == target) {
+        kept.value += 1;
+        skewed = true;
+      }
+    return skewed;
+  }
   // The order the sheet files its sources' lists in.
   static bool sorts_before(std::string_view a, std::string_view b) { return StatSheet::ByText::less(a, b); }
 };
