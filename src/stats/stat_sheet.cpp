@@ -461,7 +461,8 @@ bool StatSheet::evaluations_stand() const {
     evaluations_.clear();
     return false;
   }
-  // Left behind, they would only lengthen every search.
+  // Those whose target's reads moved go here, at the first search of the term
+  // state, so that a search needs no stamp of its own.
   std::erase_if(evaluations_, [this](const Evaluation& kept) { return kept.reads != evaluation_stamp(kept.target); });
   return true;
 }
@@ -482,10 +483,9 @@ void StatSheet::check_evaluation(uint32_t target, double base_value, const Query
 const double* StatSheet::find_evaluation(uint32_t target, double base_value, const Query* query) const {
   if (!evaluations_stand()) return nullptr;
   const uint64_t bits = std::bit_cast<uint64_t>(base_value);
-  const uint64_t reads = evaluation_stamp(target);
   const std::vector<Id>& keys = scope_keys_[target];
   for (const Evaluation& kept : evaluations_) {
-    if (kept.target != target || kept.base_bits != bits || kept.reads != reads ||
+    if (kept.target != target || kept.base_bits != bits ||
         (query != nullptr && kept.scope.size() != keys.size()))
       continue;
     bool same = true;
