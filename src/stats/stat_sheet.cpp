@@ -454,8 +454,8 @@ bool StatSheet::same_persisted_reads(const ReadKey& key, bool same_generation) c
 
 bool StatSheet::evaluations_stand() const {
   const bool same_generation = evaluation_reads_.generation == generation_;
-  if (same_generation && same_persisted_reads(evaluation_reads_, true)) return true;
   const bool persisted = same_persisted_reads(evaluation_reads_, same_generation);
+  if (same_generation && persisted) return true;
   renew_key(evaluation_reads_, *this);
   if (!persisted) {
     evaluations_.clear();
