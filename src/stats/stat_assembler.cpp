@@ -805,6 +805,18 @@ void check_answer(const BuildRecipe::Answer& answer, const Source& source, const
            "A held answer differs from what the hooks of %s answer now", source.instance->uid);
 }
 
+// With the holdings verified, a source whose definition leaves all to
+// modifiers() against asking its other hooks (in a context that records
+// nothing), which the assembly and the build snapshot leave unasked.
+void check_modifiers_alone(const ContentDefinition& definition, const ModifierContext& context) {
+  WF_CHECK(definition.luck_fluctuations(context).empty() && definition.equipment_scales(context).empty() &&
+               definition.unequipped_carries(context).empty() &&
+               definition.early_conversions(context).empty() && definition.conversions(context).empty() &&
+               definition.attribute_exchanges(context).empty() &&
+               definition.tag_contributions(context).empty(),
+           "A definition said to answer by modifiers() alone answers more: %s", definition.id.str());
+}
+
 constexpr size_t UNTOLD = static_cast<size_t>(-1);
 
 // How many kept inputs stand, told without a walk, else UNTOLD. With only
@@ -2333,7 +2345,12 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     append(source.terms, source.instance->accumulated);
     stamp_family(source.terms, source.family);
     source.plain = !luck;
-    if (!beyond) continue;
+    if (!beyond) {
+      if (GameState::verify_holdings)
+        check_modifiers_alone(definition, ModifierContext(*source.instance, build, originals, actor.hp,
+                                                          actor.mp, actor.gold, build->level));
+      continue;
+    }
     const size_t held_scales = scales.size(), held_carries = carries.size(), held_early = early.size();
     append(scales, definition.equipment_scales(context));
     append(carries, definition.unequipped_carries(context));

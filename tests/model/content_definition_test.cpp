@@ -8,15 +8,21 @@
 #include <vector>
 
 #include "content/kit/enemy_row.h"
+#include "content/kit/formula.h"
 #include "content/kit/status_row.h"
+#include "content/kit/talent_rows.h"
+#include "content/kit/terms.h"
+#include "content/kit/vocabulary.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/status_definition.h"
+#include "model/records/value_modifier.h"
 #include "model/values/attribute_conversion.h"
 #include "model/values/build_tags.h"
 #include "stats/attribute_exchange.h"
+#include "stats/equipment_scale.h"
 
 namespace wf {
 namespace {
@@ -128,6 +134,52 @@ TEST(ContentDefinition, HooksBeyondModifiersFromTheClassOrTheRow) {
     EXPECT_EQ(made->overrides_build_hooks(), c.build) << c.name;
   }
   EXPECT_TRUE(Modifying().overrides_hooks_beyond_modifiers());
+}
+
+struct ContributingTalent : content::RowTalent {
+  using RowTalent::RowTalent;
+  std::vector<TagContribution> tag_contributions(const ContentContext&) const override { return {}; }
+};
+
+// A talent row is asked past modifiers() only for the hooks it fills: its
+// derived terms and conversions, scales, luck and tag contributions; a
+// subclass's own hook counts whatever its row leaves empty.
+TEST(ContentDefinition, TalentRowsPastModifiersByTheHooksTheyFill) {
+  static constexpr content::TermRow DERIVED[] = {
+      content::flat(content::stat::HP_MAX, content::stat::STRENGTH * 0.5)};
+  static constexpr content::FluctuationRow ROLLED[] = {{.key = "k",
+                                                        .low = content::num(0),
+                                                        .high = content::num(2),
+                                                        .term = content::flat(content::stat::LUCK, 0.0)}};
+  const struct {
+    content::TalentRow row;
+    bool beyond;
+  } CASES[] = {
+      {{.id = "talent.test.plain", .terms = {content::flat(content::stat::ATK, 3.0)}}, false},
+      {{.id = "talent.test.modifying",
+        .modifiers = [](const content::TalentRow&,
+                        const ModifierContext&) { return std::vector<ValueModifier>(); }},
+       false},
+      {{.id = "talent.test.derived", .derived = DERIVED}, true},
+      {{.id = "talent.test.rolled", .fluctuations = ROLLED}, true},
+      {{.id = "talent.test.tagging", .contributions = {{.tag = content::tag::GUARD}}}, true},
+      {{.id = "talent.test.converting",
+        .conversions = [](const content::TalentRow&,
+                          const ModifierContext&) { return std::vector<AttributeConversion>(); }},
+       true},
+      {{.id = "talent.test.scaling",
+        .equipment_scales = [](const content::TalentRow&,
+                               const ModifierContext&) { return std::vector<EquipmentScale>(); }},
+       true},
+  };
+  for (const auto& c : CASES) {
+    SCOPED_TRACE(c.row.id.text);
+    DefinitionTable table;
+    table.add<content::RowTalent>("row", c.row);
+    table.add<ContributingTalent>("subclass", c.row);
+    EXPECT_EQ(table.make("row")->overrides_hooks_beyond_modifiers(), c.beyond);
+    EXPECT_TRUE(table.make("subclass")->overrides_hooks_beyond_modifiers());
+  }
 }
 
 struct GrantHooked : Talent {

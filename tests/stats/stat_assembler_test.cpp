@@ -1644,6 +1644,81 @@ GameEngine& start_declared(EngineFixture& fixture) {
   return engine;
 }
 
+// Talent rows of terms alone, which the build never asks past modifiers(),
+// beside rows of tag contributions: one while the owner holds another talent,
+// one per a counter of its progress.
+constexpr content::TalentRow TAGGING_ROWS[] = {
+    {.id = "T.still", .terms = {content::flat(content::stat::ATK, 2.0)}},
+    {.id = "T.also", .terms = {content::flat(content::stat::ARMOR, 1.0)}},
+    {.id = "T.holding", .contributions = {{.tag = content::tag::GUARD, .while_holding = "T.also"}}},
+    {.id = "T.counting", .contributions = {{.tag = content::tag::GUARD, .per = "stacks"}}},
+};
+
+// Assembled trusted (held answers, kept walks, the hooks past modifiers()
+// left unasked where a row has none), the player's build reads as a copy of
+// its sheet (which keeps no record of its build) assembled verified: the
+// same sheet and record, build snapshot and progress reads, the contributed
+// tags counted on both.
+TEST(AssemblyAnswers, TalentRowsOfTermsAloneLeaveABuildAsAVerifiedAssembly) {
+  struct Scene {
+    InstanceRef counting;
+    EngineFixture& fixture;
+  };
+  const struct {
+    SceneChange<Scene> change;
+    int64_t guard;
+  } cases[] = {
+      {{"nothing", [](Scene&) {}}, 2},
+      // The tag hooks see other status categories: those of the contributing rows are asked again.
+      {{"a status of a new category", [](Scene& s) { s.fixture.apply_status("S.hexed"); }}, 2},
+      {{"the talent held for a contribution owned", [](Scene& s) { s.fixture.own("T.also"); }}, 3},
+      {{"the counter changed", [](Scene& s) { s.counting->edit_progress().set("stacks", 4.0); }}, 4},
+      {{"a talent of terms alone owned again", [](Scene& s) { s.fixture.own("T.still"); }}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change.name);
+    EngineFixture fixture;
+    for (const content::TalentRow& row : TAGGING_ROWS)
+      fixture.content.add(DefinitionTable::make_row<content::RowTalent>(row, nullptr));
+    fixture.content.define<Status>("S.hexed").categories = {"curse"};
+    GameEngine& engine = fixture.start();
+    ActorState& player = engine.state.player();
+    player.stats.base = {{"strength", 20}, {"hp_max", 100}};
+    Scene scene{fixture.own("T.counting"), fixture};
+    scene.counting->edit_progress().set("stacks", 2.0);
+    fixture.own("T.still");
+    fixture.own("T.holding");
+    auto assemble = [&engine](Dict& reads) {
+      Dict resources;
+      std::vector<ThresholdCheck> checks;
+      return StatAssembler::rebuild(
+          engine.state, engine.registry, engine.build_input("player"),
+          {&resources, &reads, &checks, nullptr, nullptr, true, nullptr, nullptr, nullptr, nullptr});
+    };
+    Dict trusted_reads, verified_reads;
+    std::shared_ptr<BuildSnapshot> trusted;
+    {
+      testing_support::UncheckedHoldings unchecked;
+      for (int i = 0; i < 2; ++i) {
+        Dict reads;
+        assemble(reads);
+      }
+      c.change.change(scene);
+      engine.state.renew_holdings("player");
+      trusted = assemble(trusted_reads);
+    }
+    StatSheet full(player.stats);
+    std::swap(full, player.stats);
+    const std::shared_ptr<BuildSnapshot> verified = assemble(verified_reads);
+    std::swap(full, player.stats);
+    expect_reads_alike(player.stats, full, engine);
+    EXPECT_TRUE(identical(player.stats.to_record(), full.to_record()));
+    EXPECT_TRUE(trusted->same_as(*verified));
+    EXPECT_EQ(trusted->tag_counts.get("guard"), c.guard);
+    EXPECT_TRUE(identical(Value(trusted_reads), Value(verified_reads)));
+  }
+}
+
 // A talent whose hooks read only what its row declares is answered from the
 // held build while its read progress, tag counts and level stand, also where
 // a late conversion has the sheet refilled: for each change, the sheet so

@@ -131,9 +131,16 @@ RowTalent::RowTalent(SharedRow<TalentRow> row, const ContentTexts* texts)
 }
 
 DefinitionTable::Hooks RowTalent::hooks_of(const TalentRow& row) {
+  // Past modifiers(), a build hears of the row's conversions (derived terms
+  // among them), scales, luck and tag contributions: most talents have none,
+  // and need no asking whenever a build is made.
+  const bool beyond_modifiers = !row.derived.empty() || row.conversions != nullptr ||
+                                row.equipment_scales != nullptr || !row.fluctuations.empty() ||
+                                !row.contributions.empty();
   return {.before = row.before != nullptr || !row.shield.empty(),
           .on_acquired = row.acquired != nullptr,
           .react = row.react != nullptr,
+          .beyond_modifiers = beyond_modifiers,
           .declared_reads = terms_only_reads(row).has_value(),
           .cycle_reads_build = row.cycle_reads_build,
           .before_reads_question = row.before_reads_question && row.shield.empty(),
