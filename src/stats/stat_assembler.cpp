@@ -805,14 +805,21 @@ void check_answer(const BuildRecipe::Answer& answer, const Source& source, const
            "A held answer differs from what the hooks of %s answer now", source.instance->uid);
 }
 
-// With the holdings verified, a source whose definition leaves all to
-// modifiers() against asking its other hooks (in a context that records
-// nothing), which the assembly and the build snapshot leave unasked.
+// Whether the definition's scales, carries, conversions and exchanges are all
+// empty: the hooks past modifiers() but its luck and tags, which each asker
+// reads in its own way.
+bool scales_and_conversions_empty(const ContentDefinition& definition, const ModifierContext& context) {
+  return definition.equipment_scales(context).empty() && definition.unequipped_carries(context).empty() &&
+         definition.early_conversions(context).empty() && definition.conversions(context).empty() &&
+         definition.attribute_exchanges(context).empty();
+}
+
+// With the holdings verified: a definition said to answer by modifiers()
+// alone, whose other hooks the assembly and the build snapshot leave
+// unasked, must answer nothing when they are asked (in a context that
+// records nothing).
 void check_modifiers_alone(const ContentDefinition& definition, const ModifierContext& context) {
-  WF_CHECK(definition.luck_fluctuations(context).empty() && definition.equipment_scales(context).empty() &&
-               definition.unequipped_carries(context).empty() &&
-               definition.early_conversions(context).empty() && definition.conversions(context).empty() &&
-               definition.attribute_exchanges(context).empty() &&
+  WF_CHECK(definition.luck_fluctuations(context).empty() && scales_and_conversions_empty(definition, context) &&
                definition.tag_contributions(context).empty(),
            "A definition said to answer by modifiers() alone answers more: %s", definition.id.str());
 }
@@ -1042,12 +1049,6 @@ bool stops_short(const BuildRecipe& recipe, const BuildSnapshot::Input& input, c
   return false;
 }
 
-// Hands recipe the sources for the next assembly, with the leading inputs
-// whose sources it answered as they stand: the kept ones, then those after
-// them while they keep in step with its answers and lists. A fresh recipe's
-// answers are all as this assembly found them; a held one's only where the
-// source was answered by it. The sources are the inputs' in their order, but
-// the statuses spent by rules, which make none.
 // One input more on a kept walk, as a walk over it leaves it: at its
 // revision now, with the sources and lists made through it, and noted among
 // the hooked ones where its hooks reach beyond modifiers.
@@ -1059,6 +1060,12 @@ void walk_input(std::vector<BuildRecipe::KeptInput>& walk, std::vector<uint32_t>
                   static_cast<uint32_t>(parts), unvouched, declared});
 }
 
+// Hands recipe the sources for the next assembly, with the leading inputs
+// whose sources it answered as they stand: the kept ones, then those after
+// them while they keep in step with its answers and lists. A fresh recipe's
+// answers are all as this assembly found them; a held one's only where the
+// source was answered by it. The sources are the inputs' in their order, but
+// the statuses spent by rules, which make none.
 void keep_walk(const BuildRecipe& recipe, bool fresh, const BuildSnapshot::Input& input,
                const BuildSnapshot& build, const StatusList& effects, uint64_t registry, Kept& kept,
                std::vector<Source>& sources) {
@@ -1749,9 +1756,7 @@ bool gives_terms_alone(const ContentDefinition& definition, const ModifierContex
   if (!definition.overrides_hooks_beyond_modifiers()) return true;
   Terms luck;
   Dict tag_reads;
-  return !add_luck_terms(definition, context, rolled, luck) && definition.equipment_scales(context).empty() &&
-         definition.unequipped_carries(context).empty() && definition.early_conversions(context).empty() &&
-         definition.conversions(context).empty() && definition.attribute_exchanges(context).empty() &&
+  return !add_luck_terms(definition, context, rolled, luck) && scales_and_conversions_empty(definition, context) &&
          definition.tag_contributions(ContentContext(written, build, &tag_reads)).empty() &&
          tag_reads.empty();
 }

@@ -127,17 +127,13 @@ class StatSheet {
   double evaluate_value(Id target, double base_value, MakeQuery&& make_query) const {
     const uint32_t at = index_of(target);
     if (!scoped_[at]) {
-      if (const double* kept = find_evaluation(at, base_value, nullptr)) {
-        if (checks_evaluations()) check_evaluation(at, base_value, make_query(), *kept);
-        return *kept;
-      }
+      if (const double* kept = find_evaluation(at, base_value, nullptr))
+        return checked(at, base_value, *kept, make_query);
       return store_evaluation(at, base_value, make_query());
     }
     const Query query = make_query();
-    if (const double* kept = find_evaluation(at, base_value, &query)) {
-      if (checks_evaluations()) check_evaluation(at, base_value, query, *kept);
-      return *kept;
-    }
+    if (const double* kept = find_evaluation(at, base_value, &query))
+      return checked(at, base_value, *kept, [&query] { return query; });
     return store_evaluation(at, base_value, query);
   }
   // Values a reader makes together of several reads, kept with the sheet for
@@ -457,6 +453,13 @@ class StatSheet {
   // In the verified mode, a kept evaluation against one made anew.
   static bool checks_evaluations();
   void check_evaluation(uint32_t target, double base_value, const Query& query, double kept) const;
+  // The kept value, checked first in the verified mode; taken by value, as
+  // making the query may read the sheet and move its kept list.
+  template <class MakeQuery>
+  double checked(uint32_t target, double base_value, double kept, MakeQuery&& make_query) const {
+    if (checks_evaluations()) check_evaluation(target, base_value, make_query(), kept);
+    return kept;
+  }
   // The kept entry for the query, made (with neither map) when missing.
   MapEntry& map_entry(const Query& query) const;
   StatMap snapshot_values(const Query& query) const;
