@@ -490,8 +490,9 @@ const double* StatSheet::find_evaluation(uint32_t target, double base_value, con
       continue;
     bool same = true;
     for (size_t i = 0; same && query != nullptr && i < keys.size(); ++i) {
+      const ScopeAnswer& answer = kept.scope[i];
       const Value* have = query->find(keys[i]);
-      same = (have != nullptr) == kept.scope[i].first && (have == nullptr || *have == kept.scope[i].second);
+      same = answer.key == keys[i] && (have != nullptr) == answer.present && (have == nullptr || *have == answer.value);
     }
     if (same) return &kept.value;
   }
@@ -519,7 +520,7 @@ double StatSheet::store_evaluation(uint32_t target, double base_value, const Que
   if (scoped_[target])
     for (Id key : scope_keys_[target]) {
       const Value* have = query.find(key);
-      kept.scope.emplace_back(have != nullptr, have != nullptr ? *have : Value());
+      kept.scope.push_back({key, have != nullptr, have != nullptr ? *have : Value()});
     }
   evaluations_.push_back(std::move(kept));
   return value;

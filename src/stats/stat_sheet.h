@@ -418,12 +418,13 @@ class StatSheet {
   static constexpr size_t MAP_ENTRIES = 4;
   // A kept evaluate_value: the target, the base by its bits, the stamp of the
   // target's reads it was read under and the query's answer to each scope key
-  // of the target (none for an unscoped target).
+  // of the target, with the key (none for an unscoped target): a build that
+  // keeps its conversions notes the same keys in another order.
   struct Evaluation {
     uint32_t target;
     uint64_t base_bits;
     uint64_t reads;
-    std::vector<std::pair<bool, Value>> scope;
+    std::vector<ScopeAnswer> scope;
     double value;
   };
   static constexpr size_t MAX_EVALUATIONS = 256;

@@ -245,6 +245,32 @@ TEST(StatSheetResume, KeptEvaluationsOutliveTheBuildsThatLeaveTheirStatAlone) {
   }
 }
 
+// A full build notes a target's scope keys from its conversions first; a
+// reopened one that keeps its conversions notes its terms first. A kept
+// evaluation answers by key, whatever the order.
+TEST(StatSheetResume, AKeptEvaluationReadsItsScopeByKeyWhateverTheOrderOfTheKeys) {
+  testing_support::UncheckedHoldings trusted;
+  StatSheet sheet;
+  sheet.base = {{"strength", 10}};
+  const Lists held = {{uid_of(1), Terms{ValueModifier::flat("action_weight", 2).when({{"action_id", "a"}})}}};
+  sheet.reset_sources();
+  for (const auto& [uid, terms] : held) sheet.set_source(uid, terms);
+  sheet.add_conversion(
+      "derived", "derived",
+      AttributeConversion(ValueModifier::flat("action_weight", 0, "derived").when({{"actor_id", "a"}}), {"strength"},
+                          [](const StatReader& reader) { return reader.value("strength") / 10; }));
+  sheet.rebuild_index();
+  sheet.finish_build();
+  auto weight = [&sheet](const Query& query) {
+    return sheet.evaluate_value("action_weight", 2, [&query] { return query; });
+  };
+  EXPECT_EQ(weight(Query{{"actor_id", "a"}}), 3);  // the conversion's 1 counts, the term does not
+  Lists now = held;
+  now.emplace_back(uid_of(2), Terms{ValueModifier::flat("atk", 5)});
+  reopened_build(sheet, held, now);
+  EXPECT_EQ(weight(Query{{"action_id", "a"}}), 4);  // the term's 2 counts, the conversion does not
+}
+
 // A copy keeps its original's evaluations until one of them changes; each then
 // reads its own terms.
 TEST(StatSheetResume, ACopiedSheetKeepsTheEvaluationsOfItsOwnTerms) {
